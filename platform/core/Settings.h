@@ -1,0 +1,16 @@
+#pragma once
+// The user's own settings (in place of the registry key "Software\Marbo\Kolvu\").
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+namespace kolvu {
+
+// QSettings for organisation "Marbo", application "Kolvu". When the
+// environment variable KOLVU_SETTINGS_DIR is set (tests), the file lives there.
+std::unique_ptr<QSettings> userSettings();
+// Removes every value of the program's key (the settings form's reset).
+bool resetUserSettings();
+
+}  // namespace kolvu
