@@ -98,14 +98,14 @@ QByteArray encodeHeaderText(const QString& text) {
     if (plainAscii(clean) && clean.size() <= 60) {
         return clean.toLatin1();
     }
-    // Each encoded word holds at most 45 bytes (60 Base64 characters, 72 in all),
+    // Each encoded word holds at most 39 bytes (52 Base64 characters, 64 in all),
     // split between whole characters.
     QList<QByteArray> words;
     QByteArray chunk;
     for (qsizetype i = 0; i < clean.size(); ++i) {
         qsizetype n = clean[i].isHighSurrogate() && i + 1 < clean.size() ? 2 : 1;
         const QByteArray bytes = clean.mid(i, n).toUtf8();
-        if (chunk.size() + bytes.size() > 45) {
+        if (chunk.size() + bytes.size() > 39) {
             words << chunk;
             chunk.clear();
         }
