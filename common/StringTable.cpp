@@ -1,8 +1,9 @@
 #include "common/StringTable.h"
 
+#include "platform/core/Global.h"
+
 #include <QDebug>
 #include <cstddef>
-#include <mutex>
 
 namespace kolvu::detail {
 // strings_de.tsv, carried by the build (EmbedText.cmake).
@@ -28,15 +29,7 @@ const QMap<int, QString>& builtin() {
     return table;
 }
 
-std::mutex& overrideMutex() {
-    static std::mutex m;
-    return m;
-}
-
-StringOverride& currentOverride() {
-    static StringOverride o;
-    return o;
-}
+Guarded<StringOverride> currentOverride;
 
 std::optional<QString> unescape(QStringView text) {
     QString out;
@@ -111,11 +104,7 @@ QMap<int, QString> parseStringTable(const QByteArray& utf8, QStringList* errors)
 }
 
 QString S(int id) {
-    StringOverride o;
-    {
-        std::lock_guard lock(overrideMutex());
-        o = currentOverride();
-    }
+    const StringOverride o = currentOverride.get();
     if (o) {
         if (std::optional<QString> text = o(id)) {
             return *text;
@@ -182,8 +171,7 @@ QString fillPercentS(const QString& text, const QStringList& values) {
 }
 
 void setStringOverride(StringOverride override) {
-    std::lock_guard lock(overrideMutex());
-    currentOverride() = std::move(override);
+    currentOverride.set(std::move(override));
 }
 
 }  // namespace kolvu

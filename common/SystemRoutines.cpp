@@ -1,9 +1,8 @@
 #include "common/SystemRoutines.h"
 
+#include "platform/core/Global.h"
 #include "platform/sys/NetworkState.h"
 #include "platform/sys/TempFolder.h"
-
-#include <mutex>
 
 #ifdef KOLVU_HAVE_ENGINE_CONFIG
 #include "platform/db/EngineConfig.h"
@@ -17,20 +16,8 @@ namespace kolvu {
 
 namespace {
 
-std::mutex& hooksMutex() {
-    static std::mutex m;
-    return m;
-}
-
-AliasResolver& aliasResolver() {
-    static AliasResolver r;
-    return r;
-}
-
-std::function<bool()>& internetCheck() {
-    static std::function<bool()> c;
-    return c;
-}
+Guarded<AliasResolver> aliasResolver;
+Guarded<std::function<bool()>> internetCheck;
 
 #ifdef KOLVU_HAVE_ENGINE_CONFIG
 std::optional<QString> configuredAliasPath(const QString& alias) {
@@ -76,11 +63,7 @@ std::optional<QString> configuredAliasPath(const QString& alias) {
 }  // namespace
 
 std::optional<QString> GetAliasPath(const QString& alias) {
-    AliasResolver resolver;
-    {
-        std::lock_guard lock(hooksMutex());
-        resolver = aliasResolver();
-    }
+    const AliasResolver resolver = aliasResolver.get();
     std::optional<QString> path = resolver ? resolver(alias) : configuredAliasPath(alias);
     if (!path || path->isEmpty()) {
         return std::nullopt;
@@ -93,8 +76,7 @@ std::optional<QString> GetAliasPath(const QString& alias) {
 }
 
 void setAliasResolver(AliasResolver resolver) {
-    std::lock_guard lock(hooksMutex());
-    aliasResolver() = std::move(resolver);
+    aliasResolver.set(std::move(resolver));
 }
 
 QString GetTempDirectory() {
@@ -102,11 +84,7 @@ QString GetTempDirectory() {
 }
 
 bool IsInternetConnected() {
-    std::function<bool()> check;
-    {
-        std::lock_guard lock(hooksMutex());
-        check = internetCheck();
-    }
+    const std::function<bool()> check = internetCheck.get();
     if (check) {
         return check();
     }
@@ -114,8 +92,7 @@ bool IsInternetConnected() {
 }
 
 void setInternetCheck(std::function<bool()> check) {
-    std::lock_guard lock(hooksMutex());
-    internetCheck() = std::move(check);
+    internetCheck.set(std::move(check));
 }
 
 bool IsIdeRunning() {

@@ -1,17 +1,18 @@
 #include "platform/sys/MailTransport.h"
 
+#include "platform/core/Global.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
-#include <atomic>
 
 namespace kolvu::sys {
 
 namespace {
 
-std::atomic<MailTransport*> current{nullptr};
+ProcessWide<MailTransport, SystemMailTransport> current;
 
 // One argument may not exceed the kernel's limit (128 KiB); stay well below it.
 constexpr qsizetype kMaxArgumentBytes = 100000;
@@ -235,13 +236,11 @@ MailResult SystemMailTransport::send(const MailMessage& message) {
 }
 
 MailTransport& mailTransport() {
-    static SystemMailTransport fallback;
-    MailTransport* transport = current.load();
-    return transport ? *transport : fallback;
+    return current.get();
 }
 
 void setMailTransport(MailTransport* transport) {
-    current.store(transport);
+    current.set(transport);
 }
 
 }  // namespace kolvu::sys

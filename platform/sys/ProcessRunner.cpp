@@ -1,13 +1,14 @@
 #include "platform/sys/ProcessRunner.h"
 
+#include "platform/core/Global.h"
+
 #include <QProcess>
-#include <atomic>
 
 namespace kolvu::sys {
 
 namespace {
 
-std::atomic<ProcessRunner*> current{nullptr};
+ProcessWide<ProcessRunner, QtProcessRunner> current;
 
 }  // namespace
 
@@ -46,13 +47,11 @@ ProcessResult QtProcessRunner::run(const ProcessRequest& request) {
 }
 
 ProcessRunner& processRunner() {
-    static QtProcessRunner fallback;
-    ProcessRunner* runner = current.load();
-    return runner ? *runner : fallback;
+    return current.get();
 }
 
 void setProcessRunner(ProcessRunner* runner) {
-    current.store(runner);
+    current.set(runner);
 }
 
 }  // namespace kolvu::sys

@@ -1,14 +1,15 @@
 #include "platform/sys/Shell.h"
 
+#include "platform/core/Global.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <atomic>
 
 namespace kolvu::sys {
 
 namespace {
 
-std::atomic<ShellOpener*> current{nullptr};
+ProcessWide<ShellOpener, XdgShellOpener> current;
 
 }  // namespace
 
@@ -34,13 +35,11 @@ bool XdgShellOpener::open(const QString& target) {
 }
 
 ShellOpener& shell() {
-    static XdgShellOpener fallback;
-    ShellOpener* opener = current.load();
-    return opener ? *opener : fallback;
+    return current.get();
 }
 
 void setShell(ShellOpener* opener) {
-    current.store(opener);
+    current.set(opener);
 }
 
 }  // namespace kolvu::sys
