@@ -7,11 +7,11 @@ namespace kolvu::ui {
 
 // A line edit that reports each entry once through scanned(): when Enter is
 // pressed or when the focus moves on to another control of the window. An
-// entry starts when the field is entered or its text is edited. While a
-// handler of scanned() runs (and opens boxes or pickers, or moves the focus),
-// nothing is reported again; coming back to the field from such a box, or from
-// another window, starts no new entry, so leaving it afterwards reports nothing
-// until the text is edited.
+// entry is open from the start and starts again when the field is entered or
+// its text is edited. While a handler of scanned() runs (and opens boxes or
+// pickers, or moves the focus), nothing is reported again; coming back to the
+// field from such a box, or from another window, starts no new entry, so
+// leaving it afterwards reports nothing until the text is edited.
 class ScanEdit : public QLineEdit {
     Q_OBJECT
 
@@ -32,7 +32,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool armed_ = false;
+    bool armed_ = true;  // an entry is open until it has been reported
     bool handling_ = false;
 };
 

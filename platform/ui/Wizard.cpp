@@ -80,12 +80,13 @@ void Wizard::next() {
         return;
     }
     const int from = current_;
+    const bool wasVisible = isVisible();
     if (!pageNext(from)) {
         updateButtons();
         return;
     }
     // pageNext may have moved on itself or closed the wizard.
-    if (current_ == from && isVisible()) {
+    if (current_ == from && (isVisible() || !wasVisible)) {
         go(from + 1);
     }
 }

@@ -12,7 +12,13 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace kolvu::testing {
 
