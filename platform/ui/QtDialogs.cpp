@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include <array>
@@ -104,6 +107,23 @@ void returnFocus(QWidget* parent) {
     }
 }
 
+// The texts break their lines themselves, for a box wider than Qt's default
+// width: lines up to two thirds of the screen are not wrapped once more.
+void keepLineBreaks(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) {
+        return;
+    }
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : box.text().split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const QScreen* screen = box.screen();
+    const int limit = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+    label->setMinimumWidth(std::min(widest + 2, limit));
+}
+
 }  // namespace
 
 QWidget* QtDialogs::dialogParent() {
@@ -114,12 +134,14 @@ QWidget* QtDialogs::dialogParent() {
 }
 
 Button QtDialogs::message(const MessageRequest& request) {
+    ensureQtTranslation();
     QMessageBox box(dialogParent());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setIcon(iconFor(request.type));
     box.setWindowTitle(captionFor(request.caption, request.type));
     box.setTextFormat(Qt::PlainText);
     box.setText(plainLines(request.text));
+    keepLineBreaks(box);
 
     const Buttons offered = request.buttons == NoButton ? Buttons(Ok) : request.buttons;
     std::vector<std::pair<QAbstractButton*, Button>> added;
@@ -131,6 +153,7 @@ Button QtDialogs::message(const MessageRequest& request) {
         if (kind.standard != QMessageBox::NoButton) {
             pushButton = box.addButton(kind.standard);
             pushButton->setText(buttonText(kind.button));
+            pushButton->setIcon(QIcon());  // plain buttons, as in the program's own forms
         } else {
             pushButton = box.addButton(buttonText(kind.button), kind.role);
         }
@@ -173,6 +196,7 @@ Button QtDialogs::message(const MessageRequest& request) {
 }
 
 std::optional<QString> QtDialogs::input(const InputRequest& request) {
+    ensureQtTranslation();
     InputPrompt prompt(request, dialogParent());
     const int answer = prompt.exec();
     returnFocus(prompt.parentWidget());
@@ -183,6 +207,7 @@ std::optional<QString> QtDialogs::input(const InputRequest& request) {
 }
 
 QString QtDialogs::file(const FileRequest& request) {
+    ensureQtTranslation();
     QFileDialog dialog(dialogParent(), request.caption, request.directory);
     dialog.setObjectName(QStringLiteral("FileDialog"));
     // Qt's own dialog, so that the labels below take effect on every desktop.

@@ -1,5 +1,10 @@
 #include "platform/ui/UiTexts.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 namespace kolvu::ui {
 
 namespace {
@@ -15,10 +20,36 @@ QString pick(const char16_t* german, const char16_t* englishText) {
     return QString::fromUtf16(english() ? englishText : german);
 }
 
+QPointer<QTranslator> qtTranslator;
+int qtTranslatorLanguage = 0;
+
 }  // namespace
 
 void setUiLanguage(int languageId) {
     language = languageId;
+    ensureQtTranslation();
+}
+
+void ensureQtTranslation() {
+    if (!QCoreApplication::instance() || (qtTranslator && qtTranslatorLanguage == language)) {
+        return;
+    }
+    if (qtTranslator) {
+        QCoreApplication::removeTranslator(qtTranslator);
+        delete qtTranslator;
+    }
+    qtTranslatorLanguage = language;
+    if (english()) {
+        return;
+    }
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // Without the package of Qt's translations Qt's own texts stay English.
+    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        qtTranslator = translator;
+    } else {
+        delete translator;
+    }
 }
 
 int uiLanguage() {

@@ -22,9 +22,12 @@ enum class UiText {
     FileLookIn,
 };
 
-// 1033 English; every other id German (the program's default 1031).
+// 1033 English; every other id German (the program's default 1031). Also
+// switches Qt's own texts (column titles of the file dialog and the like).
 void setUiLanguage(int languageId);
 int uiLanguage();
+// Installs Qt's own texts for the current language once there is an application object.
+void ensureQtTranslation();
 
 QString buttonText(Button button);
 // Caption of a typed box whose caller gave none; empty for a plain box.
