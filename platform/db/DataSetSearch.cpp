@@ -234,7 +234,7 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     const auto matches = [&](const Row& row) {
         ReadOverride scope(m_override, &row);
         for (const SearchKey& key : keys) {
-            const QVariant stored = storedOf(*key.field);
+            const QVariant& stored = storedOf(*key.field);
             if (key.text) {
                 const QString actual = stored.isNull() ? QString() : stored.toString();
                 if (partial ? !actual.startsWith(key.textValue, cs) : actual.compare(key.textValue, cs) != 0) {

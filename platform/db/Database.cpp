@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/SessionRegistry.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -218,6 +219,10 @@ Database::Database() = default;
 
 Database::~Database() {
     close();
+    // Data sets may outlive the connection (members destroyed in any order).
+    for (DataSet* set : m_dataSets) {
+        set->m_database = nullptr;
+    }
 }
 
 void Database::open(const QString& filePath, const DatabaseOptions& options) {
@@ -254,7 +259,12 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
 #endif
         if (options.registerSession && !options.readOnly) {
             m_sessions = std::make_unique<SessionRegistry>(*this);
-            m_sessions->registerSelf();
+            try {
+                m_sessions->registerSelf();
+            } catch (const Error& error) {
+                // A busy or read-only file still opens; the heartbeat enters the session later.
+                qWarning().noquote() << "kolvu::db: Sitzung nicht eingetragen:" << error.message();
+            }
         }
     } catch (...) {
         m_sessions.reset();

@@ -167,6 +167,28 @@ void Table::checkBeforeOpen() {
     }
 }
 
+void Table::afterClosed() {
+    // The comparison statements belong to the connection, which may close next.
+    m_impl->collators.clear();
+}
+
+void Table::initNewRecord() {
+    // A new detail row belongs to the master's record.
+    QVariantList binds;
+    if (masterWhere(&binds).isEmpty()) {
+        return;
+    }
+    QStringList details = splitFieldNames(m_detailFields);
+    if (details.isEmpty()) {
+        details = splitFieldNames(m_masterFields);
+    }
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        if (!binds.at(i).isNull()) {
+            fieldByName(details.at(i)).setValue(binds.at(i));
+        }
+    }
+}
+
 void Table::resolveSchema() {
     Database& db = *database();
     const QString table = db.resolveTable(m_tableName);
@@ -292,13 +314,15 @@ Table::ReadResult Table::readRows() {
     Statement statement(*database(), selectList() + where + QStringLiteral(" ORDER BY ") + impl.orderBy);
     statement.bindAll(binds);
     const int count = int(impl.columns.size());
+    CellReader cells(count);
+    sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
         std::vector<QVariant> values;
         values.reserve(size_t(count));
         for (int i = 1; i <= count; ++i) {
-            values.push_back(statement.value(i));
+            values.push_back(cells.read(raw, i, i - 1));
         }
-        result.rows.push_back(makeRow(statement.value(0).toLongLong(), std::move(values)));
+        result.rows.push_back(makeRow(sqlite3_column_int64(raw, 0), std::move(values)));
     }
     return result;
 }

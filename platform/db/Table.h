@@ -65,6 +65,8 @@ protected:
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     int compareRows(const Row& a, const Row& b) const override;
     void checkBeforeOpen() override;
+    void afterClosed() override;
+    void initNewRecord() override;
     void masterRecordChanged() override;
 
 private:

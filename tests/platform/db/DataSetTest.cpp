@@ -343,6 +343,26 @@ TEST_F(DataSetTest, MasterDetailTableFollowsTheMaster) {
     EXPECT_TRUE(lent.isEmpty());
     kind.cancel();
     EXPECT_EQ(lent.recordCount(), 2);
+    lent.insert();  // a new detail row belongs to the master's record
+    EXPECT_EQ(lent.fieldByName(QStringLiteral("Kind_id")).asInteger(), 2);
+    EXPECT_FALSE(lent.modified());
+    lent.fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("D"));
+    lent.post();
+    EXPECT_EQ(titles(lent), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+}
+
+TEST(DataSetLifetime, AConnectionMayGoBeforeItsDataSets) {
+    QTemporaryDir dir;
+    auto database = std::make_unique<Database>();
+    database->open(dir.filePath(QStringLiteral("kolvu.sqlite")));
+    database->exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY AUTOINCREMENT, a VARCHAR(5))"));
+    Table table(database.get(), QStringLiteral("t"));
+    DataSource source(&table);
+    table.open();
+    database.reset();
+    EXPECT_FALSE(table.active());
+    EXPECT_EQ(table.database(), nullptr);
+    EXPECT_THROW(table.open(), Error);
 }
 
 TEST_F(DataSetTest, DataSourceSignalsAndDisabledControls) {
