@@ -255,7 +255,9 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         // Fails early when the file is no database.
         selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 #ifdef KOLVU_DB_HAVE_SQLITE_FUNCTIONS
-        registerSqliteFunctions(m_handle);
+        if (!registerSqliteFunctions(m_handle)) {
+            throw Error(QStringLiteral("Die Datenbankfunktionen konnten nicht angemeldet werden."));
+        }
 #endif
         if (options.registerSession && !options.readOnly) {
             m_sessions = std::make_unique<SessionRegistry>(*this);

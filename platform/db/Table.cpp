@@ -352,16 +352,14 @@ bool Table::rereadRow(Row& row) {
     return true;
 }
 
-namespace {
-// "col" IS ?n for every column: the row must still hold what was read.
-QString unchangedCondition(const QVector<ColumnInfo>& columns, int firstParameter) {
-    QStringList terms;
-    for (int i = 0; i < columns.size(); ++i) {
-        terms.append(QStringLiteral("%1 IS ?%2").arg(Database::quoteIdentifier(columns.at(i).name)).arg(firstParameter + i));
-    }
-    return terms.join(QStringLiteral(" AND "));
+// Inside the post's transaction, which holds the write lock: does the file
+// still hold the row as it was read? Compared as read, so a value that does
+// not survive a round trip (odd bytes in a text) cannot block the row for good.
+bool Table::rowAsRead(Row& row, bool* exists) {
+    std::vector<QVariant> now;
+    *exists = readRowByKey(rowKey(row), &now);
+    return *exists && now == rowValues(row);
 }
-}  // namespace
 
 void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed) {
     const Impl& impl = *m_impl;
@@ -376,20 +374,16 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
     if (sets.isEmpty()) {
         return;
     }
-    binds.append(rowKey(row));
-    const int keyParameter = int(binds.size());
-    for (const QVariant& original : rowValues(row)) {
-        binds.append(original);
-    }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3 AND %4")
-                            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
-                            .arg(keyParameter)
-                            .arg(unchangedCondition(impl.columns, keyParameter + 1));
-    Statement statement(*database(), sql);
-    statement.bindAll(binds);
-    if (statement.exec() == 0) {
+    bool exists = false;
+    if (!rowAsRead(row, &exists)) {
         throw Error(changedElsewhereMessage());
     }
+    binds.append(rowKey(row));
+    Statement statement(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                         .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
+                                         .arg(binds.size()));
+    statement.bindAll(binds);
+    statement.exec();
 }
 
 qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) {
@@ -415,24 +409,14 @@ qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector
 }
 
 void Table::writeDelete(Row& row) {
-    const Impl& impl = *m_impl;
-    QVariantList binds{rowKey(row)};
-    for (const QVariant& original : rowValues(row)) {
-        binds.append(original);
-    }
-    Statement statement(*database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?1 AND %2")
-                                         .arg(Database::quoteIdentifier(impl.table), unchangedCondition(impl.columns, 2)));
-    statement.bindAll(binds);
-    if (statement.exec() > 0) {
-        return;
-    }
-    const QVariant exists = database()->selectValue(
-        QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1").arg(Database::quoteIdentifier(impl.table)),
-        QVariantList{rowKey(row)});
-    // A row deleted elsewhere already is what the user wanted; one changed elsewhere is not.
-    if (!exists.isNull()) {
+    bool exists = false;
+    if (rowAsRead(row, &exists)) {
+        database()->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Database::quoteIdentifier(m_impl->table)),
+                         QVariantList{rowKey(row)});
+    } else if (exists) {
         throw Error(changedElsewhereMessage());
     }
+    // A row deleted elsewhere already is what the user wanted.
 }
 
 int Table::compareRows(const Row& a, const Row& b) const {

@@ -77,6 +77,7 @@ private:
     };
     struct Impl;
     void resolveSchema();
+    bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
