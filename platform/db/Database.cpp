@@ -569,7 +569,8 @@ std::optional<IndexInfo> Database::findIndex(const QString& tableOrFileName, con
             return info;
         }
     }
-    for (const QString& prefixed : {table + QLatin1Char('_') + indexName, table + QLatin1Char('.') + indexName}) {
+    for (const QString& prefixed : {table + QLatin1Char('_') + indexName, table + QLatin1Char('.') + indexName,
+                                    table + QStringLiteral("__") + indexName}) {
         for (const IndexInfo& info : all) {
             if (info.name.compare(prefixed, Qt::CaseInsensitive) == 0) {
                 return info;
