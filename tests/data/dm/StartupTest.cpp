@@ -185,6 +185,9 @@ TEST_F(StartupTest, OpeningFailsOnceAndSucceedsAfterTheReorganisation) {
     module.onReindex = [&] {
         ++reorganisations;
         exec(schema::createTableSql(*autor));
+        for (const schema::Index& index : autor->indexes) {
+            exec(schema::createIndexSql(*autor, index));
+        }
         closeSql();
     };
     dialogs().expectMessage(MsgType::Plain, S(64720) + QStringLiteral("\n\r"));
