@@ -297,6 +297,11 @@ private:
     bool anyFilterFlag() const { return FilterMarkiert || FilterSpezial || FilterAusgeliehen; }
     // The declared width of a text column; 0 when unknown.
     int columnWidth(const QString& table, const QString& column) const;
+    // The text cut to the column's width, as a post would store it.
+    QString fitted(const QString& table, const QString& column, const QString& text) const;
+    // Inserts a row by SQL, finds its id again and lets the open table show it; 0 when not found.
+    int createAndFind(const QString& insertSql, const QVariantMap& insertParams, const QString& findSql,
+                      const QVariantMap& findParams, db::Table& shownIn);
     // Writes a yes/no column of the settings row ("T"/"F"), unless it holds that already.
     void storeYesNo(const QString& column, bool value);
     // True when the settings column begins with T, t, Y or y.
