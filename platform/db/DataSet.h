@@ -216,6 +216,8 @@ protected:
     virtual int compareRows(const Row& a, const Row& b) const;
     virtual void checkBeforeOpen() {}
     virtual void afterClosed() {}
+    // Fills a new record before onNewRecord (a detail table's link fields).
+    virtual void initNewRecord() {}
 
     // For subclasses.
     void checkActive() const;
@@ -275,7 +277,8 @@ private:
 
     // Field access.
     const Row* readRow() const;            // the record fields read now; nullptr when none
-    QVariant storedOf(const Field& field) const;
+    // The stored value of the field in the record read now (valid until the next change).
+    const QVariant& storedOf(const Field& field) const;
     QVariant oldStoredOf(const Field& field) const;
     void assign(Field& field, const QVariant& stored);
     void ensureCalculated(const Row& row) const;
