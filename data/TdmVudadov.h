@@ -302,6 +302,9 @@ private:
     // Inserts a row by SQL, finds its id again and lets the open table show it; 0 when not found.
     int createAndFind(const QString& insertSql, const QVariantMap& insertParams, const QString& findSql,
                       const QVariantMap& findParams, db::Table& shownIn);
+    // Runs work on tblVorgaben, opening it only when it is closed and closing only
+    // what it opened, so that a caller's open settings row and its pending edit stay.
+    void withSettingsRow(const std::function<void()>& work);
     // Writes a yes/no column of the settings row ("T"/"F"), unless it holds that already.
     void storeYesNo(const QString& column, bool value);
     // True when the settings column begins with T, t, Y or y.

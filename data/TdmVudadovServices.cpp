@@ -157,7 +157,7 @@ int TdmVudadov::GetSprache() {
     return value < 1 ? 1031 : value;
 }
 
-void TdmVudadov::SetSprache(int Value) {
+void TdmVudadov::withSettingsRow(const std::function<void()>& work) {
     const bool wasOpen = tblVorgaben.active();
     if (!wasOpen) {
         tblVorgaben.open();
@@ -167,30 +167,29 @@ void TdmVudadov::SetSprache(int Value) {
             db::guarded([this] { tblVorgaben.close(); });
         }
     });
-    tblVorgaben.edit();
-    tblVorgaben.fieldByName(QStringLiteral("Sprache")).setAsInteger(Value < 1 ? 1031 : Value);
-    tblVorgaben.post();
+    work();
+}
+
+void TdmVudadov::SetSprache(int Value) {
+    withSettingsRow([&] {
+        tblVorgaben.edit();
+        tblVorgaben.fieldByName(QStringLiteral("Sprache")).setAsInteger(Value < 1 ? 1031 : Value);
+        tblVorgaben.post();
+    });
 }
 
 void TdmVudadov::storeYesNo(const QString& column, bool value) {
-    const bool wasOpen = tblVorgaben.active();
-    if (!wasOpen) {
-        tblVorgaben.open();
-    }
-    const auto closeAgain = qScopeGuard([&] {
-        if (!wasOpen) {
-            db::guarded([this] { tblVorgaben.close(); });
+    withSettingsRow([&] {
+        const QString text = value ? QStringLiteral("T") : QStringLiteral("F");
+        db::Field& field = tblVorgaben.fieldByName(column);
+        // An unchanged row is not written: every start would otherwise post the shared row.
+        if (tblVorgaben.state() == db::DataSetState::Browse && !tblVorgaben.isEmpty() && field.asString() == text) {
+            return;
         }
+        tblVorgaben.edit();
+        field.setAsString(text);
+        tblVorgaben.post();
     });
-    const QString text = value ? QStringLiteral("T") : QStringLiteral("F");
-    db::Field& field = tblVorgaben.fieldByName(column);
-    // An unchanged row is not written: every start would otherwise post the shared row.
-    if (tblVorgaben.state() == db::DataSetState::Browse && !tblVorgaben.isEmpty() && field.asString() == text) {
-        return;
-    }
-    tblVorgaben.edit();
-    field.setAsString(text);
-    tblVorgaben.post();
 }
 
 bool TdmVudadov::readYesNo(const QString& column) {
