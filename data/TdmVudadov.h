@@ -310,6 +310,8 @@ private:
     // True when the settings column begins with T, t, Y or y.
     bool readYesNo(const QString& column);
     void setUpQuery1(const QString& SQL, const QVariantMap& params);
+    // Opens (withRows) or executes Query1; false with the engine's text in *error.
+    bool runOnQuery1(const QString& SQL, const QVariantMap& params, bool withRows, QString* error);
     // Clears the current copy's reservation (tblBuch is on the copy).
     void clearReservation();
     // Scalefactor, with 0 (or less) first set to 100.

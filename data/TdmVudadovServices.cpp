@@ -104,10 +104,14 @@ void TdmVudadov::setUpQuery1(const QString& SQL, const QVariantMap& params) {
     }
 }
 
-bool TdmVudadov::SQLSelectChecked(const QString& SQL, const QVariantMap& params, QString* error) {
+bool TdmVudadov::runOnQuery1(const QString& SQL, const QVariantMap& params, bool withRows, QString* error) {
     try {
         setUpQuery1(SQL, params);
-        Query1.open();
+        if (withRows) {
+            Query1.open();
+        } else {
+            Query1.execSQL();
+        }
         return true;
     } catch (const std::exception& e) {
         db::guarded([this] { Query1.close(); });
@@ -119,18 +123,12 @@ bool TdmVudadov::SQLSelectChecked(const QString& SQL, const QVariantMap& params,
     }
 }
 
+bool TdmVudadov::SQLSelectChecked(const QString& SQL, const QVariantMap& params, QString* error) {
+    return runOnQuery1(SQL, params, true, error);
+}
+
 bool TdmVudadov::SQLausfuehrenChecked(const QString& SQL, const QVariantMap& params, QString* error) {
-    try {
-        setUpQuery1(SQL, params);
-        Query1.execSQL();
-        return true;
-    } catch (const std::exception& e) {
-        if (error) {
-            const auto* dbError = dynamic_cast<const db::Error*>(&e);
-            *error = dbError ? dbError->message() : QString::fromUtf8(e.what());
-        }
-        return false;
-    }
+    return runOnQuery1(SQL, params, false, error);
 }
 
 void TdmVudadov::SQLSelect(const QString& SQL, const QVariantMap& params) {
