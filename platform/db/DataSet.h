@@ -20,6 +20,11 @@
 //   refresh   [post or drop pending edit], beforeRefresh, [re-read], afterRefresh
 // "Post or drop": a modified record is posted, an unmodified one (nothing
 // assigned after onNewRecord or edit) is cancelled, new rows are thus dropped.
+//
+// A posted row moves to where the order puts it and stays in the view even
+// when the filter would now hide it (until the next filtering or refresh).
+// Lookup fields search the whole lookup data set, whatever its filter.
+// Calculated and lookup values are computed when first read after a change.
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
