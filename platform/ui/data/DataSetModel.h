@@ -2,6 +2,7 @@
 // DataSetModel: a table model over the rows a data set shows, for DBGrid.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/data/GridLayout.h"
 
 #include <QAbstractTableModel>
