@@ -12,6 +12,10 @@ struct FormatSettings {
     QString longTimeFormat;   // Qt pattern: "HH:mm:ss"
     QChar decimalSeparator;   // ',' or '.'
     QChar dateSeparator;      // '.' or '/'
+    QChar thousandSeparator;  // '.' or ','
+    QString longDateFormat;   // Qt pattern: "dddd, d. MMMM yyyy"
+    QString shortTimeFormat;  // Qt pattern: "HH:mm"
+    QString localeName;       // day and month names: "de_DE", "en_US"
 };
 
 class Formats {
@@ -24,12 +28,21 @@ public:
     static FormatSettings english();
 
     // The original's pattern tokens ("dd/mm/yyyy", "hh:nn:ss", "ddd") to Qt's.
+    // "/" becomes the date separator of the current settings.
     static QString fromDelphiPattern(const QString& pattern);
+    static QString fromDelphiPattern(const QString& pattern, const FormatSettings& settings);
 
     static QString formatDate(const QDate& date);             // empty for an invalid date
+    // With a Qt pattern (from fromDelphiPattern), day and month names in the current language.
+    static QString formatDate(const QDate& date, const QString& qtPattern);
     static QString formatDateTime(const QDateTime& dateTime);  // short date + long time
-    static QDate parseDate(const QString& text);               // invalid when it does not parse
+    static QString formatTime(const QTime& time);              // long time
+    // Day, month and year in the order of the short date format, separated by
+    // ".", "/" or "-"; a two-digit year falls into the 100 years around today
+    // (50 back), a missing year is this year. Invalid when it does not parse.
+    static QDate parseDate(const QString& text);
     static QString formatNumber(double value, int decimals);
+    // Only the current decimal separator counts; no grouping.
     static bool parseNumber(const QString& text, double* value);
 };
 

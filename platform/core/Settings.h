@@ -12,5 +12,7 @@ namespace kolvu {
 std::unique_ptr<QSettings> userSettings();
 // Removes every value of the program's key (the settings form's reset).
 bool resetUserSettings();
+// Makes the settings file readable by its owner alone (it holds the proxy password).
+bool protectUserSettings();
 
 }  // namespace kolvu
