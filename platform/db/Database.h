@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 namespace kolvu::db {
 
 class DataSet;
+class Database;
 class SessionRegistry;
 
 struct DatabaseOptions {
@@ -145,13 +146,16 @@ public:
     QVector<ColumnInfo> columns(const QString& tableOrFileName) const;
     QVector<IndexInfo> indexes(const QString& tableOrFileName) const;
     // A named index of the table, ignoring case. As SQLite index names are
-    // global to the file, "buch_ISBN" is found for the name "ISBN" of table buch.
+    // global to the file, "buch__ISBN" (or "buch_ISBN") is found for the name
+    // "ISBN" of table buch.
     std::optional<IndexInfo> findIndex(const QString& tableOrFileName, const QString& indexName) const;
     // Identifier in double quotes for SQL text.
     static QString quoteIdentifier(const QString& name);
 
     // The open programs (D8). Null when the database is closed.
     SessionRegistry* sessions() const { return m_sessions.get(); }
+
+    int busyTimeoutMs() const { return m_busyTimeoutMs; }
 
     // Throws Error for an SQLite result code that is not OK/ROW/DONE.
     void check(int resultCode, const QString& context = {}) const;
@@ -168,6 +172,7 @@ private:
     sqlite3* m_handle = nullptr;
     QString m_filePath;
     int m_depth = 0;
+    int m_busyTimeoutMs = 5000;
     std::vector<DataSet*> m_dataSets;
     std::vector<DataSet*> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;

@@ -46,7 +46,7 @@ public:
     // Master-detail: only the rows whose detailFields (default: the master
     // fields' names) equal the masterFields of the master's current record;
     // re-read whenever the master's record changes. Empty masterFields: no link.
-    DataSource* masterSource() const { return m_masterSource; }
+    DataSource* masterSource() const { return master(); }
     void setMasterSource(DataSource* source);
     const QString& masterFields() const { return m_masterFields; }
     void setMasterFields(const QString& fieldNames);
@@ -65,6 +65,9 @@ protected:
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     int compareRows(const Row& a, const Row& b) const override;
     void checkBeforeOpen() override;
+    void afterClosed() override;
+    void initNewRecord() override;
+    void masterRecordChanged() override;
 
 private:
     struct OrderColumn {
@@ -74,6 +77,7 @@ private:
     };
     struct Impl;
     void resolveSchema();
+    bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
@@ -83,7 +87,6 @@ private:
     QString m_indexFieldNames;
     bool m_exclusive = false;
     bool m_readOnly = false;
-    DataSource* m_masterSource = nullptr;
     QString m_masterFields;
     QString m_detailFields;
     std::unique_ptr<Impl> m_impl;
