@@ -343,7 +343,7 @@ public:
     std::function<void(Qt::CursorShape shape)> setCursor;
 
     // Deletes of copies, readers, authors and publishers need Schreibrecht; a
-    // reader who still has copies lent or reserved is kept (64727).
+    // reader who still has copies lent is kept (64727).
     void tblBeforeDelete(db::DataSet& DataSet);
     // Changes to the user groups need UserAdminRecht.
     void tblGruppenBeforePost(db::DataSet& DataSet);

@@ -68,7 +68,7 @@ QString TdmVudadov::stampUserName(qint64 readerId) {
         return {};
     }
     // A statement of its own: the data-change handlers run in the middle of other work on Query1.
-    return Database1.selectValue(QStringLiteral("SELECT Username FROM kind WHERE Id = :id"), {{QStringLiteral("id"), readerId}})
+    return Database1.selectValue(QStringLiteral("SELECT Username FROM kind WHERE Id = :id"), QVariantMap{{QStringLiteral("id"), readerId}})
         .toString();
 }
 
@@ -540,7 +540,7 @@ void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
         if (lent.isValid()) {
             const QVariant days =
                 Database1.selectValue(QStringLiteral("SELECT ausleihfrist FROM medientyp WHERE ID = :id"),
-                                      {{QStringLiteral("id"), numberOf(*copies, "Medientyp")}});
+                                      QVariantMap{{QStringLiteral("id"), numberOf(*copies, "Medientyp")}});
             if (!days.isNull()) {
                 due = Formats::formatDate(lent.addDays(days.toLongLong()));
             }
