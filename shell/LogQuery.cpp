@@ -11,19 +11,16 @@ namespace kolvu {
 
 namespace {
 
-// An inventory number as typed: digits only (blanks around them dropped), at
-// most 18 of them so that it fits 64 bits; nullopt for anything else.
+// An inventory number as typed: a whole number without sign (blanks around it
+// dropped) that fits 64 bits; nullopt for anything else.
 std::optional<qint64> inventoryNumber(const QString& text) {
     const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 18) {
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    if (!ok || digits.front() < u'0' || digits.front() > u'9') {
         return std::nullopt;
     }
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9') {
-            return std::nullopt;
-        }
-    }
-    return digits.toLongLong();
+    return number;
 }
 
 }  // namespace
