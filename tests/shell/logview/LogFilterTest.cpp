@@ -14,9 +14,7 @@ QDate march(int day) {
 }
 
 TEST_F(LogFilterTest, FiltersTheLogByDateActionAndInventoryNumber) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
 
     struct Case {
         const char* what;
@@ -64,9 +62,7 @@ TEST_F(LogFilterTest, FiltersTheLogByDateActionAndInventoryNumber) {
 }
 
 TEST_F(LogFilterTest, RowsOfDeletedReadersAndCopiesAreListedEmpty) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     db::Query& log = dm().qryProtokoll;
     ASSERT_EQ(shownRows(), (QStringList{QStringLiteral("L4"), QStringLiteral("L5"), QStringLiteral("L6")}));
 
@@ -84,9 +80,7 @@ TEST_F(LogFilterTest, RowsOfDeletedReadersAndCopiesAreListedEmpty) {
 }
 
 TEST_F(LogFilterTest, EveryRebuildMakesTheNewestRowCurrent) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     db::Query& log = dm().qryProtokoll;
     for (const auto& [from, returns] : {std::pair{march(1), true}, std::pair{march(1), false}, std::pair{march(10), true}}) {
         setFilter(from, march(31), {}, true, returns);

@@ -125,6 +125,12 @@ void LogViewTest::showWindow() {
     ASSERT_TRUE(waitForActivations(before + 1));
 }
 
+void LogViewTest::openLog(int language) {
+    writeLog();
+    start(language);
+    showWindow();
+}
+
 bool LogViewTest::waitForActivations(int count) {
     return QTest::qWaitFor([&] { return window().activations >= count; }, 5000);
 }

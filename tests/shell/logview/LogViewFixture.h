@@ -60,6 +60,8 @@ protected:
     // Shows the window without blocking and waits for its activation.
     void showWindow();
     bool waitForActivations(int count);
+    // The log above, the data module in a language and the window shown.
+    void openLog(int language);
 
     // The names of the rows the grid's data set holds, in their order.
     QStringList shownRows();

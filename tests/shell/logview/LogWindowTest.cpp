@@ -42,6 +42,14 @@ protected:
         }
         return words;
     }
+    // The whole of March, read two rows at a time.
+    void openMonthInPagesOfTwo() {
+        writeLog();
+        start(LanguageGerman);
+        window().logQuery().setPageRows(2);
+        showWindow();
+        setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, true, true);
+    }
     static QStringList labels(std::initializer_list<const char*> names) {
         QStringList list;
         for (const char* name : names) {
@@ -52,9 +60,7 @@ protected:
 };
 
 TEST_F(LogWindowTest, GermanWindowShowsItsDesignTexts) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Protokoll"));
     EXPECT_EQ(window().GroupBox1->title(), QStringLiteral("Typ"));
     EXPECT_EQ(window().CheckBox2->text(), QStringLiteral("Rückgabe"));
@@ -68,9 +74,7 @@ TEST_F(LogWindowTest, GermanWindowShowsItsDesignTexts) {
 }
 
 TEST_F(LogWindowTest, EnglishShowsTranslatedWordsButFiltersByTheFixedOnes) {
-    writeLog();
-    start(LanguageEnglish);
-    showWindow();
+    openLog(LanguageEnglish);
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Loan log"));
     EXPECT_EQ(window().CheckBox1->text(), QStringLiteral("Loan"));
     EXPECT_EQ(window().GroupBox3->title(), QStringLiteral("Inventory number"));
@@ -96,9 +100,7 @@ TEST_F(LogWindowTest, TranslatedTitlesStayOnTheirColumnsAfterTheUserMovedThem) {
     stored.move(1, 0);
     stored[3].width = 260;
     ui::storeGridLayout(TfrmProtokoll::GridSettingName(), stored);
-    writeLog();
-    start(LanguageEnglish);
-    showWindow();
+    openLog(LanguageEnglish);
     EXPECT_EQ(columnFields(), labels({"Aktion", "Datum", "Inventarnummer", "Titel", "Name", "Vorname", "klasse",
                                       "Ausgabedatum"}));
     EXPECT_EQ(columnTitles(), labels({"Action", "Date", "Inventory no.", "Title", "Name", "First name", "Class",
@@ -107,9 +109,7 @@ TEST_F(LogWindowTest, TranslatedTitlesStayOnTheirColumnsAfterTheUserMovedThem) {
 }
 
 TEST_F(LogWindowTest, ANewDeskRowAppearsAsTheCurrentRow) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     ASSERT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
 
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::rueckgabe(), anna, momo, QDate(2024, 3, 1));
@@ -126,11 +126,7 @@ TEST_F(LogWindowTest, ANewDeskRowAppearsAsTheCurrentRow) {
 }
 
 TEST_F(LogWindowTest, TheRefreshReadsOnlyTheRowsShownAndTheNewOnes) {
-    writeLog();
-    start(LanguageGerman);
-    window().logQuery().setPageRows(2);
-    showWindow();
-    setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, true, true);
+    openMonthInPagesOfTwo();
     ASSERT_EQ(shownRows(), labels({"L5", "L6"}));
     EXPECT_TRUE(window().logQuery().hasOlder());
 
@@ -141,9 +137,7 @@ TEST_F(LogWindowTest, TheRefreshReadsOnlyTheRowsShownAndTheNewOnes) {
 }
 
 TEST_F(LogWindowTest, TheRefreshPutsBackTheWindowsOwnStatement) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     // Another user of the query (the log export) has replaced its statement.
     db::Query& log = dm().qryProtokoll;
     log.close();
@@ -159,9 +153,7 @@ TEST_F(LogWindowTest, TheRefreshPutsBackTheWindowsOwnStatement) {
 }
 
 TEST_F(LogWindowTest, AHiddenWindowRebuildsWhenItIsShownAgain) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     closeLogWindow();
     ASSERT_FALSE(window().isVisible());
 
@@ -177,11 +169,7 @@ TEST_F(LogWindowTest, AHiddenWindowRebuildsWhenItIsShownAgain) {
 }
 
 TEST_F(LogWindowTest, OlderRowsJoinWhenTheUserReachesTheTop) {
-    writeLog();
-    start(LanguageGerman);
-    window().logQuery().setPageRows(2);
-    showWindow();
-    setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, true, true);
+    openMonthInPagesOfTwo();
     ASSERT_EQ(shownRows(), labels({"L5", "L6"}));
     db::Query& log = dm().qryProtokoll;
 
@@ -200,9 +188,7 @@ TEST_F(LogWindowTest, OlderRowsJoinWhenTheUserReachesTheTop) {
 }
 
 TEST_F(LogWindowTest, GridLayoutAndPositionAreKeptAcrossReopening) {
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     QHeaderView* header = window().DBGrid1->horizontalHeader();
     header->moveSection(3, 0);  // "Titel" to the front
     ASSERT_TRUE(QTest::qWaitFor([&] { return columnFields().value(0) == QStringLiteral("Titel"); }, 5000));
@@ -223,9 +209,7 @@ TEST_F(LogWindowTest, GridLayoutAndPositionAreKeptAcrossReopening) {
 
 TEST_F(LogWindowTest, ADamagedLayoutLeavesTheColumnsAsTheyAre) {
     userSettings()->setValue(TfrmProtokoll::GridSettingName(), QByteArray("kein Spaltenlayout"));
-    writeLog();
-    start(LanguageGerman);
-    showWindow();
+    openLog(LanguageGerman);
     EXPECT_EQ(window().DBGrid1->columns(), TfrmProtokoll::designColumns());
 }
 
