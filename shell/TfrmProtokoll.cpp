@@ -1,0 +1,304 @@
+#include "shell/TfrmProtokoll.h"
+
+#include "common/Lcf.h"
+#include "common/LcfTargets.h"
+#include "common/Translate.h"
+#include "data/TdmVudadov.h"
+#include "platform/core/Clock.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/data/DBGrid.h"
+#include "platform/ui/data/DateEdit.h"
+#include "shell/LogWords.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace kolvu {
+
+namespace {
+
+LogWindowHooks hooksOf(TfrmProtokoll* form) {
+    LogWindowHooks hooks;
+    hooks.show = [form] { form->showNonModal(); };
+    hooks.refresh = [form] { form->RefreshAfterEntry(); };
+    hooks.close = [form] {
+        if (form->isVisible()) {
+            form->close();
+        }
+    };
+    return hooks;
+}
+
+}  // namespace
+
+TfrmProtokoll::TfrmProtokoll(TdmVudadov& dataModule, QWidget* parent)
+    : ui::Form(parent), m_dm(dataModule), m_log(dataModule.qryProtokoll), m_hooks(logWindowHooks(), hooksOf(this)) {
+    setObjectName(QStringLiteral("frmProtokoll"));
+    setWindowTitle(QStringLiteral("Protokoll"));
+    setWindowName(WindowName());
+    resize(800, 480);
+    buildControls();
+    connectFilters();
+    watchTopOfLog();
+
+    // The log keeps the fixed action words; the grid shows those of the current language.
+    m_aktion = m_dm.qryProtokoll.findField(QStringLiteral("Aktion"));
+    if (m_aktion) {
+        m_previousAktionText = m_aktion->events().onGetText;
+        m_aktion->events().onGetText = [this](const db::Field& field, bool displayText) {
+            const QString stored = field.asString();
+            return displayText ? LogWords::display(stored, m_dm.AusleiheText, m_dm.RueckgabeText) : stored;
+        };
+    }
+}
+
+TfrmProtokoll::~TfrmProtokoll() {
+    if (m_aktion) {
+        m_aktion->events().onGetText = m_previousAktionText;
+    }
+}
+
+void TfrmProtokoll::buildControls() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Typ"), Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    CheckBox1 = new QCheckBox(QStringLiteral("Ausleihe"), GroupBox1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    CheckBox2 = new QCheckBox(QStringLiteral("Rückgabe"), GroupBox1);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->setChecked(true);
+    auto* typ = new QHBoxLayout(GroupBox1);
+    typ->addWidget(CheckBox1);
+    typ->addWidget(CheckBox2);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Inventarnummer"), Panel1);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    edInventarnummer = new QLineEdit(GroupBox3);
+    edInventarnummer->setObjectName(QStringLiteral("edInventarnummer"));
+    auto* nummer = new QHBoxLayout(GroupBox3);
+    nummer->addWidget(edInventarnummer);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Datum"), Panel1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    Label1 = ui::makeLabel(GroupBox2, QStringLiteral("Label1"), QStringLiteral("von : "), true);
+    DateTimePicker1 = new ui::DateEdit(GroupBox2);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    Label2 = ui::makeLabel(GroupBox2, QStringLiteral("Label2"), QStringLiteral("bis : "), true);
+    DateTimePicker2 = new ui::DateEdit(GroupBox2);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    auto* datum = new QHBoxLayout(GroupBox2);
+    datum->addWidget(Label1);
+    datum->addWidget(DateTimePicker1);
+    datum->addWidget(Label2);
+    datum->addWidget(DateTimePicker2);
+
+    auto* panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(4, 2, 4, 4);
+    panel->addWidget(GroupBox1);
+    panel->addWidget(GroupBox3);
+    panel->addWidget(GroupBox2);
+    panel->addStretch();
+
+    DBGrid1 = new ui::DBGrid(&m_dm.dsProtokoll, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setColumns(designColumns());
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(Panel1);
+    window->addWidget(DBGrid1, 1);
+}
+
+void TfrmProtokoll::connectFilters() {
+    connect(CheckBox1, &QCheckBox::clicked, this, &TfrmProtokoll::DatumOderTypChange);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TfrmProtokoll::DatumOderTypChange);
+    connect(edInventarnummer, &QLineEdit::textChanged, this, &TfrmProtokoll::DatumOderTypChange);
+    connect(DateTimePicker1, &ui::DateEdit::dateEdited, this, [this](const QDate& date) {
+        m_from = date;
+        DatumOderTypChange();
+    });
+    connect(DateTimePicker2, &ui::DateEdit::dateEdited, this, [this](const QDate& date) {
+        m_to = date;
+        DatumOderTypChange();
+    });
+}
+
+QList<ui::GridColumn> TfrmProtokoll::designColumns() {
+    // Plain German titles: no language file holds German texts to replace placeholders.
+    return {
+        {QStringLiteral("Datum"), QStringLiteral("Datum")},
+        {QStringLiteral("Aktion"), QStringLiteral("Aktion")},
+        {QStringLiteral("Inventarnummer"), QStringLiteral("Inventarnummer")},
+        {QStringLiteral("Titel"), QStringLiteral("Titel"), 180},
+        {QStringLiteral("Name"), QStringLiteral("Name")},
+        {QStringLiteral("Vorname"), QStringLiteral("Vorname")},
+        {QStringLiteral("klasse"), QStringLiteral("Klasse")},
+        {QStringLiteral("Ausgabedatum"), QStringLiteral("Ausgabedatum")},
+    };
+}
+
+void TfrmProtokoll::FormCreate() {
+    m_from = m_to = Clock::today();
+    DateTimePicker1->setDate(m_from);
+    DateTimePicker2->setDate(m_to);
+    loadWindowPosition();
+}
+
+void TfrmProtokoll::FormActivate() {
+    const QList<ui::GridColumn> current = DBGrid1->columns();
+    const std::optional<QList<ui::GridColumn>> stored = ui::loadGridLayout(GridSettingName());
+    // The language file addresses the columns by their design position: translate
+    // the design, then bring back the user's order with the translated titles.
+    DBGrid1->setColumns(designColumns());
+    // The dates in the short date format of the current language.
+    DateTimePicker1->setDate(m_from);
+    DateTimePicker2->setDate(m_to);
+    DatumOderTypChange();
+    if (applyLanguage(this, m_dm.GetSprache())) {
+        translateColumnTitles();
+    }
+    DBGrid1->setColumns(arranged(stored && !stored->isEmpty() ? *stored : current));
+}
+
+void TfrmProtokoll::FormClose() {
+    saveWindowPosition();
+    ui::storeGridLayout(GridSettingName(), DBGrid1->columns());
+}
+
+LogFilter TfrmProtokoll::currentFilter() const {
+    LogFilter filter;
+    filter.from = m_from;
+    filter.to = m_to;
+    filter.inventoryNumber = edInventarnummer->text();
+    filter.loans = CheckBox1->isChecked();
+    filter.returns = CheckBox2->isChecked();
+    return filter;
+}
+
+void TfrmProtokoll::DatumOderTypChange() {
+    runOnLog([this] { m_log.rebuild(currentFilter()); });
+}
+
+void TfrmProtokoll::RefreshAfterEntry() {
+    // A hidden window rebuilds when it is shown again.
+    if (!isVisible()) {
+        return;
+    }
+    runOnLog([this] { m_log.refresh(); });
+    DBGrid1->viewport()->update();
+}
+
+void TfrmProtokoll::runOnLog(const std::function<void()>& work) {
+    const bool wasBusy = std::exchange(m_busy, true);
+    db::guarded(work);
+    m_busy = wasBusy;
+}
+
+void TfrmProtokoll::translateColumnTitles() {
+    const TLcf* file = currentLanguageFile();
+    const auto entries = file ? file->formEntries(QStringLiteral("TFRMPROTOKOLL")) : std::nullopt;
+    if (!entries) {
+        return;
+    }
+    const QString header = QStringLiteral("header:");
+    for (const LcfFormEntry& entry : *entries) {
+        if (entry.component.compare(DBGrid1->objectName(), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        const auto slot = lcf::resolveTextSlot(DBGrid1, entry.propertyPath);
+        if (!slot || !slot->key.startsWith(header)) {
+            continue;
+        }
+        bool ok = false;
+        const int column = slot->key.mid(header.size()).toInt(&ok);
+        if (ok && column >= 0 && column < DBGrid1->columns().size()) {
+            DBGrid1->setColumnTitle(column, entry.text);
+        }
+    }
+}
+
+QList<ui::GridColumn> TfrmProtokoll::arranged(const QList<ui::GridColumn>& layout) const {
+    QHash<QString, QString> titles;  // lower-case field name -> title shown now
+    const QList<ui::GridColumn> shown = DBGrid1->columns();
+    for (int i = 0; i < shown.size(); ++i) {
+        titles.insert(shown[i].fieldName.toLower(), DBGrid1->columnTitle(i));
+    }
+    QList<ui::GridColumn> result;
+    QSet<QString> taken;
+    for (ui::GridColumn column : layout) {
+        const QString key = column.fieldName.toLower();
+        // Only the window's own fields, each once.
+        if (!titles.contains(key) || taken.contains(key)) {
+            continue;
+        }
+        taken.insert(key);
+        column.title = titles.value(key);
+        result << column;
+    }
+    for (ui::GridColumn column : designColumns()) {
+        const QString key = column.fieldName.toLower();
+        if (!taken.contains(key)) {
+            column.title = titles.value(key, column.title);
+            result << column;
+        }
+    }
+    return result;
+}
+
+void TfrmProtokoll::watchTopOfLog() {
+    // Older rows are read when the user reaches the top of those shown.
+    connect(&m_dm.dsProtokoll, &db::DataSource::dataChanged, this, [this](db::Field* field) {
+        if (!field && !m_busy && m_log.hasOlder() && m_dm.qryProtokoll.active() && m_dm.qryProtokoll.recNo() == 1) {
+            scheduleLoadOlder();
+        }
+    });
+    QScrollBar* bar = DBGrid1->verticalScrollBar();
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] {
+        if (!m_busy && m_log.hasOlder() && bar->sliderPosition() == bar->minimum()) {
+            scheduleLoadOlder();
+        }
+    });
+}
+
+void TfrmProtokoll::scheduleLoadOlder() {
+    if (m_loadPending) {
+        return;
+    }
+    m_loadPending = true;
+    // Not inside the data set's or the scroll bar's own notification.
+    QTimer::singleShot(0, this, [this] {
+        m_loadPending = false;
+        loadOlderRows();
+    });
+}
+
+void TfrmProtokoll::loadOlderRows() {
+    if (!isVisible() || !m_log.hasOlder()) {
+        return;
+    }
+    const int topRow = DBGrid1->rowAt(0);
+    int added = 0;
+    runOnLog([this, &added] { added = m_log.loadOlder(); });
+    if (added > 0 && topRow >= 0) {
+        DBGrid1->scrollTo(DBGrid1->model()->index(topRow + added, 0), QAbstractItemView::PositionAtTop);
+    }
+}
+
+}  // namespace kolvu

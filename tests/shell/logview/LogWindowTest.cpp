@@ -1,0 +1,234 @@
+// The log window in use: translated words, the desk's refresh, older rows,
+// the stored grid layout and window position, and the hooks.
+
+#include "tests/shell/logview/LogViewFixture.h"
+
+#include "common/Translate.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/data/DBGrid.h"
+#include "platform/ui/data/DateEdit.h"
+#include "shell/LogWindowHooks.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+
+namespace kolvu::test {
+namespace {
+
+class LogWindowTest : public LogViewTest {
+protected:
+    QStringList columnTitles() {
+        QStringList titles;
+        for (int i = 0; i < window().DBGrid1->columns().size(); ++i) {
+            titles << window().DBGrid1->columnTitle(i);
+        }
+        return titles;
+    }
+    QStringList columnFields() {
+        QStringList fields;
+        for (const ui::GridColumn& column : window().DBGrid1->columns()) {
+            fields << column.fieldName;
+        }
+        return fields;
+    }
+    QStringList shownActions() {
+        db::Query& log = dm().qryProtokoll;
+        QStringList words;
+        for (int row = 0; row < log.displayRowCount(); ++row) {
+            words << log.displayText(row, &log.fieldByName(QStringLiteral("Aktion")));
+        }
+        return words;
+    }
+    // The whole of March, read two rows at a time.
+    void openMonthInPagesOfTwo() {
+        writeLog();
+        start(LanguageGerman);
+        window().logQuery().setPageRows(2);
+        showWindow();
+        setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, true, true);
+    }
+    static QStringList labels(std::initializer_list<const char*> names) {
+        QStringList list;
+        for (const char* name : names) {
+            list << QString::fromUtf8(name);
+        }
+        return list;
+    }
+};
+
+TEST_F(LogWindowTest, GermanWindowShowsItsDesignTexts) {
+    openLog(LanguageGerman);
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Protokoll"));
+    EXPECT_EQ(window().GroupBox1->title(), QStringLiteral("Typ"));
+    EXPECT_EQ(window().CheckBox2->text(), QStringLiteral("Rückgabe"));
+    EXPECT_EQ(window().Label1->text(), QStringLiteral("von : "));
+    EXPECT_EQ(columnTitles(), labels({"Datum", "Aktion", "Inventarnummer", "Titel", "Name", "Vorname", "Klasse",
+                                      "Ausgabedatum"}));
+    EXPECT_EQ(window().DBGrid1->columns().at(3).width, 180);
+    EXPECT_EQ(window().DateTimePicker1->text(), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(shownActions(), (QStringList{QStringLiteral("Ausleihe"), QStringLiteral("Ohne_Rückgabe"),
+                                           QStringLiteral("Ausleihe")}));
+}
+
+TEST_F(LogWindowTest, EnglishShowsTranslatedWordsButFiltersByTheFixedOnes) {
+    openLog(LanguageEnglish);
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Loan log"));
+    EXPECT_EQ(window().CheckBox1->text(), QStringLiteral("Loan"));
+    EXPECT_EQ(window().GroupBox3->title(), QStringLiteral("Inventory number"));
+    EXPECT_EQ(columnTitles(), labels({"Date", "Action", "Inventory no.", "Title", "Name", "First name", "Class",
+                                      "Loan date"}));
+    EXPECT_EQ(window().DateTimePicker2->text(), QStringLiteral("03/15/2024"));
+
+    setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, true, true);
+    EXPECT_EQ(shownActions(), labels({"Loan", "Return", "Loan", "Loan", "Ohne_Rückgabe", "Loan"}));
+    // The stored words stay as they are.
+    dm().qryProtokoll.first();
+    EXPECT_EQ(dm().qryProtokoll.fieldByName(QStringLiteral("Aktion")).asString(), LogWords::ausleihe());
+
+    setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, true, false);
+    EXPECT_EQ(shownRows(), labels({"L1", "L3", "L4", "L6"}));
+    setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, false, true);
+    EXPECT_EQ(shownRows(), labels({"L2"}));
+}
+
+TEST_F(LogWindowTest, TranslatedTitlesStayOnTheirColumnsAfterTheUserMovedThem) {
+    // A layout stored in German with "Aktion" moved to the front and "Titel" widened.
+    QList<ui::GridColumn> stored = TfrmProtokoll::designColumns();
+    stored.move(1, 0);
+    stored[3].width = 260;
+    ui::storeGridLayout(TfrmProtokoll::GridSettingName(), stored);
+    openLog(LanguageEnglish);
+    EXPECT_EQ(columnFields(), labels({"Aktion", "Datum", "Inventarnummer", "Titel", "Name", "Vorname", "klasse",
+                                      "Ausgabedatum"}));
+    EXPECT_EQ(columnTitles(), labels({"Action", "Date", "Inventory no.", "Title", "Name", "First name", "Class",
+                                      "Loan date"}));
+    EXPECT_EQ(window().DBGrid1->columns().at(3).width, 260);
+}
+
+TEST_F(LogWindowTest, ANewDeskRowAppearsAsTheCurrentRow) {
+    openLog(LanguageGerman);
+    ASSERT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
+
+    addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::rueckgabe(), anna, momo, QDate(2024, 3, 1));
+    refreshLogWindow();
+    EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
+    db::Query& log = dm().qryProtokoll;
+    EXPECT_EQ(log.recNo(), 4);
+    EXPECT_EQ(log.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Momo"));
+
+    // A row outside the range changes nothing shown.
+    addLogRow(QStringLiteral("L8"), QDate(2024, 3, 2), LogWords::ausleihe(), bernd, emil);
+    refreshLogWindow();
+    EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
+}
+
+TEST_F(LogWindowTest, TheRefreshReadsOnlyTheRowsShownAndTheNewOnes) {
+    openMonthInPagesOfTwo();
+    ASSERT_EQ(shownRows(), labels({"L5", "L6"}));
+    EXPECT_TRUE(window().logQuery().hasOlder());
+
+    addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
+    refreshLogWindow();
+    EXPECT_EQ(shownRows(), labels({"L5", "L6", "L7"}));
+    EXPECT_EQ(dm().qryProtokoll.recNo(), 3);
+}
+
+TEST_F(LogWindowTest, TheRefreshPutsBackTheWindowsOwnStatement) {
+    openLog(LanguageGerman);
+    // Another user of the query (the log export) has replaced its statement.
+    db::Query& log = dm().qryProtokoll;
+    log.close();
+    log.setSql(QStringLiteral("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, "
+                              "buch.Titel, buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
+                              "FROM protokoll LEFT JOIN kind ON kind.Id = protokoll.Kind_id "
+                              "LEFT JOIN buch ON buch.Id = protokoll.Buch_id ORDER BY protokoll.ID"));
+    log.open();
+    ASSERT_EQ(log.recordCount(), 6);
+
+    refreshLogWindow();
+    EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
+}
+
+TEST_F(LogWindowTest, AHiddenWindowRebuildsWhenItIsShownAgain) {
+    openLog(LanguageGerman);
+    closeLogWindow();
+    ASSERT_FALSE(window().isVisible());
+
+    addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
+    refreshLogWindow();
+    EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
+
+    showLogWindow();
+    ASSERT_TRUE(waitForActivations(2));
+    EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
+    // The filters stay as the user left them; the dates are set once.
+    EXPECT_EQ(window().DateTimePicker1->date(), QDate(2024, 3, 15));
+}
+
+TEST_F(LogWindowTest, OlderRowsJoinWhenTheUserReachesTheTop) {
+    openMonthInPagesOfTwo();
+    ASSERT_EQ(shownRows(), labels({"L5", "L6"}));
+    db::Query& log = dm().qryProtokoll;
+
+    log.first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.recordCount() == 4; }, 5000));
+    EXPECT_EQ(shownRows(), labels({"L3", "L4", "L5", "L6"}));
+    // Still on the row the user had reached.
+    EXPECT_EQ(log.recNo(), 3);
+    EXPECT_EQ(log.fieldByName(QStringLiteral("Aktion")).asString(), LogWords::ohneRueckgabe());
+
+    log.first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.recordCount() == 6; }, 5000));
+    EXPECT_EQ(shownRows(), labels({"L1", "L2", "L3", "L4", "L5", "L6"}));
+    EXPECT_EQ(log.recNo(), 3);
+    EXPECT_FALSE(window().logQuery().hasOlder());
+}
+
+TEST_F(LogWindowTest, GridLayoutAndPositionAreKeptAcrossReopening) {
+    openLog(LanguageGerman);
+    QHeaderView* header = window().DBGrid1->horizontalHeader();
+    header->moveSection(3, 0);  // "Titel" to the front
+    ASSERT_TRUE(QTest::qWaitFor([&] { return columnFields().value(0) == QStringLiteral("Titel"); }, 5000));
+    header->resizeSection(4, 150);  // "Name"
+    window().resize(640, 360);
+    closeLogWindow();
+    ASSERT_FALSE(window().isVisible());
+    EXPECT_EQ(value(QStringLiteral("SELECT Width FROM Fenster WHERE WindowName = 'Protokoll'")).toInt(), 640);
+
+    destroyWindow();
+    showWindow();
+    EXPECT_EQ(columnFields(), labels({"Titel", "Datum", "Aktion", "Inventarnummer", "Name", "Vorname", "klasse",
+                                      "Ausgabedatum"}));
+    EXPECT_EQ(window().DBGrid1->columns().at(4).width, 150);
+    EXPECT_EQ(window().DBGrid1->columns().at(0).width, 180);
+    EXPECT_EQ(window().size(), QSize(640, 360));
+}
+
+TEST_F(LogWindowTest, ADamagedLayoutLeavesTheColumnsAsTheyAre) {
+    userSettings()->setValue(TfrmProtokoll::GridSettingName(), QByteArray("kein Spaltenlayout"));
+    openLog(LanguageGerman);
+    EXPECT_EQ(window().DBGrid1->columns(), TfrmProtokoll::designColumns());
+}
+
+TEST_F(LogWindowTest, TheHooksReachTheWindowWhileItExists) {
+    start(LanguageGerman);
+    EXPECT_EQ(logWindowHooks().get(), nullptr);
+    showLogWindow();  // nothing to show yet
+    window();
+    ASSERT_NE(logWindowHooks().get(), nullptr);
+    showLogWindow();
+    ASSERT_TRUE(waitForActivations(1));
+    EXPECT_TRUE(window().isVisible());
+    closeLogWindow();
+    EXPECT_FALSE(window().isVisible());
+    destroyWindow();
+    EXPECT_EQ(logWindowHooks().get(), nullptr);
+    refreshLogWindow();
+    closeLogWindow();
+}
+
+}  // namespace
+}  // namespace kolvu::test
