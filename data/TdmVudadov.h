@@ -1,0 +1,329 @@
+#pragma once
+// The data module TdmVudadov: the database connection, every table, query and
+// data source of the program, the shared state, the dataset rules and the
+// services the forms call. One instance, reached through dmVudadov().
+//
+// Files: TdmVudadov.cpp (components, start-up), TdmVudadovServices.cpp (the
+// services), TdmVudadovRules.cpp (dataset event handlers), TdmVudadovUsers.cpp
+// (rights and user names). It never includes a form's header: forms register
+// their callbacks in formHooks (FormHooks.h).
+
+#include "data/FormHooks.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QDate>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+namespace kolvu {
+
+// Choice of search table; kept for the published property, read by nobody.
+enum class TSuchTyp { Autor, Verlag };
+
+// Desk mode.
+enum class TLeihModus { Rueckgabe = 0, Ausleihe = 1 };
+
+// What the copies' insert rule keeps of the copy that was current when an insert began.
+struct TKopierpuffer {
+    int AutorId = 0;
+    int VerlagId = 0;
+    int MedientypId = 0;
+    QString Titel;
+    QString Stichwort;
+    QString Jahr;
+    QString Lesealter;
+    QString ISBN;
+    QString Barcode;
+    QString IstSchulbuch;
+    QString Schulfach;
+    QString RLabel;
+    QString Freitext[5];  // Freitext1 .. Freitext5
+    double Preis = 0.0;
+};
+
+// A window that LoadWindow places: its geometry and the scaling of its contents.
+struct WindowTarget {
+    // Left, Top, Width, Height as restored.
+    std::function<void(const QRect& rect)> setGeometry;
+    // Scales the contents by multiplier / divisor (the form's scale-by).
+    std::function<void(int multiplier, int divisor)> scaleBy;
+};
+
+// The data module.
+class TdmVudadov : public QObject {
+    Q_OBJECT
+
+public:
+    // The database alias and the names the components carry.
+    static QString AliasName() { return QStringLiteral("vudadovei"); }
+    static QString DatabaseName() { return QStringLiteral("vudadovei_DB"); }
+    static QString ForceReindexFileName() { return QStringLiteral("ForceReindex.txt"); }
+    // The tblKind filter of active readers.
+    static QString AktivFilter() { return QStringLiteral("aktiv='T'"); }
+    // Key in the user's own settings (platform/core/Settings.h) that holds the
+    // proxy password: it must be sent as it is, so it stays out of the shared row.
+    static QString ProxyPasswordSettingsKey() { return QStringLiteral("ProxyPassword"); }
+
+    // Sets up every component (names, table files, indexes, filters, SQL,
+    // masters, event handlers); opens nothing. Becomes dmVudadov().
+    explicit TdmVudadov(QObject* parent = nullptr);
+    ~TdmVudadov() override;
+    TdmVudadov(const TdmVudadov&) = delete;
+    TdmVudadov& operator=(const TdmVudadov&) = delete;
+
+    // ---- Components ------------------------------------------------------
+    // The connection first, so that it goes last.
+    db::Database Database1;
+    // How Database1 is opened (tests shorten the busy timeout). A missing
+    // data file is never created here.
+    db::DatabaseOptions Database1Options;
+
+    db::Table tblBuch;       // "buch.db", index "Buchid"
+    db::Table tblKind;       // "Kind.DB", index "Kindid", filter "aktiv='T'" (case-insensitive, on)
+    db::Table tblAutor;      // "Autor.DB", index "AutorName"
+    db::Table tblVerlag;     // "verlag.db", index "VerlagID"
+    db::Table tblStatus;     // "status.db", index "statusid"
+    db::Table tblMedientyp;  // "Medientyp.db", index "Key_id"
+    db::Table tblVorgaben;   // "vorgaben.db"
+    db::Table tblProtokoll;  // "protokoll.db"
+    db::Table tblStatistik;  // "Statistik.DB"
+    db::Table tblAntolin;    // "Antolin.db", index "gelesen"
+    db::Table tblGruppen;    // "benutzergruppen.db"
+    db::Table tblReindex;    // table set at run time, opened exclusively by the reorganisation
+
+    db::Query qryProtokoll;         // the log with copy and reader
+    db::Query qryDrucken;           // lent copies with their reader; print routines replace the text
+    db::Query Query1;               // scratch query of every subsystem
+    db::Query genericQuery;         // second scratch query
+    db::Query qryAusleih;           // master dsBuch: KindName of the borrower
+    db::Query qryReservierung;      // master dsBuch: KindName of the reserving reader
+    db::Query qryVudadov;           // master dsKind: the copies lent to the reader
+    db::Query qryHistorie_Leser;    // master dsKind: the reader's log rows
+    db::Query qryHistorie_Buch;     // master dsBuch: the copy's log rows
+    db::Query qryVudadov_zu_Autor;  // master dsAutor: the author's copies
+    db::Query qryAusleih_Leser;     // empty; the desk sets the text
+    db::Query qryAusleih_Buch;      // empty; the desk sets the text
+    db::Query qryAnzahl;            // empty; the desk sets the text
+    db::Query qryWelchesKind;       // empty; the desk sets the text
+    db::Query qryFensterSelect;     // the Fenster row of parameter "wname"
+
+    db::DataSource dsBuch;
+    db::DataSource dsKind;
+    db::DataSource dsAutor;
+    db::DataSource dsVerlag;
+    db::DataSource dsStatus;
+    db::DataSource dsMedientyp;
+    db::DataSource dsVorgaben;
+    db::DataSource dsProtokoll;
+    db::DataSource dsDruckQuery;
+    db::DataSource dsAntolin;
+    db::DataSource dsGruppen;
+    db::DataSource dsVudadov_zu_Autor;  // no automatic edit
+
+    // The data forms' callbacks.
+    FormHooks formHooks;
+
+    // ---- Published properties -------------------------------------------
+    TSuchTyp SuchTabelle = TSuchTyp::Autor;
+    bool Neuanlage = false;
+    TLeihModus LeihModus = TLeihModus::Rueckgabe;
+    int MaxVudadov = 0;
+    QString Passwort;  // the settings password as stored (a hash)
+    QString Proxy;
+    QString ProxyConnection;
+    QString ProxyUsername;
+    QString ProxyPassword;
+    int ProxyPort = 0;
+    bool Angemeldet = false;
+    QString MaxKlasse;
+    int ReservierungsTage = 0;
+    QString FoermlicheAnrede;
+    int Mailversand = 0;
+    int Scalefactor = 0;
+    bool CopyMode = false;
+    bool UebernehmeAutorVerlag = false;
+    bool ImportMode = false;
+    bool keineFragen = false;
+    int NumMessages = 0;
+    QString AusleiheText;
+    QString RueckgabeText;
+    bool Leserecht = false;
+    bool Schreibrecht = false;
+    bool Ausleihrecht = false;
+    bool VorgabenRecht = false;
+    bool UserAdminRecht = false;
+    bool AendernRecht = false;
+    QString UserName;  // upper case; empty until a login
+    int UserID = 0;    // Kind.Id of the logged-in user; 0 until a login
+    bool Gruppenaenderung = false;
+
+    // Read through GetSprache, written through SetSprache.
+    int Sprache() { return GetSprache(); }
+    // Plain reads; the writers also store "T"/"F" into the settings row.
+    bool SpeichernFragen() const { return m_SpeichernFragen; }
+    bool InvNrAuto() const { return m_InvNrAuto; }
+
+    // The check notices of the whole run (the copies' rule and the maintenance
+    // commands append; the maintenance commands write it out).
+    QStringList ProtokollListe;
+
+    // ---- Start-up ---------------------------------------------------------
+    // All of the start-up work. False when the data could not be opened and
+    // the repair path has run: the program must end without its main window.
+    bool DataModuleCreate();
+    // Sets the network control directory of the engine session; returns the
+    // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
+    int ApplyNetFileDir(const QString& Dir);
+    // The session's network control directory as last applied.
+    const QString& NetFileDir() const { return m_NetFileDir; }
+    // The part of an alias path before its first "\DATEN" or "/DATEN"
+    // (ignoring case); empty when there is none.
+    static QString NetDirFromAliasPath(const QString& aliasPath);
+
+    // The alias's PATH as configured (ending with a separator); empty when unknown.
+    QString DataFolder() const;
+    // The database file in the data folder.
+    QString DatabaseFile() const;
+    // Opens Database1 on the data file unless it is open (Error when that fails).
+    void OpenDatabase();
+    // Copies the settings row into the properties (steps of the start-up's
+    // settings load); opens and closes tblVorgaben unless it is open already.
+    void ReadSettingsRow();
+
+    // Replaceable steps that the start-up and the repair path call; an unset
+    // hook is skipped (tests observe the calls).
+    std::function<void()> onReindex;         // the reorganisation (Reindex)
+    std::function<void()> createMainWindow;  // creates TomMain (repair path)
+    std::function<void()> onBackup;          // TomMain.Datensicherung4Click
+    std::function<void()> onRestore;         // TomMain.Wiederherstellung1Click
+
+    // ---- Services (TdmVudadovServices.cpp) ---------------------------------
+    // Reconnects the database, reopens the main tables and returns DataSet to its record.
+    void RefreshDatabase(db::DataSet& DataSet);
+    // Run on Query1; errors are swallowed (nothing shown, Query1 stays closed).
+    // params: values of the statement's ":name" parameters (names without ":").
+    void SQLSelect(const QString& SQL, const QVariantMap& params = {});
+    void SQLausfuehren(const QString& SQL, const QVariantMap& params = {});
+    // The same for callers that must know: false with the engine's text in *error.
+    bool SQLSelectChecked(const QString& SQL, const QVariantMap& params = {}, QString* error = nullptr);
+    bool SQLausfuehrenChecked(const QString& SQL, const QVariantMap& params = {}, QString* error = nullptr);
+
+    int GetSprache();
+    void SetSprache(int Value);
+    void SetSpeichernfragen(bool Value);
+    void SetInvNrAuto(bool Value);
+    bool GetSpeichernfragen();
+    bool GetInvNrAuto();
+
+    // Filters of tblBuch, tblKind, tblAutor and tblVerlag (one shared state).
+    void SetzeFilter(db::Table& Table, const QString& Text, bool IsExpression);
+    void LoescheFilter(db::Table& Table);
+    void SetzeMarkiertFilter(db::Table& Table);
+    void LoescheMarkiertFilter(db::Table& Table);
+    void SetzeSpezialFilter(db::Table& Table);
+    void LoescheSpezialFilter(db::Table& Table);
+    void SetzeNurAusgelieheneFilter(db::Table& Table);
+    void LoescheNurAusgelieheneFilter(db::Table& Table);
+    const QString& suchText() const { return SuchText; }
+    bool filterMarkiert() const { return FilterMarkiert; }
+    bool filterSpezial() const { return FilterSpezial; }
+    bool filterAusgeliehen() const { return FilterAusgeliehen; }
+
+    // Window positions in Fenster; sizes are stored at 100 %. Errors are swallowed.
+    void SaveWindow(const QString& WindowName, int XPos, int YPos, int Width, int Height);
+    // True when a row was found and applied to the form.
+    bool LoadWindow(const QString& WindowName, const WindowTarget& Form);
+    // Stored (100 %) size to the size at the current scale factor, and back.
+    static int ScaledToStored(int size, int scaleFactor);
+    static int StoredToScaled(int size, int scaleFactor);
+
+    int FindOrCreateMedientyp(const QString& TypS);
+    QString GetMedientyp(int MedientypId);
+    bool GetMedienZaehlen(int MedientypId);
+    int GetMedienFrist(int MedientypId);
+    // 0 when the author or publisher could neither be found nor created.
+    int GetAutorByName(const QString& Name, const QString& Vorname);
+    int GetVerlagByName(const QString& Name);
+    void MarkiereDublette(const QString& Code);
+    bool IstBuchReserviert(int BuchId, int KindId, bool Rueckgabe);
+    void BarcodesPruefen();
+
+    // ---- Dataset rules (TdmVudadovRules.cpp) -------------------------------
+    void tblBeforePost(db::DataSet& DataSet);
+    void tblBuchBeforePost(db::DataSet& DataSet);
+    void tblBuchBeforeInsert(db::DataSet& DataSet);
+    void tblAfterPost(db::DataSet& DataSet);
+    void NewRecord(db::DataSet& DataSet);
+    // Accept result.
+    bool FilterRecord(db::DataSet& DataSet);
+    void tblAutorCalcFields(db::DataSet& DataSet);
+    void tblVerlagCalcFields(db::DataSet& DataSet);
+    void tblKindCalcFields(db::DataSet& DataSet);
+    void tblKindDeleteError(db::DataSet& DataSet, const db::Error& E, db::ErrorAction& Action);
+    void tblKindBeforeScroll(db::DataSet& DataSet);
+    void tblKindAfterScroll(db::DataSet& DataSet);
+    void tblVerlagBeforeDelete(db::DataSet& DataSet);
+    void tblMedientypBeforeDelete(db::DataSet& DataSet);
+    void dsBuchDataChange(db::DataSource& Sender, db::Field* Field);
+    void dsKindDataChange(db::DataSource& Sender, db::Field* Field);
+    void dsAutorDataChange(db::DataSource& Sender, db::Field* Field);
+    void dsVerlagDataChange(db::DataSource& Sender, db::Field* Field);
+
+    // ---- Users and rights (TdmVudadovUsers.cpp) ----------------------------
+    // Checks a login and sets the rights and the user. Password: as typed; it is
+    // compared with the stored hash in code, never put into SQL.
+    bool getUserRights(const QString& UserName, const QString& Password);
+    // False when the user name is already used by another reader.
+    bool CheckBenutzername();
+
+private:
+    // The settings load of the start-up; sets Fehler on failure (after 64720 and the reorganisation).
+    void LoadSettings(bool& Fehler);
+    void setUpComponents();
+    void wireEvents();
+    void runHook(const std::function<void()>& hook, const char* what);
+    void closeAfterLoadError();
+    // Filtering on (re-filtered when it was on) or off.
+    static void switchFiltering(db::Table& Table, bool on);
+    bool anyFilterFlag() const { return FilterMarkiert || FilterSpezial || FilterAusgeliehen; }
+    // The declared width of a text column; 0 when unknown.
+    int columnWidth(const QString& table, const QString& column) const;
+    // Writes a yes/no column of the settings row ("T"/"F"), unless it holds that already.
+    void storeYesNo(const QString& column, bool value);
+    // True when the settings column begins with T, t, Y or y.
+    bool readYesNo(const QString& column);
+    void setUpQuery1(const QString& SQL, const QVariantMap& params);
+    // Clears the current copy's reservation (tblBuch is on the copy).
+    void clearReservation();
+    // Scalefactor, with 0 (or less) first set to 100.
+    int effectiveScalefactor();
+    // Creating rows on the user's behalf needs the right to create or change data.
+    bool mayCreateRows() const { return Schreibrecht || AendernRecht; }
+
+    bool m_SpeichernFragen = false;
+    bool m_InvNrAuto = false;
+    QString m_NetFileDir;
+
+    // Filter state shared by the four tables.
+    QString SuchText;
+    bool FilterMarkiert = false;
+    bool FilterSpezial = false;
+    bool FilterAusgeliehen = false;
+    TKopierpuffer Kopierpuffer;
+    // The screen cursor (a Qt::CursorShape) remembered while the readers scroll; -1: none.
+    int SavedCursor = -1;
+};
+
+// The one data module; nullptr while none exists.
+TdmVudadov* dmVudadov();
+
+}  // namespace kolvu

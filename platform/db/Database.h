@@ -1,0 +1,195 @@
+#pragma once
+// Database: the connection to the data folder's SQLite file, with statements,
+// transactions and schema introspection.
+
+#include "platform/db/Errors.h"
+#include "platform/db/Values.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kolvu::db {
+
+class DataSet;
+class Database;
+class SessionRegistry;
+
+struct DatabaseOptions {
+    int busyTimeoutMs = 5000;     // how long a locked database is waited for
+    bool registerSession = true;  // enter this connection in the session registry
+    bool create = true;           // create the file when it does not exist
+    bool readOnly = false;
+};
+
+// Result rows of select().
+struct SqlRows {
+    QStringList columns;
+    QVector<QVariantList> rows;
+    int size() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    int columnIndex(const QString& name) const;  // ignores case; -1 when absent
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& column) const;
+};
+
+// A column as PRAGMA table_info reports it.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;  // "VARCHAR(30)"
+    ColumnType type;       // read from the declared type
+    bool notNull = false;
+    QString defaultValue;  // the SQL text of the default, empty when none
+    int primaryKey = 0;    // 1-based position in the primary key, 0 when not
+};
+
+// A named index (PRAGMA index_list / index_xinfo).
+struct IndexInfo {
+    struct Column {
+        QString name;
+        bool descending = false;
+        QString collation;  // "BINARY", "NOCASE", ...
+    };
+    QString name;
+    QString table;
+    bool unique = false;
+    bool primaryKey = false;  // the automatic index of a PRIMARY KEY or UNIQUE clause
+    QVector<Column> columns;
+};
+
+// A prepared statement. Read it to its end or let it go out of scope soon: an
+// unfinished read keeps other computers from writing.
+class Statement {
+public:
+    Statement(Database& database, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int parameterCount() const;
+    QString parameterName(int index) const;  // 1-based; ":name", or empty for "?"
+    // 1-based position, or a name with or without ":" (ignoring case).
+    void bind(int index, const QVariant& value);
+    void bind(const QString& name, const QVariant& value);
+    void bindAll(const QVariantList& positional);
+    void bindAll(const QVariantMap& named);  // names not in the statement are ignored
+    void clearBindings();
+
+    // Steps: true while a row is there; resets itself at the end.
+    bool next();
+    // Runs to the end and returns the rows changed.
+    int exec();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString columnDeclaredType(int column) const;  // empty for expressions
+    QVariant value(int column) const;  // qint64, double, QString, QByteArray or null
+    bool isNull(int column) const;
+
+    sqlite3_stmt* handle() const { return m_statement; }
+
+private:
+    Database* m_database = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// One connection. Operations throw Error with a German message. The file uses
+// the rollback journal (it works on a shared folder), foreign keys are off.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The full path of the file (the data folder's "kolvu.sqlite").
+    void open(const QString& filePath, const DatabaseOptions& options = {});
+    void close();  // closes the data sets that use it
+    bool isOpen() const { return m_handle != nullptr; }
+    const QString& filePath() const { return m_filePath; }
+    sqlite3* handle() const { return m_handle; }
+    static QString defaultFileName() { return QStringLiteral("kolvu.sqlite"); }
+
+    // Statements. Params as in Statement::bindAll; rows changed is returned.
+    // exec runs each statement of a text separated by ";".
+    int exec(const QString& sql);
+    int exec(const QString& sql, const QVariantMap& named);
+    int exec(const QString& sql, const QVariantList& positional);
+    SqlRows select(const QString& sql, const QVariantMap& named = {});
+    SqlRows select(const QString& sql, const QVariantList& positional);
+    // The first column of the first row; a null QVariant when there is none.
+    QVariant selectValue(const QString& sql, const QVariantMap& named = {});
+    QVariant selectValue(const QString& sql, const QVariantList& positional);
+    qint64 lastInsertId() const;
+    int changes() const;
+
+    // Transactions; begin() inside a transaction opens a savepoint.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Schema. Table names ignore case; file names map as tableNameFromFileName().
+    QStringList tables() const;
+    // The existing table's own name for a table or file name; empty when absent.
+    QString resolveTable(const QString& tableOrFileName) const;
+    bool tableExists(const QString& tableOrFileName) const;
+    QVector<ColumnInfo> columns(const QString& tableOrFileName) const;
+    QVector<IndexInfo> indexes(const QString& tableOrFileName) const;
+    // A named index of the table, ignoring case. As SQLite index names are
+    // global to the file, "buch_ISBN" is found for the name "ISBN" of table buch.
+    std::optional<IndexInfo> findIndex(const QString& tableOrFileName, const QString& indexName) const;
+    // Identifier in double quotes for SQL text.
+    static QString quoteIdentifier(const QString& name);
+
+    // The open programs (D8). Null when the database is closed.
+    SessionRegistry* sessions() const { return m_sessions.get(); }
+
+    int busyTimeoutMs() const { return m_busyTimeoutMs; }
+
+    // Throws Error for an SQLite result code that is not OK/ROW/DONE.
+    void check(int resultCode, const QString& context = {}) const;
+    // The German message for the connection's last error.
+    QString errorMessage(int resultCode, const QString& context = {}) const;
+
+private:
+    friend class DataSet;
+    friend class Transaction;
+    void attach(DataSet* dataSet);
+    void detach(DataSet* dataSet);
+    void wrotePost(DataSet* dataSet);
+
+    sqlite3* m_handle = nullptr;
+    QString m_filePath;
+    int m_depth = 0;
+    int m_busyTimeoutMs = 5000;
+    std::vector<DataSet*> m_dataSets;
+    std::vector<DataSet*> m_writtenInTransaction;
+    std::unique_ptr<SessionRegistry> m_sessions;
+};
+
+// Scoped transaction: rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Database& m_database;
+    bool m_open = true;
+};
+
+}  // namespace kolvu::db

@@ -1,0 +1,92 @@
+#pragma once
+// Table: a data set over one table of the database, ordered by a named index.
+
+#include "platform/db/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kolvu::db {
+
+class DataSource;
+
+// A table's rows in index order. Posts write by the row's key in one
+// transaction: an update writes only the changed columns and only when the row
+// still holds what was read, else Error "Der Datensatz wurde inzwischen an
+// einem anderen Arbeitsplatz geändert oder gelöscht."; an insert brings the new
+// AutoInc id back into the record. Edit re-reads the row first.
+class Table : public DataSet {
+public:
+    explicit Table(Database* database = nullptr, const QString& tableName = {});
+    ~Table() override;
+
+    // A Paradox file name or a table name: "buch.db", "Kind.DB", "Buch".
+    const QString& tableName() const { return m_tableName; }
+    void setTableName(const QString& tableName);  // while closed
+    // The table's name in the database (after open, or resolved now).
+    QString resolvedTableName() const;
+
+    // Row order: a named index of the table (names ignore case; its columns,
+    // collations and descending columns), or field names "A;B"; neither = key order.
+    // Switching while open keeps the cursor on the same row.
+    const QString& indexName() const { return m_indexName; }
+    void setIndexName(const QString& indexName);
+    const QString& indexFieldNames() const { return m_indexFieldNames; }
+    void setIndexFieldNames(const QString& fieldNames);
+    // The field names of the current order ("Name;Vorname").
+    QStringList indexFields() const;
+
+    // Refuses to open while another program has the database open.
+    bool exclusive() const { return m_exclusive; }
+    void setExclusive(bool exclusive);
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool canModify() const override { return active() && !m_readOnly; }
+
+    // Master-detail: only the rows whose detailFields (default: the master
+    // fields' names) equal the masterFields of the master's current record;
+    // re-read whenever the master's record changes. Empty masterFields: no link.
+    DataSource* masterSource() const { return master(); }
+    void setMasterSource(DataSource* source);
+    const QString& masterFields() const { return m_masterFields; }
+    void setMasterFields(const QString& fieldNames);
+    const QString& detailFields() const { return m_detailFields; }
+    void setDetailFields(const QString& fieldNames);
+
+    // Deletes every row of the table (one transaction) and refreshes.
+    void emptyTable();
+
+protected:
+    ReadResult readRows() override;
+    bool rereadRow(Row& row) override;
+    void writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed) override;
+    qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) override;
+    void writeDelete(Row& row) override;
+    bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
+    int compareRows(const Row& a, const Row& b) const override;
+    void checkBeforeOpen() override;
+    void masterRecordChanged() override;
+
+private:
+    struct OrderColumn {
+        int column = -1;
+        QString collation;
+        bool descending = false;
+    };
+    struct Impl;
+    void resolveSchema();
+    QString selectList() const;
+    QString masterWhere(QVariantList* binds) const;
+    void changeOrder();
+
+    QString m_tableName;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    bool m_exclusive = false;
+    bool m_readOnly = false;
+    QString m_masterFields;
+    QString m_detailFields;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace kolvu::db
