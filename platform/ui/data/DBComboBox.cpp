@@ -19,8 +19,6 @@ DBComboBox::DBComboBox(db::DataSource* source, const QString& fieldName, QWidget
 }
 
 void DBComboBox::init() {
-    QComboBox::setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
     m_link.onDisplay = [this] { display(); };
     m_link.onStateChange = [this] { updateState(); };
     m_link.onWrite = [this] {

@@ -3,6 +3,8 @@
 
 #include "platform/ui/data/FieldLink.h"
 
+#include "platform/db/DataSource.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QStringList>

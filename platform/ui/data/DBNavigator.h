@@ -1,6 +1,8 @@
 #pragma once
 // DBNavigator: the row of buttons that moves through and edits a data set.
 
+#include "platform/db/DataSource.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>

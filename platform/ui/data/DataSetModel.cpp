@@ -53,6 +53,7 @@ void DataSetModel::resolve() {
     m_keyField = nullptr;
     computeColumns(&m_columns, &m_fields);
     m_rows = set && set->active() ? set->displayRowCount() : 0;
+    m_markedRow = set && set->active() ? set->displayCurrentRow() : -1;
 }
 
 void DataSetModel::setColumns(const QList<GridColumn>& columns) {
@@ -324,8 +325,15 @@ void DataSetModel::syncRows() {
     }
     if (m_rows > 0 && !m_columns.isEmpty()) {
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
-        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
     }
+    // Only the rows whose mark changes: the whole header would cost a pass over every row.
+    const int marked = set && set->active() ? set->displayCurrentRow() : -1;
+    for (int row : {m_markedRow, marked}) {
+        if (row >= 0 && row < m_rows) {
+            emit headerDataChanged(Qt::Vertical, row, row);
+        }
+    }
+    m_markedRow = marked;
 }
 
 }  // namespace kolvu::ui

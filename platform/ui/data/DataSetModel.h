@@ -2,6 +2,7 @@
 // DataSetModel: a table model over the rows a data set shows, for DBGrid.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/data/GridLayout.h"
 
 #include <QAbstractTableModel>
@@ -80,6 +81,7 @@ private:
     bool m_default = true;
     bool m_editable = true;
     int m_rows = 0;
+    int m_markedRow = -1;  // the row the vertical header marks
     mutable db::Field* m_keyField = nullptr;
     mutable bool m_keyChecked = false;
     mutable bool m_keyUsable = false;

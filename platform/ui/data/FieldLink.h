@@ -2,6 +2,8 @@
 // FieldLink: ties a control to one field of a data source and keeps it in step
 // with the record, the field's changes and the data set's state.
 
+#include "platform/db/DataSource.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
