@@ -1,0 +1,20 @@
+// kolvu_bench: the benchmarks with the engine-beside-plain summary at the end.
+
+#include "bench/BenchSupport.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    if (!kolvu::bench::takeBenchOptions(&argc, argv)) {
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 2;
+    }
+    kolvu::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
