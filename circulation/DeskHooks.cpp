@@ -12,6 +12,11 @@ BooksFormDeskHooks& booksFormDeskHooks() {
     return hooks;
 }
 
+DeskPrintHooks& deskPrintHooks() {
+    static DeskPrintHooks hooks;
+    return hooks;
+}
+
 bool logWindowShown() {
     const LogWindowHooks& hooks = logWindowHooks();
     return hooks.isShown && hooks.isShown();

@@ -1,8 +1,13 @@
 #pragma once
 // What the desk calls on windows it does not know: the log window registers
-// its refresh and close while it exists, the books form its modal edit of a copy.
+// its refresh and close while it exists, the books form its modal edit of a
+// copy, the printing forms their print routines.
 
+#include <QString>
+#include <QVariantMap>
 #include <functional>
+
+class QWidget;
 
 namespace kolvu {
 
@@ -23,8 +28,20 @@ struct BooksFormDeskHooks {
     std::function<void(int buchId)> editCopy;
 };
 
+// The printing forms' part: registered once the report engine can print.
+struct DeskPrintHooks {
+    // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; mode "Print", "Vorschau" or "Bearbeiten".
+    std::function<void(QWidget* sender, int kindId, const QString& mode)> PrintLeihschein;
+    // TfrmDrucken: loads the template file, sets the variables (text literals in
+    // single quotes) and prints the data module's qryDrucken in the mode.
+    std::function<void(QWidget* sender, const QString& templateFile, const QVariantMap& variables,
+                       const QString& mode)>
+        PrintReport;
+};
+
 LogWindowHooks& logWindowHooks();
 BooksFormDeskHooks& booksFormDeskHooks();
+DeskPrintHooks& deskPrintHooks();
 
 // The calls the desk makes; each does nothing while no window registered.
 bool logWindowShown();

@@ -175,6 +175,8 @@ void DeskLogic::edBarcodeKindExit(const QString& text) {
         if (!text.trimmed().isEmpty()) {
             if (PruefeLeser(text)) {
                 ZaehleAusleihen();
+                // As the scanner's Enter moves on: the copies come next.
+                setFocus(DeskField::Book);
             }
             m_dm.qryAusleih_Buch.close();
             m_copyId = 0;
@@ -296,8 +298,13 @@ void DeskLogic::bookEntry(const QString& code) {
         VerbergeUndLeereFelder(BookPart);
         return;
     }
-    const QDate due = Clock::today().addDays(m_dm.GetMedienFrist(copyInt("Medientyp")));
-    m_view.returnDateText = Formats::formatDate(due);
+    // A due date means something only for a copy that is being lent.
+    if (m_dm.LeihModus == TLeihModus::Ausleihe) {
+        const QDate due = Clock::today().addDays(m_dm.GetMedienFrist(copyInt("Medientyp")));
+        m_view.returnDateText = Formats::formatDate(due);
+    } else {
+        m_view.returnDateText.clear();
+    }
     ZeigeFelder(BothParts);
     writeSchoolBookBarcode();
 
