@@ -90,12 +90,27 @@ bool DeskLogic::locateCopy(int buchId) {
         books.open();
     }
     books.setFiltered(false);
-    if (books.locate(QStringLiteral("Id"), buchId)) {
-        return true;
+    if (!books.locate(QStringLiteral("Id"), buchId)) {
+        // Another computer may have added the copy since the table was read.
+        books.refresh();
+        if (!books.locate(QStringLiteral("Id"), buchId)) {
+            return false;
+        }
     }
-    // Another computer may have added the copy since the table was read.
-    books.refresh();
-    return books.locate(QStringLiteral("Id"), buchId);
+    // The table holds the rows as they were read at start: the borrower and the
+    // reservation that another computer wrote since are read now (edit re-reads the row).
+    if (!books.isEditing()) {
+        try {
+            books.edit();
+            books.cancel();
+        } catch (const db::Error&) {
+            if (!books.locate(QStringLiteral("Id"), buchId)) {
+                return false;  // deleted meanwhile
+            }
+            throw;
+        }
+    }
+    return true;
 }
 
 void DeskLogic::requireLendingRight() const {

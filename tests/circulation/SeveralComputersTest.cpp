@@ -53,7 +53,8 @@ TEST_F(SeveralComputersTest, ACopyDeletedElsewhereMeanwhileIsNotLent) {
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM buch")).toInt(), 0);
 }
 
-TEST_F(SeveralComputersTest, ACopyReturnedAndLentAgainElsewhereIsNotReturnedHere) {
+TEST_F(SeveralComputersTest, AReturnEndsTheLoanTheFileHoldsNow) {
+    // The copy is in the librarian's hands: whoever the file names as borrower now gets the return row.
     other().exec(QStringLiteral("UPDATE buch SET Kind_id = :k, Datum = '2024-03-01' WHERE Id = :id"),
                  QVariantMap{{QStringLiteral("k"), m_paul}, {QStringLiteral("id"), m_copy}});
     start();
@@ -63,10 +64,10 @@ TEST_F(SeveralComputersTest, ACopyReturnedAndLentAgainElsewhereIsNotReturnedHere
     other().exec(QStringLiteral("UPDATE buch SET Kind_id = :k, Datum = '2024-03-15' WHERE Id = :id"),
                  QVariantMap{{QStringLiteral("k"), m_olga}, {QStringLiteral("id"), m_copy}});
 
-    expectBox(desk::kSpeichern, desk::returnedElsewhereText());
-    EXPECT_FALSE(desk().btnRueckgabeSpeichernClick());
-    EXPECT_EQ(borrowerOf(m_copy), m_olga);
-    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_TRUE(desk().btnRueckgabeSpeichernClick());
+    EXPECT_EQ(borrowerOf(m_copy), 0);
+    EXPECT_EQ(logRows(), (QList<LogRow>{{iso(testToday()), QStringLiteral("Rückgabe"), m_olga, m_copy,
+                                         QStringLiteral("2024-03-15")}}));
     EXPECT_TRUE(dm().tblKind.filtered());
 }
 
@@ -77,6 +78,31 @@ TEST_F(SeveralComputersTest, ACopyAddedElsewhereAfterStartCanBeLent) {
     enterBook(QStringLiteral("1000000000002"));
     EXPECT_EQ(borrowerOf(added), m_paul);
     EXPECT_EQ(logRows().size(), 1);
+}
+
+TEST_F(SeveralComputersTest, ACopyLentElsewhereAfterStartIsReturnedHere) {
+    start();
+    other().exec(QStringLiteral("UPDATE buch SET Kind_id = :k, Datum = '2024-03-10' WHERE Id = :id"),
+                 QVariantMap{{QStringLiteral("k"), m_olga}, {QStringLiteral("id"), m_copy}});
+    dm().LeihModus = TLeihModus::Rueckgabe;
+    desk().FormActivate();
+    enterBook(QStringLiteral("1000000000001"));
+    EXPECT_EQ(borrowerOf(m_copy), 0);
+    EXPECT_EQ(logRows(), (QList<LogRow>{{iso(testToday()), QStringLiteral("Rückgabe"), m_olga, m_copy,
+                                         QStringLiteral("2024-03-10")}}));
+}
+
+TEST_F(SeveralComputersTest, AReservationMadeElsewhereAfterStartRefusesTheLoan) {
+    start();
+    other().exec(QStringLiteral("UPDATE buch SET reserviertID = :r, reserviert_bis = :bis WHERE Id = :id"),
+                 QVariantMap{{QStringLiteral("r"), m_olga},
+                             {QStringLiteral("bis"), iso(testToday().addDays(2))},
+                             {QStringLiteral("id"), m_copy}});
+    enterReader(QStringLiteral("2000002000015"));
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("Other,Olga"));
+    enterBook(QStringLiteral("1000000000001"));
+    EXPECT_EQ(borrowerOf(m_copy), 0);
+    EXPECT_TRUE(logRows().isEmpty());
 }
 
 TEST_F(SeveralComputersTest, WhileAnotherComputerWritesTheLoanFailsWholly) {
