@@ -84,7 +84,7 @@ private:
 
 }  // namespace
 
-bool DeskLogic::locateCopy(int buchId) {
+bool DeskLogic::locateCopy(int buchId, bool reread) {
     db::Table& books = m_dm.tblBuch;
     if (!books.active()) {
         books.open();
@@ -99,7 +99,7 @@ bool DeskLogic::locateCopy(int buchId) {
     }
     // The table holds the rows as they were read at start: the borrower and the
     // reservation that another computer wrote since are read now (edit re-reads the row).
-    if (!books.isEditing()) {
+    if (reread && !books.isEditing()) {
         try {
             books.edit();
             books.cancel();
@@ -128,14 +128,14 @@ bool DeskLogic::btnAusleiheSpeichernClick() {
     }
     try {
         requireLendingRight();
-        if (!locateCopy(m_copyId)) {
+        // The loan reads the copy afresh under the write lock; the checks have just read it too.
+        if (!locateCopy(m_copyId, false)) {
             throw db::Error(desk::copyGoneText());
         }
-        if (isDelisted(m_dm.tblBuch.fieldByName(QStringLiteral("ausgelistet")).asString())) {
+        if (!lend()) {
             showInfo(S(64776));
             return false;
         }
-        lend();
         return true;
     } catch (const db::Abort&) {
         cancelPending(m_dm.tblBuch);
@@ -148,7 +148,7 @@ bool DeskLogic::btnAusleiheSpeichernClick() {
     return false;
 }
 
-void DeskLogic::lend() {
+bool DeskLogic::lend() {
     db::Database& database = m_dm.Database1;
     db::Table& books = m_dm.tblBuch;
     // Another form may have set LeserId for its own log row meanwhile.
@@ -161,6 +161,10 @@ void DeskLogic::lend() {
             throw db::Error(desk::lentElsewhereText());
         }
         books.edit();
+        if (isDelisted(books.fieldByName(QStringLiteral("ausgelistet")).asString())) {
+            books.cancel();
+            return false;
+        }
         books.fieldByName(QStringLiteral("Kind_id")).setAsInteger(LeserId);
         books.fieldByName(QStringLiteral("Datum")).setAsDate(Clock::today());
         books.post();
@@ -168,6 +172,7 @@ void DeskLogic::lend() {
         transaction.commit();
     }
     afterLogRow(LogAction::Ausleihe, {}, 0);
+    return true;
 }
 
 // ---- Return ------------------------------------------------------------------------

@@ -19,6 +19,10 @@ namespace {
 const QString kReaderSql = QStringLiteral(
     "SELECT * FROM kind WHERE Barcode = :code OR UPPER(Name) LIKE :muster ESCAPE '\\' "
     "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'");
+// The same for an entry of digits only (a scanned card): digits have no case,
+// so the plain text search finds the same names without folding every name.
+const QString kReaderByDigitsSql = QStringLiteral(
+    "SELECT * FROM kind WHERE Barcode = :code OR instr(Name, :code) > 0 OR instr(Vorname, :code) > 0");
 
 // The copies with their author and publisher; the condition is added.
 const QString kCopySql = QStringLiteral(
@@ -204,9 +208,13 @@ void DeskLogic::failReader() {
 bool DeskLogic::PruefeLeser(const QString& entry) {
     const QString code = readerCodeFromEntry(entry);
     db::Query& readers = m_dm.qryAusleih_Leser;
-    setSql(readers, kReaderSql);
+    if (IsAllDigits(code)) {
+        setSql(readers, kReaderByDigitsSql);
+    } else {
+        setSql(readers, kReaderSql);
+        readers.paramByName(QStringLiteral("muster")).setAsString(containsPattern(code.toUpper()));
+    }
     readers.paramByName(QStringLiteral("code")).setAsString(code);
-    readers.paramByName(QStringLiteral("muster")).setAsString(containsPattern(code.toUpper()));
     readers.open();
 
     bool chosen = false;

@@ -149,10 +149,12 @@ private:
 
     // DeskLoan.cpp
     // tblBuch unfiltered and on the copy; re-reads the table once when another
-    // computer added the copy meanwhile. False when the copy is gone.
-    bool locateCopy(int buchId);
+    // computer added the copy meanwhile, and with reread the copy's row. False
+    // when the copy is gone.
+    bool locateCopy(int buchId, bool reread = true);
     void requireLendingRight() const;
-    void lend();
+    // The loan; false (nothing written) for a delisted copy.
+    bool lend();
     void giveBack(int expectedBorrower);
     // Step 1 of the log entry: the row for the copy on which tblBuch stands
     // (inside the caller's transaction, when there is one).
