@@ -39,26 +39,11 @@ const PlainConnection& plainDatabase() {
     return connection;
 }
 
-// tblBuch as the data module sets it up. Where the engine does not find the
-// stored index "buch__Buchid" under the name "Buchid", the same order (Id) is
-// given by field name, and the summary says so.
+// tblBuch as the data module sets it up.
 void setUpTblBuch(db::Table& table) {
     table.setName(QStringLiteral("tblBuch"));
     table.setTableName(QStringLiteral("buch.db"));
-    static const bool indexFound = [] {
-        const bool found = engineDatabase().findIndex(QStringLiteral("buch.db"), QStringLiteral("Buchid")).has_value();
-        if (!found) {
-            kolvu::bench::addSummaryNote("note: Database::findIndex(\"buch.db\", \"Buchid\") finds no index "
-                                         "(stored as \"buch__Buchid\"); tblBuch was opened with "
-                                         "setIndexFieldNames(\"Id\"), the same order");
-        }
-        return found;
-    }();
-    if (indexFound) {
-        table.setIndexName(QStringLiteral("Buchid"));
-    } else {
-        table.setIndexFieldNames(QStringLiteral("Id"));
-    }
+    table.setIndexName(QStringLiteral("Buchid"));
 }
 
 // Every column of buch in table order, for the plain statements.
@@ -196,9 +181,10 @@ BENCHMARK(open_tblBuch_plain)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- (b) search filter
 
-// The data module's shared record filter for copies: the search text in upper
-// case occurs in Titel, Stichwort, Schulfach and RLabel joined, or equals the
-// barcode, the ISBN or the inventory number as text; then the flag filters.
+// The shared record filter of the copies, as TdmVudadov::FilterRecord applies
+// it: the search text in upper case occurs in Titel, Stichwort, Schulfach and
+// RLabel joined, or equals the barcode, the ISBN or the inventory number as
+// text; then the flag filters. Kept here so that the benchmark needs no data module.
 class CopySearch {
 public:
     void bind(db::DataSet& dataSet) {
