@@ -88,7 +88,9 @@ public:
         return {reader, copy};
     }
     qint64 readerId(const QString& card) {
-        return m_other.selectValue(QStringLiteral("SELECT Id FROM kind WHERE Barcode = :b"), QVariantMap{{QStringLiteral("b"), card}})
+        return m_other
+            .selectValue(QStringLiteral("SELECT Id FROM kind WHERE Barcode = :b"),
+                         QVariantMap{{QStringLiteral("b"), card}})
             .toLongLong();
     }
 
@@ -100,7 +102,8 @@ private:
         // The benchmark's own settings and engine configuration, never the user's.
         qputenv("KOLVU_SETTINGS_DIR", m_folder.filePath(QStringLiteral("settings")).toUtf8());
         qputenv("KOLVU_ENGINE_CONFIG", m_folder.filePath(QStringLiteral("engine.ini")).toUtf8());
-        qputenv("KOLVU_ENGINE_CONFIG_SYSTEM", m_folder.filePath(QStringLiteral("engine-system.ini")).toUtf8());
+        qputenv("KOLVU_ENGINE_CONFIG_SYSTEM",
+                m_folder.filePath(QStringLiteral("engine-system.ini")).toUtf8());
         const QString data = m_folder.filePath(QStringLiteral("Kolvu/DATEN"));
         QDir().mkpath(data);
         m_file = QDir(data).filePath(db::Database::defaultFileName());
@@ -118,7 +121,8 @@ private:
         options.create = false;
         m_other.open(m_file, options);
         // No limit and no fee stand in the way of the measured loans.
-        m_other.exec(QStringLiteral("UPDATE vorgaben SET MaxVudadov = 100000, Gebuehr = 'F', MailMitClient = '0'"));
+        m_other.exec(
+            QStringLiteral("UPDATE vorgaben SET MaxVudadov = 100000, Gebuehr = 'F', MailMitClient = '0'"));
         chooseLoans();
 
         m_dm = std::make_unique<kolvu::TdmVudadov>();
@@ -131,7 +135,8 @@ private:
         m_desk->FormShow();
         m_desk->FormActivate();
 
-        if (sqlite3_open_v2(m_file.toUtf8().constData(), &m_plain, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(m_file.toUtf8().constData(), &m_plain, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
             fail(QStringLiteral("no plain connection"));
         }
         sqlite3_busy_timeout(m_plain, 5000);
@@ -140,19 +145,23 @@ private:
     void chooseLoans() {
         const db::SqlRows copies = m_other.select(QStringLiteral(
             "SELECT Barcode FROM buch WHERE COALESCE(Kind_id, 0) = 0 AND COALESCE(reserviertID, 0) = 0 "
-            "AND COALESCE(ausgelistet, 'F') = 'F' AND COALESCE(IstSchulbuch, 'F') = 'F' AND Barcode IS NOT NULL "
+            "AND COALESCE(ausgelistet, 'F') = 'F' AND COALESCE(IstSchulbuch, 'F') = 'F' AND Barcode IS NOT "
+            "NULL "
             "AND ISBN IN (SELECT ISBN FROM buch GROUP BY ISBN HAVING COUNT(*) = 1) ORDER BY Id"));
         for (int i = 0; i < copies.size(); ++i) {
             m_copies << copies.value(i, 0).toString();
         }
-        const db::SqlRows readers = m_other.select(QStringLiteral(
-            "SELECT Barcode FROM kind WHERE aktiv = 'T' AND Barcode IS NOT NULL AND COALESCE(Klasse, '') <> 'L' "
-            "AND Id NOT IN (SELECT Kind_id FROM buch WHERE Kind_id IS NOT NULL) ORDER BY Id"));
+        const db::SqlRows readers = m_other.select(
+            QStringLiteral("SELECT Barcode FROM kind WHERE aktiv = 'T' AND Barcode IS NOT NULL AND "
+                           "COALESCE(Klasse, '') <> 'L' "
+                           "AND Id NOT IN (SELECT Kind_id FROM buch WHERE Kind_id IS NOT NULL) ORDER BY Id"));
         for (int i = 0; i < readers.size(); ++i) {
             m_readers << readers.value(i, 0).toString();
         }
         if (m_copies.size() < 2000 || m_readers.isEmpty()) {
-            fail(QStringLiteral("too few free copies (%1) or readers (%2)").arg(m_copies.size()).arg(m_readers.size()));
+            fail(QStringLiteral("too few free copies (%1) or readers (%2)")
+                     .arg(m_copies.size())
+                     .arg(m_readers.size()));
         }
     }
 
@@ -196,15 +205,18 @@ void lendWithLogWindow(benchmark::State& state, bool withDatumIndex) {
     DeskLibrary& library = DeskLibrary::instance();
     kolvu::DeskLogic& desk = library.desk();
     if (withDatumIndex) {
-        library.other().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS bench_protokoll_Datum ON protokoll (Datum)"));
+        library.other().exec(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS bench_protokoll_Datum ON protokoll (Datum)"));
     }
     db::Query& log = library.dm().qryProtokoll;
     const QString before = log.sql();
     log.close();
-    log.setSql(QStringLiteral(
-        "SELECT p.ID, p.Datum, p.Ausgabedatum, p.Aktion, buch.Titel, buch.Inventarnummer, kind.Name, kind.Vorname, "
-        "kind.Klasse AS klasse FROM protokoll p LEFT OUTER JOIN kind ON kind.Id = p.Kind_id "
-        "LEFT OUTER JOIN buch ON buch.Id = p.Buch_id WHERE p.Datum >= :von AND p.Datum <= :bis ORDER BY p.ID"));
+    log.setSql(
+        QStringLiteral("SELECT p.ID, p.Datum, p.Ausgabedatum, p.Aktion, buch.Titel, buch.Inventarnummer, "
+                       "kind.Name, kind.Vorname, "
+                       "kind.Klasse AS klasse FROM protokoll p LEFT OUTER JOIN kind ON kind.Id = p.Kind_id "
+                       "LEFT OUTER JOIN buch ON buch.Id = p.Buch_id WHERE p.Datum >= :von AND p.Datum <= "
+                       ":bis ORDER BY p.ID"));
     log.paramByName(QStringLiteral("von")).setAsDate(kolvu::Clock::today());
     log.paramByName(QStringLiteral("bis")).setAsDate(kolvu::Clock::today());
     kolvu::logWindowHooks().isShown = [] { return true; };
@@ -299,7 +311,8 @@ void plain_lend(benchmark::State& state) {
     Plain count(db, "SELECT COUNT(*) FROM buch WHERE Kind_id = ?1");
     Plain begin(db, "BEGIN IMMEDIATE");
     Plain update(db, "UPDATE buch SET Kind_id = ?1, Datum = ?2 WHERE Id = ?3 AND COALESCE(Kind_id, 0) = 0");
-    Plain insert(db, "INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES (?1, 'Ausleihe', ?2, ?3)");
+    Plain insert(db,
+                 "INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES (?1, 'Ausleihe', ?2, ?3)");
     Plain commit(db, "COMMIT");
     const QByteArray today = kolvu::Clock::today().toString(Qt::ISODate).toUtf8();
     for (auto _ : state) {
@@ -321,16 +334,22 @@ BENCHMARK(desk_return)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(plain_lend)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 const bool kRegistered = [] {
-    kolvu::bench::addComparison({"desk lend", "desk_lend", "plain_lend", Comparison::Goal::RatioAtMost, 3.0, {}});
-    kolvu::bench::addComparison({"desk lend", "desk_lend", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});
-    kolvu::bench::addComparison({"desk lend with the log window shown", "desk_lend_log_window_shown", "plain_lend",
-                                 Comparison::Goal::EngineAtMost, 20e-3,
+    kolvu::bench::addComparison(
+        {"desk lend", "desk_lend", "plain_lend", Comparison::Goal::RatioAtMost, 3.0, {}});
+    kolvu::bench::addComparison(
+        {"desk lend", "desk_lend", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});
+    kolvu::bench::addComparison({"desk lend with the log window shown", "desk_lend_log_window_shown",
+                                 "plain_lend", Comparison::Goal::EngineAtMost, 20e-3,
                                  "the log window's query of today's rows is re-read after every loan"});
     kolvu::bench::addComparison({"desk lend with the log window shown, index on protokoll.Datum",
-                                 "desk_lend_log_window_shown_datum_index", "plain_lend", Comparison::Goal::EngineAtMost,
-                                 20e-3, {}});
-    kolvu::bench::addComparison({"desk return", "desk_return", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});
+                                 "desk_lend_log_window_shown_datum_index",
+                                 "plain_lend",
+                                 Comparison::Goal::EngineAtMost,
+                                 20e-3,
+                                 {}});
+    kolvu::bench::addComparison(
+        {"desk return", "desk_return", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -34,4 +34,4 @@ void closeLogWindow() {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

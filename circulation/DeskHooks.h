@@ -30,7 +30,8 @@ struct BooksFormDeskHooks {
 
 // The printing forms' part: registered once the report engine can print.
 struct DeskPrintHooks {
-    // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; mode "Print", "Vorschau" or "Bearbeiten".
+    // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; mode "Print", "Vorschau" or
+    // "Bearbeiten".
     std::function<void(QWidget* sender, int kindId, const QString& mode)> PrintLeihschein;
     // TfrmDrucken: loads the template file, sets the variables (text literals in
     // single quotes) and prints the data module's qryDrucken in the mode.
@@ -48,4 +49,4 @@ bool logWindowShown();
 void refreshLogWindow();
 void closeLogWindow();
 
-}  // namespace kolvu
+} // namespace kolvu

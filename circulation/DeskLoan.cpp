@@ -82,7 +82,7 @@ private:
     bool m_restored = false;
 };
 
-}  // namespace
+} // namespace
 
 bool DeskLogic::locateCopy(int buchId, bool reread) {
     db::Table& books = m_dm.tblBuch;
@@ -105,7 +105,7 @@ bool DeskLogic::locateCopy(int buchId, bool reread) {
             books.cancel();
         } catch (const db::Error&) {
             if (!books.locate(QStringLiteral("Id"), buchId)) {
-                return false;  // deleted meanwhile
+                return false; // deleted meanwhile
             }
             throw;
         }
@@ -126,16 +126,26 @@ bool DeskLogic::btnAusleiheSpeichernClick() {
     if (m_copyId <= 0 || m_readerId <= 0) {
         return false;
     }
+    bool lent = false;
+    runWrite(
+        [&] {
+            requireLendingRight();
+            // The loan reads the copy afresh under the write lock; the checks have just read it too.
+            if (!locateCopy(m_copyId, false)) {
+                throw db::Error(desk::copyGoneText());
+            }
+            lent = lend();
+            if (!lent) {
+                showInfo(S(64776));
+            }
+        },
+        desk::lendFailedText);
+    return lent;
+}
+
+bool DeskLogic::runWrite(const std::function<void()>& work, QString (*failedText)(const QString&)) {
     try {
-        requireLendingRight();
-        // The loan reads the copy afresh under the write lock; the checks have just read it too.
-        if (!locateCopy(m_copyId, false)) {
-            throw db::Error(desk::copyGoneText());
-        }
-        if (!lend()) {
-            showInfo(S(64776));
-            return false;
-        }
+        work();
         return true;
     } catch (const db::Abort&) {
         cancelPending(m_dm.tblBuch);
@@ -143,7 +153,7 @@ bool DeskLogic::btnAusleiheSpeichernClick() {
     } catch (const db::Error& error) {
         cancelPending(m_dm.tblBuch);
         cancelPending(m_dm.tblProtokoll);
-        deskBox(desk::kSpeichern, desk::lendFailedText(error.message()));
+        deskBox(desk::kSpeichern, failedText(error.message()));
     }
     return false;
 }
@@ -182,37 +192,32 @@ bool DeskLogic::btnRueckgabeSpeichernClick() {
         return false;
     }
     bool ended = false;
-    try {
-        requireLendingRight();
-        if (!locateCopy(m_copyId)) {
-            throw db::Error(desk::copyGoneText());
-        }
-        int borrower = m_dm.tblBuch.fieldByName(QStringLiteral("Kind_id")).asInteger();
-        if (borrower <= 0) {
-            deskBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
-            borrower = 0;
-        } else {
-            if (!RueckgabeVorAusleihe) {
-                VerbergeUndLeereFelder(ReaderPart);
+    runWrite(
+        [&] {
+            requireLendingRight();
+            if (!locateCopy(m_copyId)) {
+                throw db::Error(desk::copyGoneText());
             }
-            ReaderTablePlace place(m_dm.tblKind, RueckgabeVorAusleihe);
-            place.standOn(borrower);
-            RueckgabeLeserId = borrower;
-            giveBack(borrower);
-            ended = true;
-            place.restore();
-        }
-        RueckgabeVorAusleihe = false;
-        // Also for a copy that was not lent: a reserved copy brought back is set aside.
-        m_dm.IstBuchReserviert(m_copyId, borrower, true);
-    } catch (const db::Abort&) {
-        cancelPending(m_dm.tblBuch);
-        cancelPending(m_dm.tblProtokoll);
-    } catch (const db::Error& error) {
-        cancelPending(m_dm.tblBuch);
-        cancelPending(m_dm.tblProtokoll);
-        deskBox(desk::kSpeichern, desk::returnFailedText(error.message()));
-    }
+            int borrower = m_dm.tblBuch.fieldByName(QStringLiteral("Kind_id")).asInteger();
+            if (borrower <= 0) {
+                deskBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
+                borrower = 0;
+            } else {
+                if (!RueckgabeVorAusleihe) {
+                    VerbergeUndLeereFelder(ReaderPart);
+                }
+                ReaderTablePlace place(m_dm.tblKind, RueckgabeVorAusleihe);
+                place.standOn(borrower);
+                RueckgabeLeserId = borrower;
+                giveBack(borrower);
+                ended = true;
+                place.restore();
+            }
+            RueckgabeVorAusleihe = false;
+            // Also for a copy that was not lent: a reserved copy brought back is set aside.
+            m_dm.IstBuchReserviert(m_copyId, borrower, true);
+        },
+        desk::returnFailedText);
     RueckgabeVorAusleihe = false;
     update();
     return ended;
@@ -334,4 +339,4 @@ void DeskLogic::showOverdueFee(const QDate& loanDate, int medientyp) {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -16,25 +16,25 @@ namespace kolvu {
 namespace {
 
 // Readers by card, or by a part of the surname or first name.
-const QString kReaderSql = QStringLiteral(
-    "SELECT * FROM kind WHERE Barcode = :code OR UPPER(Name) LIKE :muster ESCAPE '\\' "
-    "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'");
+const QString kReaderSql =
+    QStringLiteral("SELECT * FROM kind WHERE Barcode = :code OR UPPER(Name) LIKE :muster ESCAPE '\\' "
+                   "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'");
 // The same for an entry of digits only (a scanned card): digits have no case,
 // so the plain text search finds the same names without folding every name.
 const QString kReaderByDigitsSql = QStringLiteral(
     "SELECT * FROM kind WHERE Barcode = :code OR instr(Name, :code) > 0 OR instr(Vorname, :code) > 0");
 
 // The copies with their author and publisher; the condition is added.
-const QString kCopySql = QStringLiteral(
-    "SELECT buch.*, autor.Name AS Name, autor.Vorname AS Vorname, "
-    "COALESCE(verlag.Name, '') || ' ' || COALESCE(verlag.Ort, '') AS Verlag "
-    "FROM buch LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
-    "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id WHERE ");
+const QString kCopySql =
+    QStringLiteral("SELECT buch.*, autor.Name AS Name, autor.Vorname AS Vorname, "
+                   "COALESCE(verlag.Name, '') || ' ' || COALESCE(verlag.Ort, '') AS Verlag "
+                   "FROM buch LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+                   "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id WHERE ");
 const QString kCopyOrder = QStringLiteral(" ORDER BY buch.Inventarnummer, buch.Id");
 
 // Exact comparisons; the NOCASE term lets the case-insensitive barcode index find the rows.
-const QString kCopyByCode = QStringLiteral(
-    "buch.ISBN = :code OR (buch.Barcode = :code COLLATE NOCASE AND buch.Barcode = :code)");
+const QString kCopyByCode =
+    QStringLiteral("buch.ISBN = :code OR (buch.Barcode = :code COLLATE NOCASE AND buch.Barcode = :code)");
 const QString kCopyByInventory = QStringLiteral(" OR buch.Inventarnummer = :inv");
 const QString kCopyById = QStringLiteral("buch.Id = :id");
 
@@ -68,7 +68,7 @@ void setSql(db::Query& query, const QString& sql) {
     }
 }
 
-}  // namespace
+} // namespace
 
 DeskLogic::DeskLogic(TdmVudadov& dm, DeskPrompts& prompts, QObject* parent)
     : QObject(parent), m_dm(dm), m_prompts(prompts) {}
@@ -176,22 +176,22 @@ void DeskLogic::edBarcodeKindExit(const QString& text) {
     m_view.readerEntry = text;
     db::guarded(
         [&] {
-        if (!text.trimmed().isEmpty()) {
-            if (PruefeLeser(text)) {
-                ZaehleAusleihen();
-                // As the scanner's Enter moves on: the copies come next.
-                setFocus(DeskField::Book);
+            if (!text.trimmed().isEmpty()) {
+                if (PruefeLeser(text)) {
+                    ZaehleAusleihen();
+                    // As the scanner's Enter moves on: the copies come next.
+                    setFocus(DeskField::Book);
+                }
+                m_dm.qryAusleih_Buch.close();
+                m_copyId = 0;
+                m_view.returnDateText.clear();
             }
-            m_dm.qryAusleih_Buch.close();
-            m_copyId = 0;
-            m_view.returnDateText.clear();
-        }
-        // A copy handed over by the books form waits until there is a reader to lend it to.
-        if (BuchNachLeser && m_readerId > 0) {
-            BuchNachLeser = false;
-            m_view.bookEntry = BuchNachLeserCode;
-            edBarcodeBuchExit(BuchNachLeserCode);
-        }
+            // A copy handed over by the books form waits until there is a reader to lend it to.
+            if (BuchNachLeser && m_readerId > 0) {
+                BuchNachLeser = false;
+                m_view.bookEntry = BuchNachLeserCode;
+                edBarcodeBuchExit(BuchNachLeserCode);
+            }
         },
         desk::showErrorSink());
     update();
@@ -226,8 +226,9 @@ bool DeskLogic::PruefeLeser(const QString& entry) {
         chosen = true;
     }
     if (chosen && readers.fieldByName(QStringLiteral("aktiv")).asString() == QLatin1String("F")) {
-        deskBox(desk::kAbgelaufeneKarte, desk::inactiveReaderText(readers.fieldByName(QStringLiteral("Name")).asString(),
-                                                                  readers.fieldByName(QStringLiteral("Vorname")).asString()));
+        deskBox(desk::kAbgelaufeneKarte,
+                desk::inactiveReaderText(readers.fieldByName(QStringLiteral("Name")).asString(),
+                                         readers.fieldByName(QStringLiteral("Vorname")).asString()));
         chosen = false;
     }
     if (!chosen) {
@@ -539,4 +540,4 @@ bool DeskLogic::PruefeGleicheISBN(const QString& isbn) {
     return ask(desk::sameIsbnText(), Yes | No, MsgType::Confirmation) == Yes;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

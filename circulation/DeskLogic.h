@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace kolvu {
 
@@ -45,18 +46,18 @@ struct DeskView {
     QString caption = QStringLiteral("Ein Buch ausleihen / zurückgeben");
     bool readerPartShown = false;
     bool bookPartShown = false;
-    QString readerEntry;  // edBarcodeKind
-    QString bookEntry;    // edBarcodeBuch
+    QString readerEntry; // edBarcodeKind
+    QString bookEntry;   // edBarcodeBuch
     bool readerEntryEnabled = true;
-    bool lendModeEnabled = true;    // btnAusleihmodus
-    bool returnModeEnabled = true;  // btnRueckgabemodus
-    bool confirmLendEnabled = false;    // btnAusleiheSpeichern
-    bool confirmReturnEnabled = false;  // btnRueckgabeSpeichern
-    QString countsText;      // Label16
-    QString limitText;       // Label17
-    QString returnDateText;  // lblReturnDate
+    bool lendModeEnabled = true;       // btnAusleihmodus
+    bool returnModeEnabled = true;     // btnRueckgabemodus
+    bool confirmLendEnabled = false;   // btnAusleiheSpeichern
+    bool confirmReturnEnabled = false; // btnRueckgabeSpeichern
+    QString countsText;                // Label16
+    QString limitText;                 // Label17
+    QString returnDateText;            // lblReturnDate
     DeskField focus = DeskField::None;
-    int focusRequest = 0;  // raised with every request, so a repeated one is applied again
+    int focusRequest = 0; // raised with every request, so a repeated one is applied again
 };
 
 // The desk's decisions. Every question and message goes through the dialog service.
@@ -68,13 +69,13 @@ public:
     ~DeskLogic() override;
 
     // ---- State that other forms set -----------------------------------------
-    int LeserId = 0;           // the current reader (set by a reader entry; the readers form sets it too)
-    int RueckgabeLeserId = 0;  // the borrower of the copy returned last
-    bool RueckgabeVorAusleihe = false;  // the running return was asked for by the still-lent check
+    int LeserId = 0;          // the current reader (set by a reader entry; the readers form sets it too)
+    int RueckgabeLeserId = 0; // the borrower of the copy returned last
+    bool RueckgabeVorAusleihe = false; // the running return was asked for by the still-lent check
     int MaxErlaubt = 0;
-    int AnzahlVudadov = 0;       // counted loans of the current reader
-    int AnzahlSchulvudadov = 0;  // school books lent to the current reader
-    bool BuchNachLeser = false;  // BuchNachLeserCode waits for the next reader entry
+    int AnzahlVudadov = 0;      // counted loans of the current reader
+    int AnzahlSchulvudadov = 0; // school books lent to the current reader
+    bool BuchNachLeser = false; // BuchNachLeserCode waits for the next reader entry
     QString BuchNachLeserCode;
 
     const DeskView& view() const { return m_view; }
@@ -153,6 +154,9 @@ private:
     // when the copy is gone.
     bool locateCopy(int buchId, bool reread = true);
     void requireLendingRight() const;
+    // Runs a loan's or a return's work: a rule's silent refusal ends it, an error
+    // shows the desk's "Speichern" box; no half-edited row stays behind. True when it ran through.
+    bool runWrite(const std::function<void()>& work, QString (*failedText)(const QString&));
     // The loan; false (nothing written) for a delisted copy.
     bool lend();
     void giveBack(int expectedBorrower);
@@ -173,4 +177,4 @@ private:
     int m_copyId = 0;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -27,27 +27,26 @@ QString inactiveReaderText(const QString& name, const QString& vorname) {
 }
 
 QString noCopyText() {
-    return QStringLiteral(
-        "Ungültiger Code, es wurde kein Buch mit dieser Nummer gefunden\n\r"
-        "Gesucht wurde in ISBN, EAN und Inventarnummer\n\r\r"
-        "Soll ein Buch mit dieser Nummer angelegt werden?");
+    return QStringLiteral("Ungültiger Code, es wurde kein Buch mit dieser Nummer gefunden\n\r"
+                          "Gesucht wurde in ISBN, EAN und Inventarnummer\n\r\r"
+                          "Soll ein Buch mit dieser Nummer angelegt werden?");
 }
 
 QString limitText(int count) {
-    return QStringLiteral("Es sind bereits ") + QString::number(count) + QStringLiteral(" Bücher ausgeliehen") +
-           QStringLiteral("\n\r\n\r") +
+    return QStringLiteral("Es sind bereits ") + QString::number(count) +
+           QStringLiteral(" Bücher ausgeliehen") + QStringLiteral("\n\r\n\r") +
            QStringLiteral("Ausleihe dieses Buches ist erst nach Rückgabe der ausgeliehenen Titel möglich.");
 }
 
 QString stillLentText(const QString& vorname, const QString& name, const QString& klasse) {
-    return QStringLiteral("Dieses Buch ist bereits verliehen an:\n\r\n\r") + vorname + QLatin1Char(' ') + name +
-           QLatin1Char(' ') + klasse + QStringLiteral("\n\r\n\r") + QStringLiteral("Jetzt Rückgabe und neu verleihen?");
+    return QStringLiteral("Dieses Buch ist bereits verliehen an:\n\r\n\r") + vorname + QLatin1Char(' ') +
+           name + QLatin1Char(' ') + klasse + QStringLiteral("\n\r\n\r") +
+           QStringLiteral("Jetzt Rückgabe und neu verleihen?");
 }
 
 QString sameIsbnText() {
-    return QStringLiteral(
-        "Ein Buch mit der selben ISBN ist bereits an diesen Leser ausgeliehen. \r\n"
-        "Soll der gleiche Titel wirklich mehrfach an den selben Leser ausgegeben werden?");
+    return QStringLiteral("Ein Buch mit der selben ISBN ist bereits an diesen Leser ausgeliehen. \r\n"
+                          "Soll der gleiche Titel wirklich mehrfach an den selben Leser ausgegeben werden?");
 }
 
 QString lendFailedText(const QString& reason) {
@@ -63,14 +62,16 @@ QString notLentText() {
 }
 
 QString noCurrentReaderText() {
-    return QStringLiteral("Es ist kein Leser gewählt.\n\rBitte zuerst den Leserausweis scannen oder den Namen "
-                          "des Lesers eingeben, dann das Buch noch einmal scannen.");
+    return QStringLiteral(
+        "Es ist kein Leser gewählt.\n\rBitte zuerst den Leserausweis scannen oder den Namen "
+        "des Lesers eingeben, dann das Buch noch einmal scannen.");
 }
 
 QString notAnInventoryNumberText(const QString& code) {
     return QStringLiteral("Der Code \"") + code +
-           QStringLiteral("\" ist weder ein Barcode mit 13 Zeichen noch eine Inventarnummer (eine ganze Zahl).\n\r"
-                          "Es wurde kein Buch angelegt.");
+           QStringLiteral(
+               "\" ist weder ein Barcode mit 13 Zeichen noch eine Inventarnummer (eine ganze Zahl).\n\r"
+               "Es wurde kein Buch angelegt.");
 }
 
 QString copyGoneText() {
@@ -91,6 +92,6 @@ QString noLendingRightText() {
     return QStringLiteral("Sie haben keine Berechtigung zum Ausleihen und Zurücknehmen von Büchern.");
 }
 
-}  // namespace desk
+} // namespace desk
 
-}  // namespace kolvu
+} // namespace kolvu

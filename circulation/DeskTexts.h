@@ -32,7 +32,7 @@ QString lentElsewhereText();
 QString returnedElsewhereText();
 QString noLendingRightText();
 
-}  // namespace kolvu::desk
+} // namespace kolvu::desk
 
 namespace kolvu {
 
@@ -42,6 +42,6 @@ Button deskBox(const QString& caption, const QString& text, Buttons buttons = Ok
 namespace desk {
 // Shows an engine error as an error box (for db::guarded).
 db::ErrorSink showErrorSink();
-}  // namespace desk
+} // namespace desk
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -8,12 +8,18 @@ namespace kolvu {
 
 enum class LogAction { Ausleihe, Rueckgabe };
 
-inline QString logWordAusleihe() { return QStringLiteral("Ausleihe"); }
-inline QString logWordRueckgabe() { return QStringLiteral("Rückgabe"); }
-inline QString logWordOhneRueckgabe() { return QStringLiteral("Ohne_Rückgabe"); }
+inline QString logWordAusleihe() {
+    return QStringLiteral("Ausleihe");
+}
+inline QString logWordRueckgabe() {
+    return QStringLiteral("Rückgabe");
+}
+inline QString logWordOhneRueckgabe() {
+    return QStringLiteral("Ohne_Rückgabe");
+}
 
 inline QString logWord(LogAction action) {
     return action == LogAction::Ausleihe ? logWordAusleihe() : logWordRueckgabe();
 }
 
-}  // namespace kolvu
+} // namespace kolvu

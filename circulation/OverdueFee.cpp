@@ -38,9 +38,10 @@ QString feeAmountText(qint64 cents) {
 
 QString overdueFeeMessage(const QDate& loanDate, const OverdueFee& fee) {
     return QStringLiteral("Ausleihe war am ") + Formats::formatDate(loanDate) +
-           QStringLiteral(" Fristüberschreitung = ") + QString::number(fee.weeks) + QStringLiteral(" Wochen + ") +
-           QString::number(fee.days) + QStringLiteral(" Tage") + QStringLiteral("\r\n") + QStringLiteral("Gebühr: ") +
-           feeAmountText(fee.cents) + QStringLiteral("€");
+           QStringLiteral(" Fristüberschreitung = ") + QString::number(fee.weeks) +
+           QStringLiteral(" Wochen + ") + QString::number(fee.days) + QStringLiteral(" Tage") +
+           QStringLiteral("\r\n") + QStringLiteral("Gebühr: ") + feeAmountText(fee.cents) +
+           QStringLiteral("€");
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -10,7 +10,7 @@ namespace kolvu {
 
 // The fee columns of the settings row, in cents.
 struct FeeSettings {
-    bool on = false;  // vorgaben.Gebuehr is "T"
+    bool on = false; // vorgaben.Gebuehr is "T"
     qint64 centsPerDay = 0;
     qint64 centsPerWeek = 0;
 };
@@ -36,4 +36,4 @@ QString feeAmountText(qint64 cents);
 // "Ausleihe war am <date> Fristüberschreitung = <w> Wochen + <d> Tage\r\nGebühr: <fee>€".
 QString overdueFeeMessage(const QDate& loanDate, const OverdueFee& fee);
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -17,8 +17,8 @@
 namespace kolvu {
 
 PickerForm::PickerForm(db::DataSet& dataSet, const QString& caption, const QString& instruction,
-                       const QStringList& columns, const QStringList& untitled, const QStringList& wideColumns,
-                       QWidget* parent)
+                       const QStringList& columns, const QStringList& untitled,
+                       const QStringList& wideColumns, QWidget* parent)
     : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setWindowTitle(caption);
     m_source = new db::DataSource(&dataSet, this);
@@ -41,7 +41,8 @@ PickerForm::PickerForm(db::DataSet& dataSet, const QString& caption, const QStri
         }
         // Names and titles get room, the short codes no more than their title needs.
         const int wide = wideColumns.contains(field) ? 160 : 0;
-        column.width = std::max({wide, metrics.horizontalAdvance(column.title.isEmpty() ? field : column.title) + 24, 60});
+        column.width = std::max(
+            {wide, metrics.horizontalAdvance(column.title.isEmpty() ? field : column.title) + 24, 60});
         gridColumns << column;
     }
     DBGrid1->setColumns(gridColumns);
@@ -84,4 +85,4 @@ void PickerForm::formActivate() {
     applyLanguage(this, dm ? dm->GetSprache() : LanguageGerman);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -15,7 +15,7 @@ namespace kolvu {
 namespace db {
 class DataSet;
 class DataSource;
-}  // namespace db
+} // namespace db
 
 namespace ui {
 class DBGrid;
@@ -30,10 +30,10 @@ public:
     // Closed with "OK" (or a double click in the grid).
     bool Ausgewaehlt = false;
 
-    QLabel* Label1 = nullptr;  // the instruction
+    QLabel* Label1 = nullptr; // the instruction
     ui::DBGrid* DBGrid1 = nullptr;
-    QPushButton* Button1 = nullptr;  // "OK"
-    QPushButton* Button2 = nullptr;  // "abbrechen"
+    QPushButton* Button1 = nullptr; // "OK"
+    QPushButton* Button2 = nullptr; // "abbrechen"
 
     void OKClick();
     void AbbrechenClick();
@@ -41,8 +41,9 @@ public:
 protected:
     // columns: the field names shown, in order; each is titled with its name and "1",
     // except those in untitled (they show the field's label); wideColumns get room for names.
-    PickerForm(db::DataSet& dataSet, const QString& caption, const QString& instruction, const QStringList& columns,
-               const QStringList& untitled, const QStringList& wideColumns, QWidget* parent);
+    PickerForm(db::DataSet& dataSet, const QString& caption, const QString& instruction,
+               const QStringList& columns, const QStringList& untitled, const QStringList& wideColumns,
+               QWidget* parent);
     ~PickerForm() override;
 
     void formActivate() override;
@@ -51,4 +52,4 @@ private:
     db::DataSource* m_source = nullptr;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -18,7 +18,7 @@ const QString kReceiptSql = QStringLiteral(
     "WHERE protokoll.Datum = :heute AND protokoll.Kind_id = :kind "
     "ORDER BY protokoll.Aktion, buch.Inventarnummer");
 
-}  // namespace
+} // namespace
 
 void fillReceiptQuery(TdmVudadov& dm, int kindId) {
     db::Query& query = dm.qryDrucken;
@@ -39,4 +39,4 @@ QString receiptTemplate(TdmVudadov& dm) {
     return dm.Database1.selectValue(QStringLiteral("SELECT rpBeleg FROM vorgaben LIMIT 1")).toString();
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -20,4 +20,4 @@ QVariantMap receiptVariables(const QDate& today, int kindId);
 // The receipt template's path (vorgaben.rpBeleg).
 QString receiptTemplate(TdmVudadov& dm);
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -36,21 +36,21 @@ namespace {
 
 QPointer<TfrmAusleihen> g_desk;
 
-const QString kPrintHint =
-    QStringLiteral("Klick auf den Pfeil neben dem Schalter ermöglicht die Auswahl Drucken, Vorschau, Bearbeiten.");
-const QString kNoPrintingHint =
-    QStringLiteral("Drucken ist noch nicht möglich: die Druckfunktion ist in dieser Version nicht eingerichtet.");
+const QString kPrintHint = QStringLiteral(
+    "Klick auf den Pfeil neben dem Schalter ermöglicht die Auswahl Drucken, Vorschau, Bearbeiten.");
+const QString kNoPrintingHint = QStringLiteral(
+    "Drucken ist noch nicht möglich: die Druckfunktion ist in dieser Version nicht eingerichtet.");
 
 // A data field keeps its place while hidden, so that the window does not jump.
-template <class W>
-W* keepPlace(W* widget) {
+template <class W> W* keepPlace(W* widget) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
     return widget;
 }
 
-ui::DBText* dbText(QWidget* parent, const char* name, db::DataSource* source, const char* field, int pointSize = 0) {
+ui::DBText* dbText(QWidget* parent, const char* name, db::DataSource* source, const char* field,
+                   int pointSize = 0) {
     auto* text = keepPlace(new ui::DBText(source, QString::fromLatin1(field), parent));
     text->setObjectName(QString::fromLatin1(name));
     QFont font = text->font();
@@ -72,8 +72,9 @@ QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(con
         const char* caption;
         const char* mode;
     };
-    for (const Entry& entry : {Entry{"Drucken", "&Drucken", "Print"}, Entry{"Vorschau", "&Vorschau", "Vorschau"},
-                               Entry{"Bearbeiten", "&Bearbeiten", "Bearbeiten"}}) {
+    for (const Entry& entry :
+         {Entry{"Drucken", "&Drucken", "Print"}, Entry{"Vorschau", "&Vorschau", "Vorschau"},
+          Entry{"Bearbeiten", "&Bearbeiten", "Bearbeiten"}}) {
         QAction* action = menu->addAction(QString::fromUtf8(entry.caption));
         action->setObjectName(QString::fromLatin1(entry.item) + QString::fromLatin1(suffix));
         const QString mode = QString::fromLatin1(entry.mode);
@@ -82,7 +83,7 @@ QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(con
     return menu;
 }
 
-}  // namespace
+} // namespace
 
 TfrmAusleihen* frmAusleihen() {
     return g_desk.data();
@@ -128,7 +129,8 @@ void TfrmAusleihen::buildControls() {
 
     // Top panel: the modes.
     btnAusleihmodus = ui::makeButton(this, QStringLiteral("btnAusleihmodus"), QStringLiteral("ausleihen"));
-    btnRueckgabemodus = ui::makeButton(this, QStringLiteral("btnRueckgabemodus"), QStringLiteral("zurückgeben"));
+    btnRueckgabemodus =
+        ui::makeButton(this, QStringLiteral("btnRueckgabemodus"), QStringLiteral("zurückgeben"));
     for (QPushButton* button : {btnAusleihmodus, btnRueckgabemodus}) {
         button->setMinimumWidth(140);
         button->setFocusPolicy(Qt::NoFocus);
@@ -147,7 +149,8 @@ void TfrmAusleihen::buildControls() {
     edBarcodeKind->setObjectName(QStringLiteral("edBarcodeKind"));
     edBarcodeKind->setMaxLength(13);
     edBarcodeKind->setPlaceholderText(QStringLiteral("Leserausweis scannen oder Namen eingeben"));
-    connect(edBarcodeKind, &ui::ScanEdit::scanned, this, [this](const QString& text) { m_logic.edBarcodeKindExit(text); });
+    connect(edBarcodeKind, &ui::ScanEdit::scanned, this,
+            [this](const QString& text) { m_logic.edBarcodeKindExit(text); });
     DBText1 = dbText(GroupBox1, "DBText1", dsKind, "Name", 12);
     DBText2 = dbText(GroupBox1, "DBText2", dsKind, "Vorname", 12);
     DBText3 = dbText(GroupBox1, "DBText3", dsKind, "Klasse", 12);
@@ -178,10 +181,13 @@ void TfrmAusleihen::buildControls() {
     names->addStretch();
     readerGrid->addLayout(names, 0, 2, 1, 3);
     // The counts stand under their two captions, the limit under its own.
-    readerGrid->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label13"), QStringLiteral("bisher ausgeliehen")), 1, 0);
-    readerGrid->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label14"), QStringLiteral("Bücher/Schulbücher")), 2, 0);
+    readerGrid->addWidget(
+        ui::makeLabel(GroupBox1, QStringLiteral("Label13"), QStringLiteral("bisher ausgeliehen")), 1, 0);
+    readerGrid->addWidget(
+        ui::makeLabel(GroupBox1, QStringLiteral("Label14"), QStringLiteral("Bücher/Schulbücher")), 2, 0);
     readerGrid->addWidget(Label16, 3, 0);
-    readerGrid->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label15"), QStringLiteral("Max. erlaubt")), 1, 1);
+    readerGrid->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label15"), QStringLiteral("Max. erlaubt")),
+                          1, 1);
     readerGrid->addWidget(Label17, 3, 1);
     readerGrid->addWidget(DBCheckBox1, 1, 2);
     readerGrid->addWidget(DBMemo1, 1, 3, 3, 2);
@@ -196,7 +202,8 @@ void TfrmAusleihen::buildControls() {
     edBarcodeBuch->setMaxLength(13);
     edBarcodeBuch->setPlaceholderText(QStringLiteral("Barcode, ISBN oder Inventarnummer scannen"));
     edBarcodeBuch->setMinimumWidth(300);
-    connect(edBarcodeBuch, &ui::ScanEdit::scanned, this, [this](const QString& text) { m_logic.edBarcodeBuchExit(text); });
+    connect(edBarcodeBuch, &ui::ScanEdit::scanned, this,
+            [this](const QString& text) { m_logic.edBarcodeBuchExit(text); });
     connect(edBarcodeBuch, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!m_applying) {
             m_logic.edBarcodeBuchChange(text);
@@ -213,7 +220,8 @@ void TfrmAusleihen::buildControls() {
     auto* bookGrid = new QGridLayout(GroupBox2);
     bookGrid->addWidget(edBarcodeBuch, 0, 0, 1, 2);
     bookGrid->addWidget(DBText8, 1, 0, 1, 4);
-    bookGrid->addWidget(ui::makeLabel(GroupBox2, QStringLiteral("Label6"), QStringLiteral("Autor Name")), 2, 0);
+    bookGrid->addWidget(ui::makeLabel(GroupBox2, QStringLiteral("Label6"), QStringLiteral("Autor Name")), 2,
+                        0);
     auto* author = new QHBoxLayout;
     author->addWidget(DBText6);
     author->addWidget(DBText7);
@@ -223,9 +231,11 @@ void TfrmAusleihen::buildControls() {
     bookGrid->addWidget(DBText9, 3, 1);
     bookGrid->addWidget(ui::makeLabel(GroupBox2, QStringLiteral("Label4"), QStringLiteral("Inv.Nr.")), 4, 0);
     bookGrid->addWidget(DBText4, 4, 1);
-    bookGrid->addWidget(ui::makeLabel(GroupBox2, QStringLiteral("Label5"), QStringLiteral("Lesealter")), 5, 0);
+    bookGrid->addWidget(ui::makeLabel(GroupBox2, QStringLiteral("Label5"), QStringLiteral("Lesealter")), 5,
+                        0);
     bookGrid->addWidget(DBText5, 5, 1);
-    bookGrid->addWidget(ui::makeLabel(GroupBox2, QStringLiteral("Label10"), QStringLiteral("Rückgabedatum:"), true), 6, 0);
+    bookGrid->addWidget(
+        ui::makeLabel(GroupBox2, QStringLiteral("Label10"), QStringLiteral("Rückgabedatum:"), true), 6, 0);
     bookGrid->addWidget(lblReturnDate, 6, 1);
 
     GroupBox3 = new QGroupBox(QStringLiteral(" Antolin "), GroupBox2);
@@ -247,16 +257,19 @@ void TfrmAusleihen::buildControls() {
     }
     auto* antolin = new QGridLayout(GroupBox3);
     antolin->addWidget(DBCheckBox2, 0, 0, 1, 2);
-    antolin->addWidget(ui::makeLabel(GroupBox3, QStringLiteral("Label11"), QStringLiteral("Erstaufnahme")), 1, 0);
+    antolin->addWidget(ui::makeLabel(GroupBox3, QStringLiteral("Label11"), QStringLiteral("Erstaufnahme")), 1,
+                       0);
     antolin->addWidget(DBEdit14, 1, 1);
-    antolin->addWidget(ui::makeLabel(GroupBox3, QStringLiteral("Label12"), QStringLiteral("Lesehäufigkeit")), 2, 0);
+    antolin->addWidget(ui::makeLabel(GroupBox3, QStringLiteral("Label12"), QStringLiteral("Lesehäufigkeit")),
+                       2, 0);
     antolin->addWidget(DBEdit15, 2, 1);
     bookGrid->addWidget(GroupBox3, 2, 3, 5, 1, Qt::AlignTop);
     bookGrid->setColumnStretch(2, 1);
     m_bookFields = {DBText4, DBText5, DBText6, DBText7, DBText8, DBText9};
 
     // Bottom panel.
-    btnAusleiheSpeichern = ui::makeButton(this, QStringLiteral("btnAusleiheSpeichern"), QStringLiteral("Ausleihe bestätigen"));
+    btnAusleiheSpeichern =
+        ui::makeButton(this, QStringLiteral("btnAusleiheSpeichern"), QStringLiteral("Ausleihe bestätigen"));
     btnRueckgabeSpeichern =
         ui::makeButton(this, QStringLiteral("btnRueckgabeSpeichern"), QStringLiteral("Rückgabe bestätigen"));
     connect(btnAusleiheSpeichern, &QPushButton::clicked, this, &TfrmAusleihen::confirmLend);
@@ -267,20 +280,23 @@ void TfrmAusleihen::buildControls() {
     MenuButton1->setObjectName(QStringLiteral("MenuButton1"));
     MenuButton1->MainButton->setText(QStringLiteral("Leihschein"));
     MenuButton1->setPopupMenu(PopupMenu1);
-    connect(MenuButton1->MainButton, &QPushButton::clicked, this, [this] { printLeihschein(QStringLiteral("Print")); });
+    connect(MenuButton1->MainButton, &QPushButton::clicked, this,
+            [this] { printLeihschein(QStringLiteral("Print")); });
     connect(MenuButton1->MenuButton, &QPushButton::clicked, MenuButton1, &TMenuButton::MenuButtonClick);
     MenuButton2 = new TMenuButton(this);
     MenuButton2->setObjectName(QStringLiteral("MenuButton2"));
     MenuButton2->MainButton->setText(QStringLiteral("Beleg"));
     MenuButton2->setPopupMenu(PopupMenu2);
-    connect(MenuButton2->MainButton, &QPushButton::clicked, this, [this] { printBeleg(QStringLiteral("Print")); });
+    connect(MenuButton2->MainButton, &QPushButton::clicked, this,
+            [this] { printBeleg(QStringLiteral("Print")); });
     connect(MenuButton2->MenuButton, &QPushButton::clicked, MenuButton2, &TMenuButton::MenuButtonClick);
     Button4 = ui::makeButton(this, QStringLiteral("Button4"), QStringLiteral("abbrechen"));
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* button : {static_cast<QWidget*>(btnAusleiheSpeichern), static_cast<QWidget*>(btnRueckgabeSpeichern),
-                            static_cast<QWidget*>(MenuButton1->MainButton), static_cast<QWidget*>(MenuButton1->MenuButton),
-                            static_cast<QWidget*>(MenuButton2->MainButton), static_cast<QWidget*>(MenuButton2->MenuButton),
-                            static_cast<QWidget*>(Button4)}) {
+    for (QWidget* button :
+         {static_cast<QWidget*>(btnAusleiheSpeichern), static_cast<QWidget*>(btnRueckgabeSpeichern),
+          static_cast<QWidget*>(MenuButton1->MainButton), static_cast<QWidget*>(MenuButton1->MenuButton),
+          static_cast<QWidget*>(MenuButton2->MainButton), static_cast<QWidget*>(MenuButton2->MenuButton),
+          static_cast<QWidget*>(Button4)}) {
         // The scanner's codes belong in the entry fields, never on a button.
         button->setFocusPolicy(Qt::NoFocus);
     }
@@ -324,7 +340,7 @@ void TfrmAusleihen::applyView() {
     QPalette palette = edBarcodeKind->palette();
     palette.setColor(QPalette::Base, v.readerEntryEnabled ? QColor(Qt::white)
                                                           : QApplication::palette().color(QPalette::Disabled,
-                                                                                         QPalette::Window));
+                                                                                          QPalette::Window));
     edBarcodeKind->setPalette(palette);
     btnAusleihmodus->setEnabled(v.lendModeEnabled);
     btnRueckgabemodus->setEnabled(v.returnModeEnabled);
@@ -456,4 +472,4 @@ void TfrmAusleihen::editNewCopy(int buchId) {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -27,7 +27,7 @@ class DBEdit;
 class DBMemo;
 class DBText;
 class ScanEdit;
-}  // namespace ui
+} // namespace ui
 
 // The desk window. Created once and kept until the program ends; shown without
 // blocking by the main window and the books form, modally by the readers form.
@@ -54,35 +54,35 @@ public:
     // ---- Controls (component names) ------------------------------------------------
     QPushButton* btnAusleihmodus = nullptr;
     QPushButton* btnRueckgabemodus = nullptr;
-    QGroupBox* GroupBox1 = nullptr;  // "Leser"
+    QGroupBox* GroupBox1 = nullptr; // "Leser"
     ui::ScanEdit* edBarcodeKind = nullptr;
-    ui::DBText* DBText1 = nullptr;  // Name
-    ui::DBText* DBText2 = nullptr;  // Vorname
-    ui::DBText* DBText3 = nullptr;  // Klasse
-    ui::DBCheckBox* DBCheckBox1 = nullptr;  // "markiert"
-    ui::DBMemo* DBMemo1 = nullptr;          // Bemerkungen
-    QLabel* Label16 = nullptr;  // counts
-    QLabel* Label17 = nullptr;  // limit
-    QGroupBox* GroupBox2 = nullptr;  // "Buch"
+    ui::DBText* DBText1 = nullptr;         // Name
+    ui::DBText* DBText2 = nullptr;         // Vorname
+    ui::DBText* DBText3 = nullptr;         // Klasse
+    ui::DBCheckBox* DBCheckBox1 = nullptr; // "markiert"
+    ui::DBMemo* DBMemo1 = nullptr;         // Bemerkungen
+    QLabel* Label16 = nullptr;             // counts
+    QLabel* Label17 = nullptr;             // limit
+    QGroupBox* GroupBox2 = nullptr;        // "Buch"
     ui::ScanEdit* edBarcodeBuch = nullptr;
-    ui::DBText* DBText4 = nullptr;  // Inventarnummer
-    ui::DBText* DBText5 = nullptr;  // Lesealter
-    ui::DBText* DBText6 = nullptr;  // author's Name
-    ui::DBText* DBText7 = nullptr;  // author's Vorname
-    ui::DBText* DBText8 = nullptr;  // Titel
-    ui::DBText* DBText9 = nullptr;  // Verlag
+    ui::DBText* DBText4 = nullptr; // Inventarnummer
+    ui::DBText* DBText5 = nullptr; // Lesealter
+    ui::DBText* DBText6 = nullptr; // author's Name
+    ui::DBText* DBText7 = nullptr; // author's Vorname
+    ui::DBText* DBText8 = nullptr; // Titel
+    ui::DBText* DBText9 = nullptr; // Verlag
     QLabel* lblReturnDate = nullptr;
-    QGroupBox* GroupBox3 = nullptr;  // " Antolin "
-    ui::DBCheckBox* DBCheckBox2 = nullptr;  // "gelistet"
-    ui::DBEdit* DBEdit14 = nullptr;         // Antolin_Seit
-    ui::DBEdit* DBEdit15 = nullptr;         // Antolingelesen
+    QGroupBox* GroupBox3 = nullptr;        // " Antolin "
+    ui::DBCheckBox* DBCheckBox2 = nullptr; // "gelistet"
+    ui::DBEdit* DBEdit14 = nullptr;        // Antolin_Seit
+    ui::DBEdit* DBEdit15 = nullptr;        // Antolingelesen
     QPushButton* btnAusleiheSpeichern = nullptr;
     QPushButton* btnRueckgabeSpeichern = nullptr;
-    TMenuButton* MenuButton1 = nullptr;  // "Leihschein"
-    TMenuButton* MenuButton2 = nullptr;  // "Beleg"
+    TMenuButton* MenuButton1 = nullptr; // "Leihschein"
+    TMenuButton* MenuButton2 = nullptr; // "Beleg"
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
-    QPushButton* Button4 = nullptr;  // "abbrechen"
+    QPushButton* Button4 = nullptr; // "abbrechen"
     db::DataSource* dsKind = nullptr;
     db::DataSource* dsBuch = nullptr;
 
@@ -120,4 +120,4 @@ TfrmAusleihen* frmAusleihen();
 // this mode, shown without blocking (a modally shown desk is only raised).
 void openDesk(TLeihModus mode);
 
-}  // namespace kolvu
+} // namespace kolvu

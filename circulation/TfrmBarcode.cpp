@@ -13,9 +13,10 @@ namespace kolvu {
 TfrmBarcode::TfrmBarcode(QWidget* parent) : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmBarcode"));
     setWindowTitle(QStringLiteral("frmBarcode"));
-    Label1 = ui::makeLabel(this, QStringLiteral("Label1"),
-                           QStringLiteral("Das Buch hat keinen Barcode. Sie können nun einen Barcode eingeben oder "
-                                          "einfach mit OK beenden."));
+    Label1 = ui::makeLabel(
+        this, QStringLiteral("Label1"),
+        QStringLiteral("Das Buch hat keinen Barcode. Sie können nun einen Barcode eingeben oder "
+                       "einfach mit OK beenden."));
     Label1->setWordWrap(true);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -34,4 +35,4 @@ TfrmBarcode::TfrmBarcode(QWidget* parent) : ui::Form(parent, Qt::Window | Qt::Wi
     resize(360, 130);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

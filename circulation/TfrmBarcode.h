@@ -18,7 +18,7 @@ public:
 
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr;  // "OK"
+    QPushButton* Button1 = nullptr; // "OK"
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -13,4 +13,4 @@ public:
     explicit TfrmSelectBuch(db::DataSet& copies, QWidget* parent = nullptr);
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -13,4 +13,4 @@ public:
     explicit TfrmSelectKind(db::DataSet& readers, QWidget* parent = nullptr);
 };
 
-}  // namespace kolvu
+} // namespace kolvu

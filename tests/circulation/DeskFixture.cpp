@@ -26,7 +26,7 @@ QVariant orNull(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-}  // namespace
+} // namespace
 
 bool ScriptedPrompts::selectReader(db::Query& readers) {
     return choose(readers, readerChoices, shownReaderCounts, "reader");
@@ -49,9 +49,10 @@ QString ScriptedPrompts::askBarcode() {
 void DeskTest::SetUp() {
     DataModuleTest::SetUp();
     exec(QStringLiteral("DELETE FROM medientyp"));
-    exec(QStringLiteral("INSERT INTO medientyp (ID, TypS, Bezeichnung, ausleihfrist, Zaehlen) VALUES "
-                        "(1, NULL, '-ohne-', 0, 'T'), (2, 'Buch', 'Buch', 14, 'T'), (3, 'CD', 'Compact Disc', 7, 'F'), "
-                        "(4, 'DVD', 'DVD', NULL, 'T')"));
+    exec(QStringLiteral(
+        "INSERT INTO medientyp (ID, TypS, Bezeichnung, ausleihfrist, Zaehlen) VALUES "
+        "(1, NULL, '-ohne-', 0, 'T'), (2, 'Buch', 'Buch', 14, 'T'), (3, 'CD', 'Compact Disc', 7, 'F'), "
+        "(4, 'DVD', 'DVD', NULL, 'T')"));
     // A copy needs an author and a publisher to exist before it can be created.
     exec(QStringLiteral("INSERT INTO autor (Id, Name, Vorname) VALUES (1, 'Ende', 'Michael')"));
     exec(QStringLiteral("INSERT INTO verlag (Id, Name, Ort) VALUES (1, 'Thienemann', 'Stuttgart')"));
@@ -66,8 +67,9 @@ void DeskTest::TearDown() {
 }
 
 int DeskTest::addReader(const ReaderRow& row) {
-    exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Klasse, Barcode, aktiv, MaxVudadovInd, MaxVudadov, email, "
-                        "Anrede) VALUES (:n, :v, :k, :b, :a, :mi, :m, :e, :an)"),
+    exec(QStringLiteral(
+             "INSERT INTO kind (Name, Vorname, Klasse, Barcode, aktiv, MaxVudadovInd, MaxVudadov, email, "
+             "Anrede) VALUES (:n, :v, :k, :b, :a, :mi, :m, :e, :an)"),
          {{QStringLiteral("n"), row.name},
           {QStringLiteral("v"), row.vorname},
           {QStringLiteral("k"), orNull(row.klasse)},
@@ -81,11 +83,13 @@ int DeskTest::addReader(const ReaderRow& row) {
 }
 
 int DeskTest::addCopy(const CopyRow& row) {
-    const qint64 inventory = row.inventarnummer > 0
-                                 ? row.inventarnummer
-                                 : value(QStringLiteral("SELECT COALESCE(MAX(Inventarnummer), 0) + 1 FROM buch")).toLongLong();
-    exec(QStringLiteral("INSERT INTO buch (Titel, Barcode, ISBN, Inventarnummer, Medientyp, IstSchulbuch, Kind_id, "
-                        "Datum, ausgelistet, Autor_id, Verlag_id) VALUES (:t, :b, :i, :inv, :m, :s, :k, :d, :a, 1, 1)"),
+    const qint64 inventory =
+        row.inventarnummer > 0
+            ? row.inventarnummer
+            : value(QStringLiteral("SELECT COALESCE(MAX(Inventarnummer), 0) + 1 FROM buch")).toLongLong();
+    exec(QStringLiteral(
+             "INSERT INTO buch (Titel, Barcode, ISBN, Inventarnummer, Medientyp, IstSchulbuch, Kind_id, "
+             "Datum, ausgelistet, Autor_id, Verlag_id) VALUES (:t, :b, :i, :inv, :m, :s, :k, :d, :a, 1, 1)"),
          {{QStringLiteral("t"), row.titel},
           {QStringLiteral("b"), orNull(row.barcode)},
           {QStringLiteral("i"), orNull(row.isbn)},
@@ -110,17 +114,19 @@ DeskLogic& DeskTest::start() {
 }
 
 int DeskTest::borrowerOf(int buchId) {
-    return value(QStringLiteral("SELECT COALESCE(Kind_id, 0) FROM buch WHERE Id = :id"), {{QStringLiteral("id"), buchId}})
+    return value(QStringLiteral("SELECT COALESCE(Kind_id, 0) FROM buch WHERE Id = :id"),
+                 {{QStringLiteral("id"), buchId}})
         .toInt();
 }
 
 QString DeskTest::loanDateOf(int buchId) {
-    return value(QStringLiteral("SELECT Datum FROM buch WHERE Id = :id"), {{QStringLiteral("id"), buchId}}).toString();
+    return value(QStringLiteral("SELECT Datum FROM buch WHERE Id = :id"), {{QStringLiteral("id"), buchId}})
+        .toString();
 }
 
 QList<LogRow> DeskTest::logRows() {
-    const db::SqlRows rows =
-        sql().select(QStringLiteral("SELECT Datum, Aktion, Kind_id, Buch_id, Ausgabedatum FROM protokoll ORDER BY Id"));
+    const db::SqlRows rows = sql().select(
+        QStringLiteral("SELECT Datum, Aktion, Kind_id, Buch_id, Ausgabedatum FROM protokoll ORDER BY Id"));
     QList<LogRow> result;
     for (int i = 0; i < rows.size(); ++i) {
         result << LogRow{rows.value(i, 0).toString(), rows.value(i, 1).toString(), rows.value(i, 2).toInt(),
@@ -136,4 +142,4 @@ void DeskTest::expectBox(const QString& caption, const QString& textPart, Button
     dialogs().expectMessage(match, answer);
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -23,7 +23,7 @@ public:
     std::deque<std::optional<int>> readerChoices;
     std::deque<std::optional<int>> copyChoices;
     std::deque<QString> barcodes;
-    QList<int> shownReaderCounts;  // rows offered by each reader picker
+    QList<int> shownReaderCounts; // rows offered by each reader picker
     QList<int> shownCopyCounts;
     QList<int> editedCopies;
 
@@ -35,33 +35,34 @@ public:
 
 struct ReaderRow {
     ReaderRow(QString name_, QString vorname_, QString klasse_ = QStringLiteral("3a"), QString barcode_ = {},
-              QString aktiv_ = QStringLiteral("T"), QString maxInd_ = {}, QVariant max_ = {}, QString email_ = {},
-              QString anrede_ = {})
-        : name(std::move(name_)), vorname(std::move(vorname_)), klasse(std::move(klasse_)), barcode(std::move(barcode_)),
-          aktiv(std::move(aktiv_)), maxInd(std::move(maxInd_)), max(std::move(max_)), email(std::move(email_)),
-          anrede(std::move(anrede_)) {}
+              QString aktiv_ = QStringLiteral("T"), QString maxInd_ = {}, QVariant max_ = {},
+              QString email_ = {}, QString anrede_ = {})
+        : name(std::move(name_)), vorname(std::move(vorname_)), klasse(std::move(klasse_)),
+          barcode(std::move(barcode_)), aktiv(std::move(aktiv_)), maxInd(std::move(maxInd_)),
+          max(std::move(max_)), email(std::move(email_)), anrede(std::move(anrede_)) {}
     QString name;
     QString vorname;
     QString klasse = QStringLiteral("3a");
     QString barcode;
-    QString aktiv = QStringLiteral("T");  // empty: NULL
-    QString maxInd;                       // MaxVudadovInd; empty: NULL
-    QVariant max;                         // MaxVudadov
+    QString aktiv = QStringLiteral("T"); // empty: NULL
+    QString maxInd;                      // MaxVudadovInd; empty: NULL
+    QVariant max;                        // MaxVudadov
     QString email;
     QString anrede;
 };
 
 struct CopyRow {
-    CopyRow(QString titel_, QString barcode_ = {}, QString isbn_ = {}, qint64 inventarnummer_ = 0, int medientyp_ = 2,
-            QString schulbuch_ = QStringLiteral("F"), int kindId_ = 0, QDate datum_ = {}, QString ausgelistet_ = {})
+    CopyRow(QString titel_, QString barcode_ = {}, QString isbn_ = {}, qint64 inventarnummer_ = 0,
+            int medientyp_ = 2, QString schulbuch_ = QStringLiteral("F"), int kindId_ = 0, QDate datum_ = {},
+            QString ausgelistet_ = {})
         : titel(std::move(titel_)), barcode(std::move(barcode_)), isbn(std::move(isbn_)),
-          inventarnummer(inventarnummer_), medientyp(medientyp_), schulbuch(std::move(schulbuch_)), kindId(kindId_),
-          datum(datum_), ausgelistet(std::move(ausgelistet_)) {}
+          inventarnummer(inventarnummer_), medientyp(medientyp_), schulbuch(std::move(schulbuch_)),
+          kindId(kindId_), datum(datum_), ausgelistet(std::move(ausgelistet_)) {}
     QString titel;
     QString barcode;
     QString isbn;
-    qint64 inventarnummer = 0;  // 0: the next free number
-    int medientyp = 2;          // 0: none
+    qint64 inventarnummer = 0; // 0: the next free number
+    int medientyp = 2;         // 0: none
     QString schulbuch = QStringLiteral("F");
     int kindId = 0;
     QDate datum;
@@ -108,7 +109,7 @@ private:
     std::unique_ptr<DeskLogic> m_desk;
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test
 
 namespace kolvu::test {
 
@@ -122,4 +123,4 @@ inline void PrintTo(const LogRow& row, std::ostream* os) {
         << ", copy " << row.buchId << ", lent " << row.ausgabedatum.toStdString() << "}";
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -38,7 +38,8 @@ protected:
                            QStringLiteral("2000002000022")});
         m_lea = addReader({QStringLiteral("Schmidt"), QStringLiteral("Lea"), QStringLiteral("2c"),
                            QStringLiteral("2000002000039")});
-        m_momo = addCopy({QStringLiteral("Momo"), QStringLiteral("1000000000001"), QStringLiteral("9783522202107")});
+        m_momo = addCopy(
+            {QStringLiteral("Momo"), QStringLiteral("1000000000001"), QStringLiteral("9783522202107")});
         m_ronja = addCopy({QStringLiteral("Ronja Räubertochter"), QStringLiteral("1000000000002")});
         start();
         m_form = std::make_unique<TfrmAusleihen>(dm());
@@ -55,9 +56,9 @@ protected:
     void showDesk(TLeihModus mode) {
         openDesk(mode);
         ASSERT_TRUE(waitFor([&] {
-            return form().isVisible() && !(mode == TLeihModus::Ausleihe ? form().btnAusleihmodus
-                                                                        : form().btnRueckgabemodus)
-                                              ->isEnabled();
+            return form().isVisible() &&
+                   !(mode == TLeihModus::Ausleihe ? form().btnAusleihmodus : form().btnRueckgabemodus)
+                        ->isEnabled();
         }));
     }
     // What the scanner does: the code's characters, then Enter.
@@ -82,11 +83,34 @@ protected:
 TEST_F(DeskFormTest, CarriesTheComponentNamesAndTheWindowName) {
     EXPECT_EQ(form().windowName(), QStringLiteral("Ausleihe"));
     EXPECT_EQ(frmAusleihen(), &form());
-    for (const char* name : {"btnAusleihmodus", "btnRueckgabemodus", "edBarcodeKind", "edBarcodeBuch", "DBText1",
-                             "DBText2", "DBText3", "DBCheckBox1", "DBMemo1", "Label16", "Label17", "DBText4", "DBText5",
-                             "DBText6", "DBText7", "DBText8", "DBText9", "lblReturnDate", "DBCheckBox2", "DBEdit14",
-                             "DBEdit15", "btnAusleiheSpeichern", "btnRueckgabeSpeichern", "MenuButton1", "MenuButton2",
-                             "PopupMenu1", "PopupMenu2", "Button4"}) {
+    for (const char* name : {"btnAusleihmodus",
+                             "btnRueckgabemodus",
+                             "edBarcodeKind",
+                             "edBarcodeBuch",
+                             "DBText1",
+                             "DBText2",
+                             "DBText3",
+                             "DBCheckBox1",
+                             "DBMemo1",
+                             "Label16",
+                             "Label17",
+                             "DBText4",
+                             "DBText5",
+                             "DBText6",
+                             "DBText7",
+                             "DBText8",
+                             "DBText9",
+                             "lblReturnDate",
+                             "DBCheckBox2",
+                             "DBEdit14",
+                             "DBEdit15",
+                             "btnAusleiheSpeichern",
+                             "btnRueckgabeSpeichern",
+                             "MenuButton1",
+                             "MenuButton2",
+                             "PopupMenu1",
+                             "PopupMenu2",
+                             "Button4"}) {
         EXPECT_NE(form().findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
     }
     EXPECT_EQ(form().edBarcodeKind->maxLength(), 13);
@@ -147,7 +171,8 @@ TEST_F(DeskFormTest, TheReaderPickerChoosesAmongNames) {
     showDesk(TLeihModus::Ausleihe);
     bool picked = false;
     later([&] {
-        ASSERT_TRUE(waitFor([] { return qobject_cast<TfrmSelectKind*>(QApplication::activeModalWidget()) != nullptr; }));
+        ASSERT_TRUE(waitFor(
+            [] { return qobject_cast<TfrmSelectKind*>(QApplication::activeModalWidget()) != nullptr; }));
         auto* picker = qobject_cast<TfrmSelectKind*>(QApplication::activeModalWidget());
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("Mehrere Leser gefunden"));
         EXPECT_EQ(picker->DBGrid1->model()->rowCount(), 2);
@@ -191,5 +216,5 @@ TEST_F(DeskFormTest, ClosingStoresThePositionAndLeavesNoReaderQuery) {
     EXPECT_FALSE(dm().qryAusleih_Leser.active());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -35,13 +35,15 @@ protected:
 struct ReaderCase {
     const char* what;
     const char* entry;
-    const char* expected;  // first name of the reader chosen; nullptr: none
-    const char* caption;   // caption of the box shown; nullptr: none
+    const char* expected; // first name of the reader chosen; nullptr: none
+    const char* caption;  // caption of the box shown; nullptr: none
     const char* boxText = nullptr;
-    std::optional<int> pick = std::nullopt;  // answer of the reader picker when it opens
+    std::optional<int> pick = std::nullopt; // answer of the reader picker when it opens
 };
 
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ReaderEntryTable : public ReaderEntryTest, public ::testing::WithParamInterface<ReaderCase> {};
 
@@ -62,7 +64,8 @@ TEST_P(ReaderEntryTable, ChoosesTheReaderOrNone) {
     if (c.expected) {
         ASSERT_GT(desk().currentReader(), 0);
         EXPECT_EQ(desk().LeserId, desk().currentReader());
-        EXPECT_EQ(dm().qryAusleih_Leser.fieldByName(QStringLiteral("Vorname")).asString(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(dm().qryAusleih_Leser.fieldByName(QStringLiteral("Vorname")).asString(),
+                  QString::fromUtf8(c.expected));
         EXPECT_TRUE(desk().view().readerPartShown);
         EXPECT_TRUE(desk().view().readerEntry.isEmpty());
     } else {
@@ -79,13 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReaderCase{"card of 13 characters, unchanged", "2000002000015", "Anna", nullptr},
         ReaderCase{"12 characters become 20 and their first 11", "000002000019", "Karl", nullptr},
-        ReaderCase{"12 characters after the blanks at the ends are removed", "  000002000017 ", "Karl", nullptr},
+        ReaderCase{"12 characters after the blanks at the ends are removed", "  000002000017 ", "Karl",
+                   nullptr},
         ReaderCase{"11 characters, unchanged", "20000020000", "Emil", nullptr},
         ReaderCase{"part of a surname with an umlaut, other case", "müll", "Anna", nullptr},
         ReaderCase{"part of a first name", "ANN", "Anna", nullptr},
         ReaderCase{"several readers, picker OK on the second", "schmidt", "Lea", nullptr, nullptr, 1},
-        ReaderCase{"several readers, picker abbrechen: no reader, no box", "schmidt", nullptr, nullptr, nullptr,
-                   std::nullopt},
+        ReaderCase{"several readers, picker abbrechen: no reader, no box", "schmidt", nullptr, nullptr,
+                   nullptr, std::nullopt},
         ReaderCase{"inactive reader refused", "2000002000046", nullptr, "Abgelaufene Karte",
                    "Alt, Otto\n\rDieses Kind ist nicht mehr in dieser Schule!"},
         ReaderCase{"empty aktiv counts as active", "2000002000053", "Paula", nullptr},
@@ -125,18 +129,21 @@ struct CountCase {
     const char* limit;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CountTable : public DeskTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(CountTable, CountsBooksAndSchoolBooksAndTheLimit) {
     const CountCase& c = GetParam();
-    ReaderRow row{QStringLiteral("Zahl"), QStringLiteral("Zoe"), QStringLiteral("6a"), QStringLiteral("2000002000060")};
+    ReaderRow row{QStringLiteral("Zahl"), QStringLiteral("Zoe"), QStringLiteral("6a"),
+                  QStringLiteral("2000002000060")};
     row.maxInd = QString::fromUtf8(c.maxInd);
     row.max = c.max;
     const int zoe = addReader(row);
     addCopy({QStringLiteral("Buch 1"), {}, {}, 0, 2, QStringLiteral("F"), zoe});
-    addCopy({QStringLiteral("Buch 2"), {}, {}, 0, 2, QString(), zoe});  // an empty school-book flag counts
+    addCopy({QStringLiteral("Buch 2"), {}, {}, 0, 2, QString(), zoe}); // an empty school-book flag counts
     addCopy({QStringLiteral("CD"), {}, {}, 0, 3, QStringLiteral("F"), zoe});
     addCopy({QStringLiteral("ohne Typ"), {}, {}, 0, 0, QStringLiteral("F"), zoe});
     addCopy({QStringLiteral("Typ ohne Zeile"), {}, {}, 0, 9, QStringLiteral("F"), zoe});
@@ -149,11 +156,12 @@ TEST_P(CountTable, CountsBooksAndSchoolBooksAndTheLimit) {
     EXPECT_EQ(desk().view().limitText, QString::fromUtf8(c.limit));
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, CountTable,
-                         ::testing::Values(CountCase{"the settings' limit", "F", 7, "2 / 1", "3"},
-                                           CountCase{"no own-limit flag: the settings' limit", "", 7, "2 / 1", "3"},
-                                           CountCase{"own limit", "T", 7, "2 / 1", "7"},
-                                           CountCase{"own limit empty counts as 0", "T", QVariant(), "2 / 1", "0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CountTable,
+    ::testing::Values(CountCase{"the settings' limit", "F", 7, "2 / 1", "3"},
+                      CountCase{"no own-limit flag: the settings' limit", "", 7, "2 / 1", "3"},
+                      CountCase{"own limit", "T", 7, "2 / 1", "7"},
+                      CountCase{"own limit empty counts as 0", "T", QVariant(), "2 / 1", "0"}));
 
 // ---- A reader card in the book field -----------------------------------------------
 
@@ -162,14 +170,17 @@ struct CardCase {
     bool isCard;
 };
 
-void PrintTo(const CardCase& c, std::ostream* os) { *os << c.code; }
+void PrintTo(const CardCase& c, std::ostream* os) {
+    *os << c.code;
+}
 
 class CardInBookField : public DeskTest, public ::testing::WithParamInterface<CardCase> {};
 
 TEST_P(CardInBookField, SelectsTheReaderInLendingModeOrLooksUpACopy) {
     const CardCase& c = GetParam();
     const QString code = QString::fromUtf8(c.code);
-    const int reader = addReader({QStringLiteral("Karte"), QStringLiteral("Kim"), QStringLiteral("3a"), code});
+    const int reader =
+        addReader({QStringLiteral("Karte"), QStringLiteral("Kim"), QStringLiteral("3a"), code});
     const int copy = addCopy({QStringLiteral("Etikett"), code});
     start();
     desk().btnRueckgabemodusClick();
@@ -197,10 +208,13 @@ INSTANTIATE_TEST_SUITE_P(Prefixes, CardInBookField,
                                            CardCase{"2001234567890", false}));
 
 TEST(DeskCodes, ReaderEntryCompletion) {
-    EXPECT_EQ(DeskLogic::readerCodeFromEntry(QStringLiteral("123456789012")), QStringLiteral("2012345678901"));
-    EXPECT_EQ(DeskLogic::readerCodeFromEntry(QStringLiteral(" 123456789012 ")), QStringLiteral("2012345678901"));
+    EXPECT_EQ(DeskLogic::readerCodeFromEntry(QStringLiteral("123456789012")),
+              QStringLiteral("2012345678901"));
+    EXPECT_EQ(DeskLogic::readerCodeFromEntry(QStringLiteral(" 123456789012 ")),
+              QStringLiteral("2012345678901"));
     EXPECT_EQ(DeskLogic::readerCodeFromEntry(QStringLiteral("12345678901")), QStringLiteral("12345678901"));
-    EXPECT_EQ(DeskLogic::readerCodeFromEntry(QStringLiteral("1234567890123")), QStringLiteral("1234567890123"));
+    EXPECT_EQ(DeskLogic::readerCodeFromEntry(QStringLiteral("1234567890123")),
+              QStringLiteral("1234567890123"));
 }
 
 TEST(DeskCodes, DelistedReadsTheFirstCharacter) {
@@ -212,5 +226,5 @@ TEST(DeskCodes, DelistedReadsTheFirstCharacter) {
     }
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -17,9 +17,15 @@ protected:
         DeskTest::SetUp();
         m_reader = addReader({QStringLiteral("Pupil"), QStringLiteral("Paul"), QStringLiteral("3a"),
                               QStringLiteral("2000002000015")});
-        m_lisa = addReader({QStringLiteral("Sommer"), QStringLiteral("Lisa"), QStringLiteral("4a"),
-                            QStringLiteral("2000002000022"), QStringLiteral("T"), {}, {},
-                            QStringLiteral("lisa@example.org"), QStringLiteral("Liebe Lisa")});
+        m_lisa = addReader({QStringLiteral("Sommer"),
+                            QStringLiteral("Lisa"),
+                            QStringLiteral("4a"),
+                            QStringLiteral("2000002000022"),
+                            QStringLiteral("T"),
+                            {},
+                            {},
+                            QStringLiteral("lisa@example.org"),
+                            QStringLiteral("Liebe Lisa")});
     }
     void returnMode() {
         dm().LeihModus = TLeihModus::Rueckgabe;
@@ -41,14 +47,21 @@ protected:
 
 TEST_F(ReturnTest, ClearsTheBorrowerKeepsTheLoanDateAndLogsIt) {
     const QDate lent = testToday().addDays(-5);
-    const int copy = addCopy({QStringLiteral("Momo"), QStringLiteral("1000000000001"), {}, 0, 2, QStringLiteral("F"),
-                              m_reader, lent});
+    const int copy = addCopy({QStringLiteral("Momo"),
+                              QStringLiteral("1000000000001"),
+                              {},
+                              0,
+                              2,
+                              QStringLiteral("F"),
+                              m_reader,
+                              lent});
     start();
     returnMode();
     enterBook(QStringLiteral("1000000000001"));
     EXPECT_EQ(borrowerOf(copy), 0);
     EXPECT_EQ(loanDateOf(copy), iso(lent));
-    EXPECT_EQ(logRows(), (QList<LogRow>{{iso(testToday()), QStringLiteral("Rückgabe"), m_reader, copy, iso(lent)}}));
+    EXPECT_EQ(logRows(),
+              (QList<LogRow>{{iso(testToday()), QStringLiteral("Rückgabe"), m_reader, copy, iso(lent)}}));
     EXPECT_EQ(desk().RueckgabeLeserId, m_reader);
     EXPECT_FALSE(desk().view().readerPartShown);
     EXPECT_EQ(desk().view().focus, DeskField::Book);
@@ -60,8 +73,14 @@ TEST_F(ReturnTest, ClearsTheBorrowerKeepsTheLoanDateAndLogsIt) {
 TEST_F(ReturnTest, TheBorrowerMayBeInactive) {
     const int gone = addReader({QStringLiteral("Alt"), QStringLiteral("Otto"), QStringLiteral("10a"),
                                 QStringLiteral("2000002000039"), QStringLiteral("F")});
-    const int copy = addCopy({QStringLiteral("Momo"), QStringLiteral("1000000000001"), {}, 0, 2, QStringLiteral("F"),
-                              gone, testToday()});
+    const int copy = addCopy({QStringLiteral("Momo"),
+                              QStringLiteral("1000000000001"),
+                              {},
+                              0,
+                              2,
+                              QStringLiteral("F"),
+                              gone,
+                              testToday()});
     start();
     returnMode();
     enterBook(QStringLiteral("1000000000001"));
@@ -83,14 +102,16 @@ TEST_F(ReturnTest, ACopyThatIsNotLentWritesNothing) {
 
 struct FeeCase {
     const char* what;
-    int lentDaysAgo;  // -1: no loan date
+    int lentDaysAgo; // -1: no loan date
     int medientyp;
     bool feesOn;
     bool english;
-    const char* message;  // nullptr: no fee box
+    const char* message; // nullptr: no fee box
 };
 
-void PrintTo(const FeeCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FeeCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FeeTable : public ReturnTest, public ::testing::WithParamInterface<FeeCase> {
 protected:
@@ -103,8 +124,14 @@ protected:
 TEST_P(FeeTable, ShowsTheFeeOnceOverdueAndNeverStoresIt) {
     const FeeCase& c = GetParam();
     const QDate lent = c.lentDaysAgo >= 0 ? testToday().addDays(-c.lentDaysAgo) : QDate();
-    const int copy = addCopy({QStringLiteral("Momo"), QStringLiteral("1000000000001"), {}, 0, c.medientyp,
-                              QStringLiteral("F"), m_reader, lent});
+    const int copy = addCopy({QStringLiteral("Momo"),
+                              QStringLiteral("1000000000001"),
+                              {},
+                              0,
+                              c.medientyp,
+                              QStringLiteral("F"),
+                              m_reader,
+                              lent});
     if (c.feesOn) {
         feesOn();
     }
@@ -160,28 +187,41 @@ struct MailCase {
     bool mailed;
 };
 
-void PrintTo(const MailCase& c, std::ostream* os) { *os << "mail mode " << c.mode; }
+void PrintTo(const MailCase& c, std::ostream* os) {
+    *os << "mail mode " << c.mode;
+}
 
 class ReservedReturn : public ReturnTest, public ::testing::WithParamInterface<MailCase> {};
 
 TEST_P(ReservedReturn, TellsToSetTheCopyAsideExtendsTheReservationAndMailsAsTheModeSays) {
     const MailCase& c = GetParam();
-    const int copy = addCopy({QStringLiteral("Ronja Räubertochter"), QStringLiteral("1000000000001"), {}, 0, 2,
-                              QStringLiteral("F"), m_reader, testToday().addDays(-3)});
-    exec(QStringLiteral("UPDATE buch SET reserviertID = :r, reserviert_von = :von, reserviert_bis = :bis WHERE Id = :id"),
-         {{QStringLiteral("r"), m_lisa},
-          {QStringLiteral("von"), iso(testToday().addDays(-3))},
-          {QStringLiteral("bis"), iso(testToday().addDays(1))},
-          {QStringLiteral("id"), copy}});
-    exec(QStringLiteral("UPDATE vorgaben SET MailMitClient = :m"), {{QStringLiteral("m"), QString::number(c.mode)}});
+    const int copy = addCopy({QStringLiteral("Ronja Räubertochter"),
+                              QStringLiteral("1000000000001"),
+                              {},
+                              0,
+                              2,
+                              QStringLiteral("F"),
+                              m_reader,
+                              testToday().addDays(-3)});
+    exec(
+        QStringLiteral(
+            "UPDATE buch SET reserviertID = :r, reserviert_von = :von, reserviert_bis = :bis WHERE Id = :id"),
+        {{QStringLiteral("r"), m_lisa},
+         {QStringLiteral("von"), iso(testToday().addDays(-3))},
+         {QStringLiteral("bis"), iso(testToday().addDays(1))},
+         {QStringLiteral("id"), copy}});
+    exec(QStringLiteral("UPDATE vorgaben SET MailMitClient = :m"),
+         {{QStringLiteral("m"), QString::number(c.mode)}});
     start();
     returnMode();
-    dialogs().expectExactMessage(MsgType::Information, fillPercentS(S(64711), {QStringLiteral("Sommer,Lisa")}));
+    dialogs().expectExactMessage(MsgType::Information,
+                                 fillPercentS(S(64711), {QStringLiteral("Sommer,Lisa")}));
     enterBook(QStringLiteral("1000000000001"));
 
     EXPECT_EQ(borrowerOf(copy), 0);
     EXPECT_EQ(logRows().size(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT reserviert_bis FROM buch WHERE Id = :id"), {{QStringLiteral("id"), copy}})
+    EXPECT_EQ(value(QStringLiteral("SELECT reserviert_bis FROM buch WHERE Id = :id"),
+                    {{QStringLiteral("id"), copy}})
                   .toString(),
               iso(testToday().addDays(7)));
     ASSERT_EQ(env().mail().calls.size(), c.mailed ? 1 : 0);
@@ -199,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReservedReturn, ::testing::Values(MailCase{0, fa
 TEST_F(ReturnTest, AReservedCopyThatWasNotLentIsSetAsideToo) {
     const int copy = addCopy({QStringLiteral("Momo"), QStringLiteral("1000000000001")});
     exec(QStringLiteral("UPDATE buch SET reserviertID = :r, reserviert_bis = :bis WHERE Id = :id"),
-         {{QStringLiteral("r"), m_lisa}, {QStringLiteral("bis"), iso(testToday())}, {QStringLiteral("id"), copy}});
+         {{QStringLiteral("r"), m_lisa},
+          {QStringLiteral("bis"), iso(testToday())},
+          {QStringLiteral("id"), copy}});
     start();
     returnMode();
     expectBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
@@ -212,8 +254,14 @@ TEST_F(ReturnTest, AReservedCopyThatWasNotLentIsSetAsideToo) {
 
 TEST_F(ReturnTest, ProtokollEintragTakesTheTranslatedOrTheStoredWord) {
     const QDate lent = testToday().addDays(-2);
-    const int copy = addCopy({QStringLiteral("Momo"), QStringLiteral("1000000000001"), {}, 0, 2, QStringLiteral("F"),
-                              m_reader, lent});
+    const int copy = addCopy({QStringLiteral("Momo"),
+                              QStringLiteral("1000000000001"),
+                              {},
+                              0,
+                              2,
+                              QStringLiteral("F"),
+                              m_reader,
+                              lent});
     start();
     dm().AusleiheText = QStringLiteral("Loan");
     dm().RueckgabeText = QStringLiteral("Return");
@@ -229,5 +277,5 @@ TEST_F(ReturnTest, ProtokollEintragTakesTheTranslatedOrTheStoredWord) {
     EXPECT_EQ(logRows().size(), 2);
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

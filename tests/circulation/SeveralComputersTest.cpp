@@ -45,7 +45,8 @@ TEST_F(SeveralComputersTest, ACopyDeletedElsewhereMeanwhileIsNotLent) {
     start();
     enterReader(QStringLiteral("2000002000015"));
     ASSERT_TRUE(desk().PruefeBuch(QStringLiteral("1000000000001")));
-    other().exec(QStringLiteral("DELETE FROM buch WHERE Id = :id"), QVariantMap{{QStringLiteral("id"), m_copy}});
+    other().exec(QStringLiteral("DELETE FROM buch WHERE Id = :id"),
+                 QVariantMap{{QStringLiteral("id"), m_copy}});
 
     expectBox(desk::kSpeichern, desk::copyGoneText());
     EXPECT_FALSE(desk().btnAusleiheSpeichernClick());
@@ -155,5 +156,5 @@ TEST_F(SeveralComputersTest, AReturnWhoseLogRowFailsStaysLent) {
     EXPECT_TRUE(dm().tblKind.filtered());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test
