@@ -87,6 +87,11 @@ protected:
 
     int addReader(const ReaderRow& row);
     int addCopy(const CopyRow& row);
+    // A copy of media type `medientyp` lent to the reader since the date.
+    int addLentCopy(const QString& titel, const QString& barcode, int kindId, const QDate& datum,
+                    int medientyp = 2) {
+        return addCopy({titel, barcode, {}, 0, medientyp, QStringLiteral("F"), kindId, datum});
+    }
     // The data module and the desk over the rows added so far.
     DeskLogic& start();
     DeskLogic& desk() { return *m_desk; }

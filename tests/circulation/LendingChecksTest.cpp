@@ -90,22 +90,8 @@ protected:
         reserved("1000000000006", QStringLiteral("fremde Reservierung"), m_olga, today.addDays(3));
         reserved("1000000000007", QStringLiteral("abgelaufene Reservierung"), m_olga, today.addDays(-1));
         reserved("1000000000014", QStringLiteral("fremde Reservierung bis heute"), m_olga, today);
-        addCopy({QStringLiteral("bei Olga"),
-                 QStringLiteral("1000000000008"),
-                 {},
-                 0,
-                 2,
-                 QStringLiteral("F"),
-                 m_olga,
-                 today.addDays(-20)});
-        addCopy({QStringLiteral("bei Paul"),
-                 QStringLiteral("1000000000015"),
-                 {},
-                 0,
-                 2,
-                 QStringLiteral("F"),
-                 m_paul,
-                 today.addDays(-2)});
+        addLentCopy(QStringLiteral("bei Olga"), QStringLiteral("1000000000008"), m_olga, today.addDays(-20));
+        addLentCopy(QStringLiteral("bei Paul"), QStringLiteral("1000000000015"), m_paul, today.addDays(-2));
         addCopy({QStringLiteral("ISBN bei Paul"), QStringLiteral("1000000000009"),
                  QStringLiteral("9783000000001"), 0, 2, QStringLiteral("F"), m_paul, today.addDays(-5)});
         addCopy({QStringLiteral("ISBN bei Tina"), QStringLiteral("1000000000010"),

@@ -47,14 +47,7 @@ protected:
 
 TEST_F(ReturnTest, ClearsTheBorrowerKeepsTheLoanDateAndLogsIt) {
     const QDate lent = testToday().addDays(-5);
-    const int copy = addCopy({QStringLiteral("Momo"),
-                              QStringLiteral("1000000000001"),
-                              {},
-                              0,
-                              2,
-                              QStringLiteral("F"),
-                              m_reader,
-                              lent});
+    const int copy = addLentCopy(QStringLiteral("Momo"), QStringLiteral("1000000000001"), m_reader, lent);
     start();
     returnMode();
     enterBook(QStringLiteral("1000000000001"));
@@ -73,14 +66,7 @@ TEST_F(ReturnTest, ClearsTheBorrowerKeepsTheLoanDateAndLogsIt) {
 TEST_F(ReturnTest, TheBorrowerMayBeInactive) {
     const int gone = addReader({QStringLiteral("Alt"), QStringLiteral("Otto"), QStringLiteral("10a"),
                                 QStringLiteral("2000002000039"), QStringLiteral("F")});
-    const int copy = addCopy({QStringLiteral("Momo"),
-                              QStringLiteral("1000000000001"),
-                              {},
-                              0,
-                              2,
-                              QStringLiteral("F"),
-                              gone,
-                              testToday()});
+    const int copy = addLentCopy(QStringLiteral("Momo"), QStringLiteral("1000000000001"), gone, testToday());
     start();
     returnMode();
     enterBook(QStringLiteral("1000000000001"));
@@ -124,14 +110,8 @@ protected:
 TEST_P(FeeTable, ShowsTheFeeOnceOverdueAndNeverStoresIt) {
     const FeeCase& c = GetParam();
     const QDate lent = c.lentDaysAgo >= 0 ? testToday().addDays(-c.lentDaysAgo) : QDate();
-    const int copy = addCopy({QStringLiteral("Momo"),
-                              QStringLiteral("1000000000001"),
-                              {},
-                              0,
-                              c.medientyp,
-                              QStringLiteral("F"),
-                              m_reader,
-                              lent});
+    const int copy =
+        addLentCopy(QStringLiteral("Momo"), QStringLiteral("1000000000001"), m_reader, lent, c.medientyp);
     if (c.feesOn) {
         feesOn();
     }
@@ -195,14 +175,8 @@ class ReservedReturn : public ReturnTest, public ::testing::WithParamInterface<M
 
 TEST_P(ReservedReturn, TellsToSetTheCopyAsideExtendsTheReservationAndMailsAsTheModeSays) {
     const MailCase& c = GetParam();
-    const int copy = addCopy({QStringLiteral("Ronja Räubertochter"),
-                              QStringLiteral("1000000000001"),
-                              {},
-                              0,
-                              2,
-                              QStringLiteral("F"),
-                              m_reader,
-                              testToday().addDays(-3)});
+    const int copy = addLentCopy(QStringLiteral("Ronja Räubertochter"), QStringLiteral("1000000000001"),
+                                 m_reader, testToday().addDays(-3));
     exec(
         QStringLiteral(
             "UPDATE buch SET reserviertID = :r, reserviert_von = :von, reserviert_bis = :bis WHERE Id = :id"),
@@ -254,14 +228,7 @@ TEST_F(ReturnTest, AReservedCopyThatWasNotLentIsSetAsideToo) {
 
 TEST_F(ReturnTest, ProtokollEintragTakesTheTranslatedOrTheStoredWord) {
     const QDate lent = testToday().addDays(-2);
-    const int copy = addCopy({QStringLiteral("Momo"),
-                              QStringLiteral("1000000000001"),
-                              {},
-                              0,
-                              2,
-                              QStringLiteral("F"),
-                              m_reader,
-                              lent});
+    const int copy = addLentCopy(QStringLiteral("Momo"), QStringLiteral("1000000000001"), m_reader, lent);
     start();
     dm().AusleiheText = QStringLiteral("Loan");
     dm().RueckgabeText = QStringLiteral("Return");
