@@ -1,0 +1,355 @@
+// The lending desk over the sample library: a loan (reader card, then copy) and
+// a return (copy in return mode) through DeskLogic on a started data module,
+// beside the least plain sqlite3 work of the same loan. Run once with the
+// default log and once with --log_rows=300000: the loan must not grow with the log.
+
+#include "bench/BenchSupport.h"
+
+#include "circulation/DeskHooks.h"
+#include "circulation/DeskLogic.h"
+#include "data/TdmVudadov.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DialogService.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineConfig.h"
+#include "platform/db/Query.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+using kolvu::bench::Comparison;
+namespace db = kolvu::db;
+
+// Any box during a measured loan is a failure of the benchmark's set-up.
+class NoBoxes : public kolvu::DialogService {
+public:
+    kolvu::Button message(const kolvu::MessageRequest& request) override {
+        std::fprintf(stderr, "kolvu_bench: unexpected box \"%s\"\n", qPrintable(request.text));
+        ++shown;
+        return kolvu::No;
+    }
+    std::optional<QString> input(const kolvu::InputRequest&) override {
+        ++shown;
+        return std::nullopt;
+    }
+    QString file(const kolvu::FileRequest&) override {
+        ++shown;
+        return {};
+    }
+    int shown = 0;
+};
+
+class NoPrompts : public kolvu::DeskPrompts {
+public:
+    bool selectReader(db::Query&) override { return false; }
+    bool selectCopy(db::Query&) override { return false; }
+    QString askBarcode() override { return {}; }
+    void editNewCopy(int) override {}
+};
+
+[[noreturn]] void fail(const QString& message) {
+    std::fprintf(stderr, "kolvu_bench: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+// A writable copy of the sample library with a started data module and a desk
+// on it; free copies (each of its own ISBN) and readers without loans to lend to.
+class DeskLibrary {
+public:
+    static DeskLibrary& instance() {
+        static DeskLibrary library;
+        return library;
+    }
+
+    kolvu::TdmVudadov& dm() { return *m_dm; }
+    kolvu::DeskLogic& desk() { return *m_desk; }
+    NoBoxes& boxes() { return m_boxes; }
+    // The other computer, and the plain floor's own connection.
+    db::Database& other() { return m_other; }
+    sqlite3* plain() const { return m_plain; }
+    const QString& file() const { return m_file; }
+
+    // The next copy nobody has lent yet, and a reader for it.
+    std::pair<QString, QString> nextLoan() {
+        if (m_next >= m_copies.size()) {
+            fail(QStringLiteral("the sample library has no free copies left"));
+        }
+        const QString copy = m_copies.at(m_next);
+        const QString reader = m_readers.at(m_next % m_readers.size());
+        ++m_next;
+        return {reader, copy};
+    }
+    qint64 readerId(const QString& card) {
+        return m_other
+            .selectValue(QStringLiteral("SELECT Id FROM kind WHERE Barcode = :b"),
+                         QVariantMap{{QStringLiteral("b"), card}})
+            .toLongLong();
+    }
+
+private:
+    DeskLibrary() {
+        if (!m_folder.isValid()) {
+            fail(QStringLiteral("no temporary folder"));
+        }
+        // The benchmark's own settings and engine configuration, never the user's.
+        qputenv("KOLVU_SETTINGS_DIR", m_folder.filePath(QStringLiteral("settings")).toUtf8());
+        qputenv("KOLVU_ENGINE_CONFIG", m_folder.filePath(QStringLiteral("engine.ini")).toUtf8());
+        qputenv("KOLVU_ENGINE_CONFIG_SYSTEM",
+                m_folder.filePath(QStringLiteral("engine-system.ini")).toUtf8());
+        const QString data = m_folder.filePath(QStringLiteral("Kolvu/DATEN"));
+        QDir().mkpath(data);
+        m_file = QDir(data).filePath(db::Database::defaultFileName());
+        if (!QFile::copy(kolvu::bench::sampleLibrary(), m_file)) {
+            fail(QStringLiteral("cannot copy the sample library"));
+        }
+        QFile(m_file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        db::EngineConfig::setAliasPath(kolvu::TdmVudadov::AliasName(), data + QLatin1Char('/'));
+        // The library's own "today", so that its loans and reservations read as they were made.
+        kolvu::Clock::set(QDateTime(kolvu::bench::benchParameters().referenceDate, QTime(10, 0)));
+        kolvu::setDialogs(&m_boxes);
+
+        db::DatabaseOptions options;
+        options.registerSession = false;
+        options.create = false;
+        m_other.open(m_file, options);
+        // No limit and no fee stand in the way of the measured loans.
+        m_other.exec(
+            QStringLiteral("UPDATE vorgaben SET MaxVudadov = 100000, Gebuehr = 'F', MailMitClient = '0'"));
+        chooseLoans();
+
+        m_dm = std::make_unique<kolvu::TdmVudadov>();
+        if (!m_dm->DataModuleCreate()) {
+            fail(QStringLiteral("the data module does not start on the sample library"));
+        }
+        m_dm->Ausleihrecht = true;
+        m_desk = std::make_unique<kolvu::DeskLogic>(*m_dm, m_prompts);
+        m_dm->LeihModus = kolvu::TLeihModus::Ausleihe;
+        m_desk->FormShow();
+        m_desk->FormActivate();
+
+        if (sqlite3_open_v2(m_file.toUtf8().constData(), &m_plain, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            fail(QStringLiteral("no plain connection"));
+        }
+        sqlite3_busy_timeout(m_plain, 5000);
+    }
+
+    void chooseLoans() {
+        const db::SqlRows copies = m_other.select(QStringLiteral(
+            "SELECT Barcode FROM buch WHERE COALESCE(Kind_id, 0) = 0 AND COALESCE(reserviertID, 0) = 0 "
+            "AND COALESCE(ausgelistet, 'F') = 'F' AND COALESCE(IstSchulbuch, 'F') = 'F' AND Barcode IS NOT "
+            "NULL "
+            "AND ISBN IN (SELECT ISBN FROM buch GROUP BY ISBN HAVING COUNT(*) = 1) ORDER BY Id"));
+        for (int i = 0; i < copies.size(); ++i) {
+            m_copies << copies.value(i, 0).toString();
+        }
+        const db::SqlRows readers = m_other.select(
+            QStringLiteral("SELECT Barcode FROM kind WHERE aktiv = 'T' AND Barcode IS NOT NULL AND "
+                           "COALESCE(Klasse, '') <> 'L' "
+                           "AND Id NOT IN (SELECT Kind_id FROM buch WHERE Kind_id IS NOT NULL) ORDER BY Id"));
+        for (int i = 0; i < readers.size(); ++i) {
+            m_readers << readers.value(i, 0).toString();
+        }
+        if (m_copies.size() < 2000 || m_readers.isEmpty()) {
+            fail(QStringLiteral("too few free copies (%1) or readers (%2)")
+                     .arg(m_copies.size())
+                     .arg(m_readers.size()));
+        }
+    }
+
+    QTemporaryDir m_folder;
+    QString m_file;
+    NoBoxes m_boxes;
+    NoPrompts m_prompts;
+    db::Database m_other;
+    std::unique_ptr<kolvu::TdmVudadov> m_dm;
+    std::unique_ptr<kolvu::DeskLogic> m_desk;
+    sqlite3* m_plain = nullptr;
+    QStringList m_copies;
+    QStringList m_readers;
+    qsizetype m_next = 0;
+};
+
+void checkNoBoxes(benchmark::State& state) {
+    if (DeskLibrary::instance().boxes().shown > 0) {
+        state.SkipWithError("a box was shown during the loans (see above)");
+    }
+}
+
+// ---------------------------------------------------------------- the desk
+
+void desk_lend(benchmark::State& state) {
+    DeskLibrary& library = DeskLibrary::instance();
+    kolvu::DeskLogic& desk = library.desk();
+    desk.btnAusleihmodusClick();
+    for (auto _ : state) {
+        const auto [reader, copy] = library.nextLoan();
+        desk.edBarcodeKindExit(reader);
+        desk.edBarcodeBuchExit(copy);
+    }
+    checkNoBoxes(state);
+}
+
+// The same with the log window on the screen, its query limited to today's rows
+// as the log window builds it: the desk re-reads it after each loan. With
+// withDatumIndex the log has an index on Datum, which the schema lacks.
+void lendWithLogWindow(benchmark::State& state, bool withDatumIndex) {
+    DeskLibrary& library = DeskLibrary::instance();
+    kolvu::DeskLogic& desk = library.desk();
+    if (withDatumIndex) {
+        library.other().exec(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS bench_protokoll_Datum ON protokoll (Datum)"));
+    }
+    db::Query& log = library.dm().qryProtokoll;
+    const QString before = log.sql();
+    log.close();
+    log.setSql(
+        QStringLiteral("SELECT p.ID, p.Datum, p.Ausgabedatum, p.Aktion, buch.Titel, buch.Inventarnummer, "
+                       "kind.Name, kind.Vorname, "
+                       "kind.Klasse AS klasse FROM protokoll p LEFT OUTER JOIN kind ON kind.Id = p.Kind_id "
+                       "LEFT OUTER JOIN buch ON buch.Id = p.Buch_id WHERE p.Datum >= :von AND p.Datum <= "
+                       ":bis ORDER BY p.ID"));
+    log.paramByName(QStringLiteral("von")).setAsDate(kolvu::Clock::today());
+    log.paramByName(QStringLiteral("bis")).setAsDate(kolvu::Clock::today());
+    kolvu::logWindowHooks().isShown = [] { return true; };
+    desk.btnAusleihmodusClick();
+    for (auto _ : state) {
+        const auto [reader, copy] = library.nextLoan();
+        desk.edBarcodeKindExit(reader);
+        desk.edBarcodeBuchExit(copy);
+    }
+    kolvu::logWindowHooks().isShown = nullptr;
+    log.close();
+    log.setSql(before);
+    if (withDatumIndex) {
+        library.other().exec(QStringLiteral("DROP INDEX bench_protokoll_Datum"));
+    }
+    checkNoBoxes(state);
+}
+
+void desk_lend_log_window_shown(benchmark::State& state) {
+    lendWithLogWindow(state, false);
+}
+
+void desk_lend_log_window_shown_datum_index(benchmark::State& state) {
+    lendWithLogWindow(state, true);
+}
+
+void desk_return(benchmark::State& state) {
+    DeskLibrary& library = DeskLibrary::instance();
+    kolvu::DeskLogic& desk = library.desk();
+    desk.btnRueckgabemodusClick();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Lent on another computer a week ago.
+        const auto [reader, copy] = library.nextLoan();
+        library.other().exec(QStringLiteral("UPDATE buch SET Kind_id = :k, Datum = :d WHERE Barcode = :b"),
+                             QVariantMap{{QStringLiteral("k"), library.readerId(reader)},
+                                         {QStringLiteral("d"), kolvu::Clock::today().addDays(-7)},
+                                         {QStringLiteral("b"), copy}});
+        state.ResumeTiming();
+        desk.edBarcodeBuchExit(copy);
+    }
+    desk.btnAusleihmodusClick();
+    checkNoBoxes(state);
+}
+
+// ---------------------------------------------------------------- the plain floor
+
+class Plain {
+public:
+    Plain(sqlite3* db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+    }
+    ~Plain() { sqlite3_finalize(m_statement); }
+    Plain(const Plain&) = delete;
+    Plain& operator=(const Plain&) = delete;
+    Plain& text(int index, const QByteArray& utf8) {
+        sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Plain& integer(int index, sqlite3_int64 value) {
+        sqlite3_bind_int64(m_statement, index, value);
+        return *this;
+    }
+    // Steps through the rows; the first column of the last row.
+    sqlite3_int64 run() {
+        sqlite3_int64 first = 0;
+        int rc = 0;
+        while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+            first = sqlite3_column_int64(m_statement, 0);
+        }
+        if (rc != SQLITE_DONE) {
+            fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+        sqlite3_reset(m_statement);
+        return first;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// Find the reader by card, find the copy by its code, count the reader's loans,
+// then write the loan and its log row in one transaction.
+void plain_lend(benchmark::State& state) {
+    DeskLibrary& library = DeskLibrary::instance();
+    sqlite3* db = library.plain();
+    Plain reader(db, "SELECT Id FROM kind WHERE Barcode = ?1 COLLATE NOCASE AND Barcode = ?1");
+    Plain copy(db, "SELECT Id FROM buch WHERE ISBN = ?1 OR (Barcode = ?1 COLLATE NOCASE AND Barcode = ?1)");
+    Plain count(db, "SELECT COUNT(*) FROM buch WHERE Kind_id = ?1");
+    Plain begin(db, "BEGIN IMMEDIATE");
+    Plain update(db, "UPDATE buch SET Kind_id = ?1, Datum = ?2 WHERE Id = ?3 AND COALESCE(Kind_id, 0) = 0");
+    Plain insert(db,
+                 "INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES (?1, 'Ausleihe', ?2, ?3)");
+    Plain commit(db, "COMMIT");
+    const QByteArray today = kolvu::Clock::today().toString(Qt::ISODate).toUtf8();
+    for (auto _ : state) {
+        const auto [card, code] = library.nextLoan();
+        const sqlite3_int64 readerId = reader.text(1, card.toUtf8()).run();
+        const sqlite3_int64 copyId = copy.text(1, code.toUtf8()).run();
+        benchmark::DoNotOptimize(count.integer(1, readerId).run());
+        begin.run();
+        update.integer(1, readerId).text(2, today).integer(3, copyId).run();
+        insert.text(1, today).integer(2, readerId).integer(3, copyId).run();
+        commit.run();
+    }
+}
+
+BENCHMARK(desk_lend)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(desk_lend_log_window_shown)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(desk_lend_log_window_shown_datum_index)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(desk_return)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(plain_lend)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+const bool kRegistered = [] {
+    kolvu::bench::addComparison(
+        {"desk lend", "desk_lend", "plain_lend", Comparison::Goal::RatioAtMost, 3.0, {}});
+    kolvu::bench::addComparison(
+        {"desk lend", "desk_lend", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});
+    kolvu::bench::addComparison({"desk lend with the log window shown", "desk_lend_log_window_shown",
+                                 "plain_lend", Comparison::Goal::EngineAtMost, 20e-3,
+                                 "the log window's query of today's rows is re-read after every loan"});
+    kolvu::bench::addComparison({"desk lend with the log window shown, index on protokoll.Datum",
+                                 "desk_lend_log_window_shown_datum_index",
+                                 "plain_lend",
+                                 Comparison::Goal::EngineAtMost,
+                                 20e-3,
+                                 {}});
+    kolvu::bench::addComparison(
+        {"desk return", "desk_return", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});
+    return true;
+}();
+
+} // namespace

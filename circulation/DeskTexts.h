@@ -1,0 +1,47 @@
+#pragma once
+// The desk's fixed German message texts and captions, and its message box.
+
+#include "platform/core/DialogService.h"
+#include "platform/db/Errors.h"
+
+#include <QString>
+
+namespace kolvu::desk {
+
+inline const QString kFalscheEingabe = QStringLiteral("Falsche Eingabe");
+inline const QString kAbgelaufeneKarte = QStringLiteral("Abgelaufene Karte");
+inline const QString kMehrfachausleihe = QStringLiteral("Mehrfachausleihe");
+inline const QString kBuchrueckgabeFehlt = QStringLiteral("Buchrückgabe fehlt");
+inline const QString kSpeichern = QStringLiteral("Speichern");
+inline const QString kFehlerBeiRueckgabe = QStringLiteral("Fehler bei Rückgabe");
+
+QString noReaderText();
+QString inactiveReaderText(const QString& name, const QString& vorname);
+QString noCopyText();
+QString limitText(int count);
+QString stillLentText(const QString& vorname, const QString& name, const QString& klasse);
+QString sameIsbnText();
+QString lendFailedText(const QString& reason);
+QString returnFailedText(const QString& reason);
+QString notLentText();
+// Texts of situations the desk guards against beyond the original's checks.
+QString noCurrentReaderText();
+QString notAnInventoryNumberText(const QString& code);
+QString copyGoneText();
+QString lentElsewhereText();
+QString returnedElsewhereText();
+QString noLendingRightText();
+
+} // namespace kolvu::desk
+
+namespace kolvu {
+
+// A plain message box with the desk's caption; returns the button pressed.
+Button deskBox(const QString& caption, const QString& text, Buttons buttons = Ok);
+
+namespace desk {
+// Shows an engine error as an error box (for db::guarded).
+db::ErrorSink showErrorSink();
+} // namespace desk
+
+} // namespace kolvu

@@ -1,0 +1,220 @@
+// The desk window driven as the scanner drives it: codes typed into the entry
+// fields and ended with Enter, the pickers answered with the mouse.
+
+#include "tests/circulation/DeskFixture.h"
+
+#include "circulation/TfrmAusleihen.h"
+#include "circulation/TfrmSelectKind.h"
+#include "common/dialogs/TMenuButton.h"
+#include "platform/ui/ScanEdit.h"
+#include "platform/ui/data/DBGrid.h"
+#include "platform/ui/data/DBText.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace kolvu::test {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 5000);
+}
+
+// Runs once the event loop runs again (inside a modal picker's loop).
+void later(std::function<void()> action) {
+    QTimer::singleShot(0, qApp, std::move(action));
+}
+
+class DeskFormTest : public DeskTest {
+protected:
+    void SetUp() override {
+        DeskTest::SetUp();
+        m_paul = addReader({QStringLiteral("Pupil"), QStringLiteral("Paul"), QStringLiteral("3a"),
+                            QStringLiteral("2000002000015")});
+        m_tom = addReader({QStringLiteral("Schmidt"), QStringLiteral("Tom"), QStringLiteral("4b"),
+                           QStringLiteral("2000002000022")});
+        m_lea = addReader({QStringLiteral("Schmidt"), QStringLiteral("Lea"), QStringLiteral("2c"),
+                           QStringLiteral("2000002000039")});
+        m_momo = addCopy(
+            {QStringLiteral("Momo"), QStringLiteral("1000000000001"), QStringLiteral("9783522202107")});
+        m_ronja = addCopy({QStringLiteral("Ronja Räubertochter"), QStringLiteral("1000000000002")});
+        start();
+        m_form = std::make_unique<TfrmAusleihen>(dm());
+        m_form->ensureCreated();
+    }
+    void TearDown() override {
+        m_form.reset();
+        DeskTest::TearDown();
+    }
+
+    TfrmAusleihen& form() { return *m_form; }
+    DeskLogic& logic() { return m_form->logic(); }
+
+    void showDesk(TLeihModus mode) {
+        openDesk(mode);
+        ASSERT_TRUE(waitFor([&] {
+            return form().isVisible() &&
+                   !(mode == TLeihModus::Ausleihe ? form().btnAusleihmodus : form().btnRueckgabemodus)
+                        ->isEnabled();
+        }));
+    }
+    // What the scanner does: the code's characters, then Enter.
+    void scan(ui::ScanEdit* field, const QString& code) {
+        ASSERT_TRUE(field->isEnabled());
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // Screenshots for looking at the window by hand: KOLVU_DESK_SCREENSHOTS=<folder>.
+    void grab(const QString& name, QWidget* window = nullptr) {
+        const QString folder = qEnvironmentVariable("KOLVU_DESK_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QApplication::processEvents();
+            (window ? window : &form())->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
+    int m_paul = 0, m_tom = 0, m_lea = 0, m_momo = 0, m_ronja = 0;
+    std::unique_ptr<TfrmAusleihen> m_form;
+};
+
+TEST_F(DeskFormTest, CarriesTheComponentNamesAndTheWindowName) {
+    EXPECT_EQ(form().windowName(), QStringLiteral("Ausleihe"));
+    EXPECT_EQ(frmAusleihen(), &form());
+    for (const char* name : {"btnAusleihmodus",
+                             "btnRueckgabemodus",
+                             "edBarcodeKind",
+                             "edBarcodeBuch",
+                             "DBText1",
+                             "DBText2",
+                             "DBText3",
+                             "DBCheckBox1",
+                             "DBMemo1",
+                             "Label16",
+                             "Label17",
+                             "DBText4",
+                             "DBText5",
+                             "DBText6",
+                             "DBText7",
+                             "DBText8",
+                             "DBText9",
+                             "lblReturnDate",
+                             "DBCheckBox2",
+                             "DBEdit14",
+                             "DBEdit15",
+                             "btnAusleiheSpeichern",
+                             "btnRueckgabeSpeichern",
+                             "MenuButton1",
+                             "MenuButton2",
+                             "PopupMenu1",
+                             "PopupMenu2",
+                             "Button4"}) {
+        EXPECT_NE(form().findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    }
+    EXPECT_EQ(form().edBarcodeKind->maxLength(), 13);
+    EXPECT_EQ(form().edBarcodeBuch->maxLength(), 13);
+}
+
+TEST_F(DeskFormTest, LendsWhatIsScannedAfterAReaderCard) {
+    showDesk(TLeihModus::Ausleihe);
+    EXPECT_EQ(form().windowTitle(), QStringLiteral("Ein Buch ausleihen"));
+    EXPECT_TRUE(form().edBarcodeKind->hasFocus());
+    grab(QStringLiteral("1-empty"));
+
+    scan(form().edBarcodeKind, QStringLiteral("2000002000015"));
+    EXPECT_EQ(form().DBText1->text(), QStringLiteral("Pupil"));
+    EXPECT_EQ(form().Label16->text(), QStringLiteral("0 / 0"));
+    EXPECT_EQ(form().Label17->text(), QStringLiteral("3"));
+    EXPECT_TRUE(form().edBarcodeBuch->hasFocus());
+
+    scan(form().edBarcodeBuch, QStringLiteral("1000000000001"));
+    EXPECT_EQ(borrowerOf(m_momo), m_paul);
+    EXPECT_EQ(form().DBText8->text(), QStringLiteral("Momo"));
+    EXPECT_TRUE(form().DBText8->isVisible());
+    EXPECT_TRUE(form().edBarcodeBuch->text().isEmpty());
+    EXPECT_TRUE(form().edBarcodeBuch->hasFocus());
+    EXPECT_FALSE(form().btnAusleiheSpeichern->isEnabled());
+
+    scan(form().edBarcodeBuch, QStringLiteral("1000000000002"));
+    EXPECT_EQ(borrowerOf(m_ronja), m_paul);
+    EXPECT_EQ(form().Label16->text(), QStringLiteral("2 / 0"));
+    grab(QStringLiteral("2-lent"));
+    EXPECT_EQ(logRows().size(), 2);
+}
+
+TEST_F(DeskFormTest, ReturnsWhatIsScannedInReturnMode) {
+    showDesk(TLeihModus::Ausleihe);
+    scan(form().edBarcodeKind, QStringLiteral("2000002000015"));
+    scan(form().edBarcodeBuch, QStringLiteral("1000000000001"));
+
+    form().btnRueckgabemodus->click();
+    EXPECT_EQ(form().windowTitle(), QStringLiteral("Ein Buch zurückgeben"));
+    EXPECT_FALSE(form().edBarcodeKind->isEnabled());
+    EXPECT_TRUE(form().edBarcodeBuch->hasFocus());
+    scan(form().edBarcodeBuch, QStringLiteral("1000000000001"));
+    EXPECT_EQ(borrowerOf(m_momo), 0);
+    EXPECT_FALSE(form().DBText1->isVisible());
+    EXPECT_EQ(logRows().last().aktion, QStringLiteral("Rückgabe"));
+    grab(QStringLiteral("3-returned"));
+
+    // A reader card in the book field goes back to lending.
+    scan(form().edBarcodeBuch, QStringLiteral("2000002000022"));
+    EXPECT_EQ(dm().LeihModus, TLeihModus::Ausleihe);
+    EXPECT_EQ(form().DBText2->text(), QStringLiteral("Tom"));
+    EXPECT_TRUE(form().edBarcodeKind->isEnabled());
+    EXPECT_TRUE(form().edBarcodeBuch->hasFocus());
+}
+
+TEST_F(DeskFormTest, TheReaderPickerChoosesAmongNames) {
+    showDesk(TLeihModus::Ausleihe);
+    bool picked = false;
+    later([&] {
+        ASSERT_TRUE(waitFor(
+            [] { return qobject_cast<TfrmSelectKind*>(QApplication::activeModalWidget()) != nullptr; }));
+        auto* picker = qobject_cast<TfrmSelectKind*>(QApplication::activeModalWidget());
+        EXPECT_EQ(picker->windowTitle(), QStringLiteral("Mehrere Leser gefunden"));
+        EXPECT_EQ(picker->DBGrid1->model()->rowCount(), 2);
+        EXPECT_EQ(picker->DBGrid1->columnTitle(0), QStringLiteral("Name1"));
+        picker->DBGrid1->moveToRow(1);
+        grab(QStringLiteral("4-picker"), picker);
+        QTest::keyClick(picker, Qt::Key_Return);
+        picked = true;
+    });
+    scan(form().edBarcodeKind, QStringLiteral("schmidt"));
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(logic().currentReader(), m_lea);
+    EXPECT_EQ(form().DBText2->text(), QStringLiteral("Lea"));
+}
+
+TEST_F(DeskFormTest, TheConfirmButtonLendsTheTypedCode) {
+    showDesk(TLeihModus::Ausleihe);
+    scan(form().edBarcodeKind, QStringLiteral("2000002000015"));
+    QTest::keyClicks(form().edBarcodeBuch, QStringLiteral("1000000000002"));
+    EXPECT_TRUE(form().btnAusleiheSpeichern->isEnabled());
+    form().btnAusleiheSpeichern->click();
+    EXPECT_EQ(borrowerOf(m_ronja), m_paul);
+    EXPECT_EQ(logRows().size(), 1);
+    EXPECT_FALSE(form().btnAusleiheSpeichern->isEnabled());
+}
+
+TEST_F(DeskFormTest, PrintingIsDisabledUntilItIsInstalled) {
+    showDesk(TLeihModus::Ausleihe);
+    EXPECT_FALSE(form().MenuButton1->isEnabled());
+    EXPECT_FALSE(form().MenuButton2->isEnabled());
+    EXPECT_TRUE(form().MenuButton2->MainButton->toolTip().contains(QStringLiteral("noch nicht")));
+}
+
+TEST_F(DeskFormTest, ClosingStoresThePositionAndLeavesNoReaderQuery) {
+    showDesk(TLeihModus::Ausleihe);
+    scan(form().edBarcodeKind, QStringLiteral("2000002000015"));
+    dm().keineFragen = true;
+    form().Button4->click();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(dm().keineFragen);
+    EXPECT_FALSE(dm().qryAusleih_Leser.active());
+}
+
+} // namespace
+} // namespace kolvu::test
