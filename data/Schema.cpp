@@ -144,6 +144,8 @@ Table protokoll() {
     t.indexes = {
         ci("Kind_id", {asc("Kind_id")}),
         ci("Buch_id", {asc("Buch_id")}),
+        // The log window filters by date over a log of several hundred thousand rows.
+        ci("Datum", {asc("Datum")}),
     };
     return t;
 }

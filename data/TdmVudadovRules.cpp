@@ -187,8 +187,9 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
 
     const QString barcode = textOf(DataSet, "Barcode");
     if (!ImportMode && !barcode.isEmpty()) {
+        // The NOCASE comparison lets the barcode index serve; the plain one keeps the match exact.
         openRuleQuery(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Barcode IS NOT NULL "
-                                     "AND Barcode = :barcode"),
+                                     "AND Barcode = :barcode COLLATE NOCASE AND Barcode = :barcode"),
                       {{QStringLiteral("id"), id}, {QStringLiteral("barcode"), barcode}});
         try {
             const qint64 count = Query1.field(0).asLargeInt();

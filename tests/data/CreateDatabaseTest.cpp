@@ -107,6 +107,7 @@ const ExpectedIndex kExpectedIndexes[] = {
     {"verlag", "verlag__idxPlzOrt", "Plz, Ort nocase"},
     {"protokoll", "protokoll__Kind_id", "Kind_id"},
     {"protokoll", "protokoll__Buch_id", "Buch_id"},
+    {"protokoll", "protokoll__Datum", "Datum"},
     {"medientyp", "medientyp__Key_id", "TypS nocase"},
     {"antolin", "antolin__ImBestand", "ImBestand"},
     {"antolin", "antolin__ISBN", "Isbn"},
