@@ -1,0 +1,34 @@
+#include "platform/ui/Controls.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace kolvu::ui {
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, bool bold) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    if (bold) {
+        setBold(label);
+    }
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    if (geometry.isValid()) {
+        button->setGeometry(geometry);
+    }
+    return button;
+}
+
+void setBold(QWidget* widget, bool bold) {
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+}  // namespace kolvu::ui

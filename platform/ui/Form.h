@@ -1,0 +1,118 @@
+#pragma once
+// Base of every window of the program: the original's life cycle of a form.
+
+#include <QAbstractButton>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QEventLoop;
+class QWindow;
+
+namespace kolvu::ui {
+
+// The answer a modal show ends with (the button or code that closed the form).
+enum class ModalResult { None = 0, Ok, Cancel, Abort, Retry, Ignore, Yes, No, All };
+
+// A top-level window with the hooks formCreate, formShow, formActivate,
+// formCloseQuery and formClose. formActivate runs when the form becomes the
+// active window after being shown, and when the user comes back to it from
+// another window shown without blocking; not when a modal dialog or message
+// box that it opened closes, nor when the program itself regains the focus
+// from another program. A modal show blocks the windows open at that moment;
+// forms shown without blocking while it runs stay usable.
+class Form : public QWidget {
+    Q_OBJECT
+
+public:
+    using SaveWindowFn = std::function<void(const QString& name, QRect rect)>;
+    using LoadWindowFn = std::function<std::optional<QRect>(const QString& name)>;
+
+    explicit Form(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
+    ~Form() override;
+
+    // Runs formCreate() once; called by createForm() and at the latest on the first show.
+    void ensureCreated();
+
+    // Shows the form modally and returns how it was closed (Cancel for the close box).
+    ModalResult showModal();
+    // Shows the form without blocking and brings it to the front.
+    void showNonModal();
+    bool isShownModally() const { return loop_ != nullptr; }
+
+    // Closes the form with this result (a modal show returns it).
+    void done(ModalResult result);
+    ModalResult modalResult() const { return result_; }
+    // Clicking the button closes the form with the result.
+    void setButtonResult(QAbstractButton* button, ModalResult result);
+
+    // Enter presses the default button (a focused push button presses itself);
+    // Esc presses the cancel button.
+    void setDefaultButton(QPushButton* button);
+    QPushButton* defaultButton() const { return defaultButton_; }
+    void setCancelButton(QAbstractButton* button);
+    QAbstractButton* cancelButton() const { return cancelButton_; }
+
+    // Window positions are stored under the window name ("Menue", "Ausleihe" ...).
+    void setWindowName(const QString& name) { windowName_ = name; }
+    QString windowName() const { return windowName_; }
+    // Moves the form to its stored position (clamped to the screen); false when none is stored.
+    bool loadWindowPosition();
+    void saveWindowPosition() const;
+    // The program's store (the data module's window table); unset means nothing is stored.
+    static void setWindowStore(SaveWindowFn save, LoadWindowFn load);
+
+    void centreOnDesktop();
+
+    // The form that is shown modally innermost, or nullptr.
+    static Form* topModalForm();
+
+protected:
+    virtual void formCreate() {}
+    virtual void formShow() {}
+    virtual void formActivate() {}
+    // Returns false to keep the form open.
+    virtual bool formCloseQuery() { return true; }
+    virtual void formClose() {}
+
+    void setVisible(bool visible) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class ActivationTracker;
+
+    void runActivate();
+    void ensureWindow();
+    void adoptByModalForm();
+    void handOverAdopted();
+
+    bool created_ = false;
+    bool showActivationPending_ = false;
+    QEventLoop* loop_ = nullptr;
+    ModalResult result_ = ModalResult::None;
+    QPointer<QPushButton> defaultButton_;
+    QPointer<QAbstractButton> cancelButton_;
+    QString windowName_;
+    // Forms shown without blocking while this one is shown modally.
+    QList<QPointer<Form>> adopted_;
+    QPointer<QWindow> transientBeforeAdoption_;
+    bool adoptedByModal_ = false;
+};
+
+// Creates a form and runs its formCreate, as the program's start creates its forms.
+template <class F, class... Args>
+F* createForm(Args&&... args) {
+    auto* form = new F(std::forward<Args>(args)...);
+    form->ensureCreated();
+    return form;
+}
+
+}  // namespace kolvu::ui

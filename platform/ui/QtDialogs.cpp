@@ -1,0 +1,258 @@
+#include "platform/ui/QtDialogs.h"
+
+#include "platform/ui/UiTexts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace kolvu::ui {
+
+namespace {
+
+struct ButtonKind {
+    Button button;
+    QMessageBox::StandardButton standard;  // NoButton: added with its role
+    QMessageBox::ButtonRole role;
+};
+
+// In the order the buttons are offered; Qt arranges them by role for the platform.
+constexpr std::array<ButtonKind, 11> buttonKinds{{
+    {Yes, QMessageBox::Yes, QMessageBox::YesRole},
+    {YesToAll, QMessageBox::YesToAll, QMessageBox::YesRole},
+    {No, QMessageBox::No, QMessageBox::NoRole},
+    {NoToAll, QMessageBox::NoToAll, QMessageBox::NoRole},
+    {Ok, QMessageBox::Ok, QMessageBox::AcceptRole},
+    {All, QMessageBox::NoButton, QMessageBox::YesRole},
+    {Retry, QMessageBox::Retry, QMessageBox::AcceptRole},
+    {Ignore, QMessageBox::Ignore, QMessageBox::AcceptRole},
+    {Abort, QMessageBox::Abort, QMessageBox::RejectRole},
+    {Cancel, QMessageBox::Cancel, QMessageBox::RejectRole},
+    {Help, QMessageBox::Help, QMessageBox::HelpRole},
+}};
+
+QMessageBox::Icon iconFor(MsgType type) {
+    switch (type) {
+    case MsgType::Information: return QMessageBox::Information;
+    case MsgType::Warning: return QMessageBox::Warning;
+    case MsgType::Error: return QMessageBox::Critical;
+    case MsgType::Confirmation: return QMessageBox::Question;
+    case MsgType::Plain: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString captionFor(const QString& caption, MsgType type) {
+    if (!caption.isEmpty()) {
+        return caption;
+    }
+    const QString typed = messageCaption(type);
+    return typed.isEmpty() ? QApplication::applicationDisplayName() : typed;
+}
+
+// A prompt whose text stays plain (QInputDialog's label would take rich text).
+class InputPrompt : public QDialog {
+public:
+    explicit InputPrompt(const InputRequest& request, QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("InputPrompt"));
+        setWindowTitle(captionFor(request.caption, MsgType::Plain));
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(plainLines(request.prompt), this);
+        label->setObjectName(QStringLiteral("Prompt"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        edit_ = new QLineEdit(request.value, this);
+        edit_->setObjectName(QStringLiteral("Value"));
+        edit_->setMinimumWidth(280);
+        if (request.password) {
+            edit_->setEchoMode(QLineEdit::Password);
+        }
+        edit_->selectAll();
+        label->setBuddy(edit_);
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* ok = buttons->addButton(buttonText(Ok), QDialogButtonBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("OK"));
+        ok->setDefault(true);
+        QPushButton* cancel = buttons->addButton(buttonText(Cancel), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("Cancel"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(edit_);
+        layout->addWidget(buttons);
+    }
+    QString value() const { return edit_->text(); }
+
+private:
+    QLineEdit* edit_ = nullptr;
+};
+
+// The window a box was shown for gets the focus back when it closes, as on
+// every desktop with a window manager (without one nobody would give it).
+void returnFocus(QWidget* parent) {
+    if (parent && parent->isVisible()) {
+        parent->activateWindow();
+    }
+}
+
+// The texts break their lines themselves, for a box wider than Qt's default
+// width: lines up to two thirds of the screen are not wrapped once more.
+void keepLineBreaks(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) {
+        return;
+    }
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : box.text().split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const QScreen* screen = box.screen();
+    const int limit = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
+    label->setMinimumWidth(std::min(widest + 2, limit));
+}
+
+}  // namespace
+
+QWidget* QtDialogs::dialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return QApplication::activeWindow();
+}
+
+Button QtDialogs::message(const MessageRequest& request) {
+    ensureQtTranslation();
+    QMessageBox box(dialogParent());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setIcon(iconFor(request.type));
+    box.setWindowTitle(captionFor(request.caption, request.type));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(plainLines(request.text));
+    keepLineBreaks(box);
+
+    const Buttons offered = request.buttons == NoButton ? Buttons(Ok) : request.buttons;
+    std::vector<std::pair<QAbstractButton*, Button>> added;
+    for (const ButtonKind& kind : buttonKinds) {
+        if (!(offered & kind.button)) {
+            continue;
+        }
+        QPushButton* pushButton = nullptr;
+        if (kind.standard != QMessageBox::NoButton) {
+            pushButton = box.addButton(kind.standard);
+            pushButton->setText(buttonText(kind.button));
+            pushButton->setIcon(QIcon());  // plain buttons, as in the program's own forms
+        } else {
+            pushButton = box.addButton(buttonText(kind.button), kind.role);
+        }
+        added.emplace_back(pushButton, kind.button);
+    }
+
+    auto find = [&](Button wanted) -> QPushButton* {
+        for (auto& [widget, button] : added) {
+            if (button == wanted) {
+                return static_cast<QPushButton*>(widget);
+            }
+        }
+        return nullptr;
+    };
+    QPushButton* defaultButton = request.defaultButton != NoButton ? find(request.defaultButton) : nullptr;
+    if (!defaultButton && !added.empty()) {
+        defaultButton = static_cast<QPushButton*>(added.front().first);
+    }
+    box.setDefaultButton(defaultButton);
+    // Esc and the close box: Cancel, else the only button, else No; a box
+    // without any of them (Abort/Retry/Ignore) must be answered.
+    QAbstractButton* escape = find(Cancel);
+    if (!escape && added.size() == 1) {
+        escape = added.front().first;
+    }
+    if (!escape) {
+        escape = find(No);
+    }
+    box.setEscapeButton(escape);
+
+    box.exec();
+    returnFocus(box.parentWidget());
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [widget, button] : added) {
+        if (widget == clicked) {
+            return button;
+        }
+    }
+    return Cancel;
+}
+
+std::optional<QString> QtDialogs::input(const InputRequest& request) {
+    ensureQtTranslation();
+    InputPrompt prompt(request, dialogParent());
+    const int answer = prompt.exec();
+    returnFocus(prompt.parentWidget());
+    if (answer != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return prompt.value();
+}
+
+QString QtDialogs::file(const FileRequest& request) {
+    ensureQtTranslation();
+    QFileDialog dialog(dialogParent(), request.caption, request.directory);
+    dialog.setObjectName(QStringLiteral("FileDialog"));
+    // Qt's own dialog, so that the labels below take effect on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    switch (request.kind) {
+    case FileDialogKind::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setLabelText(QFileDialog::Accept, uiText(UiText::FileOpen));
+        break;
+    case FileDialogKind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setLabelText(QFileDialog::Accept, uiText(UiText::FileSave));
+        if (!request.overwritePrompt) {
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        }
+        break;
+    case FileDialogKind::Folder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setLabelText(QFileDialog::Accept, uiText(UiText::FileChoose));
+        break;
+    }
+    dialog.setLabelText(QFileDialog::Reject, buttonText(Cancel));
+    dialog.setLabelText(QFileDialog::FileName, uiText(UiText::FileName));
+    dialog.setLabelText(QFileDialog::FileType, uiText(UiText::FileType));
+    dialog.setLabelText(QFileDialog::LookIn, uiText(UiText::FileLookIn));
+    if (request.kind != FileDialogKind::Folder && !request.filter.isEmpty()) {
+        dialog.setNameFilters(request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    }
+    if (!request.defaultSuffix.isEmpty()) {
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    }
+    if (!request.fileName.isEmpty()) {
+        dialog.selectFile(request.fileName);
+    }
+    const int answer = dialog.exec();
+    returnFocus(dialog.parentWidget());
+    if (answer != QDialog::Accepted) {
+        return {};
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+}  // namespace kolvu::ui
