@@ -2,7 +2,11 @@
 // The program's message texts, keyed by their ids, German built in.
 // A loaded language file overrides single ids.
 
+#include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -20,6 +24,18 @@ QString fillPlaceholders(const QString& text, const QString& p1, const QString& 
 inline QString S(int id, const QString& p1, const QString& p2 = {}) {
     return fillPlaceholders(S(id), p1, p2);
 }
+// Fills "#1#", "#2#", "#3#" ... from the list (every occurrence, in one pass, so a
+// value holding "#2#" stays as it is); numbers beyond the list stay in the text.
+QString fillPlaceholders(const QString& text, const QStringList& values);
+// Replaces the successive "%s" of a text by the values, literally, each once.
+QString fillPercentS(const QString& text, const QStringList& values);
+
+// The ids that have a built-in text, ascending.
+QList<int> builtinIds();
+// Reads the table's source format: UTF-8 lines "<id>\t<text>", "#" comment lines;
+// in the text "\r", "\n", "\t" and "\\" stand for CR, LF, TAB and a backslash.
+// Bad lines are skipped and described in *errors.
+QMap<int, QString> parseStringTable(const QByteArray& utf8, QStringList* errors = nullptr);
 
 // Installed by the translation engine while a language file is loaded; nullptr removes it.
 using StringOverride = std::function<std::optional<QString>(int id)>;

@@ -1,20 +1,12 @@
 #include "platform/core/Clock.h"
 
-#include <mutex>
+#include "platform/core/Global.h"
 
 namespace kolvu {
 
 namespace {
 
-std::mutex& clockMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::optional<QDateTime>& fixedTime() {
-    static std::optional<QDateTime> fixed;
-    return fixed;
-}
+Guarded<std::optional<QDateTime>> fixedTime;
 
 }  // namespace
 
@@ -23,16 +15,11 @@ QDate Clock::today() {
 }
 
 QDateTime Clock::now() {
-    std::lock_guard lock(clockMutex());
-    if (fixedTime()) {
-        return *fixedTime();
-    }
-    return QDateTime::currentDateTime();
+    return fixedTime.get().value_or(QDateTime::currentDateTime());
 }
 
 void Clock::set(std::optional<QDateTime> fixed) {
-    std::lock_guard lock(clockMutex());
-    fixedTime() = std::move(fixed);
+    fixedTime.set(std::move(fixed));
 }
 
 }  // namespace kolvu

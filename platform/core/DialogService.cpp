@@ -1,7 +1,8 @@
 #include "platform/core/DialogService.h"
 
+#include "platform/core/Global.h"
+
 #include <QDebug>
-#include <atomic>
 
 namespace kolvu {
 
@@ -25,12 +26,7 @@ public:
     }
 };
 
-UnansweredDialogs& fallback() {
-    static UnansweredDialogs instance;
-    return instance;
-}
-
-std::atomic<DialogService*> current{nullptr};
+ProcessWide<DialogService, UnansweredDialogs> current;
 
 Button show(MsgType type, const QString& text, const QString& caption, Buttons buttons) {
     MessageRequest request;
@@ -44,12 +40,11 @@ Button show(MsgType type, const QString& text, const QString& caption, Buttons b
 }  // namespace
 
 DialogService& dialogs() {
-    DialogService* service = current.load();
-    return service ? *service : fallback();
+    return current.get();
 }
 
 void setDialogs(DialogService* service) {
-    current.store(service);
+    current.set(service);
 }
 
 void showMessage(const QString& text) {

@@ -22,25 +22,22 @@ FormatSettings& state() {
     return settings;
 }
 
-// Qt reads every letter of a pattern as a field: literal text goes in quotes.
+// Qt reads every letter of a pattern as a field: letters of literal text go in quotes.
 void appendLiteral(QString& out, const QString& text) {
-    if (text.isEmpty()) {
-        return;
-    }
-    bool plain = true;
-    for (QChar c : text) {
-        if (c.isLetter() || c == QLatin1Char('\'')) {
-            plain = false;
-            break;
+    auto quotable = [](QChar c) { return c.isLetter() || c == QLatin1Char('\''); };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!quotable(text[i])) {
+            out += text[i++];
+            continue;
         }
+        QString run;
+        while (i < text.size() && quotable(text[i])) {
+            run += text[i++];
+        }
+        run.replace(QLatin1Char('\''), QStringLiteral("''"));
+        out += QLatin1Char('\'') + run + QLatin1Char('\'');
     }
-    if (plain) {
-        out += text;
-        return;
-    }
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    out += QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 int runLength(const QString& pattern, int i) {
@@ -233,11 +230,14 @@ QString Formats::fromDelphiPattern(const QString& pattern, const FormatSettings&
 }
 
 QString Formats::formatDate(const QDate& date) {
+    return formatDate(date, current().shortDateFormat);
+}
+
+QString Formats::formatDate(const QDate& date, const QString& qtPattern) {
     if (!date.isValid()) {
         return {};
     }
-    const FormatSettings s = current();
-    return localeOf(s).toString(date, s.shortDateFormat);
+    return localeOf(current()).toString(date, qtPattern);
 }
 
 QString Formats::formatDateTime(const QDateTime& dateTime) {

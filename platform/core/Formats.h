@@ -33,6 +33,8 @@ public:
     static QString fromDelphiPattern(const QString& pattern, const FormatSettings& settings);
 
     static QString formatDate(const QDate& date);             // empty for an invalid date
+    // With a Qt pattern (from fromDelphiPattern), day and month names in the current language.
+    static QString formatDate(const QDate& date, const QString& qtPattern);
     static QString formatDateTime(const QDateTime& dateTime);  // short date + long time
     static QString formatTime(const QTime& time);              // long time
     // Day, month and year in the order of the short date format, separated by

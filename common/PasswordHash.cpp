@@ -1,0 +1,89 @@
+#include "common/PasswordHash.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace kolvu {
+
+namespace {
+
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+// A stored value cannot make a check run for minutes.
+constexpr int kMaxIterations = 10000000;
+
+QByteArray derive(const QString& plain, const QByteArray& salt, int iterations) {
+    const QByteArray password = plain.normalized(QString::NormalizationForm_C).toUtf8();
+    QByteArray out(kHashBytes, '\0');
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()),
+                                     static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes,
+                                     reinterpret_cast<unsigned char*>(out.data()));
+    return ok == 1 ? out : QByteArray();
+}
+
+struct Parsed {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+bool parse(const QString& stored, Parsed* parsed) {
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kScheme) {
+        return false;
+    }
+    bool ok = false;
+    parsed->iterations = parts[1].toInt(&ok);
+    if (!ok || parsed->iterations < 1 || parsed->iterations > kMaxIterations) {
+        return false;
+    }
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kHashBytes) {
+        return false;
+    }
+    parsed->salt = salt.decoded;
+    parsed->hash = hash.decoded;
+    return true;
+}
+
+}  // namespace
+
+QString hashPassword(const QString& plain, int iterations) {
+    if (iterations < 1 || iterations > kMaxIterations) {
+        iterations = kPasswordIterations;
+    }
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) {
+        return {};
+    }
+    const QByteArray hash = derive(plain, salt, iterations);
+    if (hash.isEmpty()) {
+        return {};
+    }
+    return QStringList{kScheme, QString::number(iterations), QString::fromLatin1(salt.toBase64()),
+                       QString::fromLatin1(hash.toBase64())}
+        .join(QLatin1Char('$'));
+}
+
+bool verifyPassword(const QString& plain, const QString& stored) {
+    Parsed p;
+    if (!parse(stored, &p)) {
+        return false;
+    }
+    const QByteArray hash = derive(plain, p.salt, p.iterations);
+    return hash.size() == kHashBytes && CRYPTO_memcmp(hash.constData(), p.hash.constData(), kHashBytes) == 0;
+}
+
+bool isPasswordHash(const QString& stored) {
+    Parsed p;
+    return parse(stored, &p);
+}
+
+}  // namespace kolvu

@@ -1,0 +1,22 @@
+#pragma once
+// Salted PBKDF2-HMAC-SHA256 password hashes, for reader passwords and the settings password.
+
+#include <QString>
+
+namespace kolvu {
+
+// Iterations for new hashes.
+constexpr int kPasswordIterations = 600000;
+
+// "pbkdf2-sha256$<iterations>$<salt, Base64>$<hash, Base64>" with a random
+// 16-byte salt and a 32-byte hash over the password's UTF-8 (NFC) bytes; about
+// 90 characters. An empty string when the system's random source fails.
+QString hashPassword(const QString& plain, int iterations = kPasswordIterations);
+
+// True when stored is a hash of this form made from plain (compared in constant time).
+bool verifyPassword(const QString& plain, const QString& stored);
+
+// Whether a stored value has the form of a hash.
+bool isPasswordHash(const QString& stored);
+
+}  // namespace kolvu

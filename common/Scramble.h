@@ -1,0 +1,17 @@
+#pragma once
+// The reversible scrambling of stored values that the program has always used.
+
+#include <QString>
+
+namespace kolvu {
+
+// Each character combined by exclusive-or with the character at the same
+// position of a fixed 144-character table (the table repeats for longer texts);
+// the result has the input's length, and scrambling twice gives the input back.
+// The table holds only values 1 to 31, so a character from U+0020 up never
+// becomes NUL and a valid UTF-16 text stays valid.
+// It hides nothing from anyone who has the program: passwords are stored with
+// hashPassword (common/PasswordHash.h), never with this.
+QString ScrambleString(const QString& text);
+
+}  // namespace kolvu

@@ -1,0 +1,177 @@
+#include "common/StringTable.h"
+
+#include "platform/core/Global.h"
+
+#include <QDebug>
+#include <cstddef>
+
+namespace kolvu::detail {
+// strings_de.tsv, carried by the build (EmbedText.cmake).
+extern const unsigned char kStringsDe[];
+extern const std::size_t kStringsDeSize;
+}  // namespace kolvu::detail
+
+namespace kolvu {
+
+namespace {
+
+const QMap<int, QString>& builtin() {
+    static const QMap<int, QString> table = [] {
+        QStringList errors;
+        const QByteArray source = QByteArray::fromRawData(reinterpret_cast<const char*>(detail::kStringsDe),
+                                                          static_cast<qsizetype>(detail::kStringsDeSize));
+        QMap<int, QString> parsed = parseStringTable(source, &errors);
+        for (const QString& e : errors) {
+            qWarning().noquote() << "strings_de.tsv:" << e;
+        }
+        return parsed;
+    }();
+    return table;
+}
+
+Guarded<StringOverride> currentOverride;
+
+std::optional<QString> unescape(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= text.size()) {
+            return std::nullopt;
+        }
+        switch (text[++i].unicode()) {
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case '\\':
+            out += QLatin1Char('\\');
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QMap<int, QString> parseStringTable(const QByteArray& utf8, QStringList* errors) {
+    QMap<int, QString> table;
+    auto bad = [errors](int line, const QString& why) {
+        if (errors) {
+            *errors << QStringLiteral("line %1: %2").arg(line).arg(why);
+        }
+    };
+    const QString text = QString::fromUtf8(utf8);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QStringView line(lines[n]);
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        bool ok = false;
+        const int id = tab > 0 ? line.left(tab).toInt(&ok) : 0;
+        if (!ok || id <= 0) {
+            bad(static_cast<int>(n + 1), QStringLiteral("no id and tab"));
+            continue;
+        }
+        const std::optional<QString> value = unescape(line.mid(tab + 1));
+        if (!value) {
+            bad(static_cast<int>(n + 1), QStringLiteral("a backslash that is not \\r, \\n, \\t or \\\\"));
+            continue;
+        }
+        if (table.contains(id)) {
+            bad(static_cast<int>(n + 1), QStringLiteral("id %1 appears twice").arg(id));
+            continue;
+        }
+        table.insert(id, *value);
+    }
+    return table;
+}
+
+QString S(int id) {
+    const StringOverride o = currentOverride.get();
+    if (o) {
+        if (std::optional<QString> text = o(id)) {
+            return *text;
+        }
+    }
+    return builtinText(id);
+}
+
+QString builtinText(int id) {
+    return builtin().value(id);
+}
+
+bool hasBuiltinText(int id) {
+    return builtin().contains(id);
+}
+
+QList<int> builtinIds() {
+    return builtin().keys();
+}
+
+QString fillPlaceholders(const QString& text, const QString& p1, const QString& p2) {
+    return fillPlaceholders(text, QStringList{p1, p2});
+}
+
+QString fillPlaceholders(const QString& text, const QStringList& values) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == QLatin1Char('#')) {
+            qsizetype j = i + 1;
+            while (j < text.size() && text[j].isDigit() && text[j].unicode() < 128) {
+                ++j;
+            }
+            if (j > i + 1 && j < text.size() && text[j] == QLatin1Char('#')) {
+                const int number = QStringView(text).mid(i + 1, j - i - 1).toInt();
+                if (number >= 1 && number <= values.size()) {
+                    out += values[number - 1];
+                    i = j + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+        ++i;
+    }
+    return out;
+}
+
+QString fillPercentS(const QString& text, const QStringList& values) {
+    QString out;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
+        if (at < 0) {
+            break;
+        }
+        out += QStringView(text).mid(from, at - from);
+        out += value;
+        from = at + 2;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+void setStringOverride(StringOverride override) {
+    currentOverride.set(std::move(override));
+}
+
+}  // namespace kolvu

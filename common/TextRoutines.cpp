@@ -1,0 +1,97 @@
+#include "common/TextRoutines.h"
+
+namespace kolvu {
+
+namespace {
+
+const QChar kAcute(0x00B4);
+
+// Blanks and control characters, as the line readers have always trimmed them.
+QString trimControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && text[end - 1].unicode() <= 0x20) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+int CountSeparators(const QString& line, const QString& sep) {
+    if (line.isEmpty() || sep.isEmpty()) {
+        return 0;
+    }
+    int count = 0;
+    for (qsizetype at = line.indexOf(sep); at >= 0; at = line.indexOf(sep, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+QString GetCsvField(const QString& line, int index, const QString& sep) {
+    if (line.isEmpty() || index < 0 || sep.isEmpty()) {
+        return {};
+    }
+    const bool quoted = sep.size() == 3;
+    qsizetype start = 0;
+    if (index > 0) {
+        qsizetype at = -1;
+        for (int n = 0; n < index; ++n) {
+            at = line.indexOf(sep, at + 1);
+            if (at < 0) {
+                return {};
+            }
+        }
+        // After a quoted separator the field begins at the next field's opening quote.
+        start = at + (quoted ? 2 : 1);
+    }
+    const qsizetype next = line.indexOf(sep, start);
+    qsizetype end = line.size();
+    if (next >= 0) {
+        // A quoted separator's first character is the closing quote of this field.
+        end = next + (quoted ? 1 : 0);
+    }
+    // Trimmed before and after the quotes go, so that a blank or a CR after the
+    // closing quote does not leave that quote in the field.
+    QString field = trimControls(line.mid(start, end - start));
+    if (field.startsWith(QLatin1Char('"'))) {
+        field.remove(0, 1);
+    }
+    if (field.endsWith(QLatin1Char('"'))) {
+        field.chop(1);
+    }
+    field.replace(QLatin1Char('\''), kAcute);
+    field.replace(QLatin1Char('"'), kAcute);
+    return trimControls(field);
+}
+
+QString RemoveApostrophes(const QString& text) {
+    QString out = text;
+    out.remove(QLatin1Char('\''));
+    return out;
+}
+
+QString ReplaceAll(const QString& text, const QString& oldText, const QString& newText) {
+    if (oldText.isEmpty()) {
+        return text;
+    }
+    QString out = text;
+    // QString::replace scans left to right and resumes after each inserted text.
+    out.replace(oldText, newText);
+    return out;
+}
+
+bool IsAllDigits(const QString& text) {
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kolvu

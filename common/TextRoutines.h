@@ -1,0 +1,29 @@
+#pragma once
+// Shared routines for separated text lines and text clean-up.
+
+#include <QString>
+
+namespace kolvu {
+
+// The number of positions in line at which sep begins. sep is one character, or
+// three (a separator between two double quotes, such as "\";\"") meaning
+// double-quoted fields, matched as a whole. An empty line gives 0.
+int CountSeparators(const QString& line, const QString& sep);
+
+// Field number index (0 is the first) of line, with sep as for CountSeparators.
+// The field's surrounding double quotes are removed; any "'" or double quote
+// left inside becomes "´"; blanks and control characters at either end are
+// trimmed. An empty line, a negative index or a missing field give "".
+QString GetCsvField(const QString& line, int index, const QString& sep);
+
+// The text without any "'".
+QString RemoveApostrophes(const QString& text);
+
+// Every occurrence of oldText replaced by newText, left to right, the scan going
+// on after each inserted text. An empty oldText leaves the text as it is.
+QString ReplaceAll(const QString& text, const QString& oldText, const QString& newText);
+
+// True when every character is one of the ASCII digits 0 to 9; an empty text gives true.
+bool IsAllDigits(const QString& text);
+
+}  // namespace kolvu

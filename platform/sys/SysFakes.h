@@ -1,0 +1,64 @@
+#pragma once
+// Recording stand-ins for the system services, for tests: they start nothing.
+
+#include "platform/sys/InstanceLock.h"
+#include "platform/sys/MailTransport.h"
+#include "platform/sys/ProcessRunner.h"
+#include "platform/sys/Shell.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+
+namespace kolvu::sys {
+
+// Records every request; answers from a queue of results, then with defaultResult.
+class FakeProcessRunner final : public ProcessRunner {
+public:
+    FakeProcessRunner();
+    ProcessResult run(const ProcessRequest& request) override;
+    void queueResult(const ProcessResult& result) { results.push_back(result); }
+
+    QList<ProcessRequest> requests;
+    std::deque<ProcessResult> results;
+    ProcessResult defaultResult;  // started, finished, exit code 0
+};
+
+// Records every target; answers with result.
+class FakeShellOpener final : public ShellOpener {
+public:
+    bool open(const QString& target) override;
+
+    QStringList opened;
+    bool result = true;
+};
+
+// Records every mail with the way it was sent; answers with result.
+class FakeMailTransport final : public MailTransport {
+public:
+    struct Call {
+        bool composed = false;  // true: shown in the mail program; false: sent in the background
+        MailMessage message;
+    };
+    MailResult compose(const MailMessage& message) override;
+    MailResult send(const MailMessage& message) override;
+
+    QList<Call> calls;
+    MailResult result = MailResult::Success;
+};
+
+// A lock that another instance may be said to hold.
+class FakeInstanceLock final : public InstanceLock {
+public:
+    bool tryAcquire() override;
+    void release() override { held_ = false; }
+    bool isHeld() const override { return held_; }
+
+    bool heldElsewhere = false;
+    int attempts = 0;
+
+private:
+    bool held_ = false;
+};
+
+}  // namespace kolvu::sys

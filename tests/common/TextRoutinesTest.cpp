@@ -1,0 +1,96 @@
+#include "common/TextRoutines.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace kolvu;
+
+namespace {
+const QString kQuoted = QStringLiteral("\";\"");
+}
+
+TEST(GetCsvField, FieldsOfSeparatedLines) {
+    struct Case {
+        QString line;
+        int index;
+        QString sep;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("\"a\";\"b\";\"c\""), 0, kQuoted, QStringLiteral("a")},
+        {QStringLiteral("\"a\";\"b\";\"c\""), 1, kQuoted, QStringLiteral("b")},
+        {QStringLiteral("\"a\";\"b\";\"c\""), 2, kQuoted, QStringLiteral("c")},
+        {QStringLiteral("\"a\";\"b\";\"c\""), 3, kQuoted, QString()},
+        {QStringLiteral("x;O'Neil;z"), 1, QStringLiteral(";"), QStringLiteral("O´Neil")},
+        {QStringLiteral(" a ;b"), 0, QStringLiteral(";"), QStringLiteral("a")},
+        {QStringLiteral("a;b"), -1, QStringLiteral(";"), QString()},
+        {QString(), 0, QStringLiteral(";"), QString()},
+        {QStringLiteral("a;b"), 2, QStringLiteral(";"), QString()},
+        {QStringLiteral("a;b;"), 2, QStringLiteral(";"), QString()},
+        {QStringLiteral("a;;c"), 1, QStringLiteral(";"), QString()},
+        {QStringLiteral("a\tb"), 1, QStringLiteral("\t"), QStringLiteral("b")},
+        {QStringLiteral("\"Er sagte \"Hallo\"\";\"x\""), 0, kQuoted, QStringLiteral("Er sagte ´Hallo´")},
+        {QStringLiteral("\"\";\"\";\"z\""), 1, kQuoted, QString()},
+        // A blank or a CR after the closing quote no longer leaves the quote in the field.
+        {QStringLiteral("\"c\" ;d"), 0, QStringLiteral(";"), QStringLiteral("c")},
+        {QStringLiteral("\"a\";\"b\"\r"), 1, kQuoted, QStringLiteral("b")},
+        {QStringLiteral("x;\"y\"\r"), 1, QStringLiteral(";"), QStringLiteral("y")},
+        {QStringLiteral("x; \"Müller\" "), 1, QStringLiteral(";"), QStringLiteral("Müller")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetCsvField(c.line, c.index, c.sep), c.expected) << c.line.toStdString() << " #" << c.index;
+    }
+}
+
+TEST(CountSeparators, CountsWhereTheSeparatorBegins) {
+    struct Case {
+        QString line;
+        QString sep;
+        int expected;
+    } cases[] = {
+        {QStringLiteral("\"a\";\"b\";\"c\""), kQuoted, 2},
+        {QStringLiteral("a;b;c"), QStringLiteral(";"), 2},
+        {QStringLiteral("a;;b"), QStringLiteral(";"), 2},
+        {QStringLiteral("abc"), QStringLiteral(";"), 0},
+        {QString(), QStringLiteral(";"), 0},
+        {QStringLiteral("a;b"), QString(), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CountSeparators(c.line, c.sep), c.expected) << c.line.toStdString();
+    }
+}
+
+TEST(TextCleanUp, ApostrophesAndReplacements) {
+    EXPECT_EQ(RemoveApostrophes(QStringLiteral("O'Neil's")), QStringLiteral("ONeils"));
+    struct Case {
+        QString text, oldText, newText, expected;
+    } cases[] = {
+        {QStringLiteral("SchÃ¶n und grÃ¼n"), QStringLiteral("Ã¶"), QStringLiteral("ö"), QStringLiteral("Schön und grÃ¼n")},
+        {QStringLiteral("abc"), QString(), QStringLiteral("x"), QStringLiteral("abc")},
+        // The scan goes on after what it put in, so this ends.
+        {QStringLiteral("aba"), QStringLiteral("a"), QStringLiteral("aa"), QStringLiteral("aabaa")},
+        {QStringLiteral("aaa"), QStringLiteral("aa"), QStringLiteral("b"), QStringLiteral("ba")},
+        {QStringLiteral("abc"), QStringLiteral("b"), QString(), QStringLiteral("ac")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplaceAll(c.text, c.oldText, c.newText), c.expected) << c.text.toStdString();
+    }
+}
+
+TEST(IsAllDigits, OnlyAsciiDigitsCount) {
+    struct Case {
+        QString text;
+        bool expected;
+    } cases[] = {
+        {QString(), true},
+        {QStringLiteral("0123456789"), true},
+        {QStringLiteral("12a"), false},
+        {QStringLiteral("12 "), false},
+        {QStringLiteral("-1"), false},
+        {QStringLiteral("\u0661\u0662"), false},  // Arabic-Indic digits
+        {QStringLiteral("\uFF11"), false},        // a full-width one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAllDigits(c.text), c.expected) << c.text.toStdString();
+    }
+}

@@ -1,0 +1,145 @@
+#include "tests/support/TestEnvironment.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Formats.h"
+
+#ifdef KOLVU_TEST_HAVE_COMMON
+#include "common/StringTable.h"
+#include "common/SystemRoutines.h"
+#endif
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+namespace kolvu::test {
+
+namespace {
+
+TestEnvironment* running = nullptr;
+
+const char* const kVariables[] = {
+    "KOLVU_SETTINGS_DIR", "KOLVU_ENGINE_CONFIG", "KOLVU_ENGINE_CONFIG_SYSTEM", "KOLVU_DATA_HOME",
+    "XDG_CONFIG_HOME",    "XDG_DATA_HOME",       "XDG_CACHE_HOME",             "XDG_RUNTIME_DIR",
+};
+
+}  // namespace
+
+struct TestEnvironment::Folders {
+    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/kolvu-test-XXXXXX")};
+    QMap<QByteArray, std::optional<QByteArray>> savedVariables;
+};
+
+TestEnvironment::TestEnvironment() : folders_(new Folders) {
+    const QString root = folders_->root.path();
+    const QMap<QByteArray, QString> values = {
+        {"KOLVU_SETTINGS_DIR", root + QStringLiteral("/settings")},
+        {"KOLVU_ENGINE_CONFIG", root + QStringLiteral("/config/kolvu-engine.ini")},
+        {"KOLVU_ENGINE_CONFIG_SYSTEM", root + QStringLiteral("/config/machine/kolvu-engine.ini")},
+        {"KOLVU_DATA_HOME", root + QStringLiteral("/home-data")},
+        {"XDG_CONFIG_HOME", root + QStringLiteral("/xdg/config")},
+        {"XDG_DATA_HOME", root + QStringLiteral("/xdg/data")},
+        {"XDG_CACHE_HOME", root + QStringLiteral("/xdg/cache")},
+        {"XDG_RUNTIME_DIR", root + QStringLiteral("/xdg/runtime")},
+    };
+    for (const char* name : kVariables) {
+        folders_->savedVariables.insert(name, qEnvironmentVariableIsSet(name)
+                                                  ? std::optional<QByteArray>(qgetenv(name))
+                                                  : std::nullopt);
+        qputenv(name, QFile::encodeName(values.value(name)));
+    }
+    QDir().mkpath(root + QStringLiteral("/settings"));
+    QDir().mkpath(root + QStringLiteral("/config"));
+    QDir().mkpath(dataDir());
+    const QString runtime = values.value("XDG_RUNTIME_DIR");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    dialogs_.setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    setDialogs(&dialogs_);
+    sys::setProcessRunner(&processes_);
+    sys::setShell(&shell_);
+    sys::setMailTransport(&mail_);
+    Formats::setForLanguage(1031);
+    setToday(testToday());
+}
+
+TestEnvironment::~TestEnvironment() {
+    setDialogs(nullptr);
+    sys::setProcessRunner(nullptr);
+    sys::setShell(nullptr);
+    sys::setMailTransport(nullptr);
+    Clock::set(std::nullopt);
+    Formats::setForLanguage(1031);
+#ifdef KOLVU_TEST_HAVE_COMMON
+    setStringOverride(nullptr);
+    setAliasResolver({});
+    setInternetCheck({});
+#endif
+    for (auto it = folders_->savedVariables.cbegin(); it != folders_->savedVariables.cend(); ++it) {
+        if (it.value()) {
+            qputenv(it.key().constData(), *it.value());
+        } else {
+            qunsetenv(it.key().constData());
+        }
+    }
+    delete folders_;
+}
+
+TestEnvironment& TestEnvironment::current() {
+    if (!running) {
+        // Only outside a test (a global object, say); there is nothing sensible to hand out.
+        qFatal("kolvu::test::TestEnvironment::current() outside a test");
+    }
+    return *running;
+}
+
+QString TestEnvironment::rootDir() const {
+    return folders_->root.path();
+}
+
+QString TestEnvironment::dataDir() const {
+    return rootDir() + QStringLiteral("/Kolvu/DATEN");
+}
+
+QString TestEnvironment::settingsDir() const {
+    return rootDir() + QStringLiteral("/settings");
+}
+
+QString TestEnvironment::engineConfigPath() const {
+    return rootDir() + QStringLiteral("/config/kolvu-engine.ini");
+}
+
+QString TestEnvironment::path(const QString& name) const {
+    return QDir(rootDir()).filePath(name);
+}
+
+void TestEnvironment::setToday(const QDate& date) {
+    setNow(QDateTime(date, QTime(10, 0)));
+}
+
+void TestEnvironment::setNow(const QDateTime& now) {
+    Clock::set(now);
+}
+
+void TestEnvironment::begin() {
+    delete running;
+    running = new TestEnvironment;
+}
+
+void TestEnvironment::end() {
+    if (!running) {
+        return;
+    }
+    const QStringList pending = running->dialogs_.pending();
+    if (!pending.isEmpty()) {
+        ADD_FAILURE() << "Expected boxes that did not appear:\n  "
+                      << pending.join(QStringLiteral("\n  ")).toStdString();
+    }
+    delete running;
+    running = nullptr;
+}
+
+}  // namespace kolvu::test

@@ -1,0 +1,69 @@
+#pragma once
+// What every test gets: fresh folders, its own settings scope, scripted dialogs,
+// recording stand-ins for outside programs, and a fixed clock.
+
+#include "platform/core/ScriptedDialogs.h"
+#include "platform/sys/SysFakes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace kolvu::test {
+
+// The day the clock shows when a test starts (a Friday, 10:00 local time).
+inline QDate testToday() {
+    return QDate(2024, 3, 15);
+}
+
+// The running test's surroundings, made before it starts and removed after it ends.
+// Environment for the test: KOLVU_SETTINGS_DIR, KOLVU_ENGINE_CONFIG,
+// KOLVU_ENGINE_CONFIG_SYSTEM, KOLVU_DATA_HOME and the XDG folders point into its
+// own temporary folder.
+class TestEnvironment {
+public:
+    // The environment of the running test (one exists for every test).
+    static TestEnvironment& current();
+
+    QString rootDir() const;            // the test's own temporary folder
+    QString dataDir() const;            // an empty data folder ".../Kolvu/DATEN", no final "/"
+    QString settingsDir() const;        // KOLVU_SETTINGS_DIR
+    QString engineConfigPath() const;   // KOLVU_ENGINE_CONFIG (the file need not exist)
+    QString path(const QString& name) const;  // a name inside rootDir()
+
+    ScriptedDialogs& dialogs() { return dialogs_; }
+    sys::FakeProcessRunner& processes() { return processes_; }
+    sys::FakeShellOpener& shell() { return shell_; }
+    sys::FakeMailTransport& mail() { return mail_; }
+
+    void setToday(const QDate& date);  // at 10:00
+    void setNow(const QDateTime& now);
+
+    // Called by the test program's event listener around every test.
+    static void begin();
+    static void end();
+
+private:
+    TestEnvironment();
+    ~TestEnvironment();
+    struct Folders;
+    Folders* folders_;
+    ScriptedDialogs dialogs_;
+    sys::FakeProcessRunner processes_;
+    sys::FakeShellOpener shell_;
+    sys::FakeMailTransport mail_;
+};
+
+// A fixture with short ways to the running test's environment.
+class KolvuTest : public ::testing::Test {
+protected:
+    TestEnvironment& env() { return TestEnvironment::current(); }
+    QString dataDir() { return env().dataDir(); }
+    QString tempPath(const QString& name) { return env().path(name); }
+    ScriptedDialogs& dialogs() { return env().dialogs(); }
+    void setToday(const QDate& date) { env().setToday(date); }
+    void setNow(const QDateTime& now) { env().setNow(now); }
+};
+
+}  // namespace kolvu::test
