@@ -186,8 +186,10 @@ public:
     QVariant displayValue(int row, const Field* field) const;
     QString displayText(int row, const Field* field) const;
 
-protected:
+    // A row of the data set (opaque outside the engine).
     struct Row;
+
+protected:
     struct Column {
         QString name;
         QString declaredType;
@@ -221,9 +223,16 @@ protected:
     const std::vector<Column>& columns() const { return m_columns; }
     static qint64 rowKey(const Row& row);
     static const std::vector<QVariant>& rowValues(const Row& row);
+    static void setRowValues(Row& row, std::vector<QVariant> values);
     static std::unique_ptr<Row> makeRow(qint64 key, std::vector<QVariant> values);
+    // Master-detail: record changes of the master source reach masterRecordChanged().
+    DataSource* master() const { return m_master; }
+    void setMaster(DataSource* source);
+    virtual void masterRecordChanged() {}
     // Re-reads after the master moved (queries and detail tables).
     void reopenForMaster();
+    // Re-reads the rows without events, keeping the cursor on the same key when asked.
+    void resync(bool keepPosition);
     // Tells the data sources about a change (nullptr: the whole record).
     void notifyDataChange(Field* field);
     void notifyStateChange();
@@ -235,8 +244,11 @@ private:
     friend class Database;
     struct Filter;
     struct LocateIndex;
+    struct KeyIndex;
 
     void setState(DataSetState state);
+    // Lets the controls write their pending text; false when not (or no longer) editing.
+    bool editingAfterWriteBack();
     void doOpen(bool keepPosition);
     void bindFields();
     void rebuildView();
@@ -250,10 +262,10 @@ private:
     void removeRow(Row* row);
     void renumberView(size_t from);
     void scrollTo(int viewIndex);
-    int findRow(const QStringList& keyFields, const QVariantList& values, LocateOptions options,
-                bool wholeSet) const;
-    bool rowMatches(const Row& row, const std::vector<Field*>& keyFields, const QVariantList& values,
-                    LocateOptions options) const;
+    void compileFilter();
+    Row* findByKey(qint64 key) const;
+    Row* findRow(const QString& keyFields, const QVariant& values, LocateOptions options, bool wholeSet) const;
+    const Row* displayRow(int row) const;
     QVariant valuesOfRow(const Row& row, const QString& fieldNames) const;
     void registerSource(DataSource* source);
     void unregisterSource(DataSource* source);
@@ -306,11 +318,13 @@ private:
     std::unique_ptr<Filter> m_filter;
 
     mutable std::vector<std::unique_ptr<LocateIndex>> m_locateIndexes;
+    mutable std::unique_ptr<KeyIndex> m_keyIndex;
 
     int m_disableCount = 0;
     bool m_pendingDataChange = false;
     DataSetState m_stateWhenDisabled = DataSetState::Inactive;
     std::vector<DataSource*> m_sources;
+    DataSource* m_master = nullptr;
 };
 
 }  // namespace kolvu::db

@@ -51,7 +51,7 @@ private:
     friend class Query;
     friend class Table;
     // Detail data sets (queries and tables with this as master source).
-    void addDetail(DataSet* detail, std::function<void()> masterChanged);
+    void addDetail(DataSet* detail, std::function<void()> masterChanged, std::function<void()> masterGone);
     void removeDetail(DataSet* detail);
     void sendDataChange(Field* field);
     void sendStateChange();
@@ -64,6 +64,7 @@ private:
     struct Detail {
         DataSet* dataSet;
         std::function<void()> masterChanged;
+        std::function<void()> masterGone;
     };
     std::vector<Detail> m_details;
 };

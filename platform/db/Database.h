@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 namespace kolvu::db {
 
 class DataSet;
+class Database;
 class SessionRegistry;
 
 struct DatabaseOptions {
@@ -153,6 +154,8 @@ public:
     // The open programs (D8). Null when the database is closed.
     SessionRegistry* sessions() const { return m_sessions.get(); }
 
+    int busyTimeoutMs() const { return m_busyTimeoutMs; }
+
     // Throws Error for an SQLite result code that is not OK/ROW/DONE.
     void check(int resultCode, const QString& context = {}) const;
     // The German message for the connection's last error.
@@ -168,6 +171,7 @@ private:
     sqlite3* m_handle = nullptr;
     QString m_filePath;
     int m_depth = 0;
+    int m_busyTimeoutMs = 5000;
     std::vector<DataSet*> m_dataSets;
     std::vector<DataSet*> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;

@@ -35,6 +35,10 @@ public:
     const char* what() const noexcept override { return "kolvu::db::Abort"; }
 };
 
+// The message when a post or delete meets a row that another computer changed
+// or deleted since it was read.
+QString changedElsewhereMessage();
+
 // Throws Abort; what a rule calls to refuse an operation silently.
 [[noreturn]] void abort();
 

@@ -31,9 +31,9 @@ public:
         std::function<void(Field&)> onValidate;
         // After a value was stored.
         std::function<void(Field&)> onChange;
-        // Replaces asString()/displayText(): (field, displayText) -> text.
+        // Replaces text() (displayText false) and displayText() (true).
         std::function<QString(const Field&, bool displayText)> onGetText;
-        // Replaces setAsString() (what a data-aware edit calls).
+        // Replaces setText(), what a data-aware edit calls; the handler assigns the value.
         std::function<void(Field&, const QString& text)> onSetText;
     };
 
@@ -101,10 +101,12 @@ public:
     QByteArray asBytes() const;
     // Text for display: onGetText, else the display format, else asString().
     QString displayText() const;
+    // Text for editing: onGetText, else asString().
+    QString text() const;
 
     // Assignment (edit or insert state; see the storage rules in Values.h).
     void setValue(const QVariant& value);
-    void setAsString(const QString& text);  // onSetText when set; dates parsed in the short date format
+    void setAsString(const QString& text);  // dates and numbers parsed in the user's format
     void setAsInteger(int value);
     void setAsLargeInt(qint64 value);
     void setAsFloat(double value);
@@ -112,8 +114,8 @@ public:
     void setAsDateTime(const QDateTime& dateTime);
     void setAsBytes(const QByteArray& bytes);
     void clear();  // sets NULL
-    // The text an edit control writes: setAsString through onSetText.
-    void setText(const QString& text) { setAsString(text); }
+    // The text an edit control writes: onSetText when set, else setAsString().
+    void setText(const QString& text);
 
 private:
     friend class DataSet;

@@ -63,7 +63,7 @@ public:
     // Runs a statement without result rows; returns the rows it changed.
     int execSQL();
 
-    DataSource* masterSource() const { return m_masterSource; }
+    DataSource* masterSource() const { return master(); }
     void setMasterSource(DataSource* source);
 
     bool canModify() const override { return false; }
@@ -74,12 +74,11 @@ protected:
 private:
     friend class DataSource;
     void bindParams(void* statement) const;
-    void masterChanged();
+    void masterRecordChanged() override;
     QVariantList masterParamValues() const;
 
     QString m_sql;
     std::vector<Param> m_params;
-    DataSource* m_masterSource = nullptr;
     QVariantList m_lastMasterValues;
 };
 

@@ -46,7 +46,7 @@ public:
     // Master-detail: only the rows whose detailFields (default: the master
     // fields' names) equal the masterFields of the master's current record;
     // re-read whenever the master's record changes. Empty masterFields: no link.
-    DataSource* masterSource() const { return m_masterSource; }
+    DataSource* masterSource() const { return master(); }
     void setMasterSource(DataSource* source);
     const QString& masterFields() const { return m_masterFields; }
     void setMasterFields(const QString& fieldNames);
@@ -65,6 +65,7 @@ protected:
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     int compareRows(const Row& a, const Row& b) const override;
     void checkBeforeOpen() override;
+    void masterRecordChanged() override;
 
 private:
     struct OrderColumn {
@@ -83,7 +84,6 @@ private:
     QString m_indexFieldNames;
     bool m_exclusive = false;
     bool m_readOnly = false;
-    DataSource* m_masterSource = nullptr;
     QString m_masterFields;
     QString m_detailFields;
     std::unique_ptr<Impl> m_impl;

@@ -26,6 +26,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <functional>
@@ -107,6 +108,9 @@ TextFormats englishTextFormats();
 const TextFormats& textFormats();
 // Members left empty fall back to the German default.
 void setTextFormats(const TextFormats& formats);
+
+// Field names of a list "A;B" (blanks trimmed, empty parts dropped).
+QStringList splitFieldNames(const QString& names);
 
 // Table name for a Paradox-style file name: "buch.db", "Kind.DB", "Buch" -> "buch"
 // (directory and extension dropped, lower case). Database::resolveTable() matches

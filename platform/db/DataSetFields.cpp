@@ -1,0 +1,334 @@
+// DataSet: its fields, how they bind to the columns, and calculated and lookup values.
+
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSetPrivate.h"
+
+#include <algorithm>
+
+namespace kolvu::db {
+
+namespace {
+
+// The type an expression column gets from its first values.
+ColumnType typeFromValues(const std::vector<std::unique_ptr<DataSet::Row>>& rows, size_t column,
+                          const std::vector<QVariant>& (*valuesOf)(const DataSet::Row&)) {
+    ColumnType type;
+    const size_t probe = std::min<size_t>(rows.size(), 64);
+    for (size_t i = 0; i < probe; ++i) {
+        const QVariant& value = valuesOf(*rows[i])[column];
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            type.type = FieldType::Integer;
+            return type;
+        case QMetaType::Double:
+            type.type = FieldType::Float;
+            return type;
+        case QMetaType::QString:
+            type.type = FieldType::String;
+            return type;
+        case QMetaType::QByteArray:
+            type.type = FieldType::Blob;
+            return type;
+        default:
+            break;
+        }
+    }
+    return type;
+}
+
+}  // namespace
+
+Field* DataSet::findField(const QString& name) const {
+    for (Field* field : m_fieldList) {
+        if (field->name() == name) {
+            return field;
+        }
+    }
+    for (Field* field : m_fieldList) {
+        if (field->name().compare(name, Qt::CaseInsensitive) == 0) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name) const {
+    Field* field = findField(name);
+    if (!field) {
+        throw Error(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, name));
+    }
+    return *field;
+}
+
+Field* DataSet::addDataField(const QString& name, FieldType type, int size) {
+    checkInactive("Felder anlegen");
+    if (Field* existing = findField(name)) {
+        if (existing->kind() == FieldKind::Data) {
+            existing->m_declared = true;
+            if (type != FieldType::Unknown) {
+                existing->setType(type, size);
+            }
+            return existing;
+        }
+        throw Error(QStringLiteral("%1: Feld '%2' gibt es schon.").arg(m_name, name));
+    }
+    auto field = std::unique_ptr<Field>(new Field(this, name, type, size, FieldKind::Data));
+    field->m_declared = true;
+    field->m_typeFixed = type != FieldType::Unknown;
+    Field* raw = field.get();
+    m_fieldStore.push_back(std::move(field));
+    m_fieldList.push_back(raw);
+    raw->m_index = int(m_fieldList.size()) - 1;
+    return raw;
+}
+
+Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size) {
+    checkInactive("Felder anlegen");
+    if (findField(name)) {
+        throw Error(QStringLiteral("%1: Feld '%2' gibt es schon.").arg(m_name, name));
+    }
+    auto field = std::unique_ptr<Field>(new Field(this, name, type, size, FieldKind::Calculated));
+    field->m_declared = true;
+    field->m_typeFixed = true;
+    field->m_calcSlot = m_calcSlots++;
+    Field* raw = field.get();
+    m_fieldStore.push_back(std::move(field));
+    m_fieldList.push_back(raw);
+    raw->m_index = int(m_fieldList.size()) - 1;
+    return raw;
+}
+
+Field* DataSet::addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
+                               DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& lookupResultField) {
+    Field* field = addCalculatedField(name, type, size);
+    field->m_kind = FieldKind::Lookup;
+    field->setLookup({keyFields, lookupDataSet, lookupKeyFields, lookupResultField});
+    return field;
+}
+
+void DataSet::bindFields() {
+    // Automatic fields whose column is gone go; declared ones must find theirs.
+    for (auto it = m_fieldStore.begin(); it != m_fieldStore.end();) {
+        Field* field = it->get();
+        if (field->kind() != FieldKind::Data) {
+            ++it;
+            continue;
+        }
+        const auto column = std::find_if(m_columns.begin(), m_columns.end(), [field](const Column& c) {
+            return c.name.compare(field->name(), Qt::CaseInsensitive) == 0;
+        });
+        if (column == m_columns.end()) {
+            if (field->m_declared) {
+                throw Error(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, field->name()));
+            }
+            it = m_fieldStore.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    std::vector<Field*> dataFields;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Column& column = m_columns[c];
+        if (column.type.type == FieldType::Unknown) {
+            column.type = typeFromValues(m_rows, c, &DataSet::rowValues);
+        }
+        Field* field = nullptr;
+        for (const auto& candidate : m_fieldStore) {
+            if (candidate->kind() == FieldKind::Data && candidate->name().compare(column.name, Qt::CaseInsensitive) == 0) {
+                field = candidate.get();
+                break;
+            }
+        }
+        if (!field) {
+            if (!m_autoFields) {
+                continue;
+            }
+            m_fieldStore.push_back(std::unique_ptr<Field>(
+                new Field(this, column.name, column.type.type, column.type.size, FieldKind::Data)));
+            field = m_fieldStore.back().get();
+        }
+        field->m_column = int(c);
+        field->m_declaredType = column.declaredType;
+        if (!field->m_typeFixed) {
+            field->m_type = column.type.type;
+            field->m_size = column.type.size;
+        }
+        if (column.type.type == FieldType::AutoInc) {
+            field->m_readOnly = true;
+        }
+        dataFields.push_back(field);
+    }
+    m_fieldList.clear();
+    if (m_autoFields) {
+        m_fieldList = dataFields;
+        for (const auto& field : m_fieldStore) {
+            if (field->kind() != FieldKind::Data) {
+                m_fieldList.push_back(field.get());
+            }
+        }
+    } else {
+        for (const auto& field : m_fieldStore) {
+            m_fieldList.push_back(field.get());
+        }
+    }
+    for (size_t i = 0; i < m_fieldList.size(); ++i) {
+        m_fieldList[i]->m_index = int(i);
+    }
+}
+
+QVariant DataSet::fieldValues(const QString& fieldNames) const {
+    const QStringList names = splitFieldNames(fieldNames);
+    if (names.size() == 1) {
+        return fieldByName(names.first()).value();
+    }
+    QVariantList values;
+    for (const QString& name : names) {
+        values.append(fieldByName(name).value());
+    }
+    return values;
+}
+
+// ---------------------------------------------------------------- reading and writing fields
+
+const DataSet::Row* DataSet::readRow() const {
+    if (m_override) {
+        return m_override;
+    }
+    if (m_edit) {
+        return m_edit.get();
+    }
+    if (m_cursor >= 0 && m_cursor < int(m_view.size())) {
+        return m_view[size_t(m_cursor)];
+    }
+    return nullptr;
+}
+
+QVariant DataSet::storedOf(const Field& field) const {
+    const Row* row = readRow();
+    if (!row) {
+        return {};
+    }
+    if (field.m_kind == FieldKind::Data) {
+        return field.m_column >= 0 && size_t(field.m_column) < row->values.size() ? row->values[size_t(field.m_column)]
+                                                                                 : QVariant();
+    }
+    ensureCalculated(*row);
+    return size_t(field.m_calcSlot) < row->calc.size() ? row->calc[size_t(field.m_calcSlot)] : QVariant();
+}
+
+QVariant DataSet::oldStoredOf(const Field& field) const {
+    if (field.m_kind == FieldKind::Data && !m_override && m_editRow && field.m_column >= 0) {
+        return m_editRow->values[size_t(field.m_column)];
+    }
+    if (field.m_kind == FieldKind::Data && !m_override && m_state == DataSetState::Insert) {
+        return {};
+    }
+    return storedOf(field);
+}
+
+void DataSet::assign(Field& field, const QVariant& stored) {
+    if (field.m_kind != FieldKind::Data) {
+        if (!m_calculating || !m_override) {
+            throw Error(QStringLiteral("%1: Das berechnete Feld '%2' wird nur beim Berechnen gesetzt.")
+                            .arg(m_name, field.name()));
+        }
+        m_override->calc[size_t(field.m_calcSlot)] = stored;
+        return;
+    }
+    if (m_calculating) {
+        throw Error(QStringLiteral("%1: Beim Berechnen kann das Feld '%2' nicht geändert werden.").arg(m_name, field.name()));
+    }
+    if (!isEditing() || m_override) {
+        throw Error(QStringLiteral("%1: Der Datensatz ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_name));
+    }
+    if (field.readOnly() || field.type() == FieldType::AutoInc) {
+        throw Error(QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field.displayLabel()));
+    }
+    if (field.m_column < 0) {
+        throw Error(QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(m_name, field.name()));
+    }
+    QVariant& slot = m_edit->values[size_t(field.m_column)];
+    if (field.events().onValidate) {
+        // The check sees the new value in the field; a refusal restores the old one.
+        const QVariant previous = slot;
+        slot = stored;
+        try {
+            field.events().onValidate(field);
+        } catch (...) {
+            if (m_edit) {
+                m_edit->values[size_t(field.m_column)] = previous;
+            }
+            throw;
+        }
+        if (!m_edit) {
+            return;
+        }
+    } else {
+        slot = stored;
+    }
+    m_assigned[size_t(field.m_column)] = true;
+    m_modified = true;
+    m_edit->calcGeneration = 0;
+    if (field.events().onChange) {
+        field.events().onChange(field);
+    }
+    notifyDataChange(&field);
+}
+
+void DataSet::ensureCalculated(const Row& row) const {
+    if (m_calcSlots == 0) {
+        return;
+    }
+    if (row.calc.size() != size_t(m_calcSlots)) {
+        row.calc.assign(size_t(m_calcSlots), QVariant());
+        row.calcGeneration = 0;
+    }
+    if (row.calcGeneration == m_calcGeneration || m_calculating) {
+        return;
+    }
+    row.calcGeneration = m_calcGeneration;
+    std::fill(row.calc.begin(), row.calc.end(), QVariant());
+    ReadOverride scope(m_override, &row);
+    struct Calculating {
+        bool& flag;
+        bool saved;
+        explicit Calculating(bool& f) : flag(f), saved(f) { flag = true; }
+        ~Calculating() { flag = saved; }
+    } calculating(m_calculating);
+    for (Field* field : m_fieldList) {
+        if (field->kind() == FieldKind::Lookup) {
+            row.calc[size_t(field->m_calcSlot)] = lookupFieldValue(*field, row);
+        }
+    }
+    if (m_events.onCalcFields) {
+        m_events.onCalcFields(const_cast<DataSet&>(*this));
+    }
+}
+
+QVariant DataSet::lookupFieldValue(const Field& field, const Row&) const {
+    const Field::LookupDefinition& definition = field.lookup();
+    if (!definition.lookupDataSet || !definition.lookupDataSet->active()) {
+        return {};
+    }
+    const QVariant keys = fieldValues(definition.keyFields);
+    if (keys.typeId() == QMetaType::QVariantList) {
+        for (const QVariant& key : keys.toList()) {
+            if (key.isNull()) {
+                return {};
+            }
+        }
+    } else if (keys.isNull()) {
+        return {};
+    }
+    const QVariant found =
+        definition.lookupDataSet->lookupInWholeSet(definition.lookupKeyFields, keys, definition.lookupResultField);
+    QVariant stored;
+    QString error;
+    if (!storedValue(field.type(), field.size(), found, &stored, &error)) {
+        return {};
+    }
+    return stored;
+}
+
+}  // namespace kolvu::db

@@ -1,0 +1,65 @@
+#pragma once
+// Inside of DataSet shared by its source files (not part of the public API).
+
+#include "platform/db/DataSet.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+#if __has_include("platform/db/FilterExpression.h")
+#include "platform/db/FilterExpression.h"
+#define KOLVU_DB_HAVE_FILTER_EXPRESSION 1
+#endif
+
+namespace kolvu::db {
+
+// One row as read: its key (rowid for tables, ordinal for queries), the stored
+// values of its columns and, computed when first read, its calculated values.
+struct DataSet::Row {
+    qint64 key = 0;
+    std::vector<QVariant> values;
+    mutable std::vector<QVariant> calc;
+    mutable quint64 calcGeneration = 0;
+    int viewPos = -1;  // position in the view, -1 when filtered out
+};
+
+struct DataSet::Filter {
+#ifdef KOLVU_DB_HAVE_FILTER_EXPRESSION
+    std::unique_ptr<FilterExpression> expression;
+#endif
+};
+
+// Rows by the text form of one column's stored value, for fast exact Locate.
+// Entries may be stale after a post (the row is added under its new value);
+// candidates are always checked against the row itself.
+struct DataSet::LocateIndex {
+    int column = -1;
+    bool folded = false;
+    QHash<QString, std::vector<Row*>> rows;
+};
+
+struct DataSet::KeyIndex {
+    QHash<qint64, Row*> rows;
+};
+
+// The row fields read while a scope lives (filter, calculation, grid display).
+class ReadOverride {
+public:
+    ReadOverride(const DataSet::Row*& slot, const DataSet::Row* row) : m_slot(slot), m_saved(slot) { slot = row; }
+    ~ReadOverride() { m_slot = m_saved; }
+    ReadOverride(const ReadOverride&) = delete;
+    ReadOverride& operator=(const ReadOverride&) = delete;
+
+private:
+    const DataSet::Row*& m_slot;
+    const DataSet::Row* m_saved;
+};
+
+// Text key of a stored value for LocateIndex.
+QString locateKey(const QVariant& stored, bool folded);
+// Equality of two stored values as Locate sees it (numbers by value).
+bool storedEqual(const QVariant& a, const QVariant& b);
+
+}  // namespace kolvu::db

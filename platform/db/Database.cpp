@@ -1,0 +1,656 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/SessionRegistry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <sqlite3.h>
+
+#if __has_include("platform/db/SqliteFunctions.h")
+#include "platform/db/SqliteFunctions.h"
+#define KOLVU_DB_HAVE_SQLITE_FUNCTIONS 1
+#endif
+
+namespace kolvu::db {
+
+namespace {
+
+QByteArray utf8(const QString& text) {
+    return text.toUtf8();
+}
+
+QString normalizedParameterName(const QString& name) {
+    return name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) ||
+                   name.startsWith(QLatin1Char('$'))
+               ? name.mid(1)
+               : name;
+}
+
+int bindOne(sqlite3_stmt* statement, int index, const QVariant& input) {
+    const QVariant value = bindableValue(input);
+    if (value.isNull()) {
+        return sqlite3_bind_null(statement, index);
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    }
+}
+
+// Binds the named values to the statement's parameters of the same name (ignoring case).
+void bindNamed(const Database& database, sqlite3_stmt* statement, const QVariantMap& named) {
+    if (named.isEmpty()) {
+        return;
+    }
+    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
+        const QString name = normalizedParameterName(QString::fromUtf8(sqlite3_bind_parameter_name(statement, i)));
+        if (name.isEmpty()) {
+            continue;
+        }
+        for (auto it = named.cbegin(); it != named.cend(); ++it) {
+            if (normalizedParameterName(it.key()).compare(name, Qt::CaseInsensitive) == 0) {
+                database.check(bindOne(statement, i, it.value()));
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- SqlRows
+
+int SqlRows::columnIndex(const QString& name) const {
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QVariant SqlRows::value(int row, int column) const {
+    if (row < 0 || row >= rows.size()) {
+        return {};
+    }
+    return rows.at(row).value(column);
+}
+
+QVariant SqlRows::value(int row, const QString& column) const {
+    return value(row, columnIndex(column));
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Database& database, const QString& sql) : m_database(&database) {
+    if (!database.isOpen()) {
+        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+    }
+    const QByteArray text = utf8(sql);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(database.handle(), text.constData(), int(text.size()), &m_statement, &tail);
+    database.check(rc);
+    if (!m_statement) {
+        throw Error(QStringLiteral("Die SQL-Anweisung ist leer."));
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_statement);
+}
+
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(m_statement);
+}
+
+QString Statement::parameterName(int index) const {
+    return QString::fromUtf8(sqlite3_bind_parameter_name(m_statement, index));
+}
+
+void Statement::bind(int index, const QVariant& value) {
+    m_database->check(bindOne(m_statement, index, value));
+}
+
+void Statement::bind(const QString& name, const QVariant& value) {
+    const QString wanted = normalizedParameterName(name);
+    bool found = false;
+    for (int i = 1; i <= parameterCount(); ++i) {
+        if (normalizedParameterName(parameterName(i)).compare(wanted, Qt::CaseInsensitive) == 0) {
+            bind(i, value);
+            found = true;
+        }
+    }
+    if (!found) {
+        throw Error(QStringLiteral("Der Parameter '%1' kommt in der SQL-Anweisung nicht vor.").arg(wanted));
+    }
+}
+
+void Statement::bindAll(const QVariantList& positional) {
+    if (positional.size() > parameterCount()) {
+        throw Error(QStringLiteral("Zu viele Parameter für die SQL-Anweisung."));
+    }
+    for (int i = 0; i < positional.size(); ++i) {
+        bind(i + 1, positional.at(i));
+    }
+}
+
+void Statement::bindAll(const QVariantMap& named) {
+    bindNamed(*m_database, m_statement, named);
+}
+
+void Statement::clearBindings() {
+    sqlite3_clear_bindings(m_statement);
+}
+
+bool Statement::next() {
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    sqlite3_reset(m_statement);
+    if (rc != SQLITE_DONE) {
+        m_database->check(rc);
+    }
+    return false;
+}
+
+int Statement::exec() {
+    while (next()) {
+    }
+    return sqlite3_changes(m_database->handle());
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_statement);
+}
+
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_statement);
+}
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
+
+QString Statement::columnDeclaredType(int column) const {
+    return QString::fromUtf8(sqlite3_column_decltype(m_statement, column));
+}
+
+QVariant Statement::value(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+        return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+    }
+    default:
+        return {};
+    }
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database() = default;
+
+Database::~Database() {
+    close();
+}
+
+void Database::open(const QString& filePath, const DatabaseOptions& options) {
+    if (isOpen()) {
+        close();
+    }
+    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !options.readOnly) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    const QString nativePath = QDir::toNativeSeparators(filePath);
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(nativePath.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+        sqlite3_close_v2(handle);
+        throw Error(QStringLiteral("Die Datenbankdatei %1 kann nicht geöffnet werden (%2).").arg(nativePath, detail), rc);
+    }
+    m_handle = handle;
+    m_filePath = filePath;
+    sqlite3_extended_result_codes(m_handle, 0);
+    m_busyTimeoutMs = options.busyTimeoutMs;
+    sqlite3_busy_timeout(m_handle, options.busyTimeoutMs);
+    try {
+        // The rollback journal works on a shared folder; WAL needs shared memory on one host.
+        if (!options.readOnly) {
+            selectValue(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // Fails early when the file is no database.
+        selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+#ifdef KOLVU_DB_HAVE_SQLITE_FUNCTIONS
+        registerSqliteFunctions(m_handle);
+#endif
+        if (options.registerSession && !options.readOnly) {
+            m_sessions = std::make_unique<SessionRegistry>(*this);
+            m_sessions->registerSelf();
+        }
+    } catch (...) {
+        m_sessions.reset();
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+        m_filePath.clear();
+        throw;
+    }
+}
+
+void Database::close() {
+    if (!m_handle) {
+        return;
+    }
+    const std::vector<DataSet*> sets = m_dataSets;
+    for (DataSet* set : sets) {
+        set->databaseGone();
+    }
+    while (m_depth > 0) {
+        try {
+            rollback();
+        } catch (const Error&) {
+            m_depth = 0;
+        }
+    }
+    if (m_sessions) {
+        try {
+            m_sessions->unregisterSelf();
+        } catch (const Error&) {
+            // A stale row is cleaned up by the next program that checks.
+        }
+        m_sessions.reset();
+    }
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+    m_filePath.clear();
+}
+
+int Database::exec(const QString& sql) {
+    return exec(sql, QVariantMap());
+}
+
+int Database::exec(const QString& sql, const QVariantMap& named) {
+    if (!isOpen()) {
+        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+    }
+    const QByteArray text = utf8(sql);
+    const char* cursor = text.constData();
+    const char* end = cursor + text.size();
+    int changed = 0;
+    while (cursor < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        check(sqlite3_prepare_v2(m_handle, cursor, int(end - cursor), &raw, &tail));
+        cursor = tail;
+        if (!raw) {
+            continue;  // white space or a comment
+        }
+        // Finalized on every path.
+        struct Holder {
+            sqlite3_stmt* s;
+            ~Holder() { sqlite3_finalize(s); }
+        } holder{raw};
+        bindNamed(*this, raw, named);
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW) {
+            rc = sqlite3_step(raw);
+        }
+        check(rc);
+        changed = sqlite3_changes(m_handle);
+    }
+    return changed;
+}
+
+int Database::exec(const QString& sql, const QVariantList& positional) {
+    Statement statement(*this, sql);
+    statement.bindAll(positional);
+    return statement.exec();
+}
+
+namespace {
+SqlRows readAll(Statement& statement) {
+    SqlRows result;
+    const int count = statement.columnCount();
+    for (int i = 0; i < count; ++i) {
+        result.columns.append(statement.columnName(i));
+    }
+    while (statement.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            row.append(statement.value(i));
+        }
+        result.rows.append(row);
+    }
+    return result;
+}
+}  // namespace
+
+SqlRows Database::select(const QString& sql, const QVariantMap& named) {
+    Statement statement(*this, sql);
+    statement.bindAll(named);
+    return readAll(statement);
+}
+
+SqlRows Database::select(const QString& sql, const QVariantList& positional) {
+    Statement statement(*this, sql);
+    statement.bindAll(positional);
+    return readAll(statement);
+}
+
+namespace {
+QVariant firstValue(Statement& statement) {
+    QVariant value;
+    if (statement.next()) {
+        value = statement.value(0);
+        statement.reset();
+    }
+    return value;
+}
+}  // namespace
+
+QVariant Database::selectValue(const QString& sql, const QVariantMap& named) {
+    Statement statement(*this, sql);
+    statement.bindAll(named);
+    return firstValue(statement);
+}
+
+QVariant Database::selectValue(const QString& sql, const QVariantList& positional) {
+    Statement statement(*this, sql);
+    statement.bindAll(positional);
+    return firstValue(statement);
+}
+
+qint64 Database::lastInsertId() const {
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
+
+int Database::changes() const {
+    return m_handle ? sqlite3_changes(m_handle) : 0;
+}
+
+void Database::begin() {
+    if (m_depth == 0) {
+        // Takes the write lock at once, so a busy database is waited for here
+        // and never half-way through the work.
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        exec(QStringLiteral("SAVEPOINT kolvu_sp%1").arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Database::commit() {
+    if (m_depth == 0) {
+        throw Error(QStringLiteral("Es ist keine Transaktion offen."));
+    }
+    if (m_depth == 1) {
+        exec(QStringLiteral("COMMIT"));
+        m_writtenInTransaction.clear();
+    } else {
+        exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Database::rollback() {
+    if (m_depth == 0) {
+        throw Error(QStringLiteral("Es ist keine Transaktion offen."));
+    }
+    --m_depth;
+    if (m_depth == 0) {
+        if (!sqlite3_get_autocommit(m_handle)) {
+            exec(QStringLiteral("ROLLBACK"));
+        }
+    } else {
+        exec(QStringLiteral("ROLLBACK TO kolvu_sp%1").arg(m_depth));
+        exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth));
+    }
+    // Data sets that posted inside show what the file holds again.
+    const std::vector<DataSet*> written = m_writtenInTransaction;
+    if (m_depth == 0) {
+        m_writtenInTransaction.clear();
+    }
+    for (DataSet* set : written) {
+        if (std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end()) {
+            set->afterRollback();
+        }
+    }
+}
+
+void Database::attach(DataSet* dataSet) {
+    if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end()) {
+        m_dataSets.push_back(dataSet);
+    }
+}
+
+void Database::detach(DataSet* dataSet) {
+    m_dataSets.erase(std::remove(m_dataSets.begin(), m_dataSets.end(), dataSet), m_dataSets.end());
+    m_writtenInTransaction.erase(std::remove(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet),
+                                 m_writtenInTransaction.end());
+}
+
+void Database::wrotePost(DataSet* dataSet) {
+    if (m_depth > 0 &&
+        std::find(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet) == m_writtenInTransaction.end()) {
+        m_writtenInTransaction.push_back(dataSet);
+    }
+}
+
+QStringList Database::tables() const {
+    auto* self = const_cast<Database*>(this);
+    const SqlRows rows = self->select(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    QStringList names;
+    for (const QVariantList& row : rows.rows) {
+        names.append(row.value(0).toString());
+    }
+    return names;
+}
+
+QString Database::resolveTable(const QString& tableOrFileName) const {
+    const QString wanted = tableNameFromFileName(tableOrFileName);
+    if (wanted.isEmpty()) {
+        return {};
+    }
+    auto* self = const_cast<Database*>(this);
+    const QVariant name = self->selectValue(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND lower(name)=?1 LIMIT 1"),
+        QVariantList{wanted});
+    return name.toString();
+}
+
+bool Database::tableExists(const QString& tableOrFileName) const {
+    return !resolveTable(tableOrFileName).isEmpty();
+}
+
+QString Database::quoteIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QVector<ColumnInfo> Database::columns(const QString& tableOrFileName) const {
+    const QString table = resolveTable(tableOrFileName);
+    QVector<ColumnInfo> result;
+    if (table.isEmpty()) {
+        return result;
+    }
+    auto* self = const_cast<Database*>(this);
+    const SqlRows rows = self->select(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    int keyColumns = 0;
+    for (const QVariantList& row : rows.rows) {
+        if (row.value(5).toInt() > 0) {
+            ++keyColumns;
+        }
+    }
+    for (const QVariantList& row : rows.rows) {
+        ColumnInfo info;
+        info.name = row.value(1).toString();
+        info.declaredType = row.value(2).toString();
+        info.notNull = row.value(3).toInt() != 0;
+        info.defaultValue = row.value(4).toString();
+        info.primaryKey = row.value(5).toInt();
+        const bool rowidKey = keyColumns == 1 && info.primaryKey == 1 &&
+                              info.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        info.type = columnTypeFromDeclared(info.declaredType, rowidKey);
+        result.append(info);
+    }
+    return result;
+}
+
+QVector<IndexInfo> Database::indexes(const QString& tableOrFileName) const {
+    const QString table = resolveTable(tableOrFileName);
+    QVector<IndexInfo> result;
+    if (table.isEmpty()) {
+        return result;
+    }
+    auto* self = const_cast<Database*>(this);
+    const SqlRows list = self->select(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+    const int nameColumn = list.columnIndex(QStringLiteral("name"));
+    const int uniqueColumn = list.columnIndex(QStringLiteral("unique"));
+    const int originColumn = list.columnIndex(QStringLiteral("origin"));
+    for (int i = 0; i < list.size(); ++i) {
+        IndexInfo info;
+        info.name = list.value(i, nameColumn).toString();
+        info.table = table;
+        info.unique = list.value(i, uniqueColumn).toInt() != 0;
+        info.primaryKey = originColumn >= 0 && list.value(i, originColumn).toString() != QLatin1String("c");
+        const SqlRows columns = self->select(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdentifier(info.name)));
+        const int keyColumn = columns.columnIndex(QStringLiteral("key"));
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns.value(c, keyColumn).toInt() == 0) {
+                continue;
+            }
+            IndexInfo::Column column;
+            column.name = columns.value(c, QStringLiteral("name")).toString();
+            column.descending = columns.value(c, QStringLiteral("desc")).toInt() != 0;
+            column.collation = columns.value(c, QStringLiteral("coll")).toString();
+            info.columns.append(column);
+        }
+        result.append(info);
+    }
+    return result;
+}
+
+std::optional<IndexInfo> Database::findIndex(const QString& tableOrFileName, const QString& indexName) const {
+    const QVector<IndexInfo> all = indexes(tableOrFileName);
+    const QString table = resolveTable(tableOrFileName);
+    for (const IndexInfo& info : all) {
+        if (info.name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            return info;
+        }
+    }
+    for (const QString& prefixed : {table + QLatin1Char('_') + indexName, table + QLatin1Char('.') + indexName}) {
+        for (const IndexInfo& info : all) {
+            if (info.name.compare(prefixed, Qt::CaseInsensitive) == 0) {
+                return info;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString Database::errorMessage(int resultCode, const QString& context) const {
+    const QString detail = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString::fromUtf8(sqlite3_errstr(resultCode));
+    QString text;
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        text = QStringLiteral("Die Datenbank ist gerade an einem anderen Arbeitsplatz gesperrt. "
+                              "Bitte versuchen Sie es gleich noch einmal.");
+        break;
+    case SQLITE_CONSTRAINT:
+        text = QStringLiteral("Der Datensatz verletzt eine Regel der Datenbank (%1).").arg(detail);
+        break;
+    case SQLITE_READONLY:
+        text = QStringLiteral("Die Datenbank kann nicht geändert werden, sie ist schreibgeschützt.");
+        break;
+    case SQLITE_CANTOPEN:
+        text = QStringLiteral("Die Datenbankdatei kann nicht geöffnet werden (%1).").arg(detail);
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        text = QStringLiteral("Die Datenbankdatei ist beschädigt (%1).").arg(detail);
+        break;
+    case SQLITE_FULL:
+        text = QStringLiteral("Der Datenträger ist voll; die Änderung konnte nicht gespeichert werden.");
+        break;
+    case SQLITE_IOERR:
+        text = QStringLiteral("Fehler beim Lesen oder Schreiben der Datenbankdatei (%1).").arg(detail);
+        break;
+    default:
+        text = QStringLiteral("Datenbankfehler: %1").arg(detail);
+        break;
+    }
+    return context.isEmpty() ? text : context + QStringLiteral(": ") + text;
+}
+
+void Database::check(int resultCode, const QString& context) const {
+    if (resultCode == SQLITE_OK || resultCode == SQLITE_ROW || resultCode == SQLITE_DONE) {
+        return;
+    }
+    throw Error(errorMessage(resultCode, context), resultCode);
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& database) : m_database(database) {
+    m_database.begin();
+}
+
+Transaction::~Transaction() {
+    if (m_open) {
+        try {
+            m_database.rollback();
+        } catch (const Error&) {
+            // Nothing more can be done in a destructor; the transaction ends with the connection.
+        }
+    }
+}
+
+void Transaction::commit() {
+    if (!m_open) {
+        return;
+    }
+    m_database.commit();
+    m_open = false;
+}
+
+void Transaction::rollback() {
+    if (!m_open) {
+        return;
+    }
+    m_open = false;
+    m_database.rollback();
+}
+
+}  // namespace kolvu::db

@@ -1,0 +1,300 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/DataSetPrivate.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#if __has_include("platform/db/SqlAdapter.h")
+#include "platform/db/SqlAdapter.h"
+#define KOLVU_DB_HAVE_SQL_ADAPTER 1
+#endif
+
+namespace kolvu::db {
+
+namespace {
+
+QString adapted(const QString& sql) {
+#ifdef KOLVU_DB_HAVE_SQL_ADAPTER
+    return adaptSql(sql);
+#else
+    return sql;
+#endif
+}
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The ":name" parameters of a statement, in order, each once (ignoring case).
+QStringList parameterNames(const QString& sql) {
+    QStringList names;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const QChar quote = c;
+            ++i;
+            while (i < n && sql.at(i) != quote) {
+                ++i;
+            }
+        } else if (c == QLatin1Char('[')) {
+            while (i < n && sql.at(i) != QLatin1Char(']')) {
+                ++i;
+            }
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n')) {
+                ++i;
+            }
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            i += 2;
+            while (i + 1 < n && !(sql.at(i) == QLatin1Char('*') && sql.at(i + 1) == QLatin1Char('/'))) {
+                ++i;
+            }
+            ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1)) && !sql.at(i + 1).isDigit()) {
+            qsizetype end = i + 1;
+            while (end < n && isNameChar(sql.at(end))) {
+                ++end;
+            }
+            const QString name = sql.mid(i + 1, end - i - 1);
+            bool known = false;
+            for (const QString& existing : names) {
+                known = known || existing.compare(name, Qt::CaseInsensitive) == 0;
+            }
+            if (!known) {
+                names.append(name);
+            }
+            i = end - 1;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Param
+
+void Param::setValue(const QVariant& value) {
+    m_value = value;
+    m_bound = true;
+}
+
+void Param::setAsString(const QString& value) {
+    m_type = FieldType::String;
+    setValue(value);
+}
+
+void Param::setAsInteger(int value) {
+    m_type = FieldType::Integer;
+    setValue(qint64(value));
+}
+
+void Param::setAsLargeInt(qint64 value) {
+    m_type = FieldType::Integer;
+    setValue(value);
+}
+
+void Param::setAsFloat(double value) {
+    m_type = FieldType::Float;
+    setValue(value);
+}
+
+void Param::setAsDate(const QDate& value) {
+    m_type = FieldType::Date;
+    setValue(value.isValid() ? QVariant(value) : QVariant());
+}
+
+void Param::setAsDateTime(const QDateTime& value) {
+    m_type = FieldType::DateTime;
+    setValue(value.isValid() ? QVariant(value) : QVariant());
+}
+
+void Param::clear() {
+    m_value = QVariant();
+    m_bound = true;
+}
+
+QVariant Param::bindValue() const {
+    if (m_type == FieldType::Unknown) {
+        return bindableValue(m_value);
+    }
+    QVariant stored;
+    QString error;
+    if (!storedValue(m_type, 0, m_value, &stored, &error)) {
+        throw Error(QStringLiteral("Parameter '%1': %2").arg(m_name, error));
+    }
+    return stored;
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(Database* database, const QString& sql) {
+    if (database) {
+        setDatabase(database);
+    }
+    setSql(sql);
+}
+
+Query::~Query() {
+    setMaster(nullptr);
+}
+
+void Query::setSql(const QString& sql) {
+    close();
+    m_sql = sql;
+    std::vector<Param> params;
+    for (const QString& name : parameterNames(sql)) {
+        if (Param* existing = findParam(name)) {
+            Param kept = *existing;
+            params.push_back(Param(name));
+            params.back().setType(kept.type());
+            if (kept.bound()) {
+                params.back().setValue(kept.value());
+            }
+        } else {
+            params.emplace_back(name);
+        }
+    }
+    m_params = std::move(params);
+}
+
+Param* Query::findParam(const QString& name) {
+    const QString wanted = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    for (Param& param : m_params) {
+        if (param.name().compare(wanted, Qt::CaseInsensitive) == 0) {
+            return &param;
+        }
+    }
+    return nullptr;
+}
+
+Param& Query::paramByName(const QString& name) {
+    Param* param = findParam(name);
+    if (!param) {
+        throw Error(QStringLiteral("%1: Parameter '%2' nicht gefunden.").arg(this->name(), name));
+    }
+    return *param;
+}
+
+void Query::setMasterSource(DataSource* source) {
+    setMaster(source);
+}
+
+// The value a parameter gets: its own when set, else the master's field of the same name.
+namespace {
+QVariant masterValue(DataSource* master, const Param& param, bool* found) {
+    *found = false;
+    if (param.bound() || !master || !master->dataSet() || !master->dataSet()->active()) {
+        return {};
+    }
+    const Field* field = master->dataSet()->findField(param.name());
+    if (!field) {
+        return {};
+    }
+    *found = true;
+    const QVariant value = field->storedValue();
+    // A missing id binds as 0, so "Id <> :Id" works for a new record.
+    if (value.isNull() && isIntegerType(field->type())) {
+        return qint64(0);
+    }
+    return value;
+}
+}  // namespace
+
+QVariantList Query::masterParamValues() const {
+    QVariantList values;
+    for (const Param& param : m_params) {
+        bool found = false;
+        values.append(masterValue(master(), param, &found));
+    }
+    return values;
+}
+
+void Query::masterRecordChanged() {
+    if (!active()) {
+        return;
+    }
+    const QVariantList values = masterParamValues();
+    if (values == m_lastMasterValues) {
+        return;
+    }
+    checkBrowseMode();
+    close();
+    open();
+}
+
+void Query::bindParams(void* handle) const {
+    auto* statement = static_cast<Statement*>(handle);
+    for (int i = 1; i <= statement->parameterCount(); ++i) {
+        QString name = statement->parameterName(i);
+        if (name.size() < 2) {
+            continue;
+        }
+        name = name.mid(1);
+        for (const Param& param : m_params) {
+            if (param.name().compare(name, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            bool fromMaster = false;
+            const QVariant fromMasterValue = masterValue(master(), param, &fromMaster);
+            statement->bind(i, fromMaster ? fromMasterValue : param.bindValue());
+            break;
+        }
+    }
+}
+
+Query::ReadResult Query::readRows() {
+    if (m_sql.trimmed().isEmpty()) {
+        throw Error(QStringLiteral("%1: Die Abfrage hat keine SQL-Anweisung.").arg(name()));
+    }
+    Statement statement(*database(), adapted(m_sql));
+    const int count = statement.columnCount();
+    if (count == 0) {
+        throw Error(QStringLiteral("%1: Die SQL-Anweisung liefert keine Datenmenge.").arg(name()));
+    }
+    bindParams(&statement);
+    m_lastMasterValues = masterParamValues();
+    ReadResult result;
+    QStringList taken;
+    for (int i = 0; i < count; ++i) {
+        Column column;
+        const QString base = statement.columnName(i);
+        QString unique = base;
+        // "Name", "Name_1", "Name_2": predictable names for a join's equal column names.
+        for (int n = 1; taken.contains(unique, Qt::CaseInsensitive); ++n) {
+            unique = QStringLiteral("%1_%2").arg(base).arg(n);
+        }
+        taken.append(unique);
+        column.name = unique;
+        column.declaredType = statement.columnDeclaredType(i);
+        column.type = columnTypeFromDeclared(column.declaredType);
+        result.columns.push_back(column);
+    }
+    qint64 ordinal = 0;
+    while (statement.next()) {
+        std::vector<QVariant> values;
+        values.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            values.push_back(statement.value(i));
+        }
+        result.rows.push_back(makeRow(++ordinal, std::move(values)));
+    }
+    return result;
+}
+
+int Query::execSQL() {
+    if (!database() || !database()->isOpen()) {
+        throw Error(QStringLiteral("%1: Die Datenbank ist nicht geöffnet.").arg(name()));
+    }
+    QVariantMap named;
+    for (const Param& param : m_params) {
+        bool fromMaster = false;
+        const QVariant fromMasterValue = masterValue(master(), param, &fromMaster);
+        named.insert(param.name(), fromMaster ? fromMasterValue : param.bindValue());
+    }
+    return database()->exec(adapted(m_sql), named);
+}
+
+}  // namespace kolvu::db

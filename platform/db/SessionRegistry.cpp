@@ -1,0 +1,200 @@
+#include "platform/db/SessionRegistry.h"
+
+#include "platform/db/Database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <QTimer>
+#include <csignal>
+#include <cerrno>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace kolvu::db {
+
+namespace {
+
+int g_staleAfterSeconds = 10 * 60;
+constexpr int kHeartbeatSeconds = 60;
+// A heartbeat must never keep the user waiting on another computer's long write.
+constexpr int kHeartbeatBusyMs = 200;
+
+QString bootId() {
+    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromLatin1(file.readAll()).trimmed();
+}
+
+// Start time of a process in clock ticks since boot (field 22 of /proc/<pid>/stat):
+// tells a live process from a later one that got the same pid.
+QString processStart(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray stat = file.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) {
+        return {};
+    }
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // After the name, fields start at number 3 (state); starttime is number 22.
+    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
+}
+
+bool processAlive(qint64 pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QString hostName() {
+    return QSysInfo::machineHostName();
+}
+
+const QString kNow = QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
+
+}  // namespace
+
+SessionRegistry::SessionRegistry(Database& database, QObject* parent) : QObject(parent), m_database(database) {}
+
+SessionRegistry::~SessionRegistry() = default;
+
+int SessionRegistry::heartbeatIntervalSeconds() {
+    return kHeartbeatSeconds;
+}
+
+int SessionRegistry::staleAfterSeconds() {
+    return g_staleAfterSeconds;
+}
+
+void SessionRegistry::setStaleAfterSeconds(int seconds) {
+    g_staleAfterSeconds = seconds;
+}
+
+void SessionRegistry::ensureTable() {
+    m_database.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS kolvu_sessions ("
+        "Id INTEGER PRIMARY KEY AUTOINCREMENT, Host TEXT, Pid INTEGER, BootId TEXT, "
+        "ProcessStart TEXT, Started TEXT, Heartbeat INTEGER)"));
+}
+
+void SessionRegistry::registerSelf() {
+    ensureTable();
+    others();  // clears stale rows on the way
+    const qint64 pid = QCoreApplication::applicationPid();
+    m_database.exec(QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, Heartbeat) "
+                                   "VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%d %H:%M:%S','now'), %1)")
+                        .arg(kNow),
+                    QVariantList{hostName(), pid, bootId(), processStart(pid)});
+    m_ownId = m_database.lastInsertId();
+    if (QCoreApplication::instance() && !m_timer) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(kHeartbeatSeconds * 1000);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            try {
+                heartbeat();
+            } catch (const Error&) {
+                // The next beat tries again.
+            }
+        });
+        m_timer->start();
+    }
+}
+
+void SessionRegistry::unregisterSelf() {
+    if (m_timer) {
+        m_timer->stop();
+    }
+    if (m_ownId > 0 && m_database.isOpen()) {
+        m_database.exec(QStringLiteral("DELETE FROM kolvu_sessions WHERE Id = ?1"), QVariantList{m_ownId});
+    }
+    m_ownId = 0;
+}
+
+void SessionRegistry::heartbeat() {
+    if (m_ownId <= 0 || !m_database.isOpen() || m_database.inTransaction()) {
+        return;
+    }
+    sqlite3_busy_timeout(m_database.handle(), kHeartbeatBusyMs);
+    struct RestoreTimeout {
+        Database& db;
+        ~RestoreTimeout() { sqlite3_busy_timeout(db.handle(), db.busyTimeoutMs()); }
+    } restore{m_database};
+    try {
+        const int changed = m_database.exec(
+            QStringLiteral("UPDATE kolvu_sessions SET Heartbeat = %1 WHERE Id = ?1").arg(kNow), QVariantList{m_ownId});
+        if (changed == 0) {
+            // Another program took this session for stale (a long sleep): enter it again.
+            registerSelf();
+        }
+    } catch (const Error& error) {
+        if ((error.code() & 0xff) != SQLITE_BUSY && (error.code() & 0xff) != SQLITE_LOCKED) {
+            throw;
+        }
+    }
+}
+
+bool SessionRegistry::isStale(const QString& host, qint64 pid, const QString& boot, const QString& start,
+                              qint64 heartbeat, qint64 now) const {
+    if (host == hostName()) {
+        const QString ownBoot = bootId();
+        if (!boot.isEmpty() && !ownBoot.isEmpty() && boot != ownBoot) {
+            return true;
+        }
+        if (!processAlive(pid)) {
+            return true;
+        }
+        return !start.isEmpty() && start != processStart(pid);
+    }
+    return now - heartbeat > g_staleAfterSeconds;
+}
+
+QList<SessionInfo> SessionRegistry::others() {
+    QList<SessionInfo> result;
+    if (!m_database.isOpen() || !m_database.tableExists(QStringLiteral("kolvu_sessions"))) {
+        return result;
+    }
+    const qint64 now = m_database.selectValue(QStringLiteral("SELECT %1").arg(kNow)).toLongLong();
+    const SqlRows rows = m_database.select(
+        QStringLiteral("SELECT Id, Host, Pid, BootId, ProcessStart, Started, Heartbeat FROM kolvu_sessions WHERE Id <> ?1"),
+        QVariantList{m_ownId});
+    QVariantList stale;
+    for (const QVariantList& row : rows.rows) {
+        SessionInfo info;
+        info.id = row.value(0).toLongLong();
+        info.host = row.value(1).toString();
+        info.pid = row.value(2).toLongLong();
+        const qint64 beat = row.value(6).toLongLong();
+        if (isStale(info.host, info.pid, row.value(3).toString(), row.value(4).toString(), beat, now)) {
+            stale.append(info.id);
+            continue;
+        }
+        info.started = dateTimeFromIso(row.value(5).toString());
+        info.started.setTimeSpec(Qt::UTC);
+        info.heartbeat = QDateTime::fromSecsSinceEpoch(beat, Qt::UTC);
+        result.append(info);
+    }
+    for (const QVariant& id : stale) {
+        try {
+            m_database.exec(QStringLiteral("DELETE FROM kolvu_sessions WHERE Id = ?1"), QVariantList{id});
+        } catch (const Error&) {
+            // Left for the next check; it does not count as open anyway.
+        }
+    }
+    return result;
+}
+
+QString SessionRegistry::describeOthers() {
+    QStringList lines;
+    for (const SessionInfo& info : others()) {
+        lines.append(QStringLiteral("%1 (PID %2)").arg(info.host).arg(info.pid));
+    }
+    return lines.join(QStringLiteral(", "));
+}
+
+}  // namespace kolvu::db
