@@ -58,16 +58,6 @@ struct WindowTarget {
     std::function<void(int multiplier, int divisor)> scaleBy;
 };
 
-// One mail as SendMapiMail takes it (no attachments here).
-struct MailMessage {
-    QString subject;
-    QString body;
-    QString senderName;
-    QString senderAddress;
-    QString recipientName;
-    QString recipientAddress;
-};
-
 // The data module.
 class TdmVudadov : public QObject {
     Q_OBJECT
@@ -215,8 +205,6 @@ public:
     std::function<void()> createMainWindow;  // creates TomMain (repair path)
     std::function<void()> onBackup;          // TomMain.Datensicherung4Click
     std::function<void()> onRestore;         // TomMain.Wiederherstellung1Click
-    // Sends a mail (SendMapiMail); tests record the calls.
-    std::function<void(const MailMessage& mail, bool showDialog, bool confirm)> sendMail;
 
     // ---- Services (TdmVudadovServices.cpp) ---------------------------------
     // Reconnects the database, reopens the main tables and returns DataSet to its record.
@@ -309,11 +297,17 @@ private:
     bool anyFilterFlag() const { return FilterMarkiert || FilterSpezial || FilterAusgeliehen; }
     // The declared width of a text column; 0 when unknown.
     int columnWidth(const QString& table, const QString& column) const;
+    // Writes a yes/no column of the settings row ("T"/"F"), unless it holds that already.
     void storeYesNo(const QString& column, bool value);
+    // True when the settings column begins with T, t, Y or y.
     bool readYesNo(const QString& column);
-    bool setUpQuery1(const QString& SQL, const QVariantMap& params, QString* error);
-    void sendReservationMail(int readerId, const QString& anrede, const QString& vorname, const QString& name,
-                             const QString& email, const QString& titel, const QDate& bis);
+    void setUpQuery1(const QString& SQL, const QVariantMap& params);
+    // Clears the current copy's reservation (tblBuch is on the copy).
+    void clearReservation();
+    // Scalefactor, with 0 (or less) first set to 100.
+    int effectiveScalefactor();
+    // Creating rows on the user's behalf needs the right to create or change data.
+    bool mayCreateRows() const { return Schreibrecht || AendernRecht; }
 
     bool m_SpeichernFragen = false;
     bool m_InvNrAuto = false;

@@ -1,0 +1,74 @@
+// The program vudadov: builds its objects in the order of the start-up.
+
+#include "common/StringTable.h"
+#include "data/FirstStart.h"
+#include "data/TdmVudadov.h"
+#include "platform/core/DialogService.h"
+#include "platform/db/Errors.h"
+#include "platform/sys/InstanceLock.h"
+#include "shell/TomMain.h"
+
+#include <QApplication>
+#include <memory>
+
+#ifdef KOLVU_HAVE_UI
+#include "platform/ui/Form.h"
+#include "platform/ui/QtDialogs.h"
+#endif
+
+int main(int argc, char** argv) {
+    // The message of a refused second start needs the application object; no form exists yet.
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Marbo"));
+    QApplication::setApplicationName(QStringLiteral("Kolvu"));
+
+#ifdef KOLVU_HAVE_UI
+    // KOLVU_DIALOGS=none leaves the boxes to the default provider, which writes
+    // them to the error output: a test runs the program without anyone to answer.
+    kolvu::ui::QtDialogs qtDialogs;
+    if (qEnvironmentVariable("KOLVU_DIALOGS") != QLatin1String("none")) {
+        kolvu::setDialogs(&qtDialogs);
+    }
+#endif
+    kolvu::db::setDefaultErrorSink([](const kolvu::db::Error& error) { kolvu::showError(error.message()); });
+
+    kolvu::sys::FileInstanceLock instanceLock(QStringLiteral("KOLVU"));
+    if (!instanceLock.tryAcquire()) {
+        kolvu::showInfo(kolvu::S(64728));
+        return 1;
+    }
+
+    QString error;
+    if (!kolvu::EnsureDataFolder(&error)) {
+        kolvu::showError(error);
+        return 1;
+    }
+
+    kolvu::TdmVudadov dataModule;
+    std::unique_ptr<kolvu::TomMain> omMain;
+    dataModule.createMainWindow = [&omMain] {
+        if (!omMain) {
+            omMain = std::make_unique<kolvu::TomMain>();
+        }
+    };
+#ifdef KOLVU_HAVE_UI
+    kolvu::ui::Form::setWindowStore(
+        [&dataModule](const QString& name, QRect rect) {
+            dataModule.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
+        },
+        [&dataModule](const QString& name) -> std::optional<QRect> {
+            std::optional<QRect> stored;
+            kolvu::WindowTarget target;
+            target.setGeometry = [&stored](const QRect& rect) { stored = rect; };
+            dataModule.LoadWindow(name, target);
+            return stored;
+        });
+#endif
+    if (!dataModule.DataModuleCreate()) {
+        return 1;
+    }
+
+    dataModule.createMainWindow();
+    omMain->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,55 @@
+#include "data/FirstStart.h"
+
+#include "common/StringTable.h"
+#include "common/SystemRoutines.h"
+#include "data/CreateDatabase.h"
+#include "data/TdmVudadov.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kolvu {
+
+bool EnsureDataFolder(QString* error) {
+    const QString alias = TdmVudadov::AliasName();
+    if (GetAliasPath(alias)) {
+        return true;
+    }
+    QString folder = db::EngineConfig::dataFolderDefault();
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QDir().mkpath(folder)) {
+        if (error) {
+            *error = fillPlaceholders(QStringLiteral("Der Datenordner #1# konnte nicht angelegt werden."), shown);
+        }
+        return false;
+    }
+    const QString file = folder + db::Database::defaultFileName();
+    if (!QFileInfo::exists(file)) {
+        // The report templates live beside the data folder, as the backup keeps them.
+        CreateDatabaseOptions options;
+        options.reportFolder = QDir::cleanPath(folder + QStringLiteral("../Berichte")) + QLatin1Char('/');
+        QString reason;
+        if (!createDatabase(file, options, &reason)) {
+            if (error) {
+                *error = reason;
+            }
+            return false;
+        }
+    }
+    if (!db::EngineConfig::setAliasPath(alias, folder)) {
+        if (error) {
+            *error = fillPlaceholders(
+                QStringLiteral("Der Datenordner #1# konnte nicht in die Einstellungen der Datenbank eingetragen werden."),
+                shown);
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kolvu

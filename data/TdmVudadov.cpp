@@ -1,0 +1,483 @@
+#include "data/TdmVudadov.h"
+
+#include "common/StringTable.h"
+#include "common/SystemRoutines.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Settings.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace kolvu {
+
+namespace {
+
+TdmVudadov* g_dmVudadov = nullptr;
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+// "Autor" of the lent-copies and history queries: name "," first name; a
+// missing part must not blank the whole text.
+const char* const kAutorColumn = "COALESCE(autor.Name, '') || ',' || COALESCE(autor.Vorname, '') AS Autor";
+
+// The due date: loan date plus the media type's loan period; empty when either is missing.
+const char* const kTerminColumn =
+    "CASE WHEN buch.Datum IS NULL OR medientyp.ausleihfrist IS NULL THEN NULL "
+    "ELSE date(buch.Datum, '+' || CAST(medientyp.ausleihfrist AS INTEGER) || ' days') END AS Termin";
+
+}  // namespace
+
+TdmVudadov* dmVudadov() { return g_dmVudadov; }
+
+TdmVudadov::TdmVudadov(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("dmVudadov"));
+    Database1Options.create = false;
+    setUpComponents();
+    wireEvents();
+    g_dmVudadov = this;
+}
+
+TdmVudadov::~TdmVudadov() {
+    if (g_dmVudadov == this) {
+        g_dmVudadov = nullptr;
+    }
+    // The data sets close with the connection; their pending edits are dropped.
+    Database1.close();
+}
+
+void TdmVudadov::setUpComponents() {
+    struct TableSpec {
+        db::Table* table;
+        const char* name;
+        const char* file;
+        const char* index;
+    };
+    const TableSpec tables[] = {
+        {&tblBuch, "tblBuch", "buch.db", "Buchid"},
+        {&tblKind, "tblKind", "Kind.DB", "Kindid"},
+        {&tblAutor, "tblAutor", "Autor.DB", "AutorName"},
+        {&tblVerlag, "tblVerlag", "verlag.db", "VerlagID"},
+        {&tblStatus, "tblStatus", "status.db", "statusid"},
+        {&tblMedientyp, "tblMedientyp", "Medientyp.db", "Key_id"},
+        {&tblVorgaben, "tblVorgaben", "vorgaben.db", nullptr},
+        {&tblProtokoll, "tblProtokoll", "protokoll.db", nullptr},
+        {&tblStatistik, "tblStatistik", "Statistik.DB", nullptr},
+        {&tblAntolin, "tblAntolin", "Antolin.db", "gelesen"},
+        {&tblGruppen, "tblGruppen", "benutzergruppen.db", nullptr},
+        {&tblReindex, "tblReindex", nullptr, nullptr},
+    };
+    for (const TableSpec& spec : tables) {
+        spec.table->setName(u(spec.name));
+        spec.table->setDatabase(&Database1);
+        if (spec.file) {
+            spec.table->setTableName(u(spec.file));
+        }
+        if (spec.index) {
+            spec.table->setIndexName(u(spec.index));
+        }
+    }
+    // tblGruppen names dsKind as its master without master fields: no link, so none is set.
+
+    tblKind.setFilter(AktivFilter());
+    tblKind.setFilterOptions(db::FilterOption::CaseInsensitive);
+    tblKind.setFiltered(true);
+
+    // Calculated and look-up fields.
+    tblAutor.addCalculatedField(QStringLiteral("VollName"), db::FieldType::String, 60);
+    tblVerlag.addCalculatedField(QStringLiteral("NameOrt"), db::FieldType::String, 60);
+    tblKind.addCalculatedField(QStringLiteral("ShortBarCode"), db::FieldType::String, 11);
+    tblBuch.addLookupField(QStringLiteral("LookupMedientyp"), db::FieldType::String, 10, QStringLiteral("Medientyp"),
+                           &tblMedientyp, QStringLiteral("ID"), QStringLiteral("TypS"));
+    tblBuch.addLookupField(QStringLiteral("LookupAutor"), db::FieldType::String, 60, QStringLiteral("Autor_id"),
+                           &tblAutor, QStringLiteral("Id"), QStringLiteral("VollName"));
+
+    struct QuerySpec {
+        db::Query* query;
+        const char* name;
+        QString sql;
+        db::DataSource* master;
+    };
+    const QuerySpec queries[] = {
+        {&qryProtokoll, "qryProtokoll",
+         u("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, buch.Titel, "
+           "buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
+           "FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
+           "LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id ORDER BY protokoll.ID"),
+         nullptr},
+        {&qryDrucken, "qryDrucken",
+         u("SELECT buch.Kind_id, buch.Titel, buch.Datum, kind.Name, kind.Vorname, kind.Klasse "
+           "FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
+           "ORDER BY kind.Klasse COLLATE GERMAN, kind.Name COLLATE GERMAN, kind.Vorname COLLATE GERMAN"),
+         nullptr},
+        {&Query1, "Query1", {}, nullptr},
+        {&genericQuery, "genericQuery", {}, nullptr},
+        {&qryAusleih, "qryAusleih",
+         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind WHERE Id = :Kind_id"),
+         &dsBuch},
+        {&qryReservierung, "qryReservierung",
+         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind "
+           "WHERE Id = :reserviertID"),
+         &dsBuch},
+        {&qryVudadov, "qryVudadov",
+         u("SELECT DISTINCT buch.Id AS id, buch.Titel, buch.lesealter AS Lesealter, buch.Barcode, "
+           "buch.Inventarnummer, buch.RLabel AS rlabel, buch.IstSchulbuch AS istschulbuch, buch.Datum AS datum, "
+           "medientyp.ausleihfrist, ") +
+             u(kTerminColumn) + u(", ") + u(kAutorColumn) +
+             u(", verlag.Name AS Verlag, verlag.Ort AS ort "
+               "FROM buch LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+               "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+               "LEFT OUTER JOIN medientyp ON medientyp.ID = buch.Medientyp "
+               "WHERE buch.Kind_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
+         &dsKind},
+        {&qryHistorie_Leser, "qryHistorie_Leser",
+         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, buch.Id AS id, buch.Titel, "
+           "buch.lesealter AS Lesealter, buch.Barcode, buch.Inventarnummer, buch.RLabel AS rlabel, "
+           "buch.IstSchulbuch AS istschulbuch, ") +
+             u(kAutorColumn) +
+             u(", verlag.Name AS Verlag, verlag.Ort AS ort "
+               "FROM protokoll LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
+               "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+               "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+               "WHERE protokoll.Kind_id = :Id ORDER BY protokoll.Datum DESC, protokoll.Aktion DESC"),
+         &dsKind},
+        {&qryHistorie_Buch, "qryHistorie_Buch",
+         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, kind.Name, kind.Vorname, kind.Klasse, kind.plz, "
+           "kind.Ort, kind.Strasse FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
+           "WHERE protokoll.Buch_id = :Id ORDER BY protokoll.Datum, protokoll.Aktion"),
+         &dsBuch},
+        {&qryVudadov_zu_Autor, "qryVudadov_zu_Autor",
+         u("SELECT buch.Id AS id, buch.Verlag_id, buch.Inventarnummer, buch.Titel, buch.RLabel AS rlabel, "
+           "buch.lesealter AS Lesealter, buch.Barcode, verlag.Name AS Verlag, verlag.Ort, autor.Name "
+           "FROM buch LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+           "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+           "WHERE buch.Autor_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
+         &dsAutor},
+        {&qryAusleih_Leser, "qryAusleih_Leser", {}, nullptr},
+        {&qryAusleih_Buch, "qryAusleih_Buch", {}, nullptr},
+        {&qryAnzahl, "qryAnzahl", {}, nullptr},
+        {&qryWelchesKind, "qryWelchesKind", {}, nullptr},
+        {&qryFensterSelect, "qryFensterSelect",
+         u("SELECT WindowName, XPos, YPos, Width, Height FROM Fenster WHERE WindowName = :wname"), nullptr},
+    };
+    for (const QuerySpec& spec : queries) {
+        spec.query->setName(u(spec.name));
+        spec.query->setDatabase(&Database1);
+        if (!spec.sql.isEmpty()) {
+            spec.query->setSql(spec.sql);
+        }
+        if (spec.master) {
+            spec.query->setMasterSource(spec.master);
+        }
+    }
+    qryFensterSelect.paramByName(QStringLiteral("wname")).setType(db::FieldType::String);
+
+    // The log's persistent fields.
+    qryProtokoll.setAutoFields(false);
+    qryProtokoll.addDataField(QStringLiteral("Datum"), db::FieldType::Date);
+    qryProtokoll.addDataField(QStringLiteral("Aktion"), db::FieldType::String, 20);
+    qryProtokoll.addDataField(QStringLiteral("Titel"), db::FieldType::String, 255);
+    qryProtokoll.addDataField(QStringLiteral("Name"), db::FieldType::String, 30);
+    qryProtokoll.addDataField(QStringLiteral("Vorname"), db::FieldType::String, 30);
+    qryProtokoll.addDataField(QStringLiteral("Inventarnummer"), db::FieldType::Integer);
+    qryProtokoll.addDataField(QStringLiteral("Ausgabedatum"), db::FieldType::Date);
+    qryProtokoll.addDataField(QStringLiteral("klasse"), db::FieldType::String, 10);
+
+    // Expression columns get their types declared: SQLite reports none for them.
+    qryAusleih.addDataField(QStringLiteral("KindName"), db::FieldType::String, 62);
+    qryReservierung.addDataField(QStringLiteral("KindName"), db::FieldType::String, 62);
+    qryVudadov.addDataField(QStringLiteral("Termin"), db::FieldType::Date);
+    qryVudadov.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
+    qryHistorie_Leser.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
+
+    struct SourceSpec {
+        db::DataSource* source;
+        const char* name;
+        db::DataSet* dataSet;
+    };
+    const SourceSpec sources[] = {
+        {&dsBuch, "dsBuch", &tblBuch},
+        {&dsKind, "dsKind", &tblKind},
+        {&dsAutor, "dsAutor", &tblAutor},
+        {&dsVerlag, "dsVerlag", &tblVerlag},
+        {&dsStatus, "dsStatus", &tblStatus},
+        {&dsMedientyp, "dsMedientyp", &tblMedientyp},
+        {&dsVorgaben, "dsVorgaben", &tblVorgaben},
+        {&dsProtokoll, "dsProtokoll", &qryProtokoll},
+        {&dsDruckQuery, "dsDruckQuery", &qryDrucken},
+        {&dsAntolin, "dsAntolin", &tblAntolin},
+        {&dsGruppen, "dsGruppen", &tblGruppen},
+        {&dsVudadov_zu_Autor, "dsVudadov_zu_Autor", &qryVudadov_zu_Autor},
+    };
+    for (const SourceSpec& spec : sources) {
+        spec.source->setObjectName(u(spec.name));
+        spec.source->setDataSet(spec.dataSet);
+    }
+    dsVudadov_zu_Autor.setAutoEdit(false);
+}
+
+void TdmVudadov::wireEvents() {
+    using db::DataSet;
+    auto handler = [this](void (TdmVudadov::*method)(DataSet&)) {
+        return [this, method](DataSet& dataSet) { (this->*method)(dataSet); };
+    };
+    auto filter = [this](DataSet& dataSet) { return FilterRecord(dataSet); };
+
+    auto& buch = tblBuch.events();
+    buch.beforeInsert = handler(&TdmVudadov::tblBuchBeforeInsert);
+    buch.beforePost = handler(&TdmVudadov::tblBuchBeforePost);
+    buch.afterPost = handler(&TdmVudadov::tblAfterPost);
+    buch.onNewRecord = handler(&TdmVudadov::NewRecord);
+    buch.onFilterRecord = filter;
+
+    auto& kind = tblKind.events();
+    kind.beforePost = handler(&TdmVudadov::tblBeforePost);
+    kind.afterPost = handler(&TdmVudadov::tblAfterPost);
+    kind.beforeScroll = handler(&TdmVudadov::tblKindBeforeScroll);
+    kind.afterScroll = handler(&TdmVudadov::tblKindAfterScroll);
+    kind.onCalcFields = handler(&TdmVudadov::tblKindCalcFields);
+    kind.onDeleteError = [this](DataSet& dataSet, const db::Error& error, db::ErrorAction& action) {
+        tblKindDeleteError(dataSet, error, action);
+    };
+    kind.onNewRecord = handler(&TdmVudadov::NewRecord);
+    kind.onFilterRecord = filter;
+
+    auto& autor = tblAutor.events();
+    autor.beforePost = handler(&TdmVudadov::tblBeforePost);
+    autor.afterPost = handler(&TdmVudadov::tblAfterPost);
+    autor.onCalcFields = handler(&TdmVudadov::tblAutorCalcFields);
+    autor.onNewRecord = handler(&TdmVudadov::NewRecord);
+    autor.onFilterRecord = filter;
+
+    auto& verlag = tblVerlag.events();
+    verlag.beforePost = handler(&TdmVudadov::tblBeforePost);
+    verlag.afterPost = handler(&TdmVudadov::tblAfterPost);
+    verlag.beforeDelete = handler(&TdmVudadov::tblVerlagBeforeDelete);
+    verlag.onCalcFields = handler(&TdmVudadov::tblVerlagCalcFields);
+    verlag.onNewRecord = handler(&TdmVudadov::NewRecord);
+    verlag.onFilterRecord = filter;
+
+    tblStatus.events().beforePost = handler(&TdmVudadov::tblBeforePost);
+    tblStatus.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblMedientyp.events().beforeDelete = handler(&TdmVudadov::tblMedientypBeforeDelete);
+    tblVorgaben.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblProtokoll.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblStatistik.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+
+    auto change = [this](void (TdmVudadov::*method)(db::DataSource&, db::Field*)) {
+        return [this, method](db::DataSource& source, db::Field* field) { (this->*method)(source, field); };
+    };
+    dsBuch.onDataChange = change(&TdmVudadov::dsBuchDataChange);
+    dsKind.onDataChange = change(&TdmVudadov::dsKindDataChange);
+    dsAutor.onDataChange = change(&TdmVudadov::dsAutorDataChange);
+    dsVerlag.onDataChange = change(&TdmVudadov::dsVerlagDataChange);
+}
+
+// ---- Start-up -------------------------------------------------------------
+
+QString TdmVudadov::NetDirFromAliasPath(const QString& aliasPath) {
+    // Both separators count, so that a path configured the Windows way keeps its rule.
+    const QString upper = aliasPath.toUpper();
+    static const QString backslash = QStringLiteral("\\DATEN");
+    static const QString slash = QStringLiteral("/DATEN");
+    const qsizetype a = upper.indexOf(backslash);
+    const qsizetype b = upper.indexOf(slash);
+    qsizetype at = -1;
+    if (a >= 0 && (b < 0 || a < b)) {
+        at = a;
+    } else {
+        at = b;
+    }
+    return at < 0 ? QString() : aliasPath.left(at);
+}
+
+int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
+    // SQLite keeps no control files, so the directory is the session's setting
+    // only; the engine refuses a folder that does not exist, as the original did.
+    int result = 0;
+    if (!Dir.isEmpty() && !QFileInfo(Dir).isDir()) {
+        result = ENOENT;
+    }
+    if (result != 0) {
+        const QString code = QString::number(result, 16).toUpper();
+        showError(QStringLiteral("BDE error %x has occured.").replace(QStringLiteral("%x"), code));
+        return result;
+    }
+    m_NetFileDir = Dir;
+    return 0;
+}
+
+QString TdmVudadov::DataFolder() const {
+    return GetAliasPath(AliasName()).value_or(QString());
+}
+
+QString TdmVudadov::DatabaseFile() const {
+    const QString folder = DataFolder();
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return folder + db::Database::defaultFileName();
+}
+
+void TdmVudadov::OpenDatabase() {
+    if (Database1.isOpen()) {
+        return;
+    }
+    const QString file = DatabaseFile();
+    if (file.isEmpty()) {
+        throw db::Error(QStringLiteral("Der Datenbank-Alias \"%1\" ist nicht eingerichtet.").arg(AliasName()));
+    }
+    if (!QFileInfo::exists(file)) {
+        throw db::Error(QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(QDir::toNativeSeparators(file)));
+    }
+    Database1.open(file, Database1Options);
+}
+
+void TdmVudadov::runHook(const std::function<void()>& hook, const char* what) {
+    if (hook) {
+        hook();
+    } else {
+        qDebug("TdmVudadov: no %s step installed", what);
+    }
+}
+
+bool TdmVudadov::DataModuleCreate() {
+    const QString aliasPath = DataFolder();
+    ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
+
+    bool fehler = false;
+    ImportMode = false;
+
+    // A marker left by an update asks for a reorganisation before anything is opened.
+    const QString marker = aliasPath + ForceReindexFileName();
+    if (!aliasPath.isEmpty() && QFileInfo::exists(marker)) {
+        showInfo(S(64721));
+        bool reorganised = false;
+        try {
+            runHook(onReindex, "reorganisation");
+            reorganised = true;
+        } catch (const db::Abort&) {
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+        // The marker stays when the reorganisation failed, so that the next start tries again.
+        if (reorganised && !QFile::remove(marker)) {
+            showWarning(S(64714, QDir::toNativeSeparators(marker)));
+        }
+    }
+
+    LoadSettings(fehler);
+    if (fehler) {
+        LoadSettings(fehler);
+    }
+
+    if (fehler) {
+        // Repair path: offer a backup and a restore, then end.
+        showMessage(S(64722));
+        bool mainWindowCreated = false;
+        auto ensureMainWindow = [&] {
+            if (!mainWindowCreated) {
+                runHook(createMainWindow, "main window");
+                mainWindowCreated = true;
+            }
+        };
+        auto offer = [&](int textId, const std::function<void()>& command) {
+            // An offer is made only when the command is there to carry it out.
+            if (!command) {
+                return;
+            }
+            if (ask(S(textId)) == Yes) {
+                db::guarded([&] {
+                    ensureMainWindow();
+                    command();
+                });
+            }
+        };
+        offer(64719, onBackup);
+        offer(64688, onRestore);
+        showInfo(S(64689));
+        return false;
+    }
+
+    CopyMode = false;
+    return true;
+}
+
+void TdmVudadov::ReadSettingsRow() {
+    const bool wasOpen = tblVorgaben.active();
+    if (!wasOpen) {
+        tblVorgaben.open();
+    }
+    tblVorgaben.first();
+    auto text = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asString(); };
+    auto integer = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asInteger(); };
+
+    MaxVudadov = integer("MaxVudadov");
+    Passwort = text("Passwort");
+    MaxKlasse = text("MaxKlasse");
+    ReservierungsTage = integer("reservierungszeit");
+    FoermlicheAnrede = text("FoermlicheAnrede");
+    // "0", empty or anything else that is no number: no mail.
+    Mailversand = integer("MailMitClient");
+    SetSpeichernfragen(text("SpeichernFragen") == QLatin1String("T"));
+    SetInvNrAuto(text("InvNrAuto") == QLatin1String("T"));
+    Scalefactor = integer("ScaleFactor");
+    Proxy = text("Proxy");
+    ProxyConnection = text("ProxyConnection");
+    ProxyPort = integer("ProxyPort");
+    ProxyUsername = text("ProxyUsername");
+    // The proxy password is the user's own, kept out of the shared settings row.
+    ProxyPassword = userSettings()->value(ProxyPasswordSettingsKey()).toString();
+
+    AusleiheText = S(64708);
+    RueckgabeText = S(64709);
+    if (Scalefactor == 0) {
+        Scalefactor = 100;
+    }
+    if (!wasOpen) {
+        tblVorgaben.close();
+    }
+}
+
+void TdmVudadov::LoadSettings(bool& Fehler) {
+    auto fail = [&](const QString& reason) {
+        showMessage(S(64720) + QStringLiteral("\n\r") + reason);
+        closeAfterLoadError();
+        Fehler = true;
+        // A failing reorganisation leaves the flag set: the caller goes on to its second try.
+        db::guarded([this] { runHook(onReindex, "reorganisation"); });
+    };
+    try {
+        OpenDatabase();
+        for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
+                 &tblAutor, &tblVerlag, &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp, &tblStatus, &tblBuch,
+                 &tblVorgaben}) {
+            dataSet->open();
+        }
+        ReadSettingsRow();
+        tblVorgaben.close();
+        Fehler = false;
+        Angemeldet = Passwort.isEmpty();
+    } catch (const db::Error& e) {
+        fail(e.message());
+    } catch (const db::Abort&) {
+        fail({});
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void TdmVudadov::closeAfterLoadError() {
+    for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
+             &tblBuch, &tblAutor, &tblVerlag, &tblStatus, &tblKind, &tblProtokoll, &qryProtokoll, &tblVorgaben,
+             &tblMedientyp}) {
+        db::guarded([dataSet] { dataSet->close(); });
+    }
+    // The reorganisation may replace the file: the next try opens a fresh connection.
+    db::guarded([this] { Database1.close(); });
+}
+
+}  // namespace kolvu

@@ -1,0 +1,110 @@
+#pragma once
+// A dataset's filter expression ("aktiv='T'", the query dialog's conditions),
+// parsed once into a tree and evaluated in-process row by row; never pasted
+// into SQL.
+//
+// Grammar (keywords in any case):
+//   expr       := term { OR term }
+//   term       := factor { AND factor }
+//   factor     := NOT factor | '(' expr ')' | predicate
+//   predicate  := operand op operand            op: = <> != < > <= >=
+//               | operand IS [NOT] NULL
+//               | operand [NOT] IN '(' constant { ',' constant } ')'
+//               | operand [NOT] LIKE string       ('%' and '_')
+//               | operand [NOT] MATCHES string    ('*' and '?')
+//   operand    := field | constant | NULL
+//   field      := Name | Name.Name | [any text but ']']
+//   constant   := 'text' | "text" (a doubled quote stands for one) | number | -number
+//
+// Comparing: a numeric field with a constant that reads as a number compares
+// as numbers ("10,5" and "10.5" both read as ten and a half); a date field with a
+// constant that reads as a date compares as dates (a date-time field with a
+// date alone compares by its date); a date field with any other non-empty
+// constant matches nothing. Everything else compares as text in German order
+// (see GermanText.h). A null or empty field counts as the empty text: it
+// equals '' and lies below every other value ("Medientyp < 1" finds the copies
+// without a media type). IS NULL holds for null and for empty text.
+// With "=" (and "<>") a quoted constant ending in "*" tests whether the text
+// begins with what stands before the "*", unless partial comparing is off.
+//
+// An unknown field name does not fail the parse: bind() reports it, and
+// matches() throws FilterError with "Feld 'X' nicht gefunden" when it meets it.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace kolvu::db {
+
+// An error met while evaluating a filter (unknown field, filter not bound).
+class FilterError : public std::runtime_error {
+public:
+    explicit FilterError(const QString& message);
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// How the date constants of filter texts are read. The default reads ISO
+// ("2024-01-05") and month, day and year separated by "/", "." or "-"
+// ("01/05/2024", "01.05.2024"): the order in which the query dialog writes
+// its dates whatever the language. An empty function restores the default.
+void setFilterDateParser(std::function<QDate(const QString&)> parser);
+QDate defaultFilterDate(const QString& text);
+
+// A parsed filter expression.
+class FilterExpression {
+public:
+    ~FilterExpression();
+    FilterExpression(const FilterExpression&) = delete;
+    FilterExpression& operator=(const FilterExpression&) = delete;
+
+    // nullptr and a German message in *error when the text is malformed. An
+    // empty or blank text gives an expression that lets every row pass.
+    static std::unique_ptr<FilterExpression> parse(const QString& text, QString* error);
+
+    // value(field, &found) returns the row's value; found = false means there
+    // is no such field (FilterError).
+    bool matches(const std::function<QVariant(const QString& field, bool* found)>& value,
+                 bool caseInsensitive, bool partialCompare) const;
+
+    // Field names as written, each once (the first spelling; names ignore case).
+    QStringList fieldNames() const;
+
+    // Resolves the field names to column indices once (indexOf gives -1 for an
+    // unknown name); false and "Feld 'X' nicht gefunden" when one is unknown.
+    bool bind(const std::function<int(const QString&)>& indexOf, QString* error = nullptr);
+    bool isBound() const;
+    // The fast evaluation over a bound expression; throws FilterError when not bound.
+    bool matchesIndexed(const std::function<QVariant(int)>& value, bool caseInsensitive,
+                        bool partialCompare) const;
+
+    bool isEmpty() const;
+    QString text() const;
+
+    struct Node;
+    struct Constant;
+
+private:
+    FilterExpression();
+
+    QString text_;
+    std::vector<Node> nodes_;
+    std::vector<Constant> constants_;
+    int root_ = -1;
+    QStringList fields_;
+    std::vector<int> indices_;
+    bool bound_ = false;
+
+    friend class FilterParser;
+    friend class FilterEvaluator;
+};
+
+} // namespace kolvu::db

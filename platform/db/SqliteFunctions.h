@@ -1,0 +1,27 @@
+#pragma once
+// Functions and collations that every connection of the engine registers,
+// so that SQL treats umlauts as the librarians expect.
+//
+//  - UPPER(x), LOWER(x): Unicode-aware (QString::toUpper/toLower), so
+//    UPPER('Jürgen') = 'JÜRGEN'. As in Qt, UPPER('Straße') = 'STRASSE' (the
+//    text grows by one character) and LOWER keeps 'ß'.
+//  - x LIKE p [ESCAPE e]: ignores case also for umlauts ('MÜLLER' LIKE 'müller%'),
+//    folding each character on its own, so '_' matches one 'ß' and 'ß' does not
+//    match 'SS'. NULL in any argument gives NULL.
+//  - COLLATE GERMAN: the dictionary order of DIN 5007-1 (ä = a, ö = o, ü = u,
+//    ß = ss, ignoring case first, then lower before upper case); equal only
+//    for identical texts. Use it for sort orders and indexes.
+//  - COLLATE GERMAN_NOCASE: the same order, but texts that differ only in
+//    case are equal: the replacement for NOCASE in "case-insensitive" indexes,
+//    UNIQUE constraints and comparisons.
+// A database whose schema names GERMAN or GERMAN_NOCASE can only be read by a
+// connection that registered them.
+
+struct sqlite3;
+
+namespace kolvu::db {
+
+// False when SQLite refused a registration (out of memory).
+bool registerSqliteFunctions(sqlite3* db);
+
+} // namespace kolvu::db

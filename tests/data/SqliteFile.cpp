@@ -1,0 +1,64 @@
+#include "tests/data/SqliteFile.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+SqliteFile::SqliteFile(const QString& path) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+SqliteFile::~SqliteFile() { sqlite3_close(db_); }
+
+QList<QVariantList> SqliteFile::rows(const QString& sql, const QVariantList& params) {
+    QList<QVariantList> result;
+    error_.clear();
+    sqlite3_stmt* stmt = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("not open");
+        return result;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& p = params[i];
+        if (p.typeId() == QMetaType::QString) {
+            const QByteArray utf8 = p.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (p.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, i + 1, p.toDouble());
+        } else if (p.isValid()) {
+            sqlite3_bind_int64(stmt, i + 1, p.toLongLong());
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(stmt, c))); break;
+            case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_NULL: row << QVariant(); break;
+            default:
+                row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                  sqlite3_column_bytes(stmt, c)));
+            }
+        }
+        result << row;
+    }
+    if (rc != SQLITE_DONE) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+QVariant SqliteFile::value(const QString& sql, const QVariantList& params) {
+    const QList<QVariantList> r = rows(sql, params);
+    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
+}
+
+bool SqliteFile::exec(const QString& sql, const QVariantList& params) {
+    rows(sql, params);
+    return error_.isEmpty();
+}

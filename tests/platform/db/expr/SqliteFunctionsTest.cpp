@@ -1,0 +1,202 @@
+#include "platform/db/SqliteFunctions.h"
+
+#include "platform/db/GermanText.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// An in-memory database with the functions registered.
+class SqliteFunctions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        ASSERT_TRUE(kolvu::db::registerSqliteFunctions(db_));
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    int exec(const QString& sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        lastError_ = error ? QString::fromUtf8(error) : QString();
+        sqlite3_free(error);
+        return rc;
+    }
+
+    // The first column of every row; "<null>" for NULL.
+    QStringList column(const QString& sql, const QStringList& bind = {}) {
+        sqlite3_stmt* stmt = nullptr;
+        QStringList out;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db_);
+            return out;
+        }
+        for (int i = 0; i < bind.size(); ++i) {
+            const QByteArray v = bind[i].toUtf8();
+            sqlite3_bind_text(stmt, i + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            out << (text ? QString::fromUtf8(text) : u("<null>"));
+        }
+        if (rc != SQLITE_DONE) {
+            lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            out << u("<error>");
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+    QString value(const QString& sql, const QStringList& bind = {}) {
+        const QStringList rows = column(sql, bind);
+        return rows.isEmpty() ? QString() : rows.front();
+    }
+
+    sqlite3* db_ = nullptr;
+    QString lastError_;
+};
+
+} // namespace
+
+TEST_F(SqliteFunctions, UpperAndLowerKnowUmlauts) {
+    struct Case {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT UPPER('Jürgen')", "JÜRGEN"},
+        {"SELECT upper('öl und äpfel')", "ÖL UND ÄPFEL"},
+        {"SELECT UPPER('Straße')", "STRASSE"},
+        {"SELECT LOWER('ÄÖÜ ẞ')", "äöü ß"},
+        {"SELECT LOWER('Straße')", "straße"},
+        {"SELECT UPPER('abc-1')", "ABC-1"},
+        {"SELECT LOWER('ABC')", "abc"},
+        {"SELECT UPPER(NULL)", "<null>"},
+        {"SELECT UPPER(12)", "12"},
+        {"SELECT UPPER('')", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(value(u(c.sql)), u(c.expected)) << c.sql;
+    }
+    EXPECT_EQ(value(u("SELECT UPPER(?) = UPPER(?)"), {u("jürgen"), u("JÜRGEN")}), u("1"));
+}
+
+TEST_F(SqliteFunctions, LikeIgnoresCaseOfUmlauts) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"MÜLLER", "müller%", "1"},
+        {"Müller", "M_LLER", "1"},
+        {"Straße", "stra_e", "1"},
+        {"STRASSE", "straße", "0"},
+        {"abc", "ABC", "1"},
+        {"Öl und Wasser", "%UND%", "1"},
+        {"Muller", "müller", "0"},
+        {"abc", "a%", "1"},
+        {"abc", "b%", "0"},
+        {"", "%", "1"},
+        {"x", "", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(value(u("SELECT ? LIKE ?"), {u(c.text), u(c.pattern)}), u(c.expected))
+            << c.text << " LIKE " << c.pattern;
+        EXPECT_EQ(value(u("SELECT ? NOT LIKE ?"), {u(c.text), u(c.pattern)}),
+                  c.expected[0] == '1' ? u("0") : u("1"))
+            << c.text << " NOT LIKE " << c.pattern;
+    }
+    EXPECT_EQ(value(u("SELECT NULL LIKE 'a'")), u("<null>"));
+    EXPECT_EQ(value(u("SELECT 'a' LIKE NULL")), u("<null>"));
+    EXPECT_EQ(value(u("SELECT 123 LIKE '12%'")), u("1"));
+}
+
+TEST_F(SqliteFunctions, LikeEscape) {
+    EXPECT_EQ(value(u("SELECT '100%' LIKE '100!%' ESCAPE '!'")), u("1"));
+    EXPECT_EQ(value(u("SELECT '1000' LIKE '100!%' ESCAPE '!'")), u("0"));
+    EXPECT_EQ(value(u("SELECT 'ä_b' LIKE 'Ä\\_B' ESCAPE '\\'")), u("1"));
+    EXPECT_EQ(value(u("SELECT 'a%b' LIKE 'aü%b' ESCAPE 'ü'")), u("1"));
+    EXPECT_EQ(value(u("SELECT 'a' LIKE 'a' ESCAPE 'xy'")), u("<error>"));
+    EXPECT_TRUE(lastError_.contains(u("ESCAPE"))) << lastError_.toStdString();
+}
+
+TEST_F(SqliteFunctions, LikeOnTableWithBoundSearch) {
+    ASSERT_EQ(
+        exec(u("CREATE TABLE Kind (Name TEXT); INSERT INTO Kind VALUES ('Müller'), ('MÜLLERS'), ('Muller'), "
+               "('Möller'), (NULL)")),
+        SQLITE_OK);
+    EXPECT_EQ(
+        column(u("SELECT Name FROM Kind WHERE UPPER(Name) LIKE '%' || UPPER(?) || '%' ORDER BY Name COLLATE "
+                 "GERMAN"),
+               {u("müller")}),
+        (QStringList{u("Müller"), u("MÜLLERS")}));
+}
+
+TEST_F(SqliteFunctions, GermanCollationSortsByDin5007) {
+    ASSERT_EQ(exec(u("CREATE TABLE Autor (Name TEXT COLLATE GERMAN)")), SQLITE_OK);
+    const QStringList names{u("Zebra"), u("Äpfel"), u("apfel"),  u("Apfel"),  u("Arzt"),
+                            u("Ofen"),  u("Öl"),    u("Müller"), u("Muller"), u("Mueller"),
+                            u("Masse"), u("Maße"),  u("straße"), u("Strasse")};
+    for (const QString& n : names) {
+        ASSERT_EQ(exec(u("INSERT INTO Autor VALUES ('%1')").arg(n)), SQLITE_OK);
+    }
+    const QStringList expected{u("apfel"), u("Apfel"),   u("Äpfel"),   u("Arzt"),   u("Masse"),
+                               u("Maße"),  u("Mueller"), u("Muller"),  u("Müller"), u("Ofen"),
+                               u("Öl"),    u("straße"),  u("Strasse"), u("Zebra")};
+    EXPECT_EQ(column(u("SELECT Name FROM Autor ORDER BY Name")), expected);
+    ASSERT_EQ(exec(u("CREATE INDEX AutorName ON Autor (Name)")), SQLITE_OK);
+    EXPECT_EQ(column(u("SELECT Name FROM Autor INDEXED BY AutorName ORDER BY Name")), expected);
+    EXPECT_EQ(column(u("SELECT Name FROM Autor WHERE Name = 'müller'")), QStringList());
+    EXPECT_EQ(column(u("SELECT Name FROM Autor WHERE Name = 'müller' COLLATE GERMAN_NOCASE")),
+              QStringList{u("Müller")});
+    EXPECT_EQ(column(u("SELECT Name FROM Autor WHERE Name >= 'M' AND Name < 'N' ORDER BY Name")),
+              (QStringList{u("Masse"), u("Maße"), u("Mueller"), u("Muller"), u("Müller")}));
+}
+
+TEST_F(SqliteFunctions, GermanNoCaseReplacesNoCase) {
+    ASSERT_EQ(exec(u("CREATE TABLE Kind (Username TEXT COLLATE GERMAN_NOCASE UNIQUE)")), SQLITE_OK);
+    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('Jürgen')")), SQLITE_OK);
+    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('JÜRGEN')")), SQLITE_CONSTRAINT);
+    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('Jurgen')")), SQLITE_OK);
+    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('Strauß')")), SQLITE_OK);
+    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('STRAUSS')")), SQLITE_CONSTRAINT);
+    EXPECT_EQ(value(u("SELECT COUNT(*) FROM Kind WHERE Username = ?"), {u("jürgen")}), u("1"));
+    EXPECT_EQ(value(u("SELECT COUNT(*) FROM Kind WHERE Username = ?"), {u("strauss")}), u("1"));
+}
+
+// A large index over mixed texts stays sound: the order is total and agrees
+// with what the program sorts in memory.
+TEST_F(SqliteFunctions, IndexOverManyTextsStaysSound) {
+    ASSERT_EQ(exec(u("CREATE TABLE t (s TEXT COLLATE GERMAN)")), SQLITE_OK);
+    std::mt19937 random(7);
+    const QString letters = u("aAbBsSäÄöÖüÜßzZ e1");
+    QStringList texts;
+    ASSERT_EQ(exec(u("BEGIN")), SQLITE_OK);
+    for (int i = 0; i < 2000; ++i) {
+        QString s;
+        const int length = 1 + static_cast<int>(random() % 6);
+        for (int k = 0; k < length; ++k) {
+            s += letters[static_cast<qsizetype>(random() % static_cast<unsigned>(letters.size()))];
+        }
+        texts << s;
+        ASSERT_EQ(column(u("INSERT INTO t VALUES (?)"), {s}), QStringList());
+    }
+    ASSERT_EQ(exec(u("COMMIT")), SQLITE_OK);
+    ASSERT_EQ(exec(u("CREATE INDEX ts ON t (s)")), SQLITE_OK);
+    EXPECT_EQ(value(u("PRAGMA integrity_check")), u("ok"));
+    std::sort(texts.begin(), texts.end(),
+              [](const QString& a, const QString& b) { return kolvu::db::germanCompare(a, b, true) < 0; });
+    EXPECT_EQ(column(u("SELECT s FROM t INDEXED BY ts ORDER BY s")), texts);
+}
