@@ -407,38 +407,35 @@ bool TdmVudadov::DataModuleCreate() {
 }
 
 void TdmVudadov::ReadSettingsRow() {
-    const bool wasOpen = tblVorgaben.active();
-    if (!wasOpen) {
-        tblVorgaben.open();
-    }
-    tblVorgaben.first();
-    auto text = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asString(); };
-    auto integer = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asInteger(); };
+    withSettingsRow([this] {
+        // A caller's pending edit of the row is left alone.
+        if (!tblVorgaben.isEditing()) {
+            tblVorgaben.first();
+        }
+        auto text = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asString(); };
+        auto integer = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asInteger(); };
 
-    MaxVudadov = integer("MaxVudadov");
-    Passwort = text("Passwort");
-    MaxKlasse = text("MaxKlasse");
-    ReservierungsTage = integer("reservierungszeit");
-    FoermlicheAnrede = text("FoermlicheAnrede");
-    // "0", empty or anything else that is no number: no mail.
-    Mailversand = integer("MailMitClient");
-    SetSpeichernfragen(text("SpeichernFragen") == QLatin1String("T"));
-    SetInvNrAuto(text("InvNrAuto") == QLatin1String("T"));
-    Scalefactor = integer("ScaleFactor");
-    Proxy = text("Proxy");
-    ProxyConnection = text("ProxyConnection");
-    ProxyPort = integer("ProxyPort");
-    ProxyUsername = text("ProxyUsername");
-    // The proxy password is the user's own, kept out of the shared settings row.
-    ProxyPassword = userSettings()->value(ProxyPasswordSettingsKey()).toString();
-
+        MaxVudadov = integer("MaxVudadov");
+        Passwort = text("Passwort");
+        MaxKlasse = text("MaxKlasse");
+        ReservierungsTage = integer("reservierungszeit");
+        FoermlicheAnrede = text("FoermlicheAnrede");
+        // "0", empty or anything else that is no number: no mail.
+        Mailversand = integer("MailMitClient");
+        SetSpeichernfragen(text("SpeichernFragen") == QLatin1String("T"));
+        SetInvNrAuto(text("InvNrAuto") == QLatin1String("T"));
+        Scalefactor = integer("ScaleFactor");
+        Proxy = text("Proxy");
+        ProxyConnection = text("ProxyConnection");
+        ProxyPort = integer("ProxyPort");
+        ProxyUsername = text("ProxyUsername");
+        // The proxy password is the user's own, kept out of the shared settings row.
+        ProxyPassword = userSettings()->value(ProxyPasswordSettingsKey()).toString();
+    });
     AusleiheText = S(64708);
     RueckgabeText = S(64709);
     if (Scalefactor == 0) {
         Scalefactor = 100;
-    }
-    if (!wasOpen) {
-        tblVorgaben.close();
     }
 }
 

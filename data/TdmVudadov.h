@@ -297,11 +297,21 @@ private:
     bool anyFilterFlag() const { return FilterMarkiert || FilterSpezial || FilterAusgeliehen; }
     // The declared width of a text column; 0 when unknown.
     int columnWidth(const QString& table, const QString& column) const;
+    // The text cut to the column's width, as a post would store it.
+    QString fitted(const QString& table, const QString& column, const QString& text) const;
+    // Inserts a row by SQL, finds its id again and lets the open table show it; 0 when not found.
+    int createAndFind(const QString& insertSql, const QVariantMap& insertParams, const QString& findSql,
+                      const QVariantMap& findParams, db::Table& shownIn);
+    // Runs work on tblVorgaben, opening it only when it is closed and closing only
+    // what it opened, so that a caller's open settings row and its pending edit stay.
+    void withSettingsRow(const std::function<void()>& work);
     // Writes a yes/no column of the settings row ("T"/"F"), unless it holds that already.
     void storeYesNo(const QString& column, bool value);
     // True when the settings column begins with T, t, Y or y.
     bool readYesNo(const QString& column);
     void setUpQuery1(const QString& SQL, const QVariantMap& params);
+    // Opens (withRows) or executes Query1; false with the engine's text in *error.
+    bool runOnQuery1(const QString& SQL, const QVariantMap& params, bool withRows, QString* error);
     // Clears the current copy's reservation (tblBuch is on the copy).
     void clearReservation();
     // Scalefactor, with 0 (or less) first set to 100.

@@ -104,10 +104,14 @@ void TdmVudadov::setUpQuery1(const QString& SQL, const QVariantMap& params) {
     }
 }
 
-bool TdmVudadov::SQLSelectChecked(const QString& SQL, const QVariantMap& params, QString* error) {
+bool TdmVudadov::runOnQuery1(const QString& SQL, const QVariantMap& params, bool withRows, QString* error) {
     try {
         setUpQuery1(SQL, params);
-        Query1.open();
+        if (withRows) {
+            Query1.open();
+        } else {
+            Query1.execSQL();
+        }
         return true;
     } catch (const std::exception& e) {
         db::guarded([this] { Query1.close(); });
@@ -119,18 +123,12 @@ bool TdmVudadov::SQLSelectChecked(const QString& SQL, const QVariantMap& params,
     }
 }
 
+bool TdmVudadov::SQLSelectChecked(const QString& SQL, const QVariantMap& params, QString* error) {
+    return runOnQuery1(SQL, params, true, error);
+}
+
 bool TdmVudadov::SQLausfuehrenChecked(const QString& SQL, const QVariantMap& params, QString* error) {
-    try {
-        setUpQuery1(SQL, params);
-        Query1.execSQL();
-        return true;
-    } catch (const std::exception& e) {
-        if (error) {
-            const auto* dbError = dynamic_cast<const db::Error*>(&e);
-            *error = dbError ? dbError->message() : QString::fromUtf8(e.what());
-        }
-        return false;
-    }
+    return runOnQuery1(SQL, params, false, error);
 }
 
 void TdmVudadov::SQLSelect(const QString& SQL, const QVariantMap& params) {
@@ -157,7 +155,7 @@ int TdmVudadov::GetSprache() {
     return value < 1 ? 1031 : value;
 }
 
-void TdmVudadov::SetSprache(int Value) {
+void TdmVudadov::withSettingsRow(const std::function<void()>& work) {
     const bool wasOpen = tblVorgaben.active();
     if (!wasOpen) {
         tblVorgaben.open();
@@ -167,30 +165,29 @@ void TdmVudadov::SetSprache(int Value) {
             db::guarded([this] { tblVorgaben.close(); });
         }
     });
-    tblVorgaben.edit();
-    tblVorgaben.fieldByName(QStringLiteral("Sprache")).setAsInteger(Value < 1 ? 1031 : Value);
-    tblVorgaben.post();
+    work();
+}
+
+void TdmVudadov::SetSprache(int Value) {
+    withSettingsRow([&] {
+        tblVorgaben.edit();
+        tblVorgaben.fieldByName(QStringLiteral("Sprache")).setAsInteger(Value < 1 ? 1031 : Value);
+        tblVorgaben.post();
+    });
 }
 
 void TdmVudadov::storeYesNo(const QString& column, bool value) {
-    const bool wasOpen = tblVorgaben.active();
-    if (!wasOpen) {
-        tblVorgaben.open();
-    }
-    const auto closeAgain = qScopeGuard([&] {
-        if (!wasOpen) {
-            db::guarded([this] { tblVorgaben.close(); });
+    withSettingsRow([&] {
+        const QString text = value ? QStringLiteral("T") : QStringLiteral("F");
+        db::Field& field = tblVorgaben.fieldByName(column);
+        // An unchanged row is not written: every start would otherwise post the shared row.
+        if (tblVorgaben.state() == db::DataSetState::Browse && !tblVorgaben.isEmpty() && field.asString() == text) {
+            return;
         }
+        tblVorgaben.edit();
+        field.setAsString(text);
+        tblVorgaben.post();
     });
-    const QString text = value ? QStringLiteral("T") : QStringLiteral("F");
-    db::Field& field = tblVorgaben.fieldByName(column);
-    // An unchanged row is not written: every start would otherwise post the shared row.
-    if (tblVorgaben.state() == db::DataSetState::Browse && !tblVorgaben.isEmpty() && field.asString() == text) {
-        return;
-    }
-    tblVorgaben.edit();
-    field.setAsString(text);
-    tblVorgaben.post();
 }
 
 bool TdmVudadov::readYesNo(const QString& column) {
@@ -372,13 +369,29 @@ int TdmVudadov::columnWidth(const QString& table, const QString& column) const {
     return 0;
 }
 
+QString TdmVudadov::fitted(const QString& table, const QString& column, const QString& text) const {
+    const int width = columnWidth(table, column);
+    return width > 0 ? text.left(width) : text;
+}
+
+int TdmVudadov::createAndFind(const QString& insertSql, const QVariantMap& insertParams, const QString& findSql,
+                              const QVariantMap& findParams, db::Table& shownIn) {
+    Database1.exec(insertSql, insertParams);
+    // Looked up once more, never again: a refused insert gives 0.
+    const int id = firstId(Database1.select(findSql, findParams));
+    // The open table shows the new row (its look-up fields too).
+    if (shownIn.active() && shownIn.state() == db::DataSetState::Browse) {
+        shownIn.refresh();
+    }
+    return id;
+}
+
 int TdmVudadov::FindOrCreateMedientyp(const QString& TypS) {
     if (TypS.isEmpty()) {
         return 1;
     }
     // Compared as it would be stored: cut to the column's width.
-    const int width = columnWidth(QStringLiteral("Medientyp"), QStringLiteral("TypS"));
-    const QString wanted = width > 0 ? TypS.left(width) : TypS;
+    const QString wanted = fitted(QStringLiteral("Medientyp"), QStringLiteral("TypS"), TypS);
     const QString find = QStringLiteral("SELECT ID FROM medientyp WHERE UPPER(TypS) = UPPER(:t) ORDER BY ID");
     const QVariantMap params{{QStringLiteral("t"), wanted}};
     // Several matching types are not a reason for one more: the lowest id serves.
@@ -388,12 +401,8 @@ int TdmVudadov::FindOrCreateMedientyp(const QString& TypS) {
     if (!mayCreateRows()) {
         throw db::Error(S(64713));
     }
-    Database1.exec(QStringLiteral("INSERT INTO medientyp (TypS) VALUES (:t)"),
-                   QVariantMap{{QStringLiteral("t"), wanted.toUpper()}});
-    if (tblMedientyp.active() && tblMedientyp.state() == db::DataSetState::Browse) {
-        tblMedientyp.refresh();
-    }
-    return firstId(Database1.select(find, params));
+    return createAndFind(QStringLiteral("INSERT INTO medientyp (TypS) VALUES (:t)"),
+                         QVariantMap{{QStringLiteral("t"), wanted.toUpper()}}, find, params, tblMedientyp);
 }
 
 QString TdmVudadov::GetMedientyp(int MedientypId) {
@@ -425,32 +434,25 @@ int TdmVudadov::GetAutorByName(const QString& Name, const QString& Vorname) {
     int result = 0;
     db::guarded(
         [&] {
-            const int nameWidth = columnWidth(QStringLiteral("Autor"), QStringLiteral("Name"));
-            const int vornameWidth = columnWidth(QStringLiteral("Autor"), QStringLiteral("Vorname"));
-            const QString name = nameWidth > 0 ? Name.left(nameWidth) : Name;
-            const QString vorname = vornameWidth > 0 ? Vorname.left(vornameWidth) : Vorname;
+            const QString name = fitted(QStringLiteral("Autor"), QStringLiteral("Name"), Name);
+            const QString vorname = fitted(QStringLiteral("Autor"), QStringLiteral("Vorname"), Vorname);
             if (name.isEmpty()) {
                 return;  // an author needs a name
             }
-            const QVariantMap params{{QStringLiteral("n"), name}, {QStringLiteral("v"), vorname}};
-            const QString find =
-                vorname.isEmpty()
-                    ? QStringLiteral("SELECT Id FROM autor WHERE Name = :n AND (Vorname IS NULL OR Vorname = '') "
-                                     "ORDER BY Id LIMIT 1")
-                    : QStringLiteral("SELECT Id FROM autor WHERE Name = :n AND Vorname = :v ORDER BY Id LIMIT 1");
-            QVariantMap findParams{{QStringLiteral("n"), name}};
-            if (!vorname.isEmpty()) {
-                findParams.insert(QStringLiteral("v"), vorname);
+            QVariantMap params{{QStringLiteral("n"), name}};
+            QString find;
+            if (vorname.isEmpty()) {
+                find = QStringLiteral("SELECT Id FROM autor WHERE Name = :n AND (Vorname IS NULL OR Vorname = '') "
+                                      "ORDER BY Id LIMIT 1");
+            } else {
+                find = QStringLiteral("SELECT Id FROM autor WHERE Name = :n AND Vorname = :v ORDER BY Id LIMIT 1");
+                params.insert(QStringLiteral("v"), vorname);
             }
-            result = firstId(Database1.select(find, findParams));
-            if (result > 0 || !mayCreateRows()) {
-                return;
-            }
-            Database1.exec(QStringLiteral("INSERT INTO autor (Name, Vorname) VALUES (:n, :v)"), params);
-            // Looked up once more, never again: a refused insert gives 0.
-            result = firstId(Database1.select(find, findParams));
-            if (tblAutor.active() && tblAutor.state() == db::DataSetState::Browse) {
-                tblAutor.refresh();
+            result = firstId(Database1.select(find, params));
+            if (result == 0 && mayCreateRows()) {
+                result = createAndFind(QStringLiteral("INSERT INTO autor (Name, Vorname) VALUES (:n, :v)"),
+                                       {{QStringLiteral("n"), name}, {QStringLiteral("v"), vorname}}, find, params,
+                                       tblAutor);
             }
         },
         logSink("GetAutorByName"));
@@ -461,28 +463,22 @@ int TdmVudadov::GetVerlagByName(const QString& Name) {
     int result = 0;
     db::guarded(
         [&] {
-            const int width = columnWidth(QStringLiteral("verlag"), QStringLiteral("Name"));
-            const QString name = width > 0 ? Name.left(width) : Name;
+            const QString name = fitted(QStringLiteral("verlag"), QStringLiteral("Name"), Name);
             if (name.isEmpty()) {
                 return;  // "%%" would hand out the first publisher of all
             }
             // The publisher of exactly this name first; then one whose name contains the text.
             const QString exact = QStringLiteral("SELECT Id FROM verlag WHERE Name = :n ORDER BY Id LIMIT 1");
-            const QVariantMap exactParams{{QStringLiteral("n"), name}};
-            result = firstId(Database1.select(exact, exactParams));
-            if (result > 0) {
-                return;
+            const QVariantMap params{{QStringLiteral("n"), name}};
+            result = firstId(Database1.select(exact, params));
+            if (result == 0) {
+                result = firstId(Database1.select(
+                    QStringLiteral("SELECT Id FROM verlag WHERE Name LIKE :p ESCAPE '\\' ORDER BY Id LIMIT 1"),
+                    QVariantMap{{QStringLiteral("p"), likeContains(name)}}));
             }
-            result = firstId(
-                Database1.select(QStringLiteral("SELECT Id FROM verlag WHERE Name LIKE :p ESCAPE '\\' ORDER BY Id LIMIT 1"),
-                                 QVariantMap{{QStringLiteral("p"), likeContains(name)}}));
-            if (result > 0 || !mayCreateRows()) {
-                return;
-            }
-            Database1.exec(QStringLiteral("INSERT INTO verlag (Name) VALUES (:n)"), exactParams);
-            result = firstId(Database1.select(exact, exactParams));
-            if (tblVerlag.active() && tblVerlag.state() == db::DataSetState::Browse) {
-                tblVerlag.refresh();
+            if (result == 0 && mayCreateRows()) {
+                result = createAndFind(QStringLiteral("INSERT INTO verlag (Name) VALUES (:n)"), params, exact, params,
+                                       tblVerlag);
             }
         },
         logSink("GetVerlagByName"));

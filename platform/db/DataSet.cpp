@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kolvu::db {
 
@@ -33,6 +34,35 @@ bool retryAfter(DataSet& dataSet, const DataSet::ErrorEvent& event, const Error&
 }
 
 }  // namespace
+
+QVariant CellReader::read(sqlite3_stmt* statement, int column, int slot) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        Last& last = m_last[size_t(slot)];
+        if (size <= 32) {
+            if (!last.value.isNull() && last.bytes.size() == size_t(size) && std::memcmp(last.bytes.data(), text, size_t(size)) == 0) {
+                return last.value;
+            }
+            last.bytes.assign(text, size_t(size));
+            last.value = QString::fromUtf8(text, size);
+            return last.value;
+        }
+        return QString::fromUtf8(text, size);
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return QByteArray(data, sqlite3_column_bytes(statement, column));
+    }
+    default:
+        return {};
+    }
+}
 
 DataSet::DataSet() = default;
 
@@ -369,6 +399,7 @@ void DataSet::beginInsert(bool append) {
     m_modified = false;
     setState(DataSetState::Insert);
     try {
+        initNewRecord();
         fire(m_events.onNewRecord, *this);
     } catch (...) {
         // The new record never existed: back to where the data set was.

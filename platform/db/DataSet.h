@@ -20,6 +20,11 @@
 //   refresh   [post or drop pending edit], beforeRefresh, [re-read], afterRefresh
 // "Post or drop": a modified record is posted, an unmodified one (nothing
 // assigned after onNewRecord or edit) is cancelled, new rows are thus dropped.
+//
+// A posted row moves to where the order puts it and stays in the view even
+// when the filter would now hide it (until the next filtering or refresh).
+// Lookup fields search the whole lookup data set, whatever its filter.
+// Calculated and lookup values are computed when first read after a change.
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -216,6 +221,8 @@ protected:
     virtual int compareRows(const Row& a, const Row& b) const;
     virtual void checkBeforeOpen() {}
     virtual void afterClosed() {}
+    // Fills a new record before onNewRecord (a detail table's link fields).
+    virtual void initNewRecord() {}
 
     // For subclasses.
     void checkActive() const;
@@ -275,7 +282,8 @@ private:
 
     // Field access.
     const Row* readRow() const;            // the record fields read now; nullptr when none
-    QVariant storedOf(const Field& field) const;
+    // The stored value of the field in the record read now (valid until the next change).
+    const QVariant& storedOf(const Field& field) const;
     QVariant oldStoredOf(const Field& field) const;
     void assign(Field& field, const QVariant& stored);
     void ensureCalculated(const Row& row) const;

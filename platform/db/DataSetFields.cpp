@@ -204,17 +204,18 @@ const DataSet::Row* DataSet::readRow() const {
     return nullptr;
 }
 
-QVariant DataSet::storedOf(const Field& field) const {
+const QVariant& DataSet::storedOf(const Field& field) const {
+    static const QVariant null;
     const Row* row = readRow();
     if (!row) {
-        return {};
+        return null;
     }
     if (field.m_kind == FieldKind::Data) {
         return field.m_column >= 0 && size_t(field.m_column) < row->values.size() ? row->values[size_t(field.m_column)]
-                                                                                 : QVariant();
+                                                                                 : null;
     }
     ensureCalculated(*row);
-    return size_t(field.m_calcSlot) < row->calc.size() ? row->calc[size_t(field.m_calcSlot)] : QVariant();
+    return size_t(field.m_calcSlot) < row->calc.size() ? row->calc[size_t(field.m_calcSlot)] : null;
 }
 
 QVariant DataSet::oldStoredOf(const Field& field) const {

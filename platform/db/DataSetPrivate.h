@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <sqlite3.h>
+#include <string>
 #include <vector>
 
 #if __has_include("platform/db/FilterExpression.h")
@@ -56,6 +58,31 @@ private:
     const DataSet::Row*& m_slot;
     const DataSet::Row* m_saved;
 };
+
+// Reads the cells of a statement's rows. A short text equal to the one the
+// column had in the row before shares that row's string: yes/no flags, dates
+// and repeated codes then cost no allocation of their own.
+class CellReader {
+public:
+    explicit CellReader(int columns) : m_last(size_t(columns)) {}
+    QVariant read(sqlite3_stmt* statement, int column, int slot);
+
+private:
+    struct Last {
+        std::string bytes;
+        QVariant value;
+    };
+    std::vector<Last> m_last;
+};
+
+// Type tests without the out-of-line QVariant::typeId(); on the path of every field read.
+template <typename T>
+inline bool holds(const QVariant& value) {
+    return value.data_ptr().typeInterface() == QMetaType::fromType<T>().iface();
+}
+inline bool holdsNothing(const QVariant& value) {
+    return value.data_ptr().typeInterface() == nullptr;
+}
 
 // Text key of a stored value for LocateIndex.
 QString locateKey(const QVariant& stored, bool folded);

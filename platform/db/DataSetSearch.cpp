@@ -70,6 +70,13 @@ void DataSet::compileFilter() {
     if (!expression) {
         throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
     }
+    // Field names are resolved once, so each row is read by position.
+    if (!expression->bind([this](const QString& name) {
+            const Field* field = findField(name);
+            return field ? field->index() : -1;
+        }, &error)) {
+        throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
+    }
     m_filter = std::make_unique<Filter>();
     m_filter->expression = std::move(expression);
 #else
@@ -143,16 +150,16 @@ bool DataSet::acceptRow(Row& row) {
     ReadOverride scope(m_override, &row);
 #ifdef KOLVU_DB_HAVE_FILTER_EXPRESSION
     if (m_filter && m_filter->expression) {
-        const auto value = [this](const QString& name, bool* found) -> QVariant {
-            const Field* field = findField(name);
-            if (found) {
-                *found = field != nullptr;
-            }
-            return field ? field->value() : QVariant();
+        const auto value = [this](int index) -> QVariant {
+            return index >= 0 && index < int(m_fieldList.size()) ? m_fieldList[size_t(index)]->value() : QVariant();
         };
-        if (!m_filter->expression->matches(value, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
-                                           !m_filterOptions.testFlag(FilterOption::NoPartialCompare))) {
-            return false;
+        try {
+            if (!m_filter->expression->matchesIndexed(value, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
+                                                      !m_filterOptions.testFlag(FilterOption::NoPartialCompare))) {
+                return false;
+            }
+        } catch (const FilterError& error) {
+            throw Error(error.message());
         }
     }
 #endif
@@ -234,7 +241,7 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     const auto matches = [&](const Row& row) {
         ReadOverride scope(m_override, &row);
         for (const SearchKey& key : keys) {
-            const QVariant stored = storedOf(*key.field);
+            const QVariant& stored = storedOf(*key.field);
             if (key.text) {
                 const QString actual = stored.isNull() ? QString() : stored.toString();
                 if (partial ? !actual.startsWith(key.textValue, cs) : actual.compare(key.textValue, cs) != 0) {

@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/SessionRegistry.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -218,6 +219,10 @@ Database::Database() = default;
 
 Database::~Database() {
     close();
+    // Data sets may outlive the connection (members destroyed in any order).
+    for (DataSet* set : m_dataSets) {
+        set->m_database = nullptr;
+    }
 }
 
 void Database::open(const QString& filePath, const DatabaseOptions& options) {
@@ -250,11 +255,18 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         // Fails early when the file is no database.
         selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 #ifdef KOLVU_DB_HAVE_SQLITE_FUNCTIONS
-        registerSqliteFunctions(m_handle);
+        if (!registerSqliteFunctions(m_handle)) {
+            throw Error(QStringLiteral("Die Datenbankfunktionen konnten nicht angemeldet werden."));
+        }
 #endif
         if (options.registerSession && !options.readOnly) {
             m_sessions = std::make_unique<SessionRegistry>(*this);
-            m_sessions->registerSelf();
+            try {
+                m_sessions->registerSelf();
+            } catch (const Error& error) {
+                // A busy or read-only file still opens; the heartbeat enters the session later.
+                qWarning().noquote() << "kolvu::db: Sitzung nicht eingetragen:" << error.message();
+            }
         }
     } catch (...) {
         m_sessions.reset();
@@ -569,7 +581,8 @@ std::optional<IndexInfo> Database::findIndex(const QString& tableOrFileName, con
             return info;
         }
     }
-    for (const QString& prefixed : {table + QLatin1Char('_') + indexName, table + QLatin1Char('.') + indexName}) {
+    for (const QString& prefixed : {table + QStringLiteral("__") + indexName, table + QLatin1Char('_') + indexName,
+                                     table + QLatin1Char('.') + indexName}) {
         for (const IndexInfo& info : all) {
             if (info.name.compare(prefixed, Qt::CaseInsensitive) == 0) {
                 return info;

@@ -146,7 +146,8 @@ public:
     QVector<ColumnInfo> columns(const QString& tableOrFileName) const;
     QVector<IndexInfo> indexes(const QString& tableOrFileName) const;
     // A named index of the table, ignoring case. As SQLite index names are
-    // global to the file, "buch_ISBN" is found for the name "ISBN" of table buch.
+    // global to the file, "buch__ISBN" (or "buch_ISBN") is found for the name
+    // "ISBN" of table buch.
     std::optional<IndexInfo> findIndex(const QString& tableOrFileName, const QString& indexName) const;
     // Identifier in double quotes for SQL text.
     static QString quoteIdentifier(const QString& name);

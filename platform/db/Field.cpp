@@ -1,6 +1,7 @@
 #include "platform/db/Field.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetPrivate.h"
 #include "platform/db/Errors.h"
 
 #include <cmath>
@@ -41,7 +42,8 @@ void Field::setType(FieldType type, int size) {
 }
 
 bool Field::isNull() const {
-    return m_dataSet->storedOf(*this).isNull();
+    const QVariant& stored = m_dataSet->storedOf(*this);
+    return holdsNothing(stored) || stored.isNull();
 }
 
 QVariant Field::value() const {
@@ -99,7 +101,15 @@ QString Field::textOf(const QVariant& presented, bool display) const {
 }
 
 QString Field::asString() const {
-    return textOf(value(), false);
+    const QVariant& stored = m_dataSet->storedOf(*this);
+    // Text read as text: no conversion on the path every filter takes.
+    if (holds<QString>(stored) && (isTextType(m_type) || m_type == FieldType::Unknown)) {
+        return *static_cast<const QString*>(stored.constData());
+    }
+    if (holdsNothing(stored)) {
+        return {};
+    }
+    return textOf(presentedValue(m_type, stored), false);
 }
 
 QString Field::text() const {
@@ -117,7 +127,14 @@ QString Field::displayText() const {
 }
 
 qint64 Field::asLargeInt() const {
-    const QVariant v = value();
+    const QVariant& stored = m_dataSet->storedOf(*this);
+    if (holds<qint64>(stored)) {
+        return *static_cast<const qint64*>(stored.constData());
+    }
+    if (holdsNothing(stored)) {
+        return 0;
+    }
+    const QVariant v = presentedValue(m_type, stored);
     switch (v.typeId()) {
     case QMetaType::LongLong:
         return v.toLongLong();

@@ -273,11 +273,13 @@ Query::ReadResult Query::readRows() {
         result.columns.push_back(column);
     }
     qint64 ordinal = 0;
+    CellReader cells(count);
+    sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
         std::vector<QVariant> values;
         values.reserve(size_t(count));
         for (int i = 0; i < count; ++i) {
-            values.push_back(statement.value(i));
+            values.push_back(cells.read(raw, i, i));
         }
         result.rows.push_back(makeRow(++ordinal, std::move(values)));
     }

@@ -84,6 +84,7 @@ void SessionRegistry::ensureTable() {
 }
 
 void SessionRegistry::registerSelf() {
+    startHeartbeat();
     ensureTable();
     others();  // clears stale rows on the way
     const qint64 pid = QCoreApplication::applicationPid();
@@ -92,6 +93,9 @@ void SessionRegistry::registerSelf() {
                         .arg(kNow),
                     QVariantList{hostName(), pid, bootId(), processStart(pid)});
     m_ownId = m_database.lastInsertId();
+}
+
+void SessionRegistry::startHeartbeat() {
     if (QCoreApplication::instance() && !m_timer) {
         m_timer = new QTimer(this);
         m_timer->setInterval(kHeartbeatSeconds * 1000);
@@ -117,7 +121,7 @@ void SessionRegistry::unregisterSelf() {
 }
 
 void SessionRegistry::heartbeat() {
-    if (m_ownId <= 0 || !m_database.isOpen() || m_database.inTransaction()) {
+    if (!m_database.isOpen() || m_database.inTransaction()) {
         return;
     }
     sqlite3_busy_timeout(m_database.handle(), kHeartbeatBusyMs);
@@ -126,8 +130,9 @@ void SessionRegistry::heartbeat() {
         ~RestoreTimeout() { sqlite3_busy_timeout(db.handle(), db.busyTimeoutMs()); }
     } restore{m_database};
     try {
-        const int changed = m_database.exec(
-            QStringLiteral("UPDATE kolvu_sessions SET Heartbeat = %1 WHERE Id = ?1").arg(kNow), QVariantList{m_ownId});
+        const int changed = m_ownId <= 0 ? 0
+                                         : m_database.exec(QStringLiteral("UPDATE kolvu_sessions SET Heartbeat = %1 WHERE Id = ?1").arg(kNow),
+                                                           QVariantList{m_ownId});
         if (changed == 0) {
             // Another program took this session for stale (a long sleep): enter it again.
             registerSelf();

@@ -51,6 +51,7 @@ public:
 
 private:
     void ensureTable();
+    void startHeartbeat();
     bool isStale(const QString& host, qint64 pid, const QString& bootId, const QString& processStart,
                  qint64 heartbeat, qint64 now) const;
 

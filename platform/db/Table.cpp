@@ -167,6 +167,28 @@ void Table::checkBeforeOpen() {
     }
 }
 
+void Table::afterClosed() {
+    // The comparison statements belong to the connection, which may close next.
+    m_impl->collators.clear();
+}
+
+void Table::initNewRecord() {
+    // A new detail row belongs to the master's record.
+    QVariantList binds;
+    if (masterWhere(&binds).isEmpty()) {
+        return;
+    }
+    QStringList details = splitFieldNames(m_detailFields);
+    if (details.isEmpty()) {
+        details = splitFieldNames(m_masterFields);
+    }
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        if (!binds.at(i).isNull()) {
+            fieldByName(details.at(i)).setValue(binds.at(i));
+        }
+    }
+}
+
 void Table::resolveSchema() {
     Database& db = *database();
     const QString table = db.resolveTable(m_tableName);
@@ -292,13 +314,15 @@ Table::ReadResult Table::readRows() {
     Statement statement(*database(), selectList() + where + QStringLiteral(" ORDER BY ") + impl.orderBy);
     statement.bindAll(binds);
     const int count = int(impl.columns.size());
+    CellReader cells(count);
+    sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
         std::vector<QVariant> values;
         values.reserve(size_t(count));
         for (int i = 1; i <= count; ++i) {
-            values.push_back(statement.value(i));
+            values.push_back(cells.read(raw, i, i - 1));
         }
-        result.rows.push_back(makeRow(statement.value(0).toLongLong(), std::move(values)));
+        result.rows.push_back(makeRow(sqlite3_column_int64(raw, 0), std::move(values)));
     }
     return result;
 }
@@ -328,16 +352,14 @@ bool Table::rereadRow(Row& row) {
     return true;
 }
 
-namespace {
-// "col" IS ?n for every column: the row must still hold what was read.
-QString unchangedCondition(const QVector<ColumnInfo>& columns, int firstParameter) {
-    QStringList terms;
-    for (int i = 0; i < columns.size(); ++i) {
-        terms.append(QStringLiteral("%1 IS ?%2").arg(Database::quoteIdentifier(columns.at(i).name)).arg(firstParameter + i));
-    }
-    return terms.join(QStringLiteral(" AND "));
+// Inside the post's transaction, which holds the write lock: does the file
+// still hold the row as it was read? Compared as read, so a value that does
+// not survive a round trip (odd bytes in a text) cannot block the row for good.
+bool Table::rowAsRead(Row& row, bool* exists) {
+    std::vector<QVariant> now;
+    *exists = readRowByKey(rowKey(row), &now);
+    return *exists && now == rowValues(row);
 }
-}  // namespace
 
 void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed) {
     const Impl& impl = *m_impl;
@@ -352,20 +374,16 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
     if (sets.isEmpty()) {
         return;
     }
-    binds.append(rowKey(row));
-    const int keyParameter = int(binds.size());
-    for (const QVariant& original : rowValues(row)) {
-        binds.append(original);
-    }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3 AND %4")
-                            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
-                            .arg(keyParameter)
-                            .arg(unchangedCondition(impl.columns, keyParameter + 1));
-    Statement statement(*database(), sql);
-    statement.bindAll(binds);
-    if (statement.exec() == 0) {
+    bool exists = false;
+    if (!rowAsRead(row, &exists)) {
         throw Error(changedElsewhereMessage());
     }
+    binds.append(rowKey(row));
+    Statement statement(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                         .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
+                                         .arg(binds.size()));
+    statement.bindAll(binds);
+    statement.exec();
 }
 
 qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) {
@@ -391,24 +409,14 @@ qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector
 }
 
 void Table::writeDelete(Row& row) {
-    const Impl& impl = *m_impl;
-    QVariantList binds{rowKey(row)};
-    for (const QVariant& original : rowValues(row)) {
-        binds.append(original);
-    }
-    Statement statement(*database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?1 AND %2")
-                                         .arg(Database::quoteIdentifier(impl.table), unchangedCondition(impl.columns, 2)));
-    statement.bindAll(binds);
-    if (statement.exec() > 0) {
-        return;
-    }
-    const QVariant exists = database()->selectValue(
-        QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1").arg(Database::quoteIdentifier(impl.table)),
-        QVariantList{rowKey(row)});
-    // A row deleted elsewhere already is what the user wanted; one changed elsewhere is not.
-    if (!exists.isNull()) {
+    bool exists = false;
+    if (rowAsRead(row, &exists)) {
+        database()->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Database::quoteIdentifier(m_impl->table)),
+                         QVariantList{rowKey(row)});
+    } else if (exists) {
         throw Error(changedElsewhereMessage());
     }
+    // A row deleted elsewhere already is what the user wanted.
 }
 
 int Table::compareRows(const Row& a, const Row& b) const {

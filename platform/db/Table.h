@@ -65,6 +65,8 @@ protected:
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     int compareRows(const Row& a, const Row& b) const override;
     void checkBeforeOpen() override;
+    void afterClosed() override;
+    void initNewRecord() override;
     void masterRecordChanged() override;
 
 private:
@@ -75,6 +77,7 @@ private:
     };
     struct Impl;
     void resolveSchema();
+    bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();

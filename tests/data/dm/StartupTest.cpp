@@ -185,6 +185,9 @@ TEST_F(StartupTest, OpeningFailsOnceAndSucceedsAfterTheReorganisation) {
     module.onReindex = [&] {
         ++reorganisations;
         exec(schema::createTableSql(*autor));
+        for (const schema::Index& index : autor->indexes) {
+            exec(schema::createIndexSql(*autor, index));
+        }
         closeSql();
     };
     dialogs().expectMessage(MsgType::Plain, S(64720) + QStringLiteral("\n\r"));
@@ -275,6 +278,35 @@ TEST_F(StartupTest, ALockedDatabaseIsWaitedForThenReported) {
 
     EXPECT_TRUE(module.DataModuleCreate());
     EXPECT_TRUE(module.tblBuch.active());
+}
+
+TEST_F(StartupTest, AFailingReorganisationLeadsToTheRepairPath) {
+    damageDatabase();
+    TdmVudadov& module = makeDataModule();
+    int reorganisations = 0;
+    module.onReindex = [&] {
+        ++reorganisations;
+        throw db::Error(QStringLiteral("Die Reorganisation ist fehlgeschlagen."));
+    };
+    expectOpeningFailed();
+    expectOpeningFailed();
+    dialogs().expectMessage(MsgType::Plain, S(64722));
+    dialogs().expectMessage(MsgType::Information, S(64689));
+
+    EXPECT_FALSE(module.DataModuleCreate());
+    EXPECT_EQ(reorganisations, 2);
+}
+
+TEST_F(StartupTest, AReadOnlyDatabaseGivesTheStartUpsMessages) {
+    closeSql();
+    TdmVudadov& module = makeDataModule();
+    module.Database1Options.readOnly = true;
+    expectOpeningFailed();
+    expectOpeningFailed();
+    dialogs().expectMessage(MsgType::Plain, S(64722));
+    dialogs().expectMessage(MsgType::Information, S(64689));
+
+    EXPECT_FALSE(module.DataModuleCreate());
 }
 
 TEST_F(StartupTest, AnEmptySettingsTableIsNoReasonToFail) {

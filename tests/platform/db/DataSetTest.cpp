@@ -280,6 +280,43 @@ TEST_F(DataSetTest, FilterExpressionTogetherWithFilterRecord) {
 }
 #endif
 
+#if __has_include("platform/db/FilterExpression.h")
+TEST_F(DataSetTest, ReadersFilterOfTheDataModule) {
+    db.exec(QStringLiteral("CREATE TABLE Kind (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), aktiv VARCHAR(1))"));
+    db.exec(QStringLiteral("INSERT INTO Kind (Name, aktiv) VALUES ('Ida', 'T'), ('Max', 'F'), ('Ute', 't'), ('Eva', NULL)"));
+    Table kind(&db, QStringLiteral("Kind.DB"));
+    kind.setFilter(QStringLiteral("aktiv='T'"));
+    kind.setFilterOptions(FilterOption::CaseInsensitive);
+    kind.setFiltered(true);
+    kind.open();
+    EXPECT_EQ(kind.recordCount(), 2);
+    kind.last();
+    EXPECT_EQ(kind.recNo(), 2);
+    EXPECT_EQ(kind.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("Ute"));
+    kind.setFilterOptions({});
+    EXPECT_EQ(kind.recordCount(), 1);
+    EXPECT_THROW(kind.setFilter(QStringLiteral("gibtsnicht = 1")), Error);
+    EXPECT_EQ(kind.filter(), QStringLiteral("aktiv='T'"));
+    EXPECT_EQ(kind.recordCount(), 1);
+}
+#endif
+
+#if __has_include("platform/db/SqliteFunctions.h")
+TEST_F(DataSetTest, GermanOrderOfAnIndexAlsoPlacesNewRows) {
+    db.exec(QStringLiteral("CREATE INDEX buch__Deutsch ON buch (Titel COLLATE GERMAN)"));
+    addBooks({{QStringLiteral("Zebra"), QStringLiteral("1"), 1},
+              {QStringLiteral("Äpfel"), QStringLiteral("2"), 2},
+              {QStringLiteral("Birne"), QStringLiteral("3"), 3}});
+    auto table = openBooks(QStringLiteral("deutsch"));
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"), QStringLiteral("Zebra")}));
+    table->insert();
+    f(*table, "Titel").setAsString(QStringLiteral("Öl"));
+    table->post();
+    EXPECT_EQ(table->recNo(), 3);
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"), QStringLiteral("Öl"), QStringLiteral("Zebra")}));
+}
+#endif
+
 TEST_F(DataSetTest, CalculatedAndLookupFields) {
     db.exec(QStringLiteral("CREATE TABLE Autor (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), Vorname VARCHAR(30))"));
     db.exec(QStringLiteral("ALTER TABLE buch ADD COLUMN Autor_id INTEGER"));
@@ -343,6 +380,26 @@ TEST_F(DataSetTest, MasterDetailTableFollowsTheMaster) {
     EXPECT_TRUE(lent.isEmpty());
     kind.cancel();
     EXPECT_EQ(lent.recordCount(), 2);
+    lent.insert();  // a new detail row belongs to the master's record
+    EXPECT_EQ(lent.fieldByName(QStringLiteral("Kind_id")).asInteger(), 2);
+    EXPECT_FALSE(lent.modified());
+    lent.fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("D"));
+    lent.post();
+    EXPECT_EQ(titles(lent), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+}
+
+TEST(DataSetLifetime, AConnectionMayGoBeforeItsDataSets) {
+    QTemporaryDir dir;
+    auto database = std::make_unique<Database>();
+    database->open(dir.filePath(QStringLiteral("kolvu.sqlite")));
+    database->exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY AUTOINCREMENT, a VARCHAR(5))"));
+    Table table(database.get(), QStringLiteral("t"));
+    DataSource source(&table);
+    table.open();
+    database.reset();
+    EXPECT_FALSE(table.active());
+    EXPECT_EQ(table.database(), nullptr);
+    EXPECT_THROW(table.open(), Error);
 }
 
 TEST_F(DataSetTest, DataSourceSignalsAndDisabledControls) {

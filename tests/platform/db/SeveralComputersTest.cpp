@@ -66,6 +66,17 @@ TEST_F(SeveralComputersTest, APostNeverOverwritesAChangeMadeMeanwhile) {
     }
 }
 
+TEST_F(SeveralComputersTest, OddBytesInATextDoNotBlockTheRow) {
+    // "Müller" written in Windows-1252 by some outside tool: no valid UTF-8.
+    db.exec(QStringLiteral("UPDATE buch SET Notiz = CAST(X'4DFC6C6C6572' AS TEXT) WHERE Id = 1"));
+    auto table = openBooks();
+    table->edit();
+    titel(*table).setAsString(QStringLiteral("Anne"));
+    table->post();
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT hex(Notiz) || Titel FROM buch WHERE Id = 1")).toString(),
+              QStringLiteral("4DFC6C6C6572Anne"));
+}
+
 TEST_F(SeveralComputersTest, EditOfARowDeletedElsewhereSaysSo) {
     auto table = openBooks();
     other.exec(QStringLiteral("DELETE FROM buch WHERE Id = 1"));
@@ -153,6 +164,25 @@ TEST_F(SeveralComputersTest, StaleSessionsAreCleanedUp) {
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM kolvu_sessions")).toInt(), 2);
     SessionRegistry::setStaleAfterSeconds(-1);
     EXPECT_FALSE(db.sessions()->othersOpen());
+}
+
+TEST_F(SeveralComputersTest, ABusyFileStillOpensAndTheHeartbeatEntersTheSessionLater) {
+    other.begin();
+    other.exec(QStringLiteral("UPDATE buch SET PMark = 'T'"));
+    Database late;
+    DatabaseOptions options;
+    options.busyTimeoutMs = 50;
+    late.open(path(), options);
+    ASSERT_NE(late.sessions(), nullptr);
+    EXPECT_EQ(late.sessions()->ownId(), 0);
+    other.commit();
+    late.sessions()->heartbeat();
+    EXPECT_GT(late.sessions()->ownId(), 0);
+    // A session another program took for stale comes back with the next heartbeat.
+    db.exec(QStringLiteral("DELETE FROM kolvu_sessions WHERE Id = ?1"), QVariantList{late.sessions()->ownId()});
+    late.sessions()->heartbeat();
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM kolvu_sessions WHERE Id = ?1"),
+                             QVariantList{late.sessions()->ownId()}).toInt(), 1);
 }
 
 TEST_F(SeveralComputersTest, ClosingRemovesTheSession) {
