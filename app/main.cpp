@@ -12,7 +12,9 @@
 #include <memory>
 
 #ifdef KOLVU_HAVE_UI
+#include "common/Translate.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormTranslator.h"
 #include "platform/ui/QtDialogs.h"
 #endif
 
@@ -46,9 +48,12 @@ int main(int argc, char** argv) {
 
     kolvu::TdmVudadov dataModule;
     std::unique_ptr<kolvu::TomMain> omMain;
-    dataModule.createMainWindow = [&omMain] {
+    dataModule.createMainWindow = [&omMain, &dataModule] {
         if (!omMain) {
-            omMain = std::make_unique<kolvu::TomMain>();
+            omMain.reset(kolvu::ui::createForm<kolvu::TomMain>(dataModule));
+            // Closing the main window ends the program, the desk and the log window with it.
+            QObject::connect(omMain.get(), &kolvu::TomMain::mainWindowClosed, qApp, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
         }
     };
 #ifdef KOLVU_HAVE_UI
@@ -63,12 +68,18 @@ int main(int argc, char** argv) {
             dataModule.LoadWindow(name, target);
             return stored;
         });
+    // Forms translate themselves, when activated, into the data module's language.
+    kolvu::ui::setFormTranslator([&dataModule](QWidget& form) {
+        int language = 1031;
+        kolvu::db::guarded([&] { language = dataModule.GetSprache(); });
+        kolvu::applyLanguage(&form, language);
+    });
 #endif
     if (!dataModule.DataModuleCreate()) {
         return 1;
     }
 
     dataModule.createMainWindow();
-    omMain->show();
+    omMain->showNonModal();
     return QApplication::exec();
 }
