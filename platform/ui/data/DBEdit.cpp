@@ -1,0 +1,50 @@
+#include "platform/ui/data/DBEdit.h"
+
+#include "platform/db/Field.h"
+
+namespace kolvu::ui {
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
+    init();
+}
+
+DBEdit::DBEdit(db::DataSource* source, const QString& fieldName, QWidget* parent) : QLineEdit(parent) {
+    init();
+    bind(source, fieldName);
+}
+
+void DBEdit::init() {
+    m_link = new LineEditLink(this);
+    m_link->onDisplay = [this] {
+        db::Field* f = m_link->field();
+        if (!f) {
+            setText(QString());
+            return;
+        }
+        setText(hasFocus() && m_link->canModify() ? f->asString() : f->displayText());
+    };
+    m_link->onWrite = [this] {
+        if (db::Field* f = m_link->field()) {
+            f->setText(text());
+        }
+    };
+}
+
+void DBEdit::focusInEvent(QFocusEvent* event) {
+    m_link->focusIn(event);
+    QLineEdit::focusInEvent(event);
+    m_link->afterFocusIn(event);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    m_link->focusOut(event);
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event) {
+    if (!m_link->keyPress(event)) {
+        QLineEdit::keyPressEvent(event);
+    }
+}
+
+}  // namespace kolvu::ui

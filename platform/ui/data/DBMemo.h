@@ -1,0 +1,46 @@
+#pragma once
+// DBMemo: a multi-line text edit bound to a field of a data source.
+
+#include "platform/ui/data/FieldLink.h"
+
+#include <QPlainTextEdit>
+
+namespace kolvu::ui {
+
+// Shows the current record's text and writes the user's text back when the
+// user leaves the memo or a post asks for it; the first change puts the data
+// set into edit state, Escape drops the change. Read-only as DBEdit is.
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget* parent = nullptr);
+    DBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
+
+    void bind(db::DataSource* source, const QString& fieldName);
+    db::DataSource* dataSource() const { return m_link.dataSource(); }
+    const QString& dataField() const { return m_link.fieldName(); }
+    db::Field* field() const { return m_link.field(); }
+    FieldLink& link() { return m_link; }
+
+    void setReadOnly(bool readOnly);
+    bool readOnlyByCode() const { return m_readOnly; }
+
+    bool commit();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void init();
+    void display();
+    void updateState();
+    void userChanged();
+
+    FieldLink m_link;
+    bool m_readOnly = false;
+    bool m_displaying = false;
+    bool m_committing = false;
+};
+
+}  // namespace kolvu::ui

@@ -1,0 +1,20 @@
+#include "platform/ui/data/DataActions.h"
+
+#include "platform/core/DialogService.h"
+#include "platform/db/Errors.h"
+
+namespace kolvu::ui {
+
+bool runDataAction(const std::function<void()>& work) {
+    return db::guarded(work, [](const db::Error& error) { kolvu::showError(error.message()); });
+}
+
+QString deleteRecordQuestion() {
+    return QStringLiteral("Datensatz löschen?");
+}
+
+bool confirmRecordDelete() {
+    return kolvu::ask(deleteRecordQuestion(), Yes | No, MsgType::Confirmation) == Yes;
+}
+
+}  // namespace kolvu::ui
