@@ -6,6 +6,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
+#include "shell/TfrmLogin.h"
 #include "shell/TomMain.h"
 
 #include <QApplication>
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     }
 
     dataModule.createMainWindow();
+    // The forms the main window's commands open, created after it as at the start.
+    std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>());
+    omMain->setAction(QStringLiteral("TfrmLogin"), [&frmLogin] { frmLogin->showModal(); });
     omMain->showNonModal();
     return QApplication::exec();
 }

@@ -450,17 +450,10 @@ std::optional<int> TomMain::countActivation() {
     return counted;
 }
 
-int TomMain::administratorCount() {
-    return dm_.Database1
-        .selectValue(QStringLiteral("SELECT COUNT(*) FROM Kind k JOIN benutzergruppen g ON g.Id = k.usergruppe "
-                                    "WHERE g.Useradmin = 'T' AND k.Passwort IS NOT NULL AND k.Passwort <> ''"))
-        .toInt();
-}
-
 void TomMain::checkUserManagement() {
-    if (administratorCount() == 0) {
-        dm_.Leserecht = dm_.Schreibrecht = dm_.Ausleihrecht = true;
-        dm_.VorgabenRecht = dm_.UserAdminRecht = dm_.AendernRecht = true;
+    // Without an administrator every right is granted and no login is asked.
+    if (dm_.CountUserAdministrators() == 0) {
+        dm_.SetAllRights(true);
         showWarning(S(64604));
         return;
     }
@@ -485,7 +478,7 @@ bool TomMain::formCloseQuery() {
 void TomMain::FormClose() {
     saveWindowPosition();
     db::guarded([this] {
-        if (administratorCount() == 0) {
+        if (dm_.CountUserAdministrators() == 0) {
             showWarning(S(64605));
         }
     });

@@ -134,8 +134,6 @@ private:
     std::optional<int> countActivation();
     // Step 5 of the activation.
     void checkUserManagement();
-    // Readers with a password in a group with the right Useradmin.
-    int administratorCount();
     void switchLanguage(int languageId);
     void openDesk(bool lending);
 

@@ -5,9 +5,13 @@
 
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"
+#include "shell/TfrmLogin.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 #include <QToolButton>
 
 namespace kolvu::test {
@@ -179,6 +183,34 @@ TEST_F(ActivationTest, TheLoginsRightsDecideTheWindow) {
     EXPECT_FALSE(main().LMDSpeedButton5->isHidden());
     EXPECT_TRUE(main().menuAction(QStringLiteral("Drucken1"))->isEnabled());
     EXPECT_FALSE(main().menuAction(QStringLiteral("Vorgabenbearbeiten1"))->isEnabled());
+}
+
+TEST_F(ActivationTest, TheLoginFormLogsInAndTheWindowFollowsTheRights) {
+    addAdministrator();
+    makeMain();
+    std::unique_ptr<TfrmLogin> login(ui::createForm<TfrmLogin>());
+    int ended = 0;
+    login->EndProgram = [&] { ++ended; };
+    main().setAction(QStringLiteral("TfrmLogin"), [&] {
+        // The user types once the login has come up and has been activated.
+        QTimer::singleShot(0, login.get(), [&] {
+            ASSERT_TRUE(waitFor([&] { return login->isActiveWindow(); }));
+            settle();
+            login->Edit1->setText(QStringLiteral("Meier"));
+            login->Edit2->setText(QStringLiteral("Geheim1"));
+            login->Button1->click();
+        });
+        login->showModal();
+    });
+    showAndWaitForActivation();
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(dm().UserName, QStringLiteral("MEIER"));
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_FALSE(main().LMDSpeedButton5->isHidden());
+    EXPECT_TRUE(main().menu(QStringLiteral("Sprache1"))->menuAction()->isEnabled());
+    // The login's closing is no activation.
+    settle();
+    EXPECT_EQ(counter(), 1);
 }
 
 TEST_F(ActivationTest, AnmeldenShowsTheLoginAndActivatesOnce) {

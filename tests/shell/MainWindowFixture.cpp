@@ -1,5 +1,6 @@
 #include "tests/shell/MainWindowFixture.h"
 
+#include "common/PasswordHash.h"
 #include "common/Translate.h"
 #include "data/TdmVudadov.h"
 #include "platform/ui/UiTexts.h"
@@ -79,7 +80,8 @@ void MainWindowTest::setCounter(const QVariant& v) {
 
 void MainWindowTest::addAdministrator() {
     exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Username, Passwort, usergruppe, aktiv) "
-                        "VALUES ('Meier', 'Anna', 'meier', 'geheim-als-hash', 1, 'T')"));
+                        "VALUES ('Meier', 'Anna', 'meier', :p, 1, 'T')"),
+         {{QStringLiteral("p"), hashPassword(QStringLiteral("Geheim1"), 1000)}});
 }
 
 void MainWindowTest::expectOpenModeWarning() {

@@ -37,7 +37,8 @@ protected:
     // The counter of the settings row; -1 for NULL.
     int counter();
     void setCounter(const QVariant& value);
-    // A reader with a password in the group Administratoren: user management is in force.
+    // The reader "meier" with the password "Geheim1" in the group Administratoren:
+    // user management is in force.
     void addAdministrator();
     // Expects the warning of an activation without user management.
     void expectOpenModeWarning();
