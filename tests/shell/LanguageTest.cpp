@@ -7,6 +7,8 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/Formats.h"
 #include "platform/ui/UiTexts.h"
+#include "shell/FileDialogComponent.h"
+#include "shell/TAboutDlg.h"
 
 #include <QAction>
 #include <QMenu>
@@ -45,6 +47,9 @@ protected:
         EXPECT_EQ(Formats::formatNumber(1234.5, 1), QStringLiteral("1234,5"));
         EXPECT_EQ(ui::uiLanguage(), 1031);
         EXPECT_TRUE(main().menuAction(QStringLiteral("Deutsch1"))->isChecked());
+        EXPECT_EQ(main().LMDAboutDlg1->caption(), QString::fromUtf8("Über Kolvu"));
+        EXPECT_EQ(main().LMDAboutDlg1->customButtonCaption(), QStringLiteral("Systeminfo"));
+        EXPECT_TRUE(main().SaveDialog1->filter().startsWith(QStringLiteral("Marbo Datenaustausch|")));
     }
 };
 
@@ -66,6 +71,9 @@ TEST_F(LanguageTest, SwitchingToEnglishAndBackTranslatesTheWindowTheMessagesAndT
     EXPECT_EQ(Formats::formatNumber(1234.5, 1), QStringLiteral("1234.5"));
     EXPECT_EQ(ui::uiLanguage(), 1033);
     EXPECT_TRUE(main().menuAction(QStringLiteral("English1"))->isChecked());
+    EXPECT_EQ(main().LMDAboutDlg1->caption(), QStringLiteral("About Kolvu"));
+    EXPECT_EQ(main().LMDAboutDlg1->customButtonCaption(), QStringLiteral("System info"));
+    EXPECT_TRUE(main().SaveDialog1->filter().startsWith(QStringLiteral("Marbo data exchange|")));
     // The hint of a command that is not there speaks the language too.
     EXPECT_EQ(main().menuAction(QStringLiteral("Inventur1"))->toolTip(), TomMain::notAvailableHint());
     EXPECT_TRUE(TomMain::notAvailableHint().startsWith(QStringLiteral("This function")));
