@@ -7,7 +7,9 @@
 #include "data/TdmVudadov.h"
 #include "shell/TfrmLogin.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -77,6 +79,25 @@ TEST_F(ActivationTest, ClosingAModalFormDoesNotCount) {
     ASSERT_TRUE(main().runCommand(QStringLiteral("LMDSpeedButton3")));
     EXPECT_TRUE(shown);
     EXPECT_TRUE(waitFor([&] { return main().isActiveWindow(); }));
+    settle();
+    EXPECT_EQ(counter(), 1);
+}
+
+TEST_F(ActivationTest, OpeningAndClosingAMenuDoesNotCount) {
+    makeMain();
+    expectOpenModeWarning();
+    showAndWaitForActivation();
+    ASSERT_EQ(counter(), 1);
+
+    // As on a desktop, the open menu takes the focus and gives it back when it closes.
+    QMenu* file = main().menu(QStringLiteral("Datei1"));
+    file->popup(main().mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(waitFor([&] { return file->isVisible(); }));
+    file->windowHandle()->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == file->windowHandle(); }));
+    file->close();
+    main().activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == main().windowHandle(); }));
     settle();
     EXPECT_EQ(counter(), 1);
 }
