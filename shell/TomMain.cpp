@@ -170,7 +170,7 @@ void TomMain::buildWindow() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedWidth(100);
+    ProgressBar1->setFixedWidth(72);
     bottom->addWidget(ProgressBar1);
     layout->addWidget(Panel2);
 
