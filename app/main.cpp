@@ -6,13 +6,16 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
+#include "shell/TfrmLogin.h"
 #include "shell/TomMain.h"
 
 #include <QApplication>
 #include <memory>
 
 #ifdef KOLVU_HAVE_UI
+#include "common/Translate.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormTranslator.h"
 #include "platform/ui/QtDialogs.h"
 #endif
 
@@ -46,9 +49,12 @@ int main(int argc, char** argv) {
 
     kolvu::TdmVudadov dataModule;
     std::unique_ptr<kolvu::TomMain> omMain;
-    dataModule.createMainWindow = [&omMain] {
+    dataModule.createMainWindow = [&omMain, &dataModule] {
         if (!omMain) {
-            omMain = std::make_unique<kolvu::TomMain>();
+            omMain.reset(kolvu::ui::createForm<kolvu::TomMain>(dataModule));
+            // Closing the main window ends the program, the desk and the log window with it.
+            QObject::connect(omMain.get(), &kolvu::TomMain::mainWindowClosed, qApp, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
         }
     };
 #ifdef KOLVU_HAVE_UI
@@ -63,12 +69,21 @@ int main(int argc, char** argv) {
             dataModule.LoadWindow(name, target);
             return stored;
         });
+    // Forms translate themselves, when activated, into the data module's language.
+    kolvu::ui::setFormTranslator([&dataModule](QWidget& form) {
+        int language = 1031;
+        kolvu::db::guarded([&] { language = dataModule.GetSprache(); });
+        kolvu::applyLanguage(&form, language);
+    });
 #endif
     if (!dataModule.DataModuleCreate()) {
         return 1;
     }
 
     dataModule.createMainWindow();
-    omMain->show();
+    // The forms the main window's commands open, created after it as at the start.
+    std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>());
+    omMain->setAction(QStringLiteral("TfrmLogin"), [&frmLogin] { frmLogin->showModal(); });
+    omMain->showNonModal();
     return QApplication::exec();
 }

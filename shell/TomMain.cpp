@@ -1,31 +1,674 @@
 #include "shell/TomMain.h"
 
 #include "common/StringTable.h"
+#include "common/SystemRoutines.h"
+#include "common/Translate.h"
+#include "data/TdmVudadov.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Errors.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/UiTexts.h"
+#include "shell/FileDialogComponent.h"
+#include "shell/MainCommands.h"
+#include "shell/MainIcons.h"
+#include "shell/TAboutDlg.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#ifndef KOLVU_MAKER_WEB_ADDRESS
+#define KOLVU_MAKER_WEB_ADDRESS ""
+#endif
+#ifndef KOLVU_MAKER_MAIL_ADDRESS
+#define KOLVU_MAKER_MAIL_ADDRESS ""
+#endif
+#ifndef KOLVU_BUILD_VERSION
+#define KOLVU_BUILD_VERSION ""
+#endif
 
 namespace kolvu {
 
-TomMain::TomMain(QWidget* parent) : QWidget(parent, Qt::Window) {
+namespace {
+
+constexpr int kLanguageGerman = 1031;
+constexpr int kLanguageEnglish = 1033;
+// How long a hint stays up (the application's hint hide pause).
+constexpr int kHintHidePauseMs = 6000;
+
+QString manualFolderOverride;
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+bool english() {
+    return ui::uiLanguage() == kLanguageEnglish;
+}
+
+// Shows every widget's hint for the hint hide pause instead of Qt's own time.
+class HintHidePause final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void install() {
+        static QPointer<HintHidePause> installed;
+        if (!installed && qApp) {
+            installed = new HintHidePause(qApp);
+            qApp->installEventFilter(installed);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Menus show the hints of their entries themselves.
+        if (!widget || qobject_cast<QMenu*>(widget) || widget->toolTip().isEmpty()) {
+            return false;
+        }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, {}, kHintHidePauseMs);
+        return true;
+    }
+};
+
+// Swallows the errors of the activation counter: the step fails silently.
+void quietly(const db::Error& error) {
+    qWarning("TomMain: activation counter: %s", qUtf8Printable(error.message()));
+}
+
+}  // namespace
+
+TomMain::TomMain(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), dm_(dm) {
     setObjectName(QStringLiteral("omMain"));
-    SetCaption();
+    buildWindow();
+    applyCommandStates();
+}
+
+TomMain::~TomMain() = default;
+
+// ---- Building -------------------------------------------------------------------
+
+void TomMain::buildWindow() {
     auto* layout = new QVBoxLayout(this);
-    Button1 = new QPushButton(QStringLiteral("Beenden"), this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    layout->setMenuBar(MainMenu1);
+    buildMenus();
+
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setAutoFillBackground(true);
+    QPalette grey = panel->palette();
+    grey.setColor(QPalette::Window, QColor(212, 208, 200));
+    panel->setPalette(grey);
+    Panel1 = panel;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(Panel1, 1);
+
+    auto* grid = new QGridLayout(Panel1);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(12);
+    for (const MainCommand& command : mainCommands()) {
+        if (command.kind == CommandKind::Button && QLatin1String(command.name) != u"Button1") {
+            makeSpeedButton(command);
+        }
+    }
+    // Daily work at the bottom, where the hand goes most often.
+    QToolButton* const order[3][2] = {{LMDSpeedButton3, LMDSpeedButton2},
+                                      {LMDSpeedButton1, LMDSpeedButton4},
+                                      {LMDSpeedButton5, LMDSpeedButton6}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            grid->addWidget(order[row][column], row, column);
+        }
+    }
+    const MainCommand* quit = findMainCommand(QStringLiteral("Button1"));
+    Button1 = new QPushButton(u8(quit->caption), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setShortcut(QKeySequence(Qt::Key_Escape));
-    layout->addStretch();
-    layout->addWidget(Button1, 0, Qt::AlignRight);
-    connect(Button1, &QPushButton::clicked, this, &TomMain::Button1Click);
-    resize(640, 400);
+    Button1->setMinimumWidth(100);
+    grid->addWidget(Button1, 3, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->setRowStretch(3, 0);
+    wireControl(*quit, Button1);
+    buttons_.insert(QStringLiteral("Button1"), Button1);
+    setCancelButton(Button1);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* bottom = new QHBoxLayout(Panel2);
+    bottom->setContentsMargins(0, 0, 4, 0);
+    bottom->setSpacing(4);
+    StatusBar1 = new QStatusBar(Panel2);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    bottom->addWidget(StatusBar1, 1);
+    ProgressBar1 = new QProgressBar(Panel2);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedWidth(72);
+    bottom->addWidget(ProgressBar1);
+    layout->addWidget(Panel2);
+
+    SaveDialog1 = new TFileDialogComponent(QStringLiteral("SaveDialog1"), FileDialogKind::Save, this);
+    SaveDialog1->setDefaultExt(QStringLiteral("ZQV"));
+    SaveDialog1->setFilter(
+        QStringLiteral("Marbo Datenaustausch|*.ZQV|CSV-Austausch|*.CSV|Protokolldateien|*.PKL|Alle Dateien|*.*"));
+    SaveDialog1->setOverwritePrompt(true);
+    OpenDialog1 = new TFileDialogComponent(QStringLiteral("OpenDialog1"), FileDialogKind::Open, this);
+    LMDAboutDlg1 = new TAboutDlg(this);
+}
+
+void TomMain::buildMenus() {
+    QMenu* current = nullptr;
+    auto* languages = new QActionGroup(this);
+    languages->setExclusive(true);
+    for (const MainCommand& command : mainCommands()) {
+        switch (command.kind) {
+        case CommandKind::Menu: {
+            current = MainMenu1->addMenu(u8(command.caption));
+            current->setObjectName(QString::fromLatin1(command.name));
+            current->setToolTipsVisible(true);
+            menus_.insert(current->objectName(), current);
+            menuActions_.insert(current->objectName(), current->menuAction());
+            break;
+        }
+        case CommandKind::TopItem: {
+            current = nullptr;
+            auto* action = new QAction(u8(command.caption), this);
+            action->setObjectName(QString::fromLatin1(command.name));
+            MainMenu1->addAction(action);
+            menuActions_.insert(action->objectName(), action);
+            wireControl(command, action);
+            break;
+        }
+        case CommandKind::Item: {
+            auto* action = new QAction(u8(command.caption), this);
+            action->setObjectName(QString::fromLatin1(command.name));
+            current->addAction(action);
+            menuActions_.insert(action->objectName(), action);
+            wireControl(command, action);
+            if (current->objectName() == u"Sprache1") {
+                action->setCheckable(true);
+                languages->addAction(action);
+            }
+            break;
+        }
+        case CommandKind::Separator:
+            current->addSeparator();
+            break;
+        case CommandKind::Button:
+            break;
+        }
+    }
+}
+
+QToolButton* TomMain::makeSpeedButton(const MainCommand& command) {
+    auto* button = new QToolButton(Panel1);
+    const QString name = QString::fromLatin1(command.name);
+    button->setObjectName(name);
+    button->setText(u8(command.caption));
+    button->setIcon(mainButtonIcon(name));
+    button->setIconSize(QSize(48, 48));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    button->setMinimumSize(150, 88);
+    QFont bold = button->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    button->setFont(bold);
+    QToolButton** slot = nullptr;
+    if (name == u"LMDSpeedButton1") {
+        slot = &LMDSpeedButton1;
+    } else if (name == u"LMDSpeedButton2") {
+        slot = &LMDSpeedButton2;
+    } else if (name == u"LMDSpeedButton3") {
+        slot = &LMDSpeedButton3;
+    } else if (name == u"LMDSpeedButton4") {
+        slot = &LMDSpeedButton4;
+    } else if (name == u"LMDSpeedButton5") {
+        slot = &LMDSpeedButton5;
+    } else if (name == u"LMDSpeedButton6") {
+        slot = &LMDSpeedButton6;
+    }
+    if (slot) {
+        *slot = button;
+    }
+    buttons_.insert(name, button);
+    wireControl(command, button);
+    return button;
+}
+
+void TomMain::wireControl(const MainCommand& command, QObject* control) {
+    const QString name = QString::fromLatin1(command.name);
+    if (auto* action = qobject_cast<QAction*>(control)) {
+        connect(action, &QAction::triggered, this, [this, name] { runCommand(name); });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        connect(button, &QAbstractButton::clicked, this, [this, name] { runCommand(name); });
+    }
+}
+
+// ---- Commands -------------------------------------------------------------------
+
+void TomMain::setAction(const QString& key, Action action) {
+    if (action) {
+        actions_.insert(key, std::move(action));
+    } else {
+        actions_.remove(key);
+    }
+    applyCommandStates();
+}
+
+bool TomMain::isAvailable(const QString& needs) const {
+    if (needs == QLatin1String(kNeedsReindex)) {
+        return bool(dm_.onReindex);
+    }
+    if (needs == QLatin1String(kNeedsMakerWeb)) {
+        return !makerWebAddress().isEmpty();
+    }
+    if (needs == QLatin1String(kNeedsMakerMail)) {
+        return !makerMailAddress().isEmpty();
+    }
+    const auto found = actions_.constFind(needs);
+    return found != actions_.constEnd() && bool(*found);
+}
+
+QString TomMain::notAvailableHint() {
+    return english() ? QStringLiteral("This function is not available in this version yet.")
+                     : u8("Diese Funktion ist in dieser Version noch nicht verfügbar.");
+}
+
+void TomMain::applyCommandStates() {
+    const QString makerHint = english() ? QStringLiteral("The maker's address is not set up in this installation.")
+                                        : u8("Die Adresse des Herstellers ist in dieser Installation nicht eingerichtet.");
+    for (const MainCommand& command : mainCommands()) {
+        if (!command.name) {
+            continue;
+        }
+        const QString name = QString::fromLatin1(command.name);
+        const QString needs = command.needs ? QString::fromLatin1(command.needs) : QString();
+        const bool available = needs.isEmpty() || isAvailable(needs);
+        const bool allowed = rightsAllow(command.rights, appliedRights_);
+        // Debug1 shows only while the development environment runs, which it never does here.
+        const bool visible = name != u"Debug1" && (command.gate == Gate::Visible ? allowed : true);
+        const bool enabled = available && (command.gate == Gate::Visible || allowed);
+        QString hint;
+        if (!available) {
+            hint = needs.startsWith(QStringLiteral("maker:")) ? makerHint : notAvailableHint();
+        }
+        if (QAction* action = menuActions_.value(name)) {
+            action->setVisible(visible);
+            action->setEnabled(enabled);
+            action->setToolTip(hint);
+            action->setStatusTip(hint);
+        }
+        if (QWidget* button = buttons_.value(name)) {
+            button->setVisible(visible);
+            button->setEnabled(enabled);
+            button->setToolTip(hint);
+            button->setStatusTip(hint);
+        }
+    }
+}
+
+bool TomMain::runCommand(const QString& controlName) {
+    const MainCommand* command = findMainCommand(controlName);
+    if (!command || command->kind == CommandKind::Menu) {
+        return false;
+    }
+    bool usable = false;
+    if (const QAction* action = menuActions_.value(controlName)) {
+        usable = action->isEnabled() && action->isVisible();
+    } else if (const QWidget* button = buttons_.value(controlName)) {
+        usable = button->isEnabled() && !button->isHidden();
+    }
+    if (!usable) {
+        return false;
+    }
+    db::guarded([this, command] {
+        if (command->handler) {
+            (this->*command->handler)();
+        } else if (command->needs) {
+            runAction(QString::fromLatin1(command->needs));
+        }
+    });
+    return true;
+}
+
+void TomMain::runAction(const QString& key) {
+    const auto found = actions_.constFind(key);
+    if (found != actions_.constEnd() && *found) {
+        // A copy: the action may register or remove actions while it runs.
+        const Action action = *found;
+        action();
+    }
+}
+
+QAction* TomMain::menuAction(const QString& name) const {
+    return menuActions_.value(name);
+}
+
+QMenu* TomMain::menu(const QString& name) const {
+    return menus_.value(name);
+}
+
+void TomMain::setBusy(bool busy) {
+    busy_ = busy;
+}
+
+// ---- Creation, activation, closing ----------------------------------------------
+
+void TomMain::FormCreate() {
+    setWindowName(QStringLiteral("Menue"));
+    if (!loadWindowPosition()) {
+        resize(453, 438);
+        centreOnDesktop();
+    }
+    HintHidePause::install();
+    SetCaption();
 }
 
 void TomMain::SetCaption() {
     setWindowTitle(S(64662));
 }
 
+void TomMain::FormActivate() {
+    const std::optional<int> counter = countActivation();
+    if (counter && *counter % 10 == 0) {
+        db::guarded([this] { SucheUpdate(); });
+    }
+    // The Debug menu would appear here while the development environment runs; never here.
+    int language = 0;
+    if (db::guarded([&] { language = dm_.GetSprache(); })) {
+        if (language == kLanguageGerman) {
+            Deutsch1Click();
+        } else if (language == kLanguageEnglish) {
+            English1Click();
+        }
+    }
+    // When the user check fails, the rights stay as they were: none before the first login.
+    db::guarded([this] { checkUserManagement(); });
+    appliedRights_ = rightsOf(dm_);
+    applyCommandStates();
+}
+
+std::optional<int> TomMain::countActivation() {
+    db::Table& settings = dm_.tblVorgaben;
+    // Someone else's pending edit of the settings row is not ours to post.
+    if (settings.isEditing()) {
+        return std::nullopt;
+    }
+    const bool wasOpen = settings.active();
+    std::optional<int> counted;
+    db::guarded(
+        [&] {
+            if (!wasOpen) {
+                settings.open();
+            }
+            db::Field& zaehler = settings.fieldByName(QStringLiteral("zaehler"));
+            const int next = zaehler.asInteger() + 1;
+            counted = next;
+            settings.edit();
+            zaehler.setAsInteger(next);
+            settings.post();
+        },
+        quietly);
+    db::guarded(
+        [&] {
+            if (settings.isEditing()) {
+                settings.cancel();
+            }
+            if (!wasOpen) {
+                settings.close();
+            }
+        },
+        quietly);
+    return counted;
+}
+
+void TomMain::checkUserManagement() {
+    // Without an administrator every right is granted and no login is asked.
+    if (dm_.CountUserAdministrators() == 0) {
+        dm_.SetAllRights(true);
+        showWarning(S(64604));
+        return;
+    }
+    if (!dm_.UserName.isEmpty()) {
+        return;
+    }
+    if (isAvailable(QStringLiteral("TfrmLogin"))) {
+        runAction(QStringLiteral("TfrmLogin"));
+    } else if (!loginMissingShown_) {
+        // Without the login nobody gets a right: the protected commands stay locked.
+        loginMissingShown_ = true;
+        showWarning(u8("Die Benutzerverwaltung ist eingeschaltet, die Anmeldung ist in dieser Version aber noch "
+                       "nicht verfügbar.\r\nDie geschützten Funktionen bleiben gesperrt."));
+    }
+}
+
+bool TomMain::formCloseQuery() {
+    // The picture reload runs inside this window's event handling: closing under it would pull the floor away.
+    return !busy_;
+}
+
+void TomMain::FormClose() {
+    saveWindowPosition();
+    db::guarded([this] {
+        if (dm_.CountUserAdministrators() == 0) {
+            showWarning(S(64605));
+        }
+    });
+    emit mainWindowClosed();
+}
+
+bool TomMain::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (!tip.isEmpty()) {
+            StatusBar1->showMessage(tip);
+            tipShown_ = tip;
+        } else if (!tipShown_.isEmpty()) {
+            // Only the hint goes away again, never a text of a maintenance command.
+            if (StatusBar1->currentMessage() == tipShown_) {
+                StatusBar1->clearMessage();
+            }
+            tipShown_.clear();
+        }
+        return true;
+    }
+    return ui::Form::event(event);
+}
+
+// ---- Handlers -------------------------------------------------------------------
+
+void TomMain::SucheUpdate() {
+    runAction(QStringLiteral("SucheUpdate"));
+}
+
+void TomMain::openDesk(bool lending) {
+    if (!dm_.Ausleihrecht) {
+        showWarning(S(64602));
+        return;
+    }
+    dm_.LeihModus = lending ? TLeihModus::Ausleihe : TLeihModus::Rueckgabe;
+    // The log window first, so that the desk opens on top of it.
+    runAction(QStringLiteral("TfrmProtokoll"));
+    runAction(QStringLiteral("TfrmAusleihen"));
+}
+
+void TomMain::RxSpeedButton5Click() {
+    openDesk(true);
+}
+
+void TomMain::RxSpeedButton6Click() {
+    openDesk(false);
+}
+
 void TomMain::Button1Click() {
-    close();
+    if (!busy_) {
+        close();
+    }
+}
+
+void TomMain::Anmelden1Click() {
+    runAction(QStringLiteral("TfrmLogin"));
+    FormActivate();
+}
+
+void TomMain::Barcodesprfen1Click() {
+    runAction(QStringLiteral("Barcodesprfen1Click"));
+}
+
+void TomMain::protokoll1Click() {
+    runAction(QStringLiteral("TfrmProtokoll"));
+}
+
+void TomMain::vorgaben1Click() {
+    if (dm_.UserAdminRecht || dm_.VorgabenRecht) {
+        runAction(QStringLiteral("TfrmVorgaben"));
+    } else {
+        showInfo(S(64683));
+    }
+}
+
+void TomMain::Reorganisation1Click() {
+    if (dm_.onReindex) {
+        dm_.onReindex();
+    }
+}
+
+void TomMain::setManualFolder(const QString& folder) {
+    manualFolderOverride = folder;
+}
+
+QString TomMain::manualFolder() {
+    return manualFolderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : manualFolderOverride;
+}
+
+void TomMain::Handbuchanzeigen1Click() {
+    const QString path = QDir(manualFolder()).filePath(u8("Handbuch Bücherei.pdf").normalized(QString::NormalizationForm_C));
+    if (!QFileInfo::exists(path)) {
+        showError(S(64664));
+        return;
+    }
+    // No reader installer is offered: nothing found in a folder is started.
+    if (!sys::shell().open(path)) {
+        MessageRequest request;
+        request.type = MsgType::Error;
+        request.text = S(64666);
+        request.buttons = Cancel;
+        dialogs().message(request);
+    }
+}
+
+void TomMain::Info1Click() {
+    QString appVersion;
+    QString dbVersion;
+    db::Table& settings = dm_.tblVorgaben;
+    const bool wasOpen = settings.active();
+    db::guarded([&] {
+        if (!wasOpen) {
+            settings.open();
+        }
+        appVersion = QString::number(settings.fieldByName(QStringLiteral("AppVersion")).asFloat(), 'f', 3);
+        dbVersion = settings.fieldByName(QStringLiteral("Version")).asString();
+    });
+    if (!wasOpen) {
+        db::guarded([&] { settings.close(); });
+    }
+    const QString lineBreak = QStringLiteral("\r\n");
+    LMDAboutDlg1->Description = S(64667) + lineBreak + lineBreak + S(64640);
+    LMDAboutDlg1->Version = S(64641) + appVersion + lineBreak + S(64642) + dbVersion + lineBreak +
+                            QStringLiteral("Build: ") + QStringLiteral(KOLVU_BUILD_VERSION) + lineBreak + S(64643) +
+                            GetAliasPath(TdmVudadov::AliasName()).value_or(QString());
+    LMDAboutDlg1->Email = makerMailAddress();
+    LMDAboutDlg1->Url = makerWebAddress();
+    LMDAboutDlg1->OnCustomClick = nullptr;
+    if (isAvailable(QStringLiteral("TfrmSystemInfo"))) {
+        LMDAboutDlg1->OnCustomClick = [this] { db::guarded([this] { LMDAboutDlg1CustomClick(); }); };
+    }
+    LMDAboutDlg1->CustomUnavailableHint = notAvailableHint();
+    LMDAboutDlg1->Execute();
+}
+
+void TomMain::LMDAboutDlg1CustomClick() {
+    runAction(QStringLiteral("TfrmSystemInfo"));
+}
+
+QString TomMain::makerWebAddress() {
+    return QStringLiteral(KOLVU_MAKER_WEB_ADDRESS);
+}
+
+QString TomMain::makerMailAddress() {
+    return QStringLiteral(KOLVU_MAKER_MAIL_ADDRESS);
+}
+
+void TomMain::MarboimInternet1Click() {
+    if (!makerWebAddress().isEmpty()) {
+        sys::shell().open(makerWebAddress());
+    }
+}
+
+void TomMain::EMailanMarbo1Click() {
+    if (!makerMailAddress().isEmpty()) {
+        sys::shell().open(QStringLiteral("mailto:") + makerMailAddress());
+    }
+}
+
+// ---- Language -------------------------------------------------------------------
+
+void TomMain::Deutsch1Click() {
+    switchLanguage(kLanguageGerman);
+}
+
+void TomMain::English1Click() {
+    switchLanguage(kLanguageEnglish);
+}
+
+void TomMain::switchLanguage(int languageId) {
+    Formats::setForLanguage(languageId);
+    ui::setUiLanguage(languageId);
+    // Written only when it changes: every activation applies the language.
+    db::guarded([&] {
+        if (dm_.GetSprache() != languageId) {
+            dm_.SetSprache(languageId);
+        }
+    });
+    applyLanguage(this, languageId);
+    dm_.AusleiheText = S(64708);
+    dm_.RueckgabeText = S(64709);
+    SetCaption();
+    if (QAction* german = menuActions_.value(QStringLiteral("Deutsch1"))) {
+        german->setChecked(languageId == kLanguageGerman);
+    }
+    if (QAction* englishEntry = menuActions_.value(QStringLiteral("English1"))) {
+        englishEntry->setChecked(languageId == kLanguageEnglish);
+    }
+    applyCommandStates();
 }
 
 }  // namespace kolvu

@@ -1,23 +1,152 @@
 #pragma once
-// Temporary stand-in for the main window TomMain: the caption and the quit
-// button only, until the main window with its menus replaces it.
+// The main window TomMain (instance omMain): the menus, the big buttons, the
+// counting of activations, the login, the language and the rights-driven
+// enabling. Closing it ends the program.
 
-#include <QWidget>
+#include "platform/ui/Form.h"
 
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
 class QPushButton;
+class QStatusBar;
+class QToolButton;
 
 namespace kolvu {
 
-// The main window (placeholder): closing it ends the program.
-class TomMain : public QWidget {
+class TdmVudadov;
+class TAboutDlg;
+class TFileDialogComponent;
+struct MainCommand;
+
+// The main window. The forms and routines that other parts of the program
+// build plug in as actions (setAction); a command whose action is missing is
+// disabled and says that it is not available yet, whatever the rights.
+class TomMain : public ui::Form {
+    Q_OBJECT
+
 public:
-    explicit TomMain(QWidget* parent = nullptr);
+    using Action = std::function<void()>;
 
-    // Sets the caption from the string table (64662).
+    explicit TomMain(TdmVudadov& dm, QWidget* parent = nullptr);
+    ~TomMain() override;
+
+    // Registers what a command runs; an empty action removes it. Keys: the class
+    // name of a form for the command that opens it ("TfrmAusleihen" shows the
+    // desk without blocking, "TfrmAutor" the authors form modally, "TfrmLogin"
+    // the login modally ...), the handler name for a maintenance command
+    // ("Datensicherung4Click"), "SucheUpdate" for the update check.
+    void setAction(const QString& key, Action action);
+    // Whether what a command needs is there (a registered action, or the
+    // data module's reorganisation, or the maker's address).
+    bool isAvailable(const QString& needs) const;
+    // Runs a control's command as if the user chose it; false when the control
+    // is unknown, hidden or disabled.
+    bool runCommand(const QString& controlName);
+
+    // ---- Published routines -------------------------------------------------
+    // The caption from string 64662 (the language file's text while one is loaded).
     void SetCaption();
-    void Button1Click();
+    // The update check (run on every tenth activation); nothing while none is registered.
+    void SucheUpdate();
 
-    QPushButton* Button1 = nullptr;  // "Beenden"
+    // ---- Event handlers -----------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void RxSpeedButton5Click();  // "Ausleihe"
+    void RxSpeedButton6Click();  // "Rückgabe"
+    void Button1Click();         // "Beenden"
+    void Anmelden1Click();
+    void Barcodesprfen1Click();  // also run by the reader import
+    void protokoll1Click();
+    void vorgaben1Click();
+    void Reorganisation1Click();
+    void Handbuchanzeigen1Click();
+    void Info1Click();
+    void LMDAboutDlg1CustomClick();
+    void MarboimInternet1Click();
+    void EMailanMarbo1Click();
+    void Deutsch1Click();
+    void English1Click();
+
+    // Set while the picture reload runs: the window cannot be closed then.
+    bool busy() const { return busy_; }
+    void setBusy(bool busy);
+
+    // ---- Components (objectName = component name) ---------------------------
+    QMenuBar* MainMenu1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QToolButton* LMDSpeedButton1 = nullptr;  // "Leser"
+    QToolButton* LMDSpeedButton2 = nullptr;  // "Verlage"
+    QToolButton* LMDSpeedButton3 = nullptr;  // "Autoren"
+    QToolButton* LMDSpeedButton4 = nullptr;  // "Bücher"
+    QToolButton* LMDSpeedButton5 = nullptr;  // "Ausleihe"
+    QToolButton* LMDSpeedButton6 = nullptr;  // "Rückgabe"
+    QPushButton* Button1 = nullptr;          // "Beenden"
+    QWidget* Panel2 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    TFileDialogComponent* SaveDialog1 = nullptr;
+    TFileDialogComponent* OpenDialog1 = nullptr;
+    TAboutDlg* LMDAboutDlg1 = nullptr;
+
+    // A menu entry (or the entry of a top-level menu) by component name; nullptr when unknown.
+    QAction* menuAction(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+
+    // The text a command shows while it is not available.
+    static QString notAvailableHint();
+    // The maker's addresses, values of the build; empty when not configured.
+    static QString makerWebAddress();
+    static QString makerMailAddress();
+    // The folder of the manual "Handbuch Bücherei.pdf": the program's folder
+    // unless a test sets another (empty restores it).
+    static void setManualFolder(const QString& folder);
+    static QString manualFolder();
+
+signals:
+    // After FormClose: the program ends (the desk or the log window may still be open).
+    void mainWindowClosed();
+
+protected:
+    void formCreate() override { FormCreate(); }
+    void formActivate() override { FormActivate(); }
+    bool formCloseQuery() override;
+    void formClose() override { FormClose(); }
+    bool event(QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    QToolButton* makeSpeedButton(const MainCommand& command);
+    void wireControl(const MainCommand& command, QObject* control);
+    // Enables and shows every control from the rights of the last activation and what is available.
+    void applyCommandStates();
+    void runAction(const QString& key);
+    // Step 1 of the activation: the new counter; nullopt when it could not be read.
+    std::optional<int> countActivation();
+    // Step 5 of the activation.
+    void checkUserManagement();
+    void switchLanguage(int languageId);
+    void openDesk(bool lending);
+
+    TdmVudadov& dm_;
+    QHash<QString, Action> actions_;
+    QHash<QString, QAction*> menuActions_;
+    QHash<QString, QMenu*> menus_;
+    QHash<QString, QWidget*> buttons_;
+    // The rights as the last activation applied them (none before the first).
+    unsigned appliedRights_ = 0;
+    bool busy_ = false;
+    bool loginMissingShown_ = false;
+    QString tipShown_;
 };
 
 }  // namespace kolvu

@@ -73,6 +73,10 @@ private:
         if (!window) {
             return;
         }
+        // A menu or another popup borrows the focus of its window: going there and back is no change of window.
+        if (window->type() == Qt::Popup || window->type() == Qt::ToolTip) {
+            return;
+        }
         const Record previous = last_;
         last_ = record(window);
         Form* form = nullptr;

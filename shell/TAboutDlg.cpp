@@ -1,0 +1,76 @@
+#include "shell/TAboutDlg.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/UiTexts.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kolvu {
+
+TAboutDlg::TAboutDlg(QObject* owner)
+    : QObject(owner), caption_(QString::fromUtf8("Über Kolvu")), customButtonCaption_(QStringLiteral("Systeminfo")) {
+    setObjectName(QStringLiteral("LMDAboutDlg1"));
+    AppName = QStringLiteral("Marbo Kolvu");
+}
+
+void TAboutDlg::Execute() {
+    ui::Form box(QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.setWindowTitle(caption_);
+    box.setWindowFlag(Qt::Dialog);
+    auto* layout = new QVBoxLayout(&box);
+
+    QLabel* name = ui::makeLabel(&box, QStringLiteral("lblAppName"), AppName, true);
+    QFont big = name->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    name->setFont(big);
+    layout->addWidget(name);
+
+    QLabel* description = ui::makeLabel(&box, QStringLiteral("lblDescription"), ui::plainLines(Description));
+    description->setWordWrap(true);
+    layout->addWidget(description);
+    QLabel* version = ui::makeLabel(&box, QStringLiteral("lblVersion"), ui::plainLines(Version));
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(version);
+    for (const auto& [objectName, text] : {std::pair{"lblEmail", Email}, std::pair{"lblUrl", Url}}) {
+        if (!text.isEmpty()) {
+            QLabel* label = ui::makeLabel(&box, QString::fromLatin1(objectName), text);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            layout->addWidget(label);
+        }
+    }
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* custom = ui::makeButton(&box, QStringLiteral("btnCustom"), customButtonCaption_);
+    custom->setEnabled(bool(OnCustomClick));
+    if (!OnCustomClick) {
+        custom->setToolTip(CustomUnavailableHint);
+    }
+    QObject::connect(custom, &QPushButton::clicked, &box, [this] {
+        if (OnCustomClick) {
+            OnCustomClick();
+        }
+    });
+    QPushButton* ok = ui::makeButton(&box, QStringLiteral("btnOk"), ui::buttonText(Ok));
+    box.setButtonResult(ok, ui::ModalResult::Ok);
+    box.setDefaultButton(ok);
+    box.setCancelButton(ok);
+    buttons->addWidget(custom);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+
+    box.setMinimumWidth(460);
+    box.adjustSize();
+    box.centreOnDesktop();
+    box_ = &box;
+    box.showModal();
+    box_ = nullptr;
+}
+
+}  // namespace kolvu

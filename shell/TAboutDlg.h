@@ -1,0 +1,50 @@
+#pragma once
+// The about box of the main window as a component (LMDAboutDlg1): its texts
+// are properties that the main window fills and the language file translates.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+namespace kolvu {
+
+namespace ui {
+class Form;
+}
+
+// Settings of the about box; Execute() shows it modally.
+class TAboutDlg : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(QString customButtonCaption READ customButtonCaption WRITE setCustomButtonCaption)
+
+public:
+    explicit TAboutDlg(QObject* owner);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption) { caption_ = caption; }
+    QString customButtonCaption() const { return customButtonCaption_; }
+    void setCustomButtonCaption(const QString& caption) { customButtonCaption_ = caption; }
+
+    QString AppName;
+    QString Description;
+    QString Version;
+    QString Email;
+    QString Url;
+    // The custom button's work; the button is disabled while none is set.
+    std::function<void()> OnCustomClick;
+    // Why the custom button is disabled (its tooltip).
+    QString CustomUnavailableHint;
+
+    void Execute();
+    // The box while Execute() shows it (tests close it), else nullptr.
+    ui::Form* shownBox() const { return box_; }
+
+private:
+    QString caption_;
+    QString customButtonCaption_;
+    QPointer<ui::Form> box_;
+};
+
+}  // namespace kolvu
