@@ -6,7 +6,10 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
+#include "circulation/TfrmAusleihen.h"
+#include "shell/LogWindowHooks.h"
 #include "shell/TfrmLogin.h"
+#include "shell/TfrmProtokoll.h"
 #include "shell/TomMain.h"
 
 #include <QApplication>
@@ -84,6 +87,11 @@ int main(int argc, char** argv) {
     // The forms the main window's commands open, created after it as at the start.
     std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>());
     omMain->setAction(QStringLiteral("TfrmLogin"), [&frmLogin] { frmLogin->showModal(); });
+    // The desk and the log window live for the whole run and are shown without blocking.
+    std::unique_ptr<kolvu::TfrmAusleihen> frmAusleihen(kolvu::ui::createForm<kolvu::TfrmAusleihen>(dataModule));
+    std::unique_ptr<kolvu::TfrmProtokoll> frmProtokoll(kolvu::ui::createForm<kolvu::TfrmProtokoll>(dataModule));
+    omMain->setAction(QStringLiteral("TfrmAusleihen"), [&dataModule] { kolvu::openDesk(dataModule.LeihModus); });
+    omMain->setAction(QStringLiteral("TfrmProtokoll"), [] { kolvu::showLogWindow(); });
     omMain->showNonModal();
     return QApplication::exec();
 }

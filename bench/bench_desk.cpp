@@ -219,14 +219,20 @@ void lendWithLogWindow(benchmark::State& state, bool withDatumIndex) {
                        ":bis ORDER BY p.ID"));
     log.paramByName(QStringLiteral("von")).setAsDate(kolvu::Clock::today());
     log.paramByName(QStringLiteral("bis")).setAsDate(kolvu::Clock::today());
-    kolvu::logWindowHooks().isShown = [] { return true; };
+    // A shown log window over today's rows, re-read after each desk row.
+    kolvu::logWindowHooks().set({{}, [&log] {
+                                     log.close();
+                                     log.open();
+                                     log.last();
+                                 },
+                                 {}});
     desk.btnAusleihmodusClick();
     for (auto _ : state) {
         const auto [reader, copy] = library.nextLoan();
         desk.edBarcodeKindExit(reader);
         desk.edBarcodeBuchExit(copy);
     }
-    kolvu::logWindowHooks().isShown = nullptr;
+    kolvu::logWindowHooks().clear();
     log.close();
     log.setSql(before);
     if (withDatumIndex) {

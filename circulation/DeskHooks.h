@@ -1,7 +1,9 @@
 #pragma once
-// What the desk calls on windows it does not know: the log window registers
-// its refresh and close while it exists, the books form its modal edit of a
-// copy, the printing forms their print routines.
+// What the desk calls on windows it does not know: the books form its modal
+// edit of a copy, the printing forms their print routines. The log window is
+// reached through shell/LogWindowHooks.h.
+
+#include "shell/LogWindowHooks.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -10,16 +12,6 @@
 class QWidget;
 
 namespace kolvu {
-
-// The log window TfrmProtokoll's part; an unset function is skipped.
-struct LogWindowHooks {
-    // The window is shown (the desk then re-reads the log query for it).
-    std::function<bool()> isShown;
-    // Repaints the window after the log query was re-read (the newest row current).
-    std::function<void()> refresh;
-    // Closes (hides) the window.
-    std::function<void()> close;
-};
 
 // The books form TfrmVudadov's part.
 struct BooksFormDeskHooks {
@@ -40,13 +32,7 @@ struct DeskPrintHooks {
         PrintReport;
 };
 
-LogWindowHooks& logWindowHooks();
 BooksFormDeskHooks& booksFormDeskHooks();
 DeskPrintHooks& deskPrintHooks();
-
-// The calls the desk makes; each does nothing while no window registered.
-bool logWindowShown();
-void refreshLogWindow();
-void closeLogWindow();
 
 } // namespace kolvu

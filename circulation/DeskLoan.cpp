@@ -307,16 +307,8 @@ void DeskLogic::afterLogRow(LogAction action, const QDate& loanDate, int medient
 }
 
 void DeskLogic::refreshLog() {
-    // Only a log window on the screen needs the new row now; while it is hidden
-    // the query is left alone (the window rebuilds it when it is shown again),
-    // so that a loan costs the same however long the log has grown.
-    if (!logWindowShown()) {
-        return;
-    }
-    db::Query& log = m_dm.qryProtokoll;
-    log.close();
-    log.open();
-    log.last();
+    // The log window reads only the rows written since (nothing while it is
+    // hidden), so a loan costs the same however long the log has grown.
     refreshLogWindow();
 }
 
