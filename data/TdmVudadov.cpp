@@ -70,14 +70,14 @@ void TdmVudadov::setUpComponents() {
         {&tblGruppen, "tblGruppen", "benutzergruppen.db", nullptr},
         {&tblReindex, "tblReindex", nullptr, nullptr},
     };
-    for (const TableSpec& spec : tables) {
-        spec.table->setName(u(spec.name));
-        spec.table->setDatabase(&Database1);
-        if (spec.file) {
-            spec.table->setTableName(u(spec.file));
+    for (const TableSpec& entry : tables) {
+        entry.table->setName(u(entry.name));
+        entry.table->setDatabase(&Database1);
+        if (entry.file) {
+            entry.table->setTableName(u(entry.file));
         }
-        if (spec.index) {
-            spec.table->setIndexName(u(spec.index));
+        if (entry.index) {
+            entry.table->setIndexName(u(entry.index));
         }
     }
     // tblGruppen names dsKind as its master without master fields: no link, so none is set.
@@ -163,14 +163,14 @@ void TdmVudadov::setUpComponents() {
         {&qryFensterSelect, "qryFensterSelect",
          u("SELECT WindowName, XPos, YPos, Width, Height FROM Fenster WHERE WindowName = :wname"), nullptr},
     };
-    for (const QuerySpec& spec : queries) {
-        spec.query->setName(u(spec.name));
-        spec.query->setDatabase(&Database1);
-        if (!spec.sql.isEmpty()) {
-            spec.query->setSql(spec.sql);
+    for (const QuerySpec& entry : queries) {
+        entry.query->setName(u(entry.name));
+        entry.query->setDatabase(&Database1);
+        if (!entry.sql.isEmpty()) {
+            entry.query->setSql(entry.sql);
         }
-        if (spec.master) {
-            spec.query->setMasterSource(spec.master);
+        if (entry.master) {
+            entry.query->setMasterSource(entry.master);
         }
     }
     qryFensterSelect.paramByName(QStringLiteral("wname")).setType(db::FieldType::String);
@@ -212,9 +212,9 @@ void TdmVudadov::setUpComponents() {
         {&dsGruppen, "dsGruppen", &tblGruppen},
         {&dsVudadov_zu_Autor, "dsVudadov_zu_Autor", &qryVudadov_zu_Autor},
     };
-    for (const SourceSpec& spec : sources) {
-        spec.source->setObjectName(u(spec.name));
-        spec.source->setDataSet(spec.dataSet);
+    for (const SourceSpec& entry : sources) {
+        entry.source->setObjectName(u(entry.name));
+        entry.source->setDataSet(entry.dataSet);
     }
     dsVudadov_zu_Autor.setAutoEdit(false);
 }
