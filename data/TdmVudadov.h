@@ -331,6 +331,56 @@ private:
     TKopierpuffer Kopierpuffer;
     // The screen cursor (a Qt::CursorShape) remembered while the readers scroll; -1: none.
     int SavedCursor = -1;
+
+    // ==== Rules and users: additions (TdmVudadovRules.cpp, TdmVudadovUsers.cpp) ====
+public:
+    // The password typed in the readers form and not stored yet (as typed; never
+    // stored, logged or shown). The readers form sets it; each post of the readers clears it.
+    QString PendingPassword;
+    // The screen cursor for the readers' scroll; the application sets both (the
+    // data module links no GUI). Unset: the scroll leaves the cursor alone.
+    std::function<Qt::CursorShape()> currentCursor;
+    std::function<void(Qt::CursorShape shape)> setCursor;
+
+    // Deletes of copies, readers, authors and publishers need Schreibrecht; a
+    // reader who still has copies lent is kept (64727).
+    void tblBeforeDelete(db::DataSet& DataSet);
+    // Changes to the user groups need UserAdminRecht.
+    void tblGruppenBeforePost(db::DataSet& DataSet);
+    void tblGruppenBeforeDelete(db::DataSet& DataSet);
+
+    // Readers of a group with Useradmin "T" whose Passwort is not empty.
+    int CountUserAdministrators();
+    // The login question of the main window: without such an administrator every
+    // right is granted and false returned; otherwise true while nobody is logged in.
+    bool LoginNeeded();
+    void SetAllRights(bool granted);
+
+private:
+    // Opens Query1 on the statement (an error reaches the caller).
+    void openRuleQuery(const QString& sql, const QVariantMap& params);
+    // The first column of the first row through Query1, which is closed again; null when none.
+    QVariant ruleValue(const QString& sql, const QVariantMap& params);
+    // The user name of a reader for the stamp edits (empty for 0 or below).
+    QString stampUserName(qint64 readerId);
+    // The user's own reader row: its Id is UserID and its Username is UserName.
+    bool isOwnReaderRow(db::DataSet& DataSet) const;
+    // 64713, then the edit is cancelled and the operation refused.
+    [[noreturn]] void refuseForRights(db::DataSet& DataSet, bool cancelEdit);
+    void applyEditableState(const DataFormHooks& hooks) const;
+    NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
+    void addProtokollNotice(const QString& line);
+
+    // A duplicate barcode found before a post of a copy: its copies are marked
+    // once the post is written, so that the marking cannot collide with the post.
+    QString m_duplicateBarcode;
+
+    // Wires the handlers above into the data sets (before the constructor's own wiring).
+    struct RuleEvents {
+        explicit RuleEvents(TdmVudadov& dm);
+    };
+    RuleEvents m_ruleEvents{*this};
+    // ==== end of the rules and users additions ====
 };
 
 // The one data module; nullptr while none exists.

@@ -1,82 +1,571 @@
 // The dataset rules of the data module: before-post checks, new-record
-// defaults, the after-post flush, calculated fields, the shared record filter,
+// defaults, the after-post step, calculated fields, the shared record filter,
 // delete guards and the data-change handlers of the data forms.
 
 #include "data/TdmVudadov.h"
 
+#include "common/Isbn.h"
+#include "common/StringTable.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Formats.h"
+
+#include <utility>
+
 namespace kolvu {
 
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+QString textOf(const db::DataSet& dataSet, const char* field) { return dataSet.fieldByName(u(field)).asString(); }
+
+bool isT(const db::DataSet& dataSet, const char* field) { return textOf(dataSet, field) == QStringLiteral("T"); }
+
+qint64 numberOf(const db::DataSet& dataSet, const char* field) { return dataSet.fieldByName(u(field)).asLargeInt(); }
+
+void setText(db::DataSet& dataSet, const char* field, const QString& value) {
+    dataSet.fieldByName(u(field)).setAsString(value);
+}
+
+template <class Fn, class... Args>
+void call(const Fn& fn, Args&&... args) {
+    if (fn) {
+        fn(std::forward<Args>(args)...);
+    }
+}
+
+// The notice line of a duplicate inventory number in ProtokollListe.
+const char* const kInventoryNotice = "Die Inventarnummer #1# ist bereits vergeben.";
+const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
+
+// The own library's codes begin "20"; they alone have a successor of their own.
+const char* const kOwnCodePrefix = "20";
+
+}  // namespace
+
+// ---- Helpers ---------------------------------------------------------------
+
+void TdmVudadov::openRuleQuery(const QString& sql, const QVariantMap& params) {
+    QString error;
+    if (!SQLSelectChecked(sql, params, &error)) {
+        throw db::Error(error);
+    }
+}
+
+QVariant TdmVudadov::ruleValue(const QString& sql, const QVariantMap& params) {
+    openRuleQuery(sql, params);
+    QVariant value;
+    if (!Query1.isEmpty()) {
+        value = Query1.field(0).value();
+    }
+    Query1.close();
+    return value;
+}
+
+QString TdmVudadov::stampUserName(qint64 readerId) {
+    if (readerId <= 0) {
+        return {};
+    }
+    // A statement of its own: the data-change handlers run in the middle of other work on Query1.
+    return Database1.selectValue(QStringLiteral("SELECT Username FROM kind WHERE Id = :id"), QVariantMap{{QStringLiteral("id"), readerId}})
+        .toString();
+}
+
+bool TdmVudadov::isOwnReaderRow(db::DataSet& DataSet) const {
+    return &DataSet == &tblKind && UserID > 0 && numberOf(DataSet, "Id") == UserID &&
+           textOf(DataSet, "Username").toUpper() == UserName;
+}
+
+void TdmVudadov::refuseForRights(db::DataSet& DataSet, bool cancelEdit) {
+    showWarning(S(64713));
+    if (cancelEdit && DataSet.isEditing()) {
+        DataSet.cancel();
+    }
+    db::abort();
+}
+
+void TdmVudadov::addProtokollNotice(const QString& line) {
+    if (ProtokollListe.isEmpty()) {
+        ProtokollListe.append(fillPlaceholders(u(kProtokollHeader), Formats::formatDateTime(Clock::now())));
+    }
+    ProtokollListe.append(line);
+}
+
+// ---- Before post -----------------------------------------------------------
+
 void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
-    // implemented with the rules
+    const int stampUser = UserID > 0 ? UserID : 0;
+    if (&DataSet == &tblKind) {
+        if (!CheckBenutzername()) {
+            db::abort();
+        }
+        db::Field& group = DataSet.fieldByName(QStringLiteral("usergruppe"));
+        const bool hasUserName = !textOf(DataSet, "Username").isEmpty();
+        const bool hasPassword = !PendingPassword.isEmpty() || !textOf(DataSet, "Passwort").isEmpty();
+        if (group.asLargeInt() > 0 && (!hasUserName || !hasPassword)) {
+            openRuleQuery(QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
+                                         "FROM benutzergruppen WHERE Id = :id"),
+                          {{QStringLiteral("id"), group.asLargeInt()}});
+            bool anyRight = false;
+            if (Query1.recordCount() == 1) {
+                for (int i = 0; i < Query1.fieldCount(); ++i) {
+                    anyRight = anyRight || Query1.field(i).asString() == QStringLiteral("T");
+                }
+            }
+            Query1.close();
+            if (anyRight) {
+                showWarning(S(64712));
+                DataSet.cancel();
+                db::abort();
+            }
+        }
+        if (group.isNull() || group.asLargeInt() == 0) {
+            group.setAsInteger(4);  // "Leser"
+        }
+        DataSet.fieldByName(QStringLiteral("UpdateUser")).setAsInteger(stampUser);
+        DataSet.fieldByName(QStringLiteral("UpdateDate")).setAsDate(Clock::today());
+    }
+
+    if (!AendernRecht && !Ausleihrecht && !isOwnReaderRow(DataSet)) {
+        refuseForRights(DataSet, true);
+    }
+    if (&DataSet == &tblKind && !UserAdminRecht) {
+        // Groups and other users' passwords are the user administration's: a
+        // change by anyone else would hand out rights.
+        const db::Field& group = DataSet.fieldByName(QStringLiteral("usergruppe"));
+        const db::Field& password = DataSet.fieldByName(QStringLiteral("Passwort"));
+        const bool inserting = DataSet.state() == db::DataSetState::Insert;
+        // A reader stored without a group counts as "Leser", as the step above makes him.
+        const qint64 oldGroup = inserting ? 0 : group.oldValue().toLongLong();
+        const bool groupChanged = group.asLargeInt() != (oldGroup > 0 ? oldGroup : 4);
+        const bool passwordChanged = inserting ? !password.isNull() : password.value() != password.oldValue();
+        if (groupChanged || (passwordChanged && !isOwnReaderRow(DataSet))) {
+            refuseForRights(DataSet, true);
+        }
+    }
+
+    if (!keineFragen && SpeichernFragen()) {
+        if (ask(S(64725), Yes | No) == No) {
+            DataSet.cancel();
+            db::abort();
+        }
+    }
 }
 
 void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
-    // implemented with the rules
+    m_duplicateBarcode.clear();
+    const qint64 id = numberOf(DataSet, "Id");  // 0 for a new copy, so that every stored copy counts as another
+
+    db::Field& inventory = DataSet.fieldByName(QStringLiteral("Inventarnummer"));
+    const qint64 number = inventory.asLargeInt();
+    if (number <= 0) {
+        showWarning(S(64733));
+        inventory.setAsLargeInt(1);
+    } else {
+        openRuleQuery(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
+                      {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}});
+        try {
+            const qint64 count = Query1.field(0).asLargeInt();
+            Query1.close();
+            // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
+            if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
+                ++NumMessages;
+                if (NumMessages <= 5) {
+                    showWarning(S(64729, QString::number(number)));
+                }
+                setText(DataSet, "PMark", QStringLiteral("T"));
+                addProtokollNotice(fillPlaceholders(u(kInventoryNotice), QString::number(number)));
+            }
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            showWarning(S(64732) + QString::number(number));
+            Query1.close();
+        }
+    }
+
+    const QString barcode = textOf(DataSet, "Barcode");
+    if (!ImportMode && !barcode.isEmpty()) {
+        openRuleQuery(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Barcode IS NOT NULL "
+                                     "AND Barcode = :barcode"),
+                      {{QStringLiteral("id"), id}, {QStringLiteral("barcode"), barcode}});
+        try {
+            const qint64 count = Query1.field(0).asLargeInt();
+            Query1.close();
+            if (count > 0) {
+                ++NumMessages;
+                showWarning(S(64735, barcode));
+                // This copy carries the code only in its buffer: mark it here, the others once it is written.
+                setText(DataSet, "PMark", QStringLiteral("T"));
+                m_duplicateBarcode = barcode;
+                addProtokollNotice(S(64731, barcode));
+            }
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            showWarning(S(64734) + barcode);
+            Query1.close();
+        }
+    }
+
+    DataSet.fieldByName(QStringLiteral("UpdateUser")).setAsInteger(UserID > 0 ? UserID : 0);
+    DataSet.fieldByName(QStringLiteral("UpdateDate")).setAsDate(Clock::today());
+    tblBeforePost(DataSet);
 }
+
+// ---- Insert and new record ---------------------------------------------------
 
 void TdmVudadov::tblBuchBeforeInsert(db::DataSet& DataSet) {
-    // implemented with the rules
-}
-
-void TdmVudadov::tblAfterPost(db::DataSet& DataSet) {
-    // implemented with the rules
+    if (!CopyMode && !UebernehmeAutorVerlag) {
+        return;
+    }
+    TKopierpuffer& k = Kopierpuffer;
+    k.Titel = textOf(DataSet, "Titel");
+    k.Stichwort = textOf(DataSet, "Stichwort");
+    k.Lesealter = textOf(DataSet, "lesealter");
+    k.VerlagId = int(numberOf(DataSet, "Verlag_id"));
+    k.AutorId = int(numberOf(DataSet, "Autor_id"));
+    k.ISBN = textOf(DataSet, "ISBN");
+    k.Barcode = textOf(DataSet, "Barcode");
+    k.IstSchulbuch = textOf(DataSet, "IstSchulbuch");
+    k.Schulfach = textOf(DataSet, "Schulfach");
+    k.RLabel = textOf(DataSet, "RLabel");
+    for (int i = 0; i < 5; ++i) {
+        k.Freitext[i] = DataSet.fieldByName(QStringLiteral("Freitext%1").arg(i + 1)).asString();
+    }
+    k.MedientypId = int(numberOf(DataSet, "Medientyp"));
+    k.Preis = DataSet.fieldByName(QStringLiteral("preis")).asFloat();
+    k.Jahr = textOf(DataSet, "Jahr");
 }
 
 void TdmVudadov::NewRecord(db::DataSet& DataSet) {
-    // implemented with the rules
+    const bool copies = &DataSet == &tblBuch;
+    const bool readers = &DataSet == &tblKind;
+    const int stampUser = UserID > 0 ? UserID : 0;
+    auto stamp = [&] {
+        DataSet.fieldByName(QStringLiteral("CreateUser")).setAsInteger(stampUser);
+        DataSet.fieldByName(QStringLiteral("UpdateUser")).setAsInteger(stampUser);
+        DataSet.fieldByName(QStringLiteral("CreateDate")).setAsDate(Clock::today());
+        DataSet.fieldByName(QStringLiteral("UpdateDate")).setAsDate(Clock::today());
+    };
+    auto booksOnDetailPage = [this]() -> const BooksFormHooks* {
+        const BooksFormHooks* books = formHooks.books.active();
+        return books && books->isDetailPageShown && books->isDetailPageShown() ? books : nullptr;
+    };
+
+    if (copies) {
+        if (const BooksFormHooks* books = booksOnDetailPage()) {
+            call(books->clearIsbnAndBarcodeEdits);
+            call(books->focusBarcodeEdit);
+        }
+    }
+    if (readers || &DataSet == &tblAutor || &DataSet == &tblVerlag) {
+        setText(DataSet, "Markiert", QStringLiteral("F"));
+    }
+    if (readers) {
+        setText(DataSet, "aktiv", QStringLiteral("T"));
+        setText(DataSet, "MaxVudadovInd", QStringLiteral("F"));
+        if (const ReadersFormHooks* form = formHooks.readers.active()) {
+            // The form's new-barcode routine writes the code into the record.
+            call(form->Button1Click);
+            call(form->focusSurnameEdit);
+        }
+        stamp();
+    }
+    if (copies) {
+        // Counted in the database: a search must not hide the authors and publishers there are.
+        const qint64 authors = ruleValue(QStringLiteral("SELECT COUNT(*) FROM autor"), {}).toLongLong();
+        const qint64 publishers = ruleValue(QStringLiteral("SELECT COUNT(*) FROM verlag"), {}).toLongLong();
+        if (authors == 0 || publishers == 0) {
+            showMessage(S(64705));
+            db::abort();
+        }
+        DataSet.fieldByName(QStringLiteral("Medientyp")).setAsInteger(FindOrCreateMedientyp(QStringLiteral("Buch")));
+        const TKopierpuffer& k = Kopierpuffer;
+        if (UebernehmeAutorVerlag || CopyMode) {
+            DataSet.fieldByName(QStringLiteral("Autor_id")).setAsInteger(k.AutorId);
+            DataSet.fieldByName(QStringLiteral("Verlag_id")).setAsInteger(k.VerlagId);
+            UebernehmeAutorVerlag = false;
+        }
+        setText(DataSet, "istSchulbuch", QStringLiteral("F"));
+        setText(DataSet, "ausgelistet", QStringLiteral("F"));
+        if (CopyMode) {
+            setText(DataSet, "Titel", k.Titel);
+            setText(DataSet, "Stichwort", k.Stichwort);
+            setText(DataSet, "lesealter", k.Lesealter);
+            setText(DataSet, "ISBN", k.ISBN);
+            // The successor of a product's EAN would be another product's code
+            // (and its cover picture): such a copy waits for its own label.
+            QString next;
+            if (k.Barcode.startsWith(u(kOwnCodePrefix))) {
+                next = NextEan13(k.Barcode).value_or(QString());
+            }
+            setText(DataSet, "Barcode", next);
+            setText(DataSet, "IstSchulbuch", k.IstSchulbuch);
+            setText(DataSet, "Schulfach", k.Schulfach);
+            setText(DataSet, "RLabel", k.RLabel);
+            for (int i = 0; i < 5; ++i) {
+                DataSet.fieldByName(QStringLiteral("Freitext%1").arg(i + 1)).setAsString(k.Freitext[i]);
+            }
+            DataSet.fieldByName(QStringLiteral("Medientyp")).setAsInteger(k.MedientypId);
+            DataSet.fieldByName(QStringLiteral("preis")).setAsFloat(k.Preis);
+            setText(DataSet, "Jahr", k.Jahr);
+        }
+        if (const BooksFormHooks* books = booksOnDetailPage()) {
+            call(books->focusBarcodeEdit);
+        }
+        if (InvNrAuto()) {
+            const qint64 highest = ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong();
+            DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(highest + 1);
+        }
+        stamp();
+    }
 }
 
-bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
-    // implemented with the rules
-    return true;
+// ---- After post --------------------------------------------------------------
+
+void TdmVudadov::tblAfterPost(db::DataSet& DataSet) {
+    // The engine commits every post as it writes it: other computers see the
+    // row already, nothing is left to flush.
+    if (&DataSet == &tblKind) {
+        PendingPassword.clear();
+    }
+    if (&DataSet == &tblBuch && !m_duplicateBarcode.isEmpty()) {
+        const QString code = std::exchange(m_duplicateBarcode, QString());
+        try {
+            MarkiereDublette(code);
+            // The other copies' marks are in the database now; the view shows them.
+            tblBuch.refresh();
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            showWarning(S(64734) + code);
+        }
+    }
 }
+
+// ---- Calculated fields -------------------------------------------------------
 
 void TdmVudadov::tblAutorCalcFields(db::DataSet& DataSet) {
-    // implemented with the rules
+    setText(DataSet, "VollName", textOf(DataSet, "Name") + QStringLiteral(", ") + textOf(DataSet, "Vorname"));
 }
 
 void TdmVudadov::tblVerlagCalcFields(db::DataSet& DataSet) {
-    // implemented with the rules
+    setText(DataSet, "NameOrt", textOf(DataSet, "Name") + QStringLiteral(", ") + textOf(DataSet, "Ort"));
 }
 
 void TdmVudadov::tblKindCalcFields(db::DataSet& DataSet) {
-    // implemented with the rules
+    // The card code without its "20".
+    setText(DataSet, "ShortBarCode", textOf(DataSet, "Barcode").mid(2, 11));
+}
+
+// ---- Record filter -----------------------------------------------------------
+
+bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
+    const QString search = SuchText.toUpper();
+    auto found = [&](const QString& text) { return SuchText.isEmpty() || text.toUpper().contains(search); };
+    if (&DataSet == &tblBuch) {
+        if (!DataSet.filter().isEmpty()) {
+            return true;
+        }
+        const bool hit = found(textOf(DataSet, "Titel") + textOf(DataSet, "Stichwort") + textOf(DataSet, "Schulfach") +
+                               textOf(DataSet, "RLabel")) ||
+                         SuchText == textOf(DataSet, "Barcode") || SuchText == textOf(DataSet, "ISBN") ||
+                         SuchText == textOf(DataSet, "Inventarnummer");
+        return hit && (!FilterMarkiert || numberOf(DataSet, "flags") > 0) && (!FilterSpezial || isT(DataSet, "PMark")) &&
+               (!FilterAusgeliehen || numberOf(DataSet, "Kind_id") > 0);
+    }
+    if (&DataSet == &tblKind) {
+        const bool hit = found(textOf(DataSet, "Name") + QStringLiteral(" ") + textOf(DataSet, "Vorname") +
+                               QStringLiteral(" ") + textOf(DataSet, "Barcode"));
+        // The inactive readers stay hidden while a search replaces the table's filter expression.
+        return hit && (!FilterMarkiert || isT(DataSet, "Markiert")) && isT(DataSet, "aktiv");
+    }
+    if (&DataSet == &tblAutor) {
+        const bool hit = found(textOf(DataSet, "Name")) || found(textOf(DataSet, "Vorname"));
+        return hit && (!FilterMarkiert || isT(DataSet, "markiert"));
+    }
+    if (&DataSet == &tblVerlag) {
+        return found(textOf(DataSet, "Name")) && (!FilterMarkiert || isT(DataSet, "markiert"));
+    }
+    return true;
+}
+
+// ---- Delete guards -------------------------------------------------------------
+
+void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
+    if (!Schreibrecht) {
+        refuseForRights(DataSet, false);
+    }
+    if (&DataSet == &tblKind) {
+        // The database keeps no references of its own: a reader with copies
+        // still lent would leave them lent to nobody.
+        const qint64 lent = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Kind_id = :id"),
+                                      {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
+                                .toLongLong();
+        if (lent > 0) {
+            showWarning(S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
+            db::abort();
+        }
+    }
 }
 
 void TdmVudadov::tblKindDeleteError(db::DataSet& DataSet, const db::Error& E, db::ErrorAction& Action) {
-    // implemented with the rules
-}
-
-void TdmVudadov::tblKindBeforeScroll(db::DataSet& DataSet) {
-    // implemented with the rules
-}
-
-void TdmVudadov::tblKindAfterScroll(db::DataSet& DataSet) {
-    // implemented with the rules
+    // The scroll that the delete began does not end: the cursor comes back here.
+    tblKindAfterScroll(DataSet);
+    showWarning(S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
+    Action = db::ErrorAction::Abort;
 }
 
 void TdmVudadov::tblVerlagBeforeDelete(db::DataSet& DataSet) {
-    // implemented with the rules
+    tblBeforeDelete(DataSet);
+    const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Verlag_id = :id"),
+                                   {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
+                             .toLongLong();
+    if (count > 0) {
+        showError(S(64707, QString::number(count)));
+        db::abort();
+    }
 }
 
 void TdmVudadov::tblMedientypBeforeDelete(db::DataSet& DataSet) {
-    // implemented with the rules
+    const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Medientyp = :id"),
+                                   {{QStringLiteral("id"), numberOf(DataSet, "ID")}})
+                             .toLongLong();
+    if (count > 0) {
+        db::abort();
+    }
 }
 
-void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
-    // implemented with the rules
+void TdmVudadov::tblGruppenBeforePost(db::DataSet& DataSet) {
+    if (!UserAdminRecht) {
+        refuseForRights(DataSet, true);
+    }
 }
 
-void TdmVudadov::dsKindDataChange(db::DataSource& Sender, db::Field* Field) {
-    // implemented with the rules
+void TdmVudadov::tblGruppenBeforeDelete(db::DataSet& DataSet) {
+    if (!UserAdminRecht) {
+        refuseForRights(DataSet, false);
+    }
 }
 
-void TdmVudadov::dsAutorDataChange(db::DataSource& Sender, db::Field* Field) {
-    // implemented with the rules
+// ---- Readers' scroll cursor ------------------------------------------------------
+
+void TdmVudadov::tblKindBeforeScroll(db::DataSet& DataSet) {
+    if (!currentCursor || !setCursor) {
+        return;
+    }
+    SavedCursor = int(currentCursor());
+    setCursor(Qt::WaitCursor);
+}
+
+void TdmVudadov::tblKindAfterScroll(db::DataSet& DataSet) {
+    if (SavedCursor < 0 || !setCursor) {
+        return;
+    }
+    const auto saved = Qt::CursorShape(std::exchange(SavedCursor, -1));
+    setCursor(saved == Qt::WaitCursor ? Qt::ArrowCursor : saved);
+}
+
+// ---- Data-change handlers ----------------------------------------------------------
+
+void TdmVudadov::applyEditableState(const DataFormHooks& hooks) const {
+    call(hooks.dis_en_able, (!Passwort.isEmpty() && Angemeldet) || Schreibrecht || AendernRecht);
+}
+
+NavigatorButtons TdmVudadov::dataFormNavigator(db::DataSource& Sender, bool withEdit) const {
+    const db::DataSetState state = Sender.state();
+    const bool editing = state == db::DataSetState::Edit || state == db::DataSetState::Insert;
+    NavigatorButtons buttons;
+    buttons.insert = Schreibrecht;
+    buttons.remove = Schreibrecht;
+    buttons.post = AendernRecht && editing;
+    buttons.cancel = AendernRecht && editing;
+    if (withEdit) {
+        buttons.edit = Schreibrecht;
+        // With a settings password it alone decides.
+        if (!Passwort.isEmpty()) {
+            buttons.insert = buttons.remove = buttons.edit = buttons.post = buttons.cancel = Angemeldet;
+        }
+    }
+    return buttons;
 }
 
 void TdmVudadov::dsVerlagDataChange(db::DataSource& Sender, db::Field* Field) {
-    // implemented with the rules
+    if (const DataFormHooks* form = formHooks.publishers.active()) {
+        call(form->setNavigator, dataFormNavigator(Sender, false));
+        applyEditableState(*form);
+    }
+}
+
+void TdmVudadov::dsAutorDataChange(db::DataSource& Sender, db::Field* Field) {
+    if (const DataFormHooks* form = formHooks.authors.active()) {
+        call(form->setNavigator, dataFormNavigator(Sender, false));
+        applyEditableState(*form);
+    }
+}
+
+void TdmVudadov::dsKindDataChange(db::DataSource& Sender, db::Field* Field) {
+    const ReadersFormHooks* form = formHooks.readers.active();
+    db::DataSet* readers = Sender.dataSet();
+    if (!form || !readers || !readers->active()) {
+        return;
+    }
+    call(form->setOwnLimitVisible, isT(*readers, "MaxVudadovInd"));
+    call(form->setPasswordReadOnly, !(UserAdminRecht || textOf(*readers, "Username").toUpper() == UserName));
+    if (readers->state() != db::DataSetState::Edit) {
+        call(form->clearPasswordEdit);
+        PendingPassword.clear();
+    }
+    call(form->setNavigator, dataFormNavigator(Sender, true));
+    Gruppenaenderung = false;
+    call(form->setStampTexts, stampUserName(numberOf(*readers, "CreateUser")),
+         stampUserName(numberOf(*readers, "UpdateUser")));
+    call(form->setStatusText, QStringLiteral("%1/%2").arg(readers->recNo()).arg(readers->recordCount()));
+    applyEditableState(*form);
+}
+
+void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
+    const BooksFormHooks* form = formHooks.books.active();
+    db::DataSet* copies = Sender.dataSet();
+    if (!form || !copies || !copies->active()) {
+        return;
+    }
+    call(form->SetLabel3Caption, isT(*copies, "IstSchulbuch"));
+    call(form->LadeBild);
+    if (numberOf(*copies, "Id") > 0) {
+        QString due;
+        const QDate lent = copies->fieldByName(QStringLiteral("Datum")).asDate();
+        if (lent.isValid()) {
+            const QVariant days =
+                Database1.selectValue(QStringLiteral("SELECT ausleihfrist FROM medientyp WHERE ID = :id"),
+                                      QVariantMap{{QStringLiteral("id"), numberOf(*copies, "Medientyp")}});
+            if (!days.isNull()) {
+                due = Formats::formatDate(lent.addDays(days.toLongLong()));
+            }
+        }
+        call(form->setDueDateText, due);
+        call(form->setStampTexts, stampUserName(numberOf(*copies, "CreateUser")),
+             stampUserName(numberOf(*copies, "UpdateUser")));
+    }
+    call(form->setNavigator, dataFormNavigator(Sender, true));
+    if (isT(*copies, "ausgelistet")) {
+        call(form->dis_en_able, false);  // a delisted copy stays as it is
+    } else {
+        applyEditableState(*form);
+    }
+}
+
+// ---- Wiring of the additions ----------------------------------------------------------
+
+TdmVudadov::RuleEvents::RuleEvents(TdmVudadov& dm) {
+    auto deleteGuard = [&dm](db::DataSet& dataSet) { dm.tblBeforeDelete(dataSet); };
+    dm.tblBuch.events().beforeDelete = deleteGuard;
+    dm.tblKind.events().beforeDelete = deleteGuard;
+    dm.tblAutor.events().beforeDelete = deleteGuard;
+    dm.tblGruppen.events().beforePost = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforePost(dataSet); };
+    dm.tblGruppen.events().beforeDelete = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforeDelete(dataSet); };
 }
 
 }  // namespace kolvu

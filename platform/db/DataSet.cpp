@@ -168,6 +168,8 @@ void DataSet::doOpen(bool keepPosition) {
     const int keptCursor = m_cursor;
     ReadResult result = readRows();
     resetLocateIndexes();
+    // The view points into the old rows: it goes before they do.
+    m_view.clear();
     m_columns = std::move(result.columns);
     m_rows = std::move(result.rows);
     try {

@@ -20,6 +20,9 @@ protected:
         m_copy = addCopy(QStringLiteral("Ronja Räubertochter"));
         reserve(m_reserving, testToday());
         startedDataModule();
+        // The desk's user: he may lend, and the desk asks no save question.
+        dm().Ausleihrecht = true;
+        dm().keineFragen = true;
     }
 
     void reserve(int readerId, const QDate& until) {

@@ -18,6 +18,8 @@ protected:
         // All rights, as when no administrator with a password exists.
         dm().Leserecht = dm().Schreibrecht = dm().Ausleihrecht = true;
         dm().VorgabenRecht = dm().UserAdminRecht = dm().AendernRecht = true;
+        // The default settings ask before each post; these posts are the services' own.
+        dm().keineFragen = true;
     }
 
     int count(const QString& statement, const QVariantMap& params = {}) { return value(statement, params).toInt(); }

@@ -1,0 +1,272 @@
+// The shared record filter of the four tables and the data-change handlers
+// that keep the data forms in step.
+
+#include "tests/data/rules/RulesFixture.h"
+
+#include <QList>
+
+namespace kolvu::test {
+namespace {
+
+class FilterTest : public RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        grantAllRights();
+    }
+    static QList<int> visible(db::DataSet& table) {
+        QList<int> ids;
+        for (table.first(); !table.eof(); table.next()) {
+            ids << table.fieldByName(QStringLiteral("Id")).asInteger();
+        }
+        return ids;
+    }
+};
+
+TEST_F(FilterTest, SearchingTheCopies) {
+    const int abc = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("xABCy")}, {QStringLiteral("Inventarnummer"), 1}});
+    const int exact = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Tiere")}, {QStringLiteral("Inventarnummer"), 123}});
+    addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Pferde")}, {QStringLiteral("Inventarnummer"), 1234}});
+    const int label = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Wald")}, {QStringLiteral("RLabel"), QStringLiteral("K-123")},
+                                  {QStringLiteral("Inventarnummer"), 50}});
+    const int code = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Meer")}, {QStringLiteral("Barcode"), QStringLiteral("2000001000010")},
+                                 {QStringLiteral("Inventarnummer"), 2}});
+    const int umlaut = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("MÜLLERS KUH")}, {QStringLiteral("Inventarnummer"), 3}});
+    const int isbn = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Sonne")}, {QStringLiteral("ISBN"), QStringLiteral("3-7891-4162-3")},
+                                 {QStringLiteral("Inventarnummer"), 4}});
+    struct Case {
+        const char* search;
+        QList<int> found;
+    };
+    const QList<Case> cases = {
+        {"abc", {abc}},
+        {"123", {exact, label}},
+        {"2000001000010", {code}},
+        {"200000100001", {}},  // a code matches only whole
+        {"müller", {umlaut}},
+        {"3-7891-4162-3", {isbn}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        dm().SetzeFilter(dm().tblBuch, QString::fromUtf8(c.search), false);
+        EXPECT_EQ(visible(dm().tblBuch), c.found);
+    }
+}
+
+TEST_F(FilterTest, TheCopiesFlags) {
+    const int marked = addCopyRow({{QStringLiteral("flags"), 1}, {QStringLiteral("Inventarnummer"), 1}});
+    const int special = addCopyRow({{QStringLiteral("PMark"), QStringLiteral("T")}, {QStringLiteral("Inventarnummer"), 2}});
+    const int reader = addReaderRow({});
+    const int lent = addCopyRow({{QStringLiteral("Kind_id"), reader}, {QStringLiteral("Inventarnummer"), 3}});
+    addCopyRow({{QStringLiteral("Kind_id"), 0}, {QStringLiteral("Inventarnummer"), 4}});  // 0 is no borrower
+    db::Table& buch = dm().tblBuch;
+    dm().SetzeMarkiertFilter(buch);
+    EXPECT_EQ(visible(buch), QList<int>{marked});
+    dm().LoescheMarkiertFilter(buch);
+    dm().SetzeSpezialFilter(buch);
+    EXPECT_EQ(visible(buch), QList<int>{special});
+    dm().LoescheSpezialFilter(buch);
+    dm().SetzeNurAusgelieheneFilter(buch);
+    EXPECT_EQ(visible(buch), QList<int>{lent});
+    // With a filter expression the expression alone decides.
+    dm().SetzeFilter(buch, QStringLiteral("Inventarnummer < 3"), true);
+    EXPECT_EQ(visible(buch), (QList<int>{marked, special}));
+}
+
+TEST_F(FilterTest, SearchingTheReadersNeverShowsTheInactive) {
+    const int lisa = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommer")}, {QStringLiteral("Vorname"), QStringLiteral("Lisa")},
+                                   {QStringLiteral("Barcode"), QStringLiteral("2000002000017")}});
+    addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommerfeld")}, {QStringLiteral("aktiv"), QStringLiteral("F")}});
+    const int tom = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Winter")}, {QStringLiteral("Vorname"), QStringLiteral("Tom")},
+                                  {QStringLiteral("Markiert"), QStringLiteral("T")}});
+    db::Table& kind = dm().tblKind;
+    struct Case {
+        const char* search;
+        QList<int> found;
+    };
+    const QList<Case> cases = {
+        {"sommer", {lisa}},
+        {"sommer lisa", {lisa}},
+        {"2000002000017", {lisa}},
+        {"tom", {tom}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        dm().SetzeFilter(kind, QString::fromUtf8(c.search), false);
+        EXPECT_EQ(visible(kind), c.found);
+    }
+    dm().LoescheFilter(kind);
+    dm().SetzeMarkiertFilter(kind);
+    EXPECT_EQ(visible(kind), QList<int>{tom});
+}
+
+TEST_F(FilterTest, SearchingAuthorsAndPublishers) {
+    exec(QStringLiteral("INSERT INTO autor (Name, Vorname, markiert) VALUES ('Kästner', 'Erich', 'T')"));
+    exec(QStringLiteral("INSERT INTO verlag (Name, Ort) VALUES ('Dressler', 'Astrid')"));
+    refreshTables();
+    dm().SetzeFilter(dm().tblAutor, QStringLiteral("astrid"), false);
+    EXPECT_EQ(visible(dm().tblAutor), QList<int>{authorId()});
+    dm().SetzeFilter(dm().tblAutor, QStringLiteral("KÄST"), false);
+    EXPECT_EQ(visible(dm().tblAutor).size(), 1);
+    dm().LoescheFilter(dm().tblAutor);
+    dm().SetzeMarkiertFilter(dm().tblAutor);
+    EXPECT_EQ(visible(dm().tblAutor).size(), 1);
+    EXPECT_EQ(dm().tblAutor.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("Kästner"));
+    // One set of flags serves the four tables.
+    dm().LoescheMarkiertFilter(dm().tblAutor);
+    // Publishers are searched by name only.
+    dm().SetzeFilter(dm().tblVerlag, QStringLiteral("astrid"), false);
+    EXPECT_TRUE(visible(dm().tblVerlag).isEmpty());
+    dm().SetzeFilter(dm().tblVerlag, QStringLiteral("oeti"), false);
+    EXPECT_EQ(visible(dm().tblVerlag), QList<int>{publisherId()});
+}
+
+// ---- Data-change handlers -------------------------------------------------------------
+
+// What a data form was told.
+struct FormRecord {
+    bool active = true;
+    std::optional<bool> editable;
+    std::optional<NavigatorButtons> navigator;
+    QStringList stamps;
+    QString status;
+    QString due;
+    int pictures = 0;
+    std::optional<bool> schoolBook;
+    int passwordCleared = 0;
+    std::optional<bool> passwordReadOnly;
+    std::optional<bool> ownLimitVisible;
+
+    template <class Hooks>
+    void fill(Hooks& hooks) {
+        hooks.isActiveWindow = [this] { return active; };
+        hooks.dis_en_able = [this](bool enable) { editable = enable; };
+        hooks.setNavigator = [this](const NavigatorButtons& buttons) { navigator = buttons; };
+        hooks.setStampTexts = [this](const QString& create, const QString& update) { stamps = {create, update}; };
+    }
+};
+
+NavigatorButtons buttons(bool insert, bool remove, bool edit, bool post, bool cancel) {
+    NavigatorButtons b;
+    b.insert = insert;
+    b.remove = remove;
+    b.edit = edit;
+    b.post = post;
+    b.cancel = cancel;
+    return b;
+}
+
+class DataChangeTest : public RulesTest {};
+
+TEST_F(DataChangeTest, TheBooksFormFollowsTheCopy) {
+    const int creator = addReaderRow({{QStringLiteral("Username"), QStringLiteral("anna")}});
+    const int copy = addCopyRow({{QStringLiteral("Inventarnummer"), 1}, {QStringLiteral("IstSchulbuch"), QStringLiteral("T")},
+                                 {QStringLiteral("Datum"), QStringLiteral("2024-03-01")}, {QStringLiteral("Medientyp"), 2},
+                                 {QStringLiteral("CreateUser"), creator}});
+    exec(QStringLiteral("UPDATE medientyp SET ausleihfrist = 21 WHERE ID = 2"));
+    const int delisted = addCopyRow({{QStringLiteral("Inventarnummer"), 2}, {QStringLiteral("ausgelistet"), QStringLiteral("T")}});
+    dm().SetAllRights(false);
+    dm().Schreibrecht = true;
+    FormRecord record;
+    BooksFormHooks hooks;
+    record.fill(hooks);
+    hooks.LadeBild = [&] { ++record.pictures; };
+    hooks.SetLabel3Caption = [&](bool school) { record.schoolBook = school; };
+    hooks.setDueDateText = [&](const QString& text) { record.due = text; };
+    ScopedFormHooks<BooksFormHooks> form(dm().formHooks.books, hooks);
+
+    ASSERT_TRUE(dm().tblBuch.locate(QStringLiteral("Id"), copy));
+    EXPECT_EQ(record.schoolBook, true);
+    EXPECT_GT(record.pictures, 0);
+    EXPECT_EQ(record.due, QStringLiteral("22.03.2024"));
+    EXPECT_EQ(record.stamps, (QStringList{QStringLiteral("anna"), QString()}));
+    EXPECT_EQ(record.navigator, buttons(true, true, true, false, false));
+    EXPECT_EQ(record.editable, true);
+
+    ASSERT_TRUE(dm().tblBuch.locate(QStringLiteral("Id"), delisted));
+    EXPECT_EQ(record.editable, false);
+    EXPECT_EQ(record.due, QString());
+}
+
+TEST_F(DataChangeTest, ASettingsPasswordDecidesTheNavigatorAlone) {
+    addCopyRow({{QStringLiteral("Inventarnummer"), 1}});
+    grantAllRights();
+    dm().Passwort = QStringLiteral("pbkdf2-sha256$1000$x$y");
+    dm().Angemeldet = false;
+    FormRecord record;
+    BooksFormHooks hooks;
+    record.fill(hooks);
+    ScopedFormHooks<BooksFormHooks> form(dm().formHooks.books, hooks);
+    dm().tblBuch.first();
+    EXPECT_EQ(record.navigator, buttons(false, false, false, false, false));
+    EXPECT_EQ(record.editable, true);  // the rights still make the fields editable
+    dm().tblBuch.edit();
+    dm().Angemeldet = true;
+    dm().tblBuch.fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("x"));
+    EXPECT_EQ(record.navigator, buttons(true, true, true, true, true));
+    dm().tblBuch.cancel();
+}
+
+TEST_F(DataChangeTest, TheReadersFormFollowsTheReader) {
+    dm().SetAllRights(false);
+    dm().AendernRecht = true;
+    dm().UserName = QStringLiteral("MEIER");
+    const int meier = addReaderRow({{QStringLiteral("Username"), QStringLiteral("Meier")}, {QStringLiteral("MaxVudadovInd"), QStringLiteral("T")}});
+    const int other = addReaderRow({{QStringLiteral("Username"), QStringLiteral("Huber")}, {QStringLiteral("UpdateUser"), meier}});
+    FormRecord record;
+    ReadersFormHooks hooks;
+    record.fill(hooks);
+    hooks.setStatusText = [&](const QString& text) { record.status = text; };
+    hooks.clearPasswordEdit = [&] { ++record.passwordCleared; };
+    hooks.setPasswordReadOnly = [&](bool readOnly) { record.passwordReadOnly = readOnly; };
+    hooks.setOwnLimitVisible = [&](bool visible) { record.ownLimitVisible = visible; };
+    ScopedFormHooks<ReadersFormHooks> form(dm().formHooks.readers, hooks);
+    dm().Gruppenaenderung = true;
+    dm().PendingPassword = QStringLiteral("getippt");
+
+    ASSERT_TRUE(dm().tblKind.locate(QStringLiteral("Id"), meier));
+    EXPECT_EQ(record.ownLimitVisible, true);
+    EXPECT_EQ(record.passwordReadOnly, false);  // his own row
+    EXPECT_GT(record.passwordCleared, 0);
+    EXPECT_TRUE(dm().PendingPassword.isEmpty());
+    EXPECT_FALSE(dm().Gruppenaenderung);
+    EXPECT_EQ(record.status, QStringLiteral("1/2"));
+    EXPECT_EQ(record.navigator, buttons(false, false, false, false, false));
+    EXPECT_EQ(record.editable, true);
+
+    ASSERT_TRUE(dm().tblKind.locate(QStringLiteral("Id"), other));
+    EXPECT_EQ(record.ownLimitVisible, false);
+    EXPECT_EQ(record.passwordReadOnly, true);
+    EXPECT_EQ(record.stamps, (QStringList{QString(), QStringLiteral("Meier")}));
+    EXPECT_EQ(record.status, QStringLiteral("2/2"));
+
+    // While the reader is edited the typed password stays.
+    record.passwordCleared = 0;
+    dm().tblKind.edit();
+    dm().tblKind.fieldByName(QStringLiteral("Telefon")).setAsString(QStringLiteral("1"));
+    EXPECT_EQ(record.passwordCleared, 0);
+    EXPECT_EQ(record.navigator, buttons(false, false, false, true, true));
+    dm().tblKind.cancel();
+}
+
+TEST_F(DataChangeTest, AuthorsAndPublishersFormsOnlyWhileActive) {
+    dm().SetAllRights(false);
+    FormRecord authors;
+    FormRecord publishers;
+    DataFormHooks authorHooks;
+    DataFormHooks publisherHooks;
+    authors.fill(authorHooks);
+    publishers.fill(publisherHooks);
+    publishers.active = false;
+    ScopedFormHooks<DataFormHooks> a(dm().formHooks.authors, authorHooks);
+    ScopedFormHooks<DataFormHooks> p(dm().formHooks.publishers, publisherHooks);
+    dm().tblAutor.refresh();
+    dm().tblVerlag.refresh();
+    EXPECT_EQ(authors.navigator, buttons(false, false, false, false, false));
+    EXPECT_EQ(authors.editable, false);
+    EXPECT_FALSE(publishers.navigator.has_value());
+    EXPECT_FALSE(publishers.editable.has_value());
+}
+
+}  // namespace
+}  // namespace kolvu::test
