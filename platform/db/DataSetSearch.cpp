@@ -202,6 +202,22 @@ bool DataSet::acceptRow(Row& row) {
     return !m_events.onFilterRecord || m_events.onFilterRecord(*this);
 }
 
+// A filter reads a few fields of each row, scattered over its values: fetch
+// the values of a row ahead, so that the filter does not wait for each of them.
+void DataSet::prefetchRow(size_t index) const {
+    if (index + 2 < m_rows.size()) {
+        __builtin_prefetch(m_rows[index + 2].get());
+    }
+    if (index < m_rows.size()) {
+        const std::vector<QVariant>& values = m_rows[index]->values;
+        const char* from = reinterpret_cast<const char*>(values.data());
+        const char* to = reinterpret_cast<const char*>(values.data() + values.size());
+        for (const char* line = from; line < to; line += 64) {
+            __builtin_prefetch(line);
+        }
+    }
+}
+
 void DataSet::rebuildView() {
     for (Row* row : m_view) {
         row->viewPos = -1;
@@ -209,10 +225,15 @@ void DataSet::rebuildView() {
     m_view.clear();
     m_view.reserve(m_rows.size());
     const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
-    for (const auto& row : m_rows) {
+    const size_t count = m_rows.size();
+    for (size_t i = 0; i < count; ++i) {
+        Row* row = m_rows[i].get();
+        if (filtering) {
+            prefetchRow(i + 2);
+        }
         if (!filtering || acceptRow(*row)) {
             row->viewPos = int(m_view.size());
-            m_view.push_back(row.get());
+            m_view.push_back(row);
         } else {
             row->viewPos = -1;
         }
