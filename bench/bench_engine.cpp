@@ -4,6 +4,8 @@
 
 #include "bench/BenchSupport.h"
 
+#include "common/TextRoutines.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
@@ -184,7 +186,8 @@ BENCHMARK(open_tblBuch_plain)->Unit(benchmark::kMillisecond);
 // The shared record filter of the copies, as TdmVudadov::FilterRecord applies
 // it: the search text in upper case occurs in Titel, Stichwort, Schulfach and
 // RLabel joined, or equals the barcode, the ISBN or the inventory number as
-// text; then the flag filters. Kept here so that the benchmark needs no data module.
+// text; then the flag filters. Kept here, done the same way, so that the
+// benchmark needs no data module.
 class CopySearch {
 public:
     void bind(db::DataSet& dataSet) {
@@ -199,29 +202,26 @@ public:
         m_pmark = &dataSet.fieldByName(QStringLiteral("PMark"));
         m_kindId = &dataSet.fieldByName(QStringLiteral("Kind_id"));
     }
-    void setText(const QString& text) {
-        m_text = text;
-        m_upperText = text.toUpper();
-    }
+    void setText(const QString& text) { m_search = kolvu::UpperSearch(text); }
     bool accept(db::DataSet& dataSet) const {
         if (!dataSet.filter().isEmpty()) {
             return true;  // the filter expression filters
         }
-        bool hit = m_text.isEmpty();
-        if (!hit) {
-            const QString joined = m_titel->asString() + m_stichwort->asString() + m_schulfach->asString() +
-                                   m_rlabel->asString();
-            hit = joined.toUpper().contains(m_upperText) || m_barcode->asString() == m_text ||
-                  m_isbn->asString() == m_text || m_inventarnummer->asString() == m_text;
-        }
+        const QString& text = m_search.text();
+        QString* scratch = m_scratch;
+        const bool hit = text.isEmpty() ||
+                         m_search.foundIn({m_titel->asStringRef(scratch[0]), m_stichwort->asStringRef(scratch[1]),
+                                           m_schulfach->asStringRef(scratch[2]), m_rlabel->asStringRef(scratch[3])}) ||
+                         m_barcode->asStringRef(scratch[4]) == text || m_isbn->asStringRef(scratch[5]) == text ||
+                         m_inventarnummer->asStringRef(scratch[6]) == text;
         return hit && (!m_markiert || m_flags->asLargeInt() > 0) &&
-               (!m_spezial || m_pmark->asString() == QLatin1String("T")) &&
+               (!m_spezial || m_pmark->asStringRef(m_scratch[0]) == QLatin1String("T")) &&
                (!m_ausgeliehen || m_kindId->asLargeInt() > 0);
     }
 
 private:
-    QString m_text;
-    QString m_upperText;
+    kolvu::UpperSearch m_search;
+    mutable QString m_scratch[7];
     bool m_markiert = false;
     bool m_spezial = false;
     bool m_ausgeliehen = false;

@@ -94,4 +94,51 @@ bool IsAllDigits(const QString& text) {
     return true;
 }
 
+namespace {
+
+// The upper case of each UTF-16 unit whose upper case is one unit of its own;
+// 0 for surrogates and for characters that grow (ß, ligatures) or are 0.
+const std::vector<char16_t>& singleUpper() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> units(0x10000, 0);
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c)) {
+                continue;
+            }
+            const QString upper = QString(QChar(char16_t(c))).toUpper();
+            if (upper.size() == 1) {
+                units[c] = upper.at(0).unicode();
+            }
+        }
+        return units;
+    }();
+    return table;
+}
+
+}  // namespace
+
+UpperSearch::UpperSearch(const QString& text) : m_text(text), m_upper(text.toUpper()) {}
+
+bool UpperSearch::foundIn(std::initializer_list<QStringView> parts) const {
+    // toUpper() maps each character on its own, so mapping the units one by one
+    // gives the joined text's upper case as long as none of them grows.
+    const std::vector<char16_t>& table = singleUpper();
+    m_mapped.clear();
+    for (QStringView part : parts) {
+        for (QChar ch : part) {
+            const char16_t unit = ch.unicode();
+            const char16_t upper = unit < 0x80 ? (unit >= u'a' && unit <= u'z' ? char16_t(unit - 0x20) : unit) : table[unit];
+            if (upper == 0) {
+                QString joined;
+                for (QStringView whole : parts) {
+                    joined += whole;
+                }
+                return joined.toUpper().contains(m_upper);
+            }
+            m_mapped.push_back(upper);
+        }
+    }
+    return QStringView(m_mapped.data(), qsizetype(m_mapped.size())).contains(m_upper);
+}
+
 }  // namespace kolvu

@@ -2,6 +2,9 @@
 // Shared routines for separated text lines and text clean-up.
 
 #include <QString>
+#include <QStringView>
+#include <initializer_list>
+#include <vector>
 
 namespace kolvu {
 
@@ -25,5 +28,21 @@ QString ReplaceAll(const QString& text, const QString& oldText, const QString& n
 
 // True when every character is one of the ASCII digits 0 to 9; an empty text gives true.
 bool IsAllDigits(const QString& text);
+
+// Whether a text in upper case occurs in the upper case of some parts joined
+// without separator, exactly as QString::toUpper() and contains() see it (ß is
+// "SS"), without building the joined text when each character of the parts has
+// a one-character upper case. One search serves many rows.
+class UpperSearch {
+public:
+    explicit UpperSearch(const QString& text = QString());
+    const QString& text() const { return m_text; }
+    bool foundIn(std::initializer_list<QStringView> parts) const;
+
+private:
+    QString m_text;
+    QString m_upper;
+    mutable std::vector<char16_t> m_mapped;  // reused from row to row
+};
 
 }  // namespace kolvu

@@ -17,6 +17,7 @@
 #include "platform/db/Table.h"
 
 #include <QDate>
+#include <memory>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -325,6 +326,9 @@ private:
 
     // Filter state shared by the four tables.
     QString SuchText;
+    // SuchText in upper case and the copies' fields found once: FilterRecord runs on every row.
+    struct FilterCache;
+    std::shared_ptr<FilterCache> m_filterCache;
     bool FilterMarkiert = false;
     bool FilterSpezial = false;
     bool FilterAusgeliehen = false;

@@ -6,6 +6,7 @@
 
 #include "common/Isbn.h"
 #include "common/StringTable.h"
+#include "common/TextRoutines.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
@@ -363,32 +364,77 @@ void TdmVudadov::tblKindCalcFields(db::DataSet& DataSet) {
 
 // ---- Record filter -----------------------------------------------------------
 
+namespace {
+
+// A field of one data set found by name once; checked on each use, since a
+// reopen may rebuild the fields.
+class CachedField {
+public:
+    explicit CachedField(const char* name) : m_name(QString::fromUtf8(name)) {}
+    const db::Field& of(const db::DataSet& dataSet) {
+        if (m_dataSet == &dataSet && m_index < dataSet.fieldCount()) {
+            const db::Field& field = dataSet.field(m_index);
+            if (field.name() == m_name) {
+                return field;
+            }
+        }
+        const db::Field& field = dataSet.fieldByName(m_name);
+        m_dataSet = &dataSet;
+        m_index = field.index();
+        return field;
+    }
+
+private:
+    QString m_name;
+    const db::DataSet* m_dataSet = nullptr;
+    int m_index = -1;
+};
+
+}  // namespace
+
+struct TdmVudadov::FilterCache {
+    UpperSearch search;
+    CachedField titel{"Titel"}, stichwort{"Stichwort"}, schulfach{"Schulfach"}, rlabel{"RLabel"};
+    CachedField barcode{"Barcode"}, isbn{"ISBN"}, inventarnummer{"Inventarnummer"};
+    CachedField flags{"flags"}, pmark{"PMark"}, kindId{"Kind_id"};
+    QString scratch[7];
+};
+
 bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
-    const QString search = SuchText.toUpper();
-    auto found = [&](const QString& text) { return SuchText.isEmpty() || text.toUpper().contains(search); };
+    if (!m_filterCache) {
+        m_filterCache = std::make_shared<FilterCache>();
+    }
+    FilterCache& cache = *m_filterCache;
+    if (cache.search.text() != SuchText) {
+        cache.search = UpperSearch(SuchText);
+    }
+    auto found = [&](std::initializer_list<QStringView> parts) { return SuchText.isEmpty() || cache.search.foundIn(parts); };
     if (&DataSet == &tblBuch) {
         if (!DataSet.filter().isEmpty()) {
             return true;
         }
-        const bool hit = found(textOf(DataSet, "Titel") + textOf(DataSet, "Stichwort") + textOf(DataSet, "Schulfach") +
-                               textOf(DataSet, "RLabel")) ||
-                         SuchText == textOf(DataSet, "Barcode") || SuchText == textOf(DataSet, "ISBN") ||
-                         SuchText == textOf(DataSet, "Inventarnummer");
-        return hit && (!FilterMarkiert || numberOf(DataSet, "flags") > 0) && (!FilterSpezial || isT(DataSet, "PMark")) &&
-               (!FilterAusgeliehen || numberOf(DataSet, "Kind_id") > 0);
+        QString* scratch = cache.scratch;
+        const bool hit = found({cache.titel.of(DataSet).asStringRef(scratch[0]), cache.stichwort.of(DataSet).asStringRef(scratch[1]),
+                                cache.schulfach.of(DataSet).asStringRef(scratch[2]), cache.rlabel.of(DataSet).asStringRef(scratch[3])}) ||
+                         SuchText == cache.barcode.of(DataSet).asStringRef(scratch[4]) ||
+                         SuchText == cache.isbn.of(DataSet).asStringRef(scratch[5]) ||
+                         SuchText == cache.inventarnummer.of(DataSet).asStringRef(scratch[6]);
+        return hit && (!FilterMarkiert || cache.flags.of(DataSet).asLargeInt() > 0) &&
+               (!FilterSpezial || cache.pmark.of(DataSet).asStringRef(scratch[0]) == QStringLiteral("T")) &&
+               (!FilterAusgeliehen || cache.kindId.of(DataSet).asLargeInt() > 0);
     }
+    const QString space = QStringLiteral(" ");
     if (&DataSet == &tblKind) {
-        const bool hit = found(textOf(DataSet, "Name") + QStringLiteral(" ") + textOf(DataSet, "Vorname") +
-                               QStringLiteral(" ") + textOf(DataSet, "Barcode"));
+        const bool hit = found({textOf(DataSet, "Name"), space, textOf(DataSet, "Vorname"), space, textOf(DataSet, "Barcode")});
         // The inactive readers stay hidden while a search replaces the table's filter expression.
         return hit && (!FilterMarkiert || isT(DataSet, "Markiert")) && isT(DataSet, "aktiv");
     }
     if (&DataSet == &tblAutor) {
-        const bool hit = found(textOf(DataSet, "Name")) || found(textOf(DataSet, "Vorname"));
+        const bool hit = found({textOf(DataSet, "Name")}) || found({textOf(DataSet, "Vorname")});
         return hit && (!FilterMarkiert || isT(DataSet, "markiert"));
     }
     if (&DataSet == &tblVerlag) {
-        return found(textOf(DataSet, "Name")) && (!FilterMarkiert || isT(DataSet, "markiert"));
+        return found({textOf(DataSet, "Name")}) && (!FilterMarkiert || isT(DataSet, "markiert"));
     }
     return true;
 }

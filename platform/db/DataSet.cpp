@@ -540,8 +540,8 @@ void DataSet::afterRowWritten(Row* row, bool inserted) {
         m_keyIndex->rows.insert(row->key, row);
     }
     for (const auto& index : m_locateIndexes) {
-        if (index->column >= 0) {
-            index->rows[locateKey(row->values[size_t(index->column)], index->folded)].push_back(row);
+        if (index->built) {
+            index->add(locateHash(row->values[size_t(index->column)], index->folded), row);
         }
     }
     if (inserted) {

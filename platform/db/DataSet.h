@@ -259,6 +259,7 @@ private:
     void doOpen(bool keepPosition);
     void bindFields();
     void rebuildView();
+    void prefetchRow(size_t index) const;
     bool acceptRow(Row& row);
     void resetLocateIndexes();
     void beginInsert(bool append);

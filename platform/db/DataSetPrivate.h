@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -33,13 +34,24 @@ struct DataSet::Filter {
 #endif
 };
 
-// Rows by the text form of one column's stored value, for fast exact Locate.
+// Rows by the hash of the text key (locateKey) of one column's stored value,
+// for fast exact Locate: one sorted array, which builds far faster than a hash
+// table of strings. The first Locate on a column scans instead (one pass costs
+// less than building); the array is built when the column is searched again.
 // Entries may be stale after a post (the row is added under its new value);
 // candidates are always checked against the row itself.
 struct DataSet::LocateIndex {
+    using Entry = std::pair<size_t, Row*>;
     int column = -1;
     bool folded = false;
-    QHash<QString, std::vector<Row*>> rows;
+    bool built = false;       // false: searched once, by a scan
+    std::vector<Entry> rows;  // by hash; equal hashes in the order of the rows
+
+    static bool before(const Entry& a, const Entry& b) { return a.first < b.first; }
+    // A row posted since the index was built (after the rows of the same hash).
+    void add(size_t hash, Row* row) {
+        rows.insert(std::upper_bound(rows.begin(), rows.end(), Entry(hash, nullptr), before), {hash, row});
+    }
 };
 
 struct DataSet::KeyIndex {
@@ -86,6 +98,8 @@ inline bool holdsNothing(const QVariant& value) {
 
 // Text key of a stored value for LocateIndex.
 QString locateKey(const QVariant& stored, bool folded);
+// qHash of locateKey(stored, folded), without building the key for unfolded text.
+size_t locateHash(const QVariant& stored, bool folded);
 // Equality of two stored values as Locate sees it (numbers by value).
 bool storedEqual(const QVariant& a, const QVariant& b);
 

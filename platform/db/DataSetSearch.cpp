@@ -22,6 +22,35 @@ struct SearchKey {
     QVariant stored;    // the stored form otherwise
 };
 
+// The key of a searched value, compared with stored values without building
+// their keys: matches(stored) is locateKey(stored, folded) == the value's key.
+class LocateProbe {
+public:
+    LocateProbe(const QVariant& value, bool folded) : m_key(locateKey(value, folded)), m_folded(folded) {
+        if (m_key.startsWith(QLatin1Char('\x02'))) {
+            const QString digits = m_key.mid(1);
+            m_integer = digits.toLongLong(&m_isInteger);
+            m_isInteger = m_isInteger && QString::number(m_integer) == digits;
+        }
+    }
+    bool matches(const QVariant& stored) const {
+        if (!m_folded && holds<QString>(stored)) {
+            return *static_cast<const QString*>(stored.constData()) == m_key;
+        }
+        if (holds<qint64>(stored)) {
+            return m_isInteger && *static_cast<const qint64*>(stored.constData()) == m_integer;
+        }
+        return locateKey(stored, m_folded) == m_key;
+    }
+    size_t hash() const { return qHash(m_key, 0); }
+
+private:
+    QString m_key;
+    bool m_folded = false;
+    bool m_isInteger = false;
+    qint64 m_integer = 0;
+};
+
 }  // namespace
 
 QString locateKey(const QVariant& stored, bool folded) {
@@ -42,6 +71,13 @@ QString locateKey(const QVariant& stored, bool folded) {
     default:
         return QLatin1Char('\x04') + stored.toString();
     }
+}
+
+size_t locateHash(const QVariant& stored, bool folded) {
+    if (!folded && holds<QString>(stored)) {
+        return qHash(*static_cast<const QString*>(stored.constData()), 0);
+    }
+    return qHash(locateKey(stored, folded), 0);
 }
 
 bool storedEqual(const QVariant& a, const QVariant& b) {
@@ -166,6 +202,22 @@ bool DataSet::acceptRow(Row& row) {
     return !m_events.onFilterRecord || m_events.onFilterRecord(*this);
 }
 
+// A filter reads a few fields of each row, scattered over its values: fetch
+// the values of a row ahead, so that the filter does not wait for each of them.
+void DataSet::prefetchRow(size_t index) const {
+    if (index + 2 < m_rows.size()) {
+        __builtin_prefetch(m_rows[index + 2].get());
+    }
+    if (index < m_rows.size()) {
+        const std::vector<QVariant>& values = m_rows[index]->values;
+        const char* from = reinterpret_cast<const char*>(values.data());
+        const char* to = reinterpret_cast<const char*>(values.data() + values.size());
+        for (const char* line = from; line < to; line += 64) {
+            __builtin_prefetch(line);
+        }
+    }
+}
+
 void DataSet::rebuildView() {
     for (Row* row : m_view) {
         row->viewPos = -1;
@@ -173,10 +225,15 @@ void DataSet::rebuildView() {
     m_view.clear();
     m_view.reserve(m_rows.size());
     const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
-    for (const auto& row : m_rows) {
+    const size_t count = m_rows.size();
+    for (size_t i = 0; i < count; ++i) {
+        Row* row = m_rows[i].get();
+        if (filtering) {
+            prefetchRow(i + 2);
+        }
         if (!filtering || acceptRow(*row)) {
             row->viewPos = int(m_view.size());
-            m_view.push_back(row.get());
+            m_view.push_back(row);
         } else {
             row->viewPos = -1;
         }
@@ -255,48 +312,84 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     };
     const SearchKey& first = keys.front();
     if (!partial && first.field->kind() == FieldKind::Data && first.field->m_column >= 0 && m_rows.size() > 64) {
-        // Exact search on a column: by hash, so that scanning a code is instant.
-        const int column = first.field->m_column;
+        // Exact search on a column: only rows whose key equals the value's are candidates.
+        const size_t column = size_t(first.field->m_column);
         const bool folded = first.text && caseInsensitive;
+        const QVariant probe = first.text ? (first.textValue.isEmpty() ? QVariant() : QVariant(first.textValue)) : first.stored;
+        const LocateProbe key(probe, folded);
+        const auto candidate = [&](const Row& row) { return key.matches(row.values[column]) && matches(row); };
         LocateIndex* index = nullptr;
-        for (const auto& candidate : m_locateIndexes) {
-            if (candidate->column == column && candidate->folded == folded) {
-                index = candidate.get();
+        for (const auto& existing : m_locateIndexes) {
+            if (existing->column == int(column) && existing->folded == folded) {
+                index = existing.get();
                 break;
             }
         }
         if (!index) {
-            auto built = std::make_unique<LocateIndex>();
-            built->column = column;
-            built->folded = folded;
-            built->rows.reserve(qsizetype(m_rows.size()));
+            // The first search of a column scans: a code scanned once after opening
+            // must not wait for an index.
+            auto noted = std::make_unique<LocateIndex>();
+            noted->column = int(column);
+            noted->folded = folded;
+            m_locateIndexes.push_back(std::move(noted));
+        } else if (!index->built) {
+            index->rows.reserve(m_rows.size());
             for (const auto& row : m_rows) {
-                built->rows[locateKey(row->values[size_t(column)], folded)].push_back(row.get());
+                index->rows.emplace_back(locateHash(row->values[column], folded), row.get());
             }
-            index = built.get();
-            m_locateIndexes.push_back(std::move(built));
+            std::stable_sort(index->rows.begin(), index->rows.end(), LocateIndex::before);
+            index->built = true;
         }
-        const QVariant probe = first.text ? (first.textValue.isEmpty() ? QVariant() : QVariant(first.textValue)) : first.stored;
-        const auto bucket = index->rows.constFind(locateKey(probe, folded));
-        if (bucket == index->rows.cend()) {
-            return nullptr;
-        }
-        Row* best = nullptr;
-        for (Row* row : bucket.value()) {
-            if (!wholeSet && row->viewPos < 0) {
-                continue;
-            }
-            if (best && (wholeSet ? false : row->viewPos >= best->viewPos)) {
-                continue;
-            }
-            if (matches(*row)) {
-                best = row;
-                if (wholeSet) {
-                    break;
+        if (index && index->built) {
+            const LocateIndex::Entry probeEntry(key.hash(), nullptr);
+            const auto [from, to] = std::equal_range(index->rows.begin(), index->rows.end(), probeEntry, LocateIndex::before);
+            Row* best = nullptr;
+            for (auto entry = from; entry != to; ++entry) {
+                Row* row = entry->second;
+                if (!wholeSet && row->viewPos < 0) {
+                    continue;
+                }
+                if (best && (wholeSet ? false : row->viewPos >= best->viewPos)) {
+                    continue;
+                }
+                if (candidate(*row)) {
+                    best = row;
+                    if (wholeSet) {
+                        break;
+                    }
                 }
             }
+            return best;
         }
-        return best;
+        if (wholeSet) {
+            for (const auto& row : m_rows) {
+                if (candidate(*row)) {
+                    return row.get();
+                }
+            }
+            return nullptr;
+        }
+        // The rows lie scattered on the heap: fetch the row, its value and its
+        // text a few rows ahead, so that the scan is not one cache miss after another.
+        const size_t count = m_view.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 16 < count) {
+                __builtin_prefetch(m_view[i + 16]);
+            }
+            if (i + 8 < count) {
+                __builtin_prefetch(m_view[i + 8]->values.data() + column);
+            }
+            if (i + 4 < count) {
+                const QVariant& ahead = m_view[i + 4]->values[column];
+                if (holds<QString>(ahead)) {
+                    __builtin_prefetch(static_cast<const QString*>(ahead.constData())->constData());
+                }
+            }
+            if (candidate(*m_view[i])) {
+                return m_view[i];
+            }
+        }
+        return nullptr;
     }
     if (wholeSet) {
         for (const auto& row : m_rows) {

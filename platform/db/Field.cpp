@@ -101,15 +101,22 @@ QString Field::textOf(const QVariant& presented, bool display) const {
 }
 
 QString Field::asString() const {
+    QString scratch;
+    return asStringRef(scratch);
+}
+
+const QString& Field::asStringRef(QString& scratch) const {
     const QVariant& stored = m_dataSet->storedOf(*this);
     // Text read as text: no conversion on the path every filter takes.
     if (holds<QString>(stored) && (isTextType(m_type) || m_type == FieldType::Unknown)) {
         return *static_cast<const QString*>(stored.constData());
     }
     if (holdsNothing(stored)) {
-        return {};
+        scratch.clear();
+    } else {
+        scratch = textOf(presentedValue(m_type, stored), false);
     }
-    return textOf(presentedValue(m_type, stored), false);
+    return scratch;
 }
 
 QString Field::text() const {

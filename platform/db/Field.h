@@ -93,6 +93,9 @@ public:
     QVariant oldValue() const;   // as read, before the edit (the current value outside edit)
     QVariant storedValue() const;  // the raw stored value (ISO text for dates)
     QString asString() const;    // dates in the short date format, numbers without ".0"
+    // asString() without a copy: the stored text itself when the value is text,
+    // else the text built into scratch. Valid until the record changes.
+    const QString& asStringRef(QString& scratch) const;
     int asInteger() const;       // NULL and non-numeric text read 0; Error above 32 bit
     qint64 asLargeInt() const;   // codes and ids: never through asInteger
     double asFloat() const;

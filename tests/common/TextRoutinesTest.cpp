@@ -94,3 +94,44 @@ TEST(IsAllDigits, OnlyAsciiDigitsCount) {
         EXPECT_EQ(IsAllDigits(c.text), c.expected) << c.text.toStdString();
     }
 }
+
+// UpperSearch must answer exactly what joining the parts, toUpper() and
+// contains() answer, also where a character's upper case is longer than it.
+TEST(UpperSearch, AgreesWithJoiningInUpperCase) {
+    struct Case {
+        QString search;
+        QStringList parts;
+        bool found;
+    } cases[] = {
+        {QStringLiteral("abc"), {QStringLiteral("xABCy")}, true},
+        {QStringLiteral("BC"), {QStringLiteral("ab"), QStringLiteral("c")}, true},  // across a part boundary
+        {QStringLiteral("tierwald"), {QStringLiteral("Tier"), QString(), QStringLiteral("Wald")}, true},
+        {QStringLiteral("a"), {QString(), QString()}, false},
+        {QStringLiteral("müller"), {QStringLiteral("MÜLLERS KUH")}, true},
+        {QStringLiteral("MÜLLER"), {QStringLiteral("Muller")}, false},
+        {QStringLiteral("strasse"), {QStringLiteral("Straße")}, true},  // ß is SS in upper case
+        {QStringLiteral("ß"), {QStringLiteral("Strasse")}, true},
+        {QStringLiteral("ss"), {QStringLiteral("Stra"), QStringLiteral("ße")}, true},
+        {QStringLiteral("as"), {QStringLiteral("Straß")}, true},
+        {QStringLiteral("ff"), {QStringLiteral("Gra\uFB00")}, true},  // the ligature ﬀ grows too
+        {QStringLiteral("ÿ"), {QStringLiteral("Ÿ")}, true},
+        {QStringLiteral("µ"), {QStringLiteral("\u039C")}, true},  // micro sign: Greek capital mu
+        {QStringLiteral("k"), {QStringLiteral("\u212A")}, false},  // the Kelvin sign stays itself
+        {QStringLiteral("\U0001D11E"), {QStringLiteral("a") + QChar(0xD834), QChar(0xDD1E) + QStringLiteral("b")}, true},  // a pair split over parts
+        {QStringLiteral("abcd"), {QStringLiteral("abc")}, false},
+        {QString(), {QStringLiteral("x")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString() + " in " + c.parts.join(QLatin1Char('|')).toStdString());
+        std::vector<QStringView> views(c.parts.begin(), c.parts.end());
+        const UpperSearch search(c.search);
+        bool found = false;
+        switch (views.size()) {
+        case 1: found = search.foundIn({views[0]}); break;
+        case 2: found = search.foundIn({views[0], views[1]}); break;
+        default: found = search.foundIn({views[0], views[1], views[2]}); break;
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(found, c.parts.join(QString()).toUpper().contains(c.search.toUpper()));
+    }
+}

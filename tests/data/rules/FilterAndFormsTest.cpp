@@ -53,6 +53,35 @@ TEST_F(FilterTest, SearchingTheCopies) {
     }
 }
 
+// The search text in upper case within the four texts joined without separator.
+TEST_F(FilterTest, SearchingTheCopiesTexts) {
+    const int spanning = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Tier")}, {QStringLiteral("Stichwort"), QStringLiteral("wald")},
+                                     {QStringLiteral("Inventarnummer"), 1}});
+    const int label = addCopyRow({{QStringLiteral("Schulfach"), QStringLiteral("Bio")}, {QStringLiteral("RLabel"), QStringLiteral("logie")},
+                                  {QStringLiteral("Inventarnummer"), 2}});
+    const int sharp = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Die Straße")}, {QStringLiteral("Inventarnummer"), 3}});
+    const int plain = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Strasse")}, {QStringLiteral("Inventarnummer"), 4}});
+    const int umlaut = addCopyRow({{QStringLiteral("Stichwort"), QStringLiteral("Übung")}, {QStringLiteral("Inventarnummer"), 5}});
+    struct Case {
+        const char* search;
+        QList<int> found;
+    };
+    const QList<Case> cases = {
+        {"ierwa", {spanning}},       // Titel into Stichwort
+        {"biolog", {label}},         // Schulfach into RLabel
+        {"STRASSE", {sharp, plain}},  // ß is SS in upper case
+        {"straße", {sharp, plain}},
+        {"übung", {umlaut}},
+        {"ubung", {}},
+        {"tierwaldx", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        dm().SetzeFilter(dm().tblBuch, QString::fromUtf8(c.search), false);
+        EXPECT_EQ(visible(dm().tblBuch), c.found);
+    }
+}
+
 TEST_F(FilterTest, TheCopiesFlags) {
     const int marked = addCopyRow({{QStringLiteral("flags"), 1}, {QStringLiteral("Inventarnummer"), 1}});
     const int special = addCopyRow({{QStringLiteral("PMark"), QStringLiteral("T")}, {QStringLiteral("Inventarnummer"), 2}});
