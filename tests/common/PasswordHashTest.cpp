@@ -41,7 +41,10 @@ TEST(PasswordHash, UmlautsMatchHoweverTheyWereTyped) {
 TEST(PasswordHash, BadStoredValuesNeverMatch) {
     const QString good = hashPassword(QStringLiteral("pw"), kQuick);
     QString altered = good;
-    altered[altered.size() - 2] = altered[altered.size() - 2] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    // A character inside the hash: the last Base64 character before "=" also carries padding bits,
+    // and changing only those leaves the decoded hash as it was.
+    const qsizetype at = altered.size() - 6;
+    altered[at] = altered[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     const QStringList parts = good.split(QLatin1Char('$'));
     const QString stored[] = {
         QString(),
