@@ -1,5 +1,7 @@
 #include "shell/TomMain.h"
 
+#include "platform/db/Values.h"
+
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 #include "common/Translate.h"
@@ -651,6 +653,8 @@ void TomMain::English1Click() {
 
 void TomMain::switchLanguage(int languageId) {
     Formats::setForLanguage(languageId);
+    // The engine writes field texts (grids, edits) in the same formats.
+    db::setTextFormats(languageId == 1033 ? db::englishTextFormats() : db::germanTextFormats());
     ui::setUiLanguage(languageId);
     // Written only when it changes: every activation applies the language.
     db::guarded([&] {
