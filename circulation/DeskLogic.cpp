@@ -52,14 +52,6 @@ const QString kSameIsbnSql =
 // Digits that an integer column can hold (a longer code matches no inventory number).
 constexpr int kMaxInventoryDigits = 18;
 
-// A LIKE pattern that finds the text itself anywhere: "%", "_" and "\" are literal.
-QString containsPattern(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 void setSql(db::Query& query, const QString& sql) {
     query.close();
@@ -212,7 +204,7 @@ bool DeskLogic::PruefeLeser(const QString& entry) {
         setSql(readers, kReaderByDigitsSql);
     } else {
         setSql(readers, kReaderSql);
-        readers.paramByName(QStringLiteral("muster")).setAsString(containsPattern(code.toUpper()));
+        readers.paramByName(QStringLiteral("muster")).setAsString(likeContainsPattern(code.toUpper()));
     }
     readers.paramByName(QStringLiteral("code")).setAsString(code);
     readers.open();

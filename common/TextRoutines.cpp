@@ -141,4 +141,12 @@ bool UpperSearch::foundIn(std::initializer_list<QStringView> parts) const {
     return QStringView(m_mapped.data(), qsizetype(m_mapped.size())).contains(m_upper);
 }
 
+QString likeContainsPattern(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 }  // namespace kolvu

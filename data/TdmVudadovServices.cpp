@@ -1,6 +1,7 @@
 // The data module's services: refreshing, the scratch query, settings
 // accessors, filters, window positions, look-ups and the reservation check.
 
+#include "common/TextRoutines.h"
 #include "data/TdmVudadov.h"
 
 #include "common/Isbn.h"
@@ -28,14 +29,6 @@ db::ErrorSink logSink(const char* service) {
     return [service](const db::Error& error) { logOnly(service, error.message()); };
 }
 
-// A LIKE pattern that finds the text itself: "%", "_" and the escape character are literal.
-QString likeContains(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 int firstId(const db::SqlRows& rows) {
     return rows.isEmpty() ? 0 : rows.value(0, 0).toInt();
@@ -474,7 +467,7 @@ int TdmVudadov::GetVerlagByName(const QString& Name) {
             if (result == 0) {
                 result = firstId(Database1.select(
                     QStringLiteral("SELECT Id FROM verlag WHERE Name LIKE :p ESCAPE '\\' ORDER BY Id LIMIT 1"),
-                    QVariantMap{{QStringLiteral("p"), likeContains(name)}}));
+                    QVariantMap{{QStringLiteral("p"), likeContainsPattern(name)}}));
             }
             if (result == 0 && mayCreateRows()) {
                 result = createAndFind(QStringLiteral("INSERT INTO verlag (Name) VALUES (:n)"), params, exact, params,
