@@ -1,12 +1,12 @@
 // The program vudadov: builds its objects in the order of the start-up.
 
+#include "circulation/TfrmAusleihen.h"
 #include "common/StringTable.h"
 #include "data/FirstStart.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
-#include "circulation/TfrmAusleihen.h"
 #include "shell/LogWindowHooks.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
@@ -88,9 +88,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>());
     omMain->setAction(QStringLiteral("TfrmLogin"), [&frmLogin] { frmLogin->showModal(); });
     // The desk and the log window live for the whole run and are shown without blocking.
-    std::unique_ptr<kolvu::TfrmAusleihen> frmAusleihen(kolvu::ui::createForm<kolvu::TfrmAusleihen>(dataModule));
-    std::unique_ptr<kolvu::TfrmProtokoll> frmProtokoll(kolvu::ui::createForm<kolvu::TfrmProtokoll>(dataModule));
-    omMain->setAction(QStringLiteral("TfrmAusleihen"), [&dataModule] { kolvu::openDesk(dataModule.LeihModus); });
+    std::unique_ptr<kolvu::TfrmAusleihen> frmAusleihen(
+        kolvu::ui::createForm<kolvu::TfrmAusleihen>(dataModule));
+    std::unique_ptr<kolvu::TfrmProtokoll> frmProtokoll(
+        kolvu::ui::createForm<kolvu::TfrmProtokoll>(dataModule));
+    omMain->setAction(QStringLiteral("TfrmAusleihen"),
+                      [&dataModule] { kolvu::openDesk(dataModule.LeihModus); });
     omMain->setAction(QStringLiteral("TfrmProtokoll"), [] { kolvu::showLogWindow(); });
     omMain->showNonModal();
     return QApplication::exec();

@@ -1,7 +1,7 @@
 #include "bench/BenchSupport.h"
 
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,7 +67,7 @@ std::string duration(double seconds) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 bool takeBenchOptions(int* argc, char** argv) {
     static const char kLogRows[] = "--log_rows=";
@@ -89,7 +89,9 @@ bool takeBenchOptions(int* argc, char** argv) {
     return true;
 }
 
-const LibraryParameters& benchParameters() { return parameters(); }
+const LibraryParameters& benchParameters() {
+    return parameters();
+}
 
 const QString& sampleLibrary() {
     static const QString file = [] {
@@ -103,8 +105,8 @@ const QString& sampleLibrary() {
             std::exit(1);
         }
         if (timer.elapsed() > 100) {
-            std::fprintf(stderr, "kolvu_bench: sample library generated in %.1f s: %s\n", timer.elapsed() / 1000.0,
-                         QFile::encodeName(path).constData());
+            std::fprintf(stderr, "kolvu_bench: sample library generated in %.1f s: %s\n",
+                         timer.elapsed() / 1000.0, QFile::encodeName(path).constData());
         }
         return path;
     }();
@@ -112,13 +114,16 @@ const QString& sampleLibrary() {
 }
 
 PlainConnection::PlainConnection(const QString& file) {
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         std::fprintf(stderr, "kolvu_bench: %s\n", sqlite3_errmsg(m_db));
         std::exit(1);
     }
 }
 
-PlainConnection::~PlainConnection() { sqlite3_close(m_db); }
+PlainConnection::~PlainConnection() {
+    sqlite3_close(m_db);
+}
 
 QString PlainConnection::firstText(const QString& sql) const {
     sqlite3_stmt* statement = nullptr;
@@ -131,12 +136,15 @@ QString PlainConnection::firstText(const QString& sql) const {
     return result;
 }
 
-void addComparison(Comparison comparison) { comparisons().push_back(std::move(comparison)); }
+void addComparison(Comparison comparison) {
+    comparisons().push_back(std::move(comparison));
+}
 
-void addSummaryNote(const std::string& note) { notes().push_back(note); }
+void addSummaryNote(const std::string& note) {
+    notes().push_back(note);
+}
 
-SummaryReporter::SummaryReporter()
-    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+SummaryReporter::SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
     ConsoleReporter::ReportRuns(reports);
@@ -145,7 +153,8 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
             continue;
         }
         if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-            results()[run.run_name.function_name].push_back(run.real_accumulated_time / double(run.iterations));
+            results()[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                            double(run.iterations));
         } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
             medians()[run.run_name.function_name] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -161,7 +170,7 @@ void SummaryReporter::Finalize() {
         const double engine = median(c.engine);
         const double plain = median(c.plain);
         if (engine < 0 || plain < 0) {
-            continue;  // filtered out by --benchmark_filter
+            continue; // filtered out by --benchmark_filter
         }
         const double ratio = engine / plain;
         char line[512];
@@ -169,9 +178,11 @@ void SummaryReporter::Finalize() {
                       duration(engine).c_str(), duration(plain).c_str());
         out += line;
         switch (c.goal) {
-        case Comparison::Goal::None: break;
+        case Comparison::Goal::None:
+            break;
         case Comparison::Goal::RatioAtMost:
-            std::snprintf(line, sizeof line, "; goal ratio <= %.2f: %s", c.limit, ratio <= c.limit ? "met" : "MISSED");
+            std::snprintf(line, sizeof line, "; goal ratio <= %.2f: %s", c.limit,
+                          ratio <= c.limit ? "met" : "MISSED");
             out += line;
             break;
         case Comparison::Goal::EngineAtMost:
@@ -191,4 +202,4 @@ void SummaryReporter::Finalize() {
     GetOutputStream() << out << std::flush;
 }
 
-}  // namespace kolvu::bench
+} // namespace kolvu::bench

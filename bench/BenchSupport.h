@@ -45,15 +45,15 @@ private:
 struct Comparison {
     enum class Goal {
         None,
-        RatioAtMost,   // engine time / plain time <= limit
-        EngineAtMost,  // engine time per iteration <= limit seconds
+        RatioAtMost,  // engine time / plain time <= limit
+        EngineAtMost, // engine time per iteration <= limit seconds
     };
-    std::string title;   // "open tblBuch": the summary line reads "ratio open tblBuch: 1.73 ..."
-    std::string engine;  // benchmark names
+    std::string title;  // "open tblBuch": the summary line reads "ratio open tblBuch: 1.73 ..."
+    std::string engine; // benchmark names
     std::string plain;
     Goal goal = Goal::None;
     double limit = 0;
-    std::string note;    // printed below the line when not empty
+    std::string note; // printed below the line when not empty
 };
 
 // Adds a line to the summary (benchmark files call it from a static initialiser).
@@ -64,9 +64,9 @@ void addSummaryNote(const std::string& note);
 // The console output of Google Benchmark followed by the summary of the comparisons.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    SummaryReporter();  // in colour on a terminal only
+    SummaryReporter(); // in colour on a terminal only
     void ReportRuns(const std::vector<Run>& reports) override;
     void Finalize() override;
 };
 
-}  // namespace kolvu::bench
+} // namespace kolvu::bench

@@ -6,128 +6,133 @@ namespace kolvu::bench::content {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 const char* const kSurnames[] = {
-    "Müller",    "Schmidt",  "Schneider", "Fischer",   "Weber",     "Meyer",    "Wagner",   "Becker",
-    "Schulz",    "Hoffmann", "Schäfer",   "Koch",      "Bauer",     "Richter",  "Klein",    "Wolf",
-    "Schröder",  "Neumann",  "Schwarz",   "Zimmermann", "Braun",    "Krüger",   "Hofmann",  "Hartmann",
-    "Lange",     "Schmitt",  "Werner",    "Schmitz",   "Krause",    "Meier",    "Lehmann",  "Schmid",
-    "Schulze",   "Maier",    "Köhler",    "Herrmann",  "König",     "Walter",   "Mayer",    "Huber",
-    "Kaiser",    "Fuchs",    "Peters",    "Lang",      "Scholz",    "Möller",   "Weiß",     "Jung",
-    "Hahn",      "Schubert", "Vogel",     "Friedrich", "Keller",    "Günther",  "Frank",    "Berger",
-    "Winkler",   "Roth",     "Beck",      "Lorenz",    "Baumann",   "Franke",   "Albrecht", "Schuster",
-    "Simon",     "Ludwig",   "Böhm",      "Winter",    "Kraus",     "Martin",   "Schumacher", "Krämer",
-    "Vogt",      "Stein",    "Jäger",     "Otto",      "Sommer",    "Groß",     "Seidel",   "Heinrich",
-    "Brandt",    "Haas",     "Schreiber", "Graf",      "Schulte",   "Dietrich", "Ziegler",  "Kuhn",
-    "Kühn",      "Pohl",     "Engel",     "Horn",      "Busch",     "Bergmann", "Thomas",   "Voigt",
-    "Sauer",     "Arnold",   "Wolff",     "Pfeiffer",  "Ebert",     "Kessler",  "Lindner",  "Brenner",
+    "Müller",   "Schmidt",  "Schneider", "Fischer",    "Weber",   "Meyer",    "Wagner",     "Becker",
+    "Schulz",   "Hoffmann", "Schäfer",   "Koch",       "Bauer",   "Richter",  "Klein",      "Wolf",
+    "Schröder", "Neumann",  "Schwarz",   "Zimmermann", "Braun",   "Krüger",   "Hofmann",    "Hartmann",
+    "Lange",    "Schmitt",  "Werner",    "Schmitz",    "Krause",  "Meier",    "Lehmann",    "Schmid",
+    "Schulze",  "Maier",    "Köhler",    "Herrmann",   "König",   "Walter",   "Mayer",      "Huber",
+    "Kaiser",   "Fuchs",    "Peters",    "Lang",       "Scholz",  "Möller",   "Weiß",       "Jung",
+    "Hahn",     "Schubert", "Vogel",     "Friedrich",  "Keller",  "Günther",  "Frank",      "Berger",
+    "Winkler",  "Roth",     "Beck",      "Lorenz",     "Baumann", "Franke",   "Albrecht",   "Schuster",
+    "Simon",    "Ludwig",   "Böhm",      "Winter",     "Kraus",   "Martin",   "Schumacher", "Krämer",
+    "Vogt",     "Stein",    "Jäger",     "Otto",       "Sommer",  "Groß",     "Seidel",     "Heinrich",
+    "Brandt",   "Haas",     "Schreiber", "Graf",       "Schulte", "Dietrich", "Ziegler",    "Kuhn",
+    "Kühn",     "Pohl",     "Engel",     "Horn",       "Busch",   "Bergmann", "Thomas",     "Voigt",
+    "Sauer",    "Arnold",   "Wolff",     "Pfeiffer",   "Ebert",   "Kessler",  "Lindner",    "Brenner",
 };
 
 const char* const kMaleNames[] = {
-    "Lukas",  "Leon",    "Finn",    "Jonas",  "Paul",    "Felix",   "Elias",    "Noah",   "Ben",
-    "Luis",   "Maximilian", "Julian", "Tim",  "Niklas",  "Moritz",  "Jan",      "David",  "Tom",
-    "Erik",   "Anton",   "Emil",    "Jakob",  "Philipp", "Simon",   "Till",     "Matthias", "Thomas",
-    "Michael", "Stefan", "Andreas", "Frank",  "Peter",   "Jürgen",  "Klaus",    "Wolfgang", "Uwe",
-    "Björn",  "Sören",   "Mats",    "Ole",
+    "Lukas",  "Leon",     "Finn",       "Jonas",   "Paul",   "Felix",   "Elias",   "Noah",
+    "Ben",    "Luis",     "Maximilian", "Julian",  "Tim",    "Niklas",  "Moritz",  "Jan",
+    "David",  "Tom",      "Erik",       "Anton",   "Emil",   "Jakob",   "Philipp", "Simon",
+    "Till",   "Matthias", "Thomas",     "Michael", "Stefan", "Andreas", "Frank",   "Peter",
+    "Jürgen", "Klaus",    "Wolfgang",   "Uwe",     "Björn",  "Sören",   "Mats",    "Ole",
 };
 
 const char* const kFemaleNames[] = {
-    "Emma",   "Mia",     "Hannah",  "Sophie", "Lea",     "Lena",    "Marie",   "Anna",    "Emilia",
-    "Lina",   "Clara",   "Leonie",  "Johanna", "Lara",   "Laura",   "Amelie",  "Charlotte", "Greta",
-    "Paula",  "Ida",     "Frieda",  "Mila",   "Sabine",  "Petra",   "Andrea",  "Claudia", "Susanne",
-    "Monika", "Birgit",  "Ursula",  "Renate", "Jutta",   "Jördis",  "Maren",   "Nele",    "Merle",
+    "Emma",   "Mia",    "Hannah", "Sophie",  "Lea",    "Lena",   "Marie",  "Anna",      "Emilia",
+    "Lina",   "Clara",  "Leonie", "Johanna", "Lara",   "Laura",  "Amelie", "Charlotte", "Greta",
+    "Paula",  "Ida",    "Frieda", "Mila",    "Sabine", "Petra",  "Andrea", "Claudia",   "Susanne",
+    "Monika", "Birgit", "Ursula", "Renate",  "Jutta",  "Jördis", "Maren",  "Nele",      "Merle",
 };
 
 const Town kPublisherTowns[] = {
-    {s("München"), 80331},   {s("Hamburg"), 20095},     {s("Stuttgart"), 70173},   {s("Berlin"), 10115},
-    {s("Ravensburg"), 88212}, {s("Frankfurt am Main"), 60311}, {s("Köln"), 50667}, {s("Leipzig"), 4109},
-    {s("Braunschweig"), 38100}, {s("Bamberg"), 96047},  {s("Würzburg"), 97070},    {s("Freiburg im Breisgau"), 79098},
-    {s("Hannover"), 30159},  {s("Düsseldorf"), 40213},  {s("Nürnberg"), 90402},    {s("Dresden"), 1067},
-    {s("Münster"), 48143},   {s("Weinheim"), 69469},    {s("Göttingen"), 37073},   {s("Kiel"), 24103},
+    {s("München"), 80331},   {s("Hamburg"), 20095},    {s("Stuttgart"), 70173},
+    {s("Berlin"), 10115},    {s("Ravensburg"), 88212}, {s("Frankfurt am Main"), 60311},
+    {s("Köln"), 50667},      {s("Leipzig"), 4109},     {s("Braunschweig"), 38100},
+    {s("Bamberg"), 96047},   {s("Würzburg"), 97070},   {s("Freiburg im Breisgau"), 79098},
+    {s("Hannover"), 30159},  {s("Düsseldorf"), 40213}, {s("Nürnberg"), 90402},
+    {s("Dresden"), 1067},    {s("Münster"), 48143},    {s("Weinheim"), 69469},
+    {s("Göttingen"), 37073}, {s("Kiel"), 24103},
 };
 
 const Town kReaderTowns[] = {
-    {s("Bergheim"), 50126}, {s("Talhausen"), 78549}, {s("Neudorf"), 76676}, {s("Oberweiler"), 79430},
-    {s("Lindenau"), 4177},
+    {s("Bergheim"), 50126},   {s("Talhausen"), 78549}, {s("Neudorf"), 76676},
+    {s("Oberweiler"), 79430}, {s("Lindenau"), 4177},
 };
 
 const char* const kPublisherWords[] = {
-    "Sonne",   "Regenbogen", "Eule",     "Leuchtturm", "Kompass", "Sternschnuppe", "Bücherwurm", "Lesefuchs",
-    "Tintenfass", "Kastanie", "Löwenzahn", "Wolke",   "Anker",    "Brücke",       "Schatzkiste", "Zauberstab",
-    "Lindenblatt", "Morgenrot", "Seestern", "Pusteblume",
+    "Sonne",       "Regenbogen", "Eule",        "Leuchtturm", "Kompass",  "Sternschnuppe", "Bücherwurm",
+    "Lesefuchs",   "Tintenfass", "Kastanie",    "Löwenzahn",  "Wolke",    "Anker",         "Brücke",
+    "Schatzkiste", "Zauberstab", "Lindenblatt", "Morgenrot",  "Seestern", "Pusteblume",
 };
 
 const char* const kStreets[] = {
-    "Hauptstraße", "Schulstraße", "Gartenstraße", "Bahnhofstraße", "Dorfstraße", "Bergstraße", "Lindenweg",
-    "Birkenweg",   "Am Mühlbach", "Kirchplatz",   "Rosenstraße",   "Goethestraße", "Schillerstraße",
-    "Waldweg",     "Wiesengrund", "Am Sportplatz", "Feldstraße",   "Ringstraße",
+    "Hauptstraße",    "Schulstraße", "Gartenstraße", "Bahnhofstraße", "Dorfstraße",  "Bergstraße",
+    "Lindenweg",      "Birkenweg",   "Am Mühlbach",  "Kirchplatz",    "Rosenstraße", "Goethestraße",
+    "Schillerstraße", "Waldweg",     "Wiesengrund",  "Am Sportplatz", "Feldstraße",  "Ringstraße",
 };
 
 struct Noun {
     const char* word;
-    char gender;  // 'm', 'f', 'n'
+    char gender; // 'm', 'f', 'n'
 };
 
 const Noun kNouns[] = {
-    {"Drache", 'm'},  {"Hexe", 'f'},    {"Gespenst", 'n'}, {"Pirat", 'm'},    {"Prinzessin", 'f'},
-    {"Ritter", 'm'},  {"Zauberer", 'm'}, {"Fuchs", 'm'},   {"Bär", 'm'},      {"Eule", 'f'},
-    {"Pferd", 'n'},   {"Einhorn", 'n'}, {"Vampir", 'm'},   {"Detektiv", 'm'}, {"Riese", 'm'},
-    {"Maus", 'f'},    {"Katze", 'f'},   {"Hund", 'm'},     {"Zwerg", 'm'},    {"Fee", 'f'},
-    {"Roboter", 'm'}, {"Wolf", 'm'},    {"Schatz", 'm'},   {"Insel", 'f'},    {"Burg", 'f'},
-    {"Mädchen", 'n'}, {"Schaf", 'n'},   {"Igel", 'm'},     {"Krokodil", 'n'}, {"Möwe", 'f'},
+    {"Drache", 'm'},  {"Hexe", 'f'},     {"Gespenst", 'n'}, {"Pirat", 'm'},    {"Prinzessin", 'f'},
+    {"Ritter", 'm'},  {"Zauberer", 'm'}, {"Fuchs", 'm'},    {"Bär", 'm'},      {"Eule", 'f'},
+    {"Pferd", 'n'},   {"Einhorn", 'n'},  {"Vampir", 'm'},   {"Detektiv", 'm'}, {"Riese", 'm'},
+    {"Maus", 'f'},    {"Katze", 'f'},    {"Hund", 'm'},     {"Zwerg", 'm'},    {"Fee", 'f'},
+    {"Roboter", 'm'}, {"Wolf", 'm'},     {"Schatz", 'm'},   {"Insel", 'f'},    {"Burg", 'f'},
+    {"Mädchen", 'n'}, {"Schaf", 'n'},    {"Igel", 'm'},     {"Krokodil", 'n'}, {"Möwe", 'f'},
 };
 
 const char* const kAdjectives[] = {
-    "kleine",   "mutige",    "freche",  "geheimnisvolle", "verzauberte", "wilde",   "schlaue",
-    "vergessliche", "fliegende", "letzte", "tapfere",     "hungrige",    "unsichtbare", "verlorene",
-    "lustige",  "alte",      "dunkle",  "rote",           "goldene",     "große",   "müde",
+    "kleine",       "mutige",    "freche", "geheimnisvolle", "verzauberte", "wilde",       "schlaue",
+    "vergessliche", "fliegende", "letzte", "tapfere",        "hungrige",    "unsichtbare", "verlorene",
+    "lustige",      "alte",      "dunkle", "rote",           "goldene",     "große",       "müde",
 };
 
 const char* const kGenitives[] = {
-    "der alten Mühle",   "des verlorenen Schatzes", "des dunklen Waldes",     "der roten Burg",
-    "des Leuchtturms",   "der Zauberflöte",         "des Piratenkapitäns",    "der verschwundenen Katze",
-    "des alten Schlosses", "der Sternwarte",        "des schwarzen Ritters",  "der gläsernen Brücke",
+    "der alten Mühle",     "des verlorenen Schatzes", "des dunklen Waldes",    "der roten Burg",
+    "des Leuchtturms",     "der Zauberflöte",         "des Piratenkapitäns",   "der verschwundenen Katze",
+    "des alten Schlosses", "der Sternwarte",          "des schwarzen Ritters", "der gläsernen Brücke",
 };
 
 const char* const kPlaces[] = {
-    "im Zauberwald",   "auf der Schatzinsel", "im Weltraum",     "am Nordpol",      "in der Wüste",
-    "im Dschungel",    "unter dem Meer",      "auf dem Bauernhof", "im Museum",     "in der Ritterburg",
-    "im Schwarzwald",  "an der Nordsee",      "in den Alpen",    "im Großstadtdschungel",
+    "im Zauberwald", "auf der Schatzinsel",   "im Weltraum",    "am Nordpol",
+    "in der Wüste",  "im Dschungel",          "unter dem Meer", "auf dem Bauernhof",
+    "im Museum",     "in der Ritterburg",     "im Schwarzwald", "an der Nordsee",
+    "in den Alpen",  "im Großstadtdschungel",
 };
 
 const char* const kTopics[] = {
-    "Dinosaurier", "Vulkane", "Planeten", "Ritter", "Pferde", "Wale",     "das Wetter", "den Wald",
-    "das Mittelalter", "Ägypten", "den Körper", "Bienen", "Bäume", "Römer", "Erfindungen", "Fußball",
+    "Dinosaurier",     "Vulkane", "Planeten",   "Ritter", "Pferde", "Wale",  "das Wetter",  "den Wald",
+    "das Mittelalter", "Ägypten", "den Körper", "Bienen", "Bäume",  "Römer", "Erfindungen", "Fußball",
 };
 
 const char* const kAbcTitles[] = {
-    "Das ABC der Tiere", "Mein erstes ABC",  "ABC-Rätselheft",  "Leselernbuch ABC",
-    "Das ABC der Gefühle", "ABC der Berufe", "Das Fühl-ABC",    "ABC-Schützen",
+    "Das ABC der Tiere",   "Mein erstes ABC", "ABC-Rätselheft", "Leselernbuch ABC",
+    "Das ABC der Gefühle", "ABC der Berufe",  "Das Fühl-ABC",   "ABC-Schützen",
 };
 
 const char* const kKeywords[] = {
-    "Abenteuer", "Freundschaft", "Tiere",    "Pferde",  "Fantasy",    "Krimi",    "Schule",   "Familie",
-    "Natur",     "Weltraum",     "Dinosaurier", "Piraten", "Ritter",  "Hexen",    "Detektive", "Fußball",
-    "Märchen",   "Gedichte",     "Geschichte", "Umwelt", "Technik",   "Erstleser", "Humor",   "Grusel",
-    "Liebe",     "Mut",          "Zauberei", "Reisen",  "Bauernhof",  "Meer",
+    "Abenteuer", "Freundschaft", "Tiere",       "Pferde",  "Fantasy",   "Krimi",     "Schule",    "Familie",
+    "Natur",     "Weltraum",     "Dinosaurier", "Piraten", "Ritter",    "Hexen",     "Detektive", "Fußball",
+    "Märchen",   "Gedichte",     "Geschichte",  "Umwelt",  "Technik",   "Erstleser", "Humor",     "Grusel",
+    "Liebe",     "Mut",          "Zauberei",    "Reisen",  "Bauernhof", "Meer",
 };
 
 struct Subject {
     const char* name;
-    const char* book;  // how its school books are named
+    const char* book; // how its school books are named
     int firstGrade;
     int lastGrade;
 };
 
 const Subject kSubjects[] = {
-    {"Deutsch", "Deutschbuch", 1, 10},          {"Mathematik", "Mathematik", 1, 10},
-    {"Englisch", "English G", 3, 10},           {"Sachunterricht", "Sachunterricht", 1, 4},
-    {"Biologie", "Biologie heute", 5, 10},      {"Geschichte", "Zeitreise", 5, 10},
-    {"Erdkunde", "Erdkunde Atlas", 5, 10},      {"Physik", "Physik plus", 7, 10},
-    {"Chemie", "Chemie erleben", 7, 10},        {"Musik", "Musik um uns", 1, 10},
-    {"Religion", "Religion entdecken", 1, 10},  {"Kunst", "Kunst aktiv", 1, 10},
-    {"Französisch", "Découvertes", 6, 10},      {"Latein", "Prima Latein", 6, 10},
+    {"Deutsch", "Deutschbuch", 1, 10},         {"Mathematik", "Mathematik", 1, 10},
+    {"Englisch", "English G", 3, 10},          {"Sachunterricht", "Sachunterricht", 1, 4},
+    {"Biologie", "Biologie heute", 5, 10},     {"Geschichte", "Zeitreise", 5, 10},
+    {"Erdkunde", "Erdkunde Atlas", 5, 10},     {"Physik", "Physik plus", 7, 10},
+    {"Chemie", "Chemie erleben", 7, 10},       {"Musik", "Musik um uns", 1, 10},
+    {"Religion", "Religion entdecken", 1, 10}, {"Kunst", "Kunst aktiv", 1, 10},
+    {"Französisch", "Découvertes", 6, 10},     {"Latein", "Prima Latein", 6, 10},
 };
 
 const char* const kSchoolParts[] = {"Schülerbuch", "Arbeitsheft", "Lösungen", "Lesebuch", "Übungsheft"};
@@ -136,9 +141,12 @@ const char* const kSeriesWords[] = {"Band", "Teil", "Folge"};
 
 QString article(char gender, bool capital) {
     switch (gender) {
-    case 'm': return capital ? s("Der") : s("der");
-    case 'f': return capital ? s("Die") : s("die");
-    default: return capital ? s("Das") : s("das");
+    case 'm':
+        return capital ? s("Der") : s("der");
+    case 'f':
+        return capital ? s("Die") : s("die");
+    default:
+        return capital ? s("Das") : s("das");
     }
 }
 
@@ -165,8 +173,8 @@ QString storyTitle(Rng& rng) {
     bool placed = false;
     const int pattern = rng.below(100);
     if (pattern < 40) {
-        title = firstName(rng, rng.chance(0.5)) + s(" und ") + article(noun.gender, false) + u' ' + adjective +
-                u' ' + s(noun.word);
+        title = firstName(rng, rng.chance(0.5)) + s(" und ") + article(noun.gender, false) + u' ' +
+                adjective + u' ' + s(noun.word);
     } else if (pattern < 65) {
         title = named;
     } else if (pattern < 75) {
@@ -189,17 +197,20 @@ QString storyTitle(Rng& rng) {
 
 QString readingAge(Rng& rng) {
     switch (rng.below(4)) {
-    case 0: return s("ab ") + QString::number(rng.between(4, 14));
+    case 0:
+        return s("ab ") + QString::number(rng.between(4, 14));
     case 1: {
         const int from = rng.between(5, 12);
         return QString::number(from) + u'-' + QString::number(from + 2);
     }
-    case 2: return QString::number(rng.between(1, 10)) + s(". Klasse");
-    default: return {};
+    case 2:
+        return QString::number(rng.between(1, 10)) + s(". Klasse");
+    default:
+        return {};
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Person> authors(int count, Rng& rng) {
     std::vector<Person> result;
@@ -232,11 +243,21 @@ std::vector<Publisher> publishers(int count, Rng& rng) {
     while (int(result.size()) < count) {
         Publisher p;
         switch (rng.below(5)) {
-        case 0: p.name = s(rng.pick(kSurnames)) + s(" Verlag"); break;
-        case 1: p.name = s("Verlag ") + s(rng.pick(kSurnames)) + s(" & Söhne"); break;
-        case 2: p.name = s(rng.pick(kSurnames)) + s(" & ") + s(rng.pick(kSurnames)); break;
-        case 3: p.name = s("Edition ") + s(rng.pick(kPublisherWords)); break;
-        default: p.name = s(rng.pick(kPublisherWords)) + s("-Verlag"); break;
+        case 0:
+            p.name = s(rng.pick(kSurnames)) + s(" Verlag");
+            break;
+        case 1:
+            p.name = s("Verlag ") + s(rng.pick(kSurnames)) + s(" & Söhne");
+            break;
+        case 2:
+            p.name = s(rng.pick(kSurnames)) + s(" & ") + s(rng.pick(kSurnames));
+            break;
+        case 3:
+            p.name = s("Edition ") + s(rng.pick(kPublisherWords));
+            break;
+        default:
+            p.name = s(rng.pick(kPublisherWords)) + s("-Verlag");
+            break;
         }
         p.town = rng.pick(kPublisherTowns);
         if (names.contains(p.name)) {
@@ -288,9 +309,15 @@ Work work(Rng& rng) {
     } else if (kind < 200) {
         const char* topic = rng.pick(kTopics);
         switch (rng.below(3)) {
-        case 0: w.title = s("Alles über ") + s(topic); break;
-        case 1: w.title = s("Wissen kompakt: ") + s(topic); break;
-        default: w.title = s("Entdecke ") + s(topic); break;
+        case 0:
+            w.title = s("Alles über ") + s(topic);
+            break;
+        case 1:
+            w.title = s("Wissen kompakt: ") + s(topic);
+            break;
+        default:
+            w.title = s("Entdecke ") + s(topic);
+            break;
         }
         w.keywords = s("Sachbuch, ") + keywords(rng, rng.between(1, 2));
         w.subject = rng.chance(0.4) ? s(rng.pick(kSubjects).name) : QString();
@@ -332,7 +359,9 @@ Person reader(Rng& rng) {
     return p;
 }
 
-QString street(Rng& rng) { return s(rng.pick(kStreets)) + u' ' + QString::number(rng.between(1, 120)); }
+QString street(Rng& rng) {
+    return s(rng.pick(kStreets)) + u' ' + QString::number(rng.between(1, 120));
+}
 
 Town readerTown(Rng& rng) {
     // Most pupils live in the school's own town.
@@ -341,7 +370,8 @@ Town readerTown(Rng& rng) {
 
 QString isbn13(const Publisher& publisher, int titleNumber, bool hyphenated) {
     const int titleDigits = 8 - publisher.isbnPrefixDigits;
-    const QString registrant = QStringLiteral("%1").arg(publisher.isbnPrefix, publisher.isbnPrefixDigits, 10, QLatin1Char('0'));
+    const QString registrant =
+        QStringLiteral("%1").arg(publisher.isbnPrefix, publisher.isbnPrefixDigits, 10, QLatin1Char('0'));
     int modulus = 1;
     for (int i = 0; i < titleDigits; ++i) {
         modulus *= 10;
@@ -366,4 +396,4 @@ QString mailPart(const QString& text) {
     return result;
 }
 
-}  // namespace kolvu::bench::content
+} // namespace kolvu::bench::content

@@ -25,20 +25,20 @@ struct Publisher {
     Town town;
     QString street;
     QString phone;
-    int isbnPrefix = 0;      // registrant number inside the German ISBN group
+    int isbnPrefix = 0; // registrant number inside the German ISBN group
     int isbnPrefixDigits = 0;
 };
 
 // A title with what all its copies share.
 struct Work {
     QString title;
-    QString keywords;    // "Abenteuer, Freundschaft"
-    QString subject;     // Schulfach, empty for most non-school books
-    QString shelf;       // the spine label's group ("J", "SB", "CD")
-    QString readingAge;  // lesealter: "ab 8", or the class level of a school book
+    QString keywords;   // "Abenteuer, Freundschaft"
+    QString subject;    // Schulfach, empty for most non-school books
+    QString shelf;      // the spine label's group ("J", "SB", "CD")
+    QString readingAge; // lesealter: "ab 8", or the class level of a school book
     QString year;
     bool schoolBook = false;
-    int mediaType = 2;   // Medientyp.ID of the default rows: 2 Buch, 3 CD, 4 DVD, 5 Video
+    int mediaType = 2; // Medientyp.ID of the default rows: 2 Buch, 3 CD, 4 DVD, 5 Video
     double price = 0;
     bool antolin = false;
     int copies = 1;
@@ -62,4 +62,4 @@ QString spineLabel(const QString& shelf, const QString& authorName);
 // An address part without umlauts, for mail addresses ("Müller" -> "mueller").
 QString mailPart(const QString& text);
 
-}  // namespace kolvu::bench::content
+} // namespace kolvu::bench::content

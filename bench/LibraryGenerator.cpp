@@ -19,14 +19,18 @@ namespace {
 // Raised with every change to what the generator writes, so that old cached files are not reused.
 constexpr int kGeneratorVersion = 1;
 
-constexpr int kLogDays = 730;          // the log covers two years
+constexpr int kLogDays = 730; // the log covers two years
 constexpr int kLongestLoanDays = 35;
-constexpr int kCurrentLoanDays = 42;   // open loans began within the last six weeks
-constexpr int kHistoryYears = 16;      // copies were bought over this many years
+constexpr int kCurrentLoanDays = 42; // open loans began within the last six weeks
+constexpr int kHistoryYears = 16;    // copies were bought over this many years
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-[[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+[[noreturn]] void fail(const QString& text) {
+    throw std::runtime_error(text.toStdString());
+}
 
 QString withCheckDigit(std::int64_t twelveDigits) {
     const QString digits = QString::number(twelveDigits);
@@ -58,8 +62,8 @@ struct PlannedCopy {
     int work = 0;
     int author = 0;
     int publisher = 0;
-    int borrower = -1;      // reader index of the open loan
-    qint64 loanDay = 0;     // day of the open loan, else of the last loan in the log
+    int borrower = -1;  // reader index of the open loan
+    qint64 loanDay = 0; // day of the open loan, else of the last loan in the log
     int reserver = -1;
     qint64 reservedFrom = 0;
 };
@@ -70,7 +74,7 @@ struct LogEvent {
     int copy = 0;
     int reader = 0;
     bool loan = true;
-    qint64 lentOn = 0;  // Ausgabedatum of a return
+    qint64 lentOn = 0; // Ausgabedatum of a return
 };
 
 // Everything the generator writes, kept together while it writes.
@@ -146,12 +150,13 @@ void Writer::writePublishers() {
 }
 
 void Writer::writeReaders() {
-    SqlStatement insert(
-        m_db, SqlStatement::insertSql(
-                  "Kind", {s("Name"), s("Vorname"), s("Strasse"), s("Ort"), s("Telefon"), s("Klasse"), s("Barcode"),
-                           s("Markiert"), s("aktiv"), s("MaxVudadov"), s("MaxVudadovInd"), s("Geschlecht"),
-                           s("GebJahr"), s("usergruppe"), s("email"), s("plz"), s("CreateUser"), s("UpdateUser"),
-                           s("CreateDate"), s("UpdateDate")}));
+    SqlStatement insert(m_db,
+                        SqlStatement::insertSql(
+                            "Kind", {s("Name"),       s("Vorname"),    s("Strasse"),       s("Ort"),
+                                     s("Telefon"),    s("Klasse"),     s("Barcode"),       s("Markiert"),
+                                     s("aktiv"),      s("MaxVudadov"), s("MaxVudadovInd"), s("Geschlecht"),
+                                     s("GebJahr"),    s("usergruppe"), s("email"),         s("plz"),
+                                     s("CreateUser"), s("UpdateUser"), s("CreateDate"),    s("UpdateDate")}));
     const int teachers = std::max(1, m_p.readers / 20);
     const int pupils = m_p.readers - teachers;
     const int year = m_p.referenceDate.year();
@@ -192,8 +197,8 @@ void Writer::writeReaders() {
             .text(":CreateDate", m_dates(created))
             .text(":UpdateDate", m_dates(created + m_rng.below(int(m_today - created) + 1)));
         if (teacher) {
-            insert.text(":email", content::mailPart(person.firstName) + u'.' + content::mailPart(person.name) +
-                                      s("@schule-bergheim.example"));
+            insert.text(":email", content::mailPart(person.firstName) + u'.' +
+                                      content::mailPart(person.name) + s("@schule-bergheim.example"));
         }
         if (m_rng.chance(0.3)) {
             insert.text(":Telefon", QStringLiteral("02271 %1").arg(m_rng.between(10000, 999999)));
@@ -317,7 +322,7 @@ void Writer::planLog() {
                 m_log.push_back({lentOn, int(c), reader, true, 0});
                 m_log.push_back({lentOn + duration, int(c), reader, false, lentOn});
                 if (copy.borrower < 0) {
-                    copy.loanDay = lentOn;  // the copy keeps the date of its last loan
+                    copy.loanDay = lentOn; // the copy keeps the date of its last loan
                 }
             }
         }
@@ -333,13 +338,15 @@ void Writer::planLog() {
 
 void Writer::writeCopies() {
     QStringList columns = {
-        s("Autor_id"),  s("Verlag_id"),   s("Kind_id"),         s("Titel"),          s("Barcode"),
-        s("Datum"),     s("markiert"),    s("Stichwort"),       s("flags"),          s("IstSchulbuch"),
-        s("lesealter"), s("ISBN"),        s("RLabel"),          s("Medientyp"),      s("Freitext1"),
-        s("Jahr"),      s("PMark"),       s("Antolin"),         s("Antolin_Seit"),   s("Antolingelesen"),
-        s("antolin_id"), s("preis"),      s("Schulfach"),       s("Inventarnummer"), s("reserviert_von"),
-        s("reserviert_bis"), s("ResMailGesendet"), s("reserviertID"), s("InvDatum"), s("CreateUser"),
-        s("UpdateUser"), s("CreateDate"), s("UpdateDate"),      s("ausgelistet"),
+        s("Autor_id"),       s("Verlag_id"),      s("Kind_id"),         s("Titel"),
+        s("Barcode"),        s("Datum"),          s("markiert"),        s("Stichwort"),
+        s("flags"),          s("IstSchulbuch"),   s("lesealter"),       s("ISBN"),
+        s("RLabel"),         s("Medientyp"),      s("Freitext1"),       s("Jahr"),
+        s("PMark"),          s("Antolin"),        s("Antolin_Seit"),    s("Antolingelesen"),
+        s("antolin_id"),     s("preis"),          s("Schulfach"),       s("Inventarnummer"),
+        s("reserviert_von"), s("reserviert_bis"), s("ResMailGesendet"), s("reserviertID"),
+        s("InvDatum"),       s("CreateUser"),     s("UpdateUser"),      s("CreateDate"),
+        s("UpdateDate"),     s("ausgelistet"),
     };
     SqlStatement insert(m_db, SqlStatement::insertSql("buch", columns));
     const qint64 firstPurchase = m_today - 365 * kHistoryYears;
@@ -357,7 +364,8 @@ void Writer::writeCopies() {
         const content::Work& w = m_works[size_t(copy.work)];
         const content::Person& author = m_authors[size_t(copy.author)];
         // Copies were bought in the order of their numbers.
-        const qint64 created = firstPurchase + qint64(i) * (365 * kHistoryYears - 30) / std::max(1, m_p.copies);
+        const qint64 created =
+            firstPurchase + qint64(i) * (365 * kHistoryYears - 30) / std::max(1, m_p.copies);
         insert.integer(":Autor_id", m_ids.authors[size_t(copy.author)])
             .integer(":Verlag_id", m_ids.publishers[size_t(copy.publisher)])
             .text(":Titel", w.title)
@@ -437,7 +445,7 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::uint64_t Rng::next() {
     std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
@@ -446,17 +454,25 @@ std::uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-int Rng::below(int bound) { return int(next() % std::uint64_t(bound)); }
+int Rng::below(int bound) {
+    return int(next() % std::uint64_t(bound));
+}
 
-int Rng::between(int low, int high) { return low + below(high - low + 1); }
+int Rng::between(int low, int high) {
+    return low + below(high - low + 1);
+}
 
-bool Rng::chance(double probability) { return double(next() >> 11) * 0x1.0p-53 < probability; }
+bool Rng::chance(double probability) {
+    return double(next() >> 11) * 0x1.0p-53 < probability;
+}
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) : m_db(db) {
     check(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr), "prepare");
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(m_statement); }
+SqlStatement::~SqlStatement() {
+    sqlite3_finalize(m_statement);
+}
 
 int SqlStatement::parameter(const char* name) const {
     const int index = sqlite3_bind_parameter_index(m_statement, name);
@@ -490,8 +506,9 @@ SqlStatement& SqlStatement::text(const char* name, const QByteArray& utf8) {
     if (utf8.isEmpty()) {
         return null(name);
     }
-    check(sqlite3_bind_text(m_statement, parameter(name), utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT),
-          name);
+    check(
+        sqlite3_bind_text(m_statement, parameter(name), utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT),
+        name);
     return *this;
 }
 
@@ -510,7 +527,9 @@ void SqlStatement::run() {
     sqlite3_clear_bindings(m_statement);
 }
 
-std::int64_t SqlStatement::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+std::int64_t SqlStatement::lastInsertId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
 
 QString SqlStatement::insertSql(const char* table, const QStringList& columns) {
     QStringList names;
@@ -525,7 +544,9 @@ QString SqlStatement::insertSql(const char* table, const QStringList& columns) {
 
 LibraryGenerator::LibraryGenerator(LibraryParameters parameters) : m_parameters(std::move(parameters)) {}
 
-void LibraryGenerator::addStep(const QString& tag, Step step) { m_steps.push_back({tag, std::move(step)}); }
+void LibraryGenerator::addStep(const QString& tag, Step step) {
+    m_steps.push_back({tag, std::move(step)});
+}
 
 bool LibraryGenerator::generate(const QString& file, QString* error) const {
     const LibraryParameters& p = m_parameters;
@@ -542,7 +563,8 @@ bool LibraryGenerator::generate(const QString& file, QString* error) const {
     sqlite3* db = nullptr;
     bool ok = false;
     try {
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
             fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : s("kein Speicher"));
         }
         // The file is thrown away on any failure, so it needs no syncing.
@@ -625,11 +647,17 @@ QString LibraryGenerator::cachedDatabase(QString* error) const {
     return file;
 }
 
-QString LibraryGenerator::copyBarcode(int index) { return withCheckDigit(200000100000LL + index); }
+QString LibraryGenerator::copyBarcode(int index) {
+    return withCheckDigit(200000100000LL + index);
+}
 
-QString LibraryGenerator::readerBarcode(int index) { return withCheckDigit(200000200000LL + index); }
+QString LibraryGenerator::readerBarcode(int index) {
+    return withCheckDigit(200000200000LL + index);
+}
 
-std::int64_t LibraryGenerator::inventoryNumber(int index) { return 1 + index + index / 37; }
+std::int64_t LibraryGenerator::inventoryNumber(int index) {
+    return 1 + index + index / 37;
+}
 
 int LibraryGenerator::ean13CheckDigit(const QString& twelveDigits) {
     int sum = 0;
@@ -640,4 +668,4 @@ int LibraryGenerator::ean13CheckDigit(const QString& twelveDigits) {
     return (10 - sum % 10) % 10;
 }
 
-}  // namespace kolvu::bench
+} // namespace kolvu::bench

@@ -20,14 +20,14 @@ namespace kolvu::bench {
 // The size and shape of a generated library; every value enters the cache key.
 struct LibraryParameters {
     int copies = 50000;
-    int readers = 3000;  // pupils of the classes 1a to 10c, and teachers ("L")
+    int readers = 3000; // pupils of the classes 1a to 10c, and teachers ("L")
     int authors = 2000;
     int publishers = 300;
     // Rows of protokoll: an "Ausleihe" row for each open loan, the rest
     // "Ausleihe"/"Rückgabe" pairs over the two years before referenceDate.
     int logRows = 30000;
     std::uint64_t seed = 1;
-    QDate referenceDate = QDate(2025, 6, 13);  // the library's "today"
+    QDate referenceDate = QDate(2025, 6, 13); // the library's "today"
 };
 
 // A small, portable pseudo-random source (splitmix64): the same seed gives the
@@ -36,13 +36,10 @@ class Rng {
 public:
     explicit Rng(std::uint64_t seed) : m_state(seed) {}
     std::uint64_t next();
-    int below(int bound);                      // 0 <= result < bound (bound > 0)
-    int between(int low, int high);            // low <= result <= high
+    int below(int bound);           // 0 <= result < bound (bound > 0)
+    int between(int low, int high); // low <= result <= high
     bool chance(double probability);
-    template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) {
-        return items[below(int(N))];
-    }
+    template <typename T, std::size_t N> const T& pick(const T (&items)[N]) { return items[below(int(N))]; }
 
 private:
     std::uint64_t m_state;
@@ -103,7 +100,7 @@ class LibraryGenerator {
 public:
     static constexpr int kMaxCopies = 99999;
     static constexpr int kMaxReaders = 99999;
-    using Step = std::function<void(GeneratorContext&)>;  // throws std::runtime_error on failure
+    using Step = std::function<void(GeneratorContext&)>; // throws std::runtime_error on failure
 
     explicit LibraryGenerator(LibraryParameters parameters = {});
 
@@ -141,4 +138,4 @@ private:
     std::vector<NamedStep> m_steps;
 };
 
-}  // namespace kolvu::bench
+} // namespace kolvu::bench

@@ -220,7 +220,8 @@ void lendWithLogWindow(benchmark::State& state, bool withDatumIndex) {
     log.paramByName(QStringLiteral("von")).setAsDate(kolvu::Clock::today());
     log.paramByName(QStringLiteral("bis")).setAsDate(kolvu::Clock::today());
     // A shown log window over today's rows, re-read after each desk row.
-    kolvu::logWindowHooks().set({{}, [&log] {
+    kolvu::logWindowHooks().set({{},
+                                 [&log] {
                                      log.close();
                                      log.open();
                                      log.last();

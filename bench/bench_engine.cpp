@@ -22,14 +22,14 @@ namespace db = kolvu::db;
 
 // What the search box of the books form types.
 const QString kSearchText = QStringLiteral("ABC");
-constexpr int kProbes = 1024;  // barcodes scanned in turn by the Locate benchmarks
+constexpr int kProbes = 1024; // barcodes scanned in turn by the Locate benchmarks
 
 // The connection the engine benchmarks share, as the program keeps one.
 db::Database& engineDatabase() {
     static db::Database database;
     if (!database.isOpen()) {
         db::DatabaseOptions options;
-        options.registerSession = false;  // keeps the cached file free of session rows
+        options.registerSession = false; // keeps the cached file free of session rows
         options.create = false;
         database.open(sampleLibrary(), options);
     }
@@ -61,8 +61,8 @@ QString buchColumns() {
 class PlainStatement {
 public:
     explicit PlainStatement(const QString& sql) {
-        if (sqlite3_prepare_v2(plainDatabase().handle(), sql.toUtf8().constData(), -1, &m_statement, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_prepare_v2(plainDatabase().handle(), sql.toUtf8().constData(), -1, &m_statement,
+                               nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "kolvu_bench: %s\n", sqlite3_errmsg(plainDatabase().handle()));
             std::exit(1);
         }
@@ -84,15 +84,22 @@ std::int64_t readColumns(sqlite3_stmt* statement, int columns) {
     std::int64_t sum = 0;
     for (int c = 0; c < columns; ++c) {
         switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_INTEGER: sum += sqlite3_column_int64(statement, c); break;
-        case SQLITE_FLOAT: sum += std::int64_t(sqlite3_column_double(statement, c)); break;
+        case SQLITE_INTEGER:
+            sum += sqlite3_column_int64(statement, c);
+            break;
+        case SQLITE_FLOAT:
+            sum += std::int64_t(sqlite3_column_double(statement, c));
+            break;
         case SQLITE_TEXT: {
             const unsigned char* text = sqlite3_column_text(statement, c);
             sum += sqlite3_column_bytes(statement, c) + text[0];
             break;
         }
-        case SQLITE_BLOB: sum += sqlite3_column_bytes(statement, c); break;
-        default: break;
+        case SQLITE_BLOB:
+            sum += sqlite3_column_bytes(statement, c);
+            break;
+        default:
+            break;
         }
     }
     return sum;
@@ -158,8 +165,8 @@ void open_tblBuch_engine_fields(benchmark::State& state) {
 }
 
 void open_tblBuch_plain(benchmark::State& state) {
-    const QByteArray sql = (QStringLiteral("SELECT ") + buchColumns() + QStringLiteral(" FROM buch ORDER BY \"Id\""))
-                               .toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("SELECT ") + buchColumns() + QStringLiteral(" FROM buch ORDER BY \"Id\"")).toUtf8();
     int rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
@@ -205,15 +212,16 @@ public:
     void setText(const QString& text) { m_search = kolvu::UpperSearch(text); }
     bool accept(db::DataSet& dataSet) const {
         if (!dataSet.filter().isEmpty()) {
-            return true;  // the filter expression filters
+            return true; // the filter expression filters
         }
         const QString& text = m_search.text();
         QString* scratch = m_scratch;
-        const bool hit = text.isEmpty() ||
-                         m_search.foundIn({m_titel->asStringRef(scratch[0]), m_stichwort->asStringRef(scratch[1]),
-                                           m_schulfach->asStringRef(scratch[2]), m_rlabel->asStringRef(scratch[3])}) ||
-                         m_barcode->asStringRef(scratch[4]) == text || m_isbn->asStringRef(scratch[5]) == text ||
-                         m_inventarnummer->asStringRef(scratch[6]) == text;
+        const bool hit =
+            text.isEmpty() ||
+            m_search.foundIn({m_titel->asStringRef(scratch[0]), m_stichwort->asStringRef(scratch[1]),
+                              m_schulfach->asStringRef(scratch[2]), m_rlabel->asStringRef(scratch[3])}) ||
+            m_barcode->asStringRef(scratch[4]) == text || m_isbn->asStringRef(scratch[5]) == text ||
+            m_inventarnummer->asStringRef(scratch[6]) == text;
         return hit && (!m_markiert || m_flags->asLargeInt() > 0) &&
                (!m_spezial || m_pmark->asStringRef(m_scratch[0]) == QLatin1String("T")) &&
                (!m_ausgeliehen || m_kindId->asLargeInt() > 0);
@@ -349,17 +357,37 @@ BENCHMARK(locate_barcode_plain)->Unit(benchmark::kMicrosecond);
 
 // The summary lines.
 const bool kRegistered = [] {
-    kolvu::bench::addComparison({"open tblBuch", "open_tblBuch_engine", "open_tblBuch_plain",
-                                 Comparison::Goal::RatioAtMost, 2.0, {}});
-    kolvu::bench::addComparison({"open tblBuch reading every field", "open_tblBuch_engine_fields",
-                                 "open_tblBuch_plain", Comparison::Goal::None, 0, {}});
-    kolvu::bench::addComparison({"filter \"ABC\" over all copies", "filter_search_engine", "filter_search_plain",
-                                 Comparison::Goal::EngineAtMost, 30e-3, {}});
-    kolvu::bench::addComparison({"Locate Barcode", "locate_barcode_engine", "locate_barcode_plain",
-                                 Comparison::Goal::EngineAtMost, 1e-3, {}});
-    kolvu::bench::addComparison({"first Locate Barcode after open", "locate_barcode_engine_first",
-                                 "locate_barcode_plain", Comparison::Goal::EngineAtMost, 1e-3, {}});
+    kolvu::bench::addComparison({"open tblBuch",
+                                 "open_tblBuch_engine",
+                                 "open_tblBuch_plain",
+                                 Comparison::Goal::RatioAtMost,
+                                 2.0,
+                                 {}});
+    kolvu::bench::addComparison({"open tblBuch reading every field",
+                                 "open_tblBuch_engine_fields",
+                                 "open_tblBuch_plain",
+                                 Comparison::Goal::None,
+                                 0,
+                                 {}});
+    kolvu::bench::addComparison({"filter \"ABC\" over all copies",
+                                 "filter_search_engine",
+                                 "filter_search_plain",
+                                 Comparison::Goal::EngineAtMost,
+                                 30e-3,
+                                 {}});
+    kolvu::bench::addComparison({"Locate Barcode",
+                                 "locate_barcode_engine",
+                                 "locate_barcode_plain",
+                                 Comparison::Goal::EngineAtMost,
+                                 1e-3,
+                                 {}});
+    kolvu::bench::addComparison({"first Locate Barcode after open",
+                                 "locate_barcode_engine_first",
+                                 "locate_barcode_plain",
+                                 Comparison::Goal::EngineAtMost,
+                                 1e-3,
+                                 {}});
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -52,7 +52,6 @@ const QString kSameIsbnSql =
 // Digits that an integer column can hold (a longer code matches no inventory number).
 constexpr int kMaxInventoryDigits = 18;
 
-
 void setSql(db::Query& query, const QString& sql) {
     query.close();
     if (query.sql() != sql) {

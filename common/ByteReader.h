@@ -60,4 +60,4 @@ private:
     QByteArrayView data_;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

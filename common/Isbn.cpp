@@ -9,8 +9,7 @@ namespace kolvu {
 namespace {
 
 // The first count characters as digits; std::nullopt when one is not a digit or the text is too short.
-template <std::size_t N>
-std::optional<std::array<int, N>> digits(const QString& code) {
+template <std::size_t N> std::optional<std::array<int, N>> digits(const QString& code) {
     if (code.size() < static_cast<qsizetype>(N)) {
         return std::nullopt;
     }
@@ -33,12 +32,13 @@ QString withoutSeparators(const QString& text) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QString IsbnCharsOnly(const QString& text) {
     QString out;
     for (QChar c : text) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('X') || c == QLatin1Char('x')) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('X') ||
+            c == QLatin1Char('x')) {
             out += c;
         }
     }
@@ -123,4 +123,4 @@ std::optional<QString> Isbn13ToIsbn10(const QString& ean) {
     return nine + *check;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -33,4 +33,4 @@ std::optional<QString> Isbn10ToIsbn13(const QString& isbn);
 // prefix "978" has an ISBN-10: any other prefix ("979", an EAN) gives "".
 std::optional<QString> Isbn13ToIsbn10(const QString& ean);
 
-}  // namespace kolvu
+} // namespace kolvu

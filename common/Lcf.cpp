@@ -25,7 +25,7 @@ LcfFormEntry splitKey(const QString& key, const QString& text) {
     return {key.left(dash), key.mid(dash + 1, length), text};
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<TLcf> TLcf::fromBytes(const QByteArray& bytes, int languageId, int* result) {
     *result = Invalid;
@@ -182,4 +182,4 @@ int defaultAnsiCodePage(int languageId) {
     return pages.value(languageId & 0x3FF, 0);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

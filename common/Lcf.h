@@ -65,4 +65,4 @@ private:
 // The ANSI code page Windows uses by default for a language id; 0 when unknown.
 int defaultAnsiCodePage(int languageId);
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -28,7 +28,7 @@ namespace {
 enum class Bracket { None, Angle, Round };
 
 struct Element {
-    QString name;  // lower case
+    QString name; // lower case
     Bracket bracket = Bracket::None;
     int index = -1;
 };
@@ -203,7 +203,7 @@ std::optional<Lines> editLines(QObject* owner) {
 
 struct Key {
     QString kind;
-    QString name;  // property name of "p:" and "list:"
+    QString name; // property name of "p:" and "list:"
     int index = -1;
 };
 
@@ -221,7 +221,7 @@ Key splitSlotKey(const QString& key) {
     return k;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<TextSlot> resolveTextSlot(QObject* target, const QString& propertyPath, PathError* error) {
     if (error) {
@@ -386,4 +386,4 @@ bool writeSlot(const TextSlot& slot, const QString& text) {
     return false;
 }
 
-}  // namespace kolvu::lcf
+} // namespace kolvu::lcf

@@ -28,4 +28,4 @@ std::optional<QString> readSlot(const TextSlot& slot);
 // Writes the text; false when the slot does not exist.
 bool writeSlot(const TextSlot& slot, const QString& text);
 
-}  // namespace kolvu::lcf
+} // namespace kolvu::lcf

@@ -59,7 +59,7 @@ void appendDirectory(QByteArray& out, int named, int ids) {
     put16(out, at + 14, quint16(ids));
 }
 
-}  // namespace
+} // namespace
 
 QByteArray LcfWriter::headerResource(const QList<int>& languages, quint32 flags,
                                      const QList<int>& codePages) {
@@ -159,7 +159,7 @@ QByteArray LcfWriter::moduleImage(const QList<Resource>& unsorted) {
         const qint64 data = dataEntries + qint64(i) * 16;
         put32(rsrc, entry, kSubdirectory | quint32(nameOffsets[i]));
         put32(rsrc, entry + 4, kSubdirectory | quint32(language));
-        put16(rsrc, language + 14, 1);  // one id entry: language neutral (0)
+        put16(rsrc, language + 14, 1); // one id entry: language neutral (0)
         put32(rsrc, language + 16 + 4, quint32(data));
         pad(rsrc, 8);
         put32(rsrc, data, kResourceRva + quint32(rsrc.size()));
@@ -178,10 +178,10 @@ QByteArray LcfWriter::moduleImage(const QList<Resource>& unsorted) {
     put16(image, coff, 0x014C);      // i386
     put16(image, coff + 2, 1);       // one section
     put16(image, coff + 16, 0xE0);   // optional header size
-    put16(image, coff + 18, 0x210E);  // executable image, DLL, 32-bit, stripped
+    put16(image, coff + 18, 0x210E); // executable image, DLL, 32-bit, stripped
     const int opt = coff + 20;
     put16(image, opt, 0x10B);
-    put32(image, opt + 8, rawSize);  // initialised data
+    put32(image, opt + 8, rawSize); // initialised data
     put32(image, opt + 20, kResourceRva);
     put32(image, opt + 24, kResourceRva);
     put32(image, opt + 28, 0x10000000);
@@ -191,7 +191,7 @@ QByteArray LcfWriter::moduleImage(const QList<Resource>& unsorted) {
     put16(image, opt + 48, 4);
     put32(image, opt + 56, kResourceRva + alignUp(rsrcSize, kSectionAlignment));
     put32(image, opt + 60, kResourceSectionStart);
-    put16(image, opt + 68, 2);  // GUI subsystem
+    put16(image, opt + 68, 2); // GUI subsystem
     put32(image, opt + 72, 0x100000);
     put32(image, opt + 76, 0x1000);
     put32(image, opt + 80, 0x100000);
@@ -204,11 +204,11 @@ QByteArray LcfWriter::moduleImage(const QList<Resource>& unsorted) {
     put32(image, kSectionHeader + 12, kResourceRva);
     put32(image, kSectionHeader + 16, rawSize);
     put32(image, kSectionHeader + 20, kResourceSectionStart);
-    put32(image, kSectionHeader + 36, 0x40000040);  // initialised data, readable
+    put32(image, kSectionHeader + 36, 0x40000040); // initialised data, readable
 
     image.append(rsrc);
     image.append(QByteArray(rawSize - rsrcSize, '\0'));
     return image;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

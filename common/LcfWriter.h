@@ -16,17 +16,17 @@ public:
     using Slots = QList<std::optional<QString>>;
 
     struct Resource {
-        QString name;  // stored in upper case, as the resource compiler does
+        QString name; // stored in upper case, as the resource compiler does
         QByteArray data;
     };
     struct FormEntry {
-        QByteArray key;  // "Component-Property.Path", 8-bit
+        QByteArray key; // "Component-Property.Path", 8-bit
         Slots texts;    // one per language position
     };
 
     // Fixed places in every image from moduleImage(), for tests that damage it.
     static constexpr int kPeHeaderOffset = 0x40;
-    static constexpr int kResourceDirectoryEntry = 0xC8;  // RVA and size of the resources
+    static constexpr int kResourceDirectoryEntry = 0xC8; // RVA and size of the resources
     static constexpr int kSectionHeader = 0x138;
     static constexpr int kResourceSectionStart = 0x200;
     static constexpr quint32 kResourceRva = 0x1000;
@@ -44,4 +44,4 @@ public:
     static QByteArray moduleImage(const QList<Resource>& resources);
 };
 
-}  // namespace kolvu
+} // namespace kolvu

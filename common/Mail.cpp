@@ -31,8 +31,7 @@ QString mailResultText(sys::MailResult result) {
     case R::TextTooLarge:
         return QStringLiteral("Text zu groß.");
     case R::AmbiguousRecipient:
-        return QStringLiteral(
-            "Empfänger nicht eindeutig. (Nur möglich, wenn Emailadresse nicht angegeben.)");
+        return QStringLiteral("Empfänger nicht eindeutig. (Nur möglich, wenn Emailadresse nicht angegeben.)");
     case R::Success:
         break;
     }
@@ -98,4 +97,4 @@ bool SendMailInMode(int mode, const sys::MailMessage& message) {
     return true;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -26,4 +26,4 @@ bool SendMailInMode(int mode, const sys::MailMessage& message);
 // The error text shown for a result; empty for success and for results that show nothing.
 QString mailResultText(sys::MailResult result);
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -43,8 +43,10 @@ bool parse(const QString& stored, Parsed* parsed) {
     if (!ok || parsed->iterations < 1 || parsed->iterations > kMaxIterations) {
         return false;
     }
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto hash =
+        QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kHashBytes) {
         return false;
     }
@@ -53,7 +55,7 @@ bool parse(const QString& stored, Parsed* parsed) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString hashPassword(const QString& plain, int iterations) {
     if (iterations < 1 || iterations > kMaxIterations) {
@@ -86,4 +88,4 @@ bool isPasswordHash(const QString& stored) {
     return parse(stored, &p);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -19,4 +19,4 @@ bool verifyPassword(const QString& plain, const QString& stored);
 // Whether a stored value has the form of a hash.
 bool isPasswordHash(const QString& stored);
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -11,7 +11,7 @@ namespace {
 
 constexpr quint32 kRtRcdata = 10;
 constexpr quint32 kHighBit = 0x80000000u;
-constexpr int kMaxSections = 96;  // what the Windows loader accepts
+constexpr int kMaxSections = 96; // what the Windows loader accepts
 
 struct Section {
     quint32 virtualAddress = 0;
@@ -70,7 +70,7 @@ std::optional<QString> entryName(const ByteReader& area, quint32 name) {
     return area.utf16(at + 2, qint64(*length) * 2);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<PeResources> PeResources::read(const QByteArray& image) {
     const ByteReader file(image);
@@ -90,9 +90,9 @@ std::optional<PeResources> PeResources::read(const QByteArray& image) {
     }
     qint64 rvaCountAt = 0;
     if (*magic == 0x10B) {
-        rvaCountAt = opt + 92;  // 32-bit image
+        rvaCountAt = opt + 92; // 32-bit image
     } else if (*magic == 0x20B) {
-        rvaCountAt = opt + 108;  // 64-bit image
+        rvaCountAt = opt + 108; // 64-bit image
     } else {
         return std::nullopt;
     }
@@ -116,7 +116,7 @@ std::optional<PeResources> PeResources::read(const QByteArray& image) {
         const qint64 at = table + qint64(i) * 40;
         const Section s{*file.u32(at + 12), *file.u32(at + 16), *file.u32(at + 20)};
         if (s.rawSize > 0 && !file.contains(s.rawPointer, s.rawSize)) {
-            return std::nullopt;  // the file ends inside a section: truncated
+            return std::nullopt; // the file ends inside a section: truncated
         }
         sections.append(s);
     }
@@ -177,4 +177,4 @@ std::optional<QByteArrayView> PeResources::rcdata(const QString& name) const {
     return QByteArrayView(image_).sliced(it->offset, it->size);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -28,7 +28,7 @@ private:
         qint64 size = 0;
     };
     QByteArray image_;
-    QHash<QString, Span> index_;  // upper-case name
+    QHash<QString, Span> index_; // upper-case name
 };
 
-}  // namespace kolvu
+} // namespace kolvu

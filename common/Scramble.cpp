@@ -20,14 +20,15 @@ constexpr std::array<std::uint8_t, 144> kTable = {
     0x1b, 0x0f, 0x0f, 0x13, 0x18, 0x0e, 0x1d, 0x1b, 0x02, 0x15, 0x19, 0x19, 0x08, 0x13, 0x13, 0x0c,
 };
 
-}  // namespace
+} // namespace
 
 QString ScrambleString(const QString& text) {
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
-        out[i] = QChar(static_cast<char16_t>(out[i].unicode() ^ kTable[static_cast<std::size_t>(i) % kTable.size()]));
+        out[i] = QChar(
+            static_cast<char16_t>(out[i].unicode() ^ kTable[static_cast<std::size_t>(i) % kTable.size()]));
     }
     return out;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -14,4 +14,4 @@ namespace kolvu {
 // hashPassword (common/PasswordHash.h), never with this.
 QString ScrambleString(const QString& text);
 
-}  // namespace kolvu
+} // namespace kolvu

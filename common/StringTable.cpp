@@ -9,7 +9,7 @@ namespace kolvu::detail {
 // strings_de.tsv, carried by the build (EmbedText.cmake).
 extern const unsigned char kStringsDe[];
 extern const std::size_t kStringsDeSize;
-}  // namespace kolvu::detail
+} // namespace kolvu::detail
 
 namespace kolvu {
 
@@ -63,7 +63,7 @@ std::optional<QString> unescape(QStringView text) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QMap<int, QString> parseStringTable(const QByteArray& utf8, QStringList* errors) {
     QMap<int, QString> table;
@@ -174,4 +174,4 @@ void setStringOverride(StringOverride override) {
     currentOverride.set(std::move(override));
 }
 
-}  // namespace kolvu
+} // namespace kolvu

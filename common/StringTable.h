@@ -41,4 +41,4 @@ QMap<int, QString> parseStringTable(const QByteArray& utf8, QStringList* errors 
 using StringOverride = std::function<std::optional<QString>(int id)>;
 void setStringOverride(StringOverride override);
 
-}  // namespace kolvu
+} // namespace kolvu

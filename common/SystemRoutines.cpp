@@ -60,7 +60,7 @@ std::optional<QString> configuredAliasPath(const QString& alias) {
 }
 #endif
 
-}  // namespace
+} // namespace
 
 std::optional<QString> GetAliasPath(const QString& alias) {
     const AliasResolver resolver = aliasResolver.get();
@@ -99,4 +99,4 @@ bool IsIdeRunning() {
     return qEnvironmentVariable("KOLVU_DEBUG_MENU") == QLatin1String("1");
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -31,4 +31,4 @@ void setInternetCheck(std::function<bool()> check);
 // unless KOLVU_DEBUG_MENU is set to 1.
 bool IsIdeRunning();
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -19,7 +19,7 @@ QString trimControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-}  // namespace
+} // namespace
 
 int CountSeparators(const QString& line, const QString& sep) {
     if (line.isEmpty() || sep.isEmpty()) {
@@ -115,7 +115,7 @@ const std::vector<char16_t>& singleUpper() {
     return table;
 }
 
-}  // namespace
+} // namespace
 
 UpperSearch::UpperSearch(const QString& text) : m_text(text), m_upper(text.toUpper()) {}
 
@@ -127,7 +127,8 @@ bool UpperSearch::foundIn(std::initializer_list<QStringView> parts) const {
     for (QStringView part : parts) {
         for (QChar ch : part) {
             const char16_t unit = ch.unicode();
-            const char16_t upper = unit < 0x80 ? (unit >= u'a' && unit <= u'z' ? char16_t(unit - 0x20) : unit) : table[unit];
+            const char16_t upper =
+                unit < 0x80 ? (unit >= u'a' && unit <= u'z' ? char16_t(unit - 0x20) : unit) : table[unit];
             if (upper == 0) {
                 QString joined;
                 for (QStringView whole : parts) {
@@ -149,4 +150,4 @@ QString likeContainsPattern(const QString& text) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-}  // namespace kolvu
+} // namespace kolvu

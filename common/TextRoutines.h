@@ -42,11 +42,11 @@ public:
 private:
     QString m_text;
     QString m_upper;
-    mutable std::vector<char16_t> m_mapped;  // reused from row to row
+    mutable std::vector<char16_t> m_mapped; // reused from row to row
 };
 
 // A LIKE pattern (ESCAPE '\') that finds the text itself anywhere: "%", "_"
 // and the escape character in the text are literal.
 QString likeContainsPattern(const QString& text);
 
-}  // namespace kolvu
+} // namespace kolvu

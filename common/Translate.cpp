@@ -71,7 +71,7 @@ void writeRemembering(const lcf::TextSlot& slot, const QString& text) {
     }
 }
 
-}  // namespace
+} // namespace
 
 QString languageFileName() {
     return QStringLiteral("vudadov.lcf");
@@ -119,7 +119,7 @@ bool TranslateComponent(QObject* component) {
     if (!component || !g_current) {
         return false;
     }
-    QList<const QMetaObject*> classes;  // farthest ancestor first
+    QList<const QMetaObject*> classes; // farthest ancestor first
     for (const QMetaObject* m = component->metaObject(); m && m != &QObject::staticMetaObject;
          m = m->superClass()) {
         classes.prepend(m);
@@ -139,7 +139,7 @@ bool TranslateComponent(QObject* component) {
     if (!ownClass) {
         return false;
     }
-    QHash<QString, QPointer<QObject>> byName;  // lower-case name; the form itself wins, then the nearest
+    QHash<QString, QPointer<QObject>> byName; // lower-case name; the form itself wins, then the nearest
     for (QObject* object : ownedObjects(component)) {
         const QString name = object->objectName().toLower();
         if (!name.isEmpty() && !byName.contains(name)) {
@@ -200,4 +200,4 @@ bool applyLanguage(QObject* form, int languageId) {
     return TranslateComponent(form);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

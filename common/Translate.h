@@ -39,4 +39,4 @@ void restoreDesignTexts(QObject* component);
 // file loads for languageId, its translation. True when it was translated.
 bool applyLanguage(QObject* form, int languageId);
 
-}  // namespace kolvu
+} // namespace kolvu

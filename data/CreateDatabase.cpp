@@ -16,7 +16,9 @@ namespace kolvu {
 
 namespace {
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 void setError(QString* error, const QString& text) {
     if (error) {
@@ -40,8 +42,8 @@ public:
     TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
 
     bool open() {
-        return sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr) == SQLITE_OK;
+        return sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     }
     bool close() {
         int rc = sqlite3_close(db_);
@@ -75,17 +77,21 @@ bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
             return sqlite3_bind_null(stmt, index) == SQLITE_OK;
         }
         const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
     }
     case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
-    default: return sqlite3_bind_int64(stmt, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
+    default:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong()) == SQLITE_OK;
     }
 }
 
 bool TemporaryDatabase::insert(const schema::Row& row) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, schema::insertSql(row).toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, schema::insertSql(row).toUtf8().constData(), -1, &stmt, nullptr) !=
+        SQLITE_OK) {
         return false;
     }
     bool ok = true;
@@ -106,13 +112,19 @@ void syncFolder(const QString& folder) {
     }
 }
 
-}  // namespace
+} // namespace
 
-QString currentSchemaVersion() { return QString::fromUtf8(schema::kVersionText); }
+QString currentSchemaVersion() {
+    return QString::fromUtf8(schema::kVersionText);
+}
 
-int currentSchemaVersionScaled() { return int(std::lround(schema::kVersion * 1000000.0)); }
+int currentSchemaVersionScaled() {
+    return int(std::lround(schema::kVersion * 1000000.0));
+}
 
-bool createDatabase(const QString& file, QString* error) { return createDatabase(file, CreateDatabaseOptions{}, error); }
+bool createDatabase(const QString& file, QString* error) {
+    return createDatabase(file, CreateDatabaseOptions{}, error);
+}
 
 bool createDatabase(const QString& file, const CreateDatabaseOptions& options, QString* error) {
     return detail::writeDatabase(file, schema::ddl(), schema::defaultRows(options.reportFolder), error);
@@ -138,7 +150,8 @@ bool detail::writeDatabase(const QString& file, const QStringList& statements, c
 
     QString tempPath;
     {
-        QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX.tmp"));
+        QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
+                            QStringLiteral("-XXXXXX.tmp"));
         if (!temp.open()) {
             setError(error, QStringLiteral("Im Ordner „%1“ kann keine Datei angelegt werden: %2")
                                 .arg(shown(folder), temp.errorString()));
@@ -157,7 +170,8 @@ bool detail::writeDatabase(const QString& file, const QStringList& statements, c
     if (!db.open()) {
         return fail(db.lastError());
     }
-    if (!db.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !db.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    if (!db.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+        !db.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         return fail(db.lastError());
     }
     for (const QString& sql : statements) {
@@ -186,4 +200,4 @@ bool detail::writeDatabase(const QString& file, const QStringList& statements, c
     return true;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -31,6 +31,6 @@ namespace detail {
 // createDatabase's work with the statements and rows given (tests feed it a failing statement).
 bool writeDatabase(const QString& file, const QStringList& statements, const QList<schema::Row>& rows,
                    QString* error);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -8,18 +8,19 @@ namespace kolvu::schema {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // The reservation mail keeps its line breaks in the order LF CR.
-const char* const kReservationMailText =
-    "das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\r"
-    "Die Reservierung wird aufrecht erhalten bis zum %s.\n\r"
-    "Nach diesem Datum wird die Reservierung wieder entfernt.\n\r"
-    "\n\r"
-    "Mit freundlichen Grüßen,\n\r"
-    "Ihr Büchereiteam";
+const char* const kReservationMailText = "das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\r"
+                                         "Die Reservierung wird aufrecht erhalten bis zum %s.\n\r"
+                                         "Nach diesem Datum wird die Reservierung wieder entfernt.\n\r"
+                                         "\n\r"
+                                         "Mit freundlichen Grüßen,\n\r"
+                                         "Ihr Büchereiteam";
 
-}  // namespace
+} // namespace
 
 QVariant Row::value(const QString& column) const {
     for (const auto& [name, v] : values) {
@@ -55,7 +56,7 @@ QList<Row> defaultUserGroups() {
     struct Group {
         const char* name;
         const char* description;
-        const char* rights;  // Lesen, Schreiben, Ausleihe, Aendern, Vorgaben, Useradmin
+        const char* rights; // Lesen, Schreiben, Ausleihe, Aendern, Vorgaben, Useradmin
     };
     static const Group groups[] = {
         {"Administratoren", "volle Zugriffsrechte auf alle Funktionen", "TTTTTT"},
@@ -64,11 +65,13 @@ QList<Row> defaultUserGroups() {
         {"Ausleihe", "nur Ausleihe, keine sonstigen Änderungen", "FFTFFF"},
         {"Leser", "Reservierung bei vorhandenem Modul Kolvu-Intranet", "FFFFFF"},
     };
-    static const char* const rightColumns[] = {"Lesen", "Schreiben", "Ausleihe", "Aendern", "Vorgaben", "Useradmin"};
+    static const char* const rightColumns[] = {"Lesen",   "Schreiben", "Ausleihe",
+                                               "Aendern", "Vorgaben",  "Useradmin"};
     QList<Row> rows;
     int id = 1;
     for (const Group& g : groups) {
-        Row row{s("benutzergruppen"), {{s("Id"), id++}, {s("Gruppenname"), s(g.name)}, {s("Beschreibung"), s(g.description)}}};
+        Row row{s("benutzergruppen"),
+                {{s("Id"), id++}, {s("Gruppenname"), s(g.name)}, {s("Beschreibung"), s(g.description)}}};
         for (int i = 0; i < 6; ++i) {
             row.values.append({s(rightColumns[i]), QString(QLatin1Char(g.rights[i]))});
         }
@@ -129,4 +132,4 @@ QString insertSql(const Row& row) {
              marks.join(QStringLiteral(", ")));
 }
 
-}  // namespace kolvu::schema
+} // namespace kolvu::schema

@@ -18,10 +18,10 @@ inline constexpr int kDefaultMaxVudadov = 5;
 
 // One row to insert: column name and value (an empty text is stored as NULL).
 struct Row {
-    QString table;  // the program's table name: "Medientyp"
+    QString table; // the program's table name: "Medientyp"
     QList<std::pair<QString, QVariant>> values;
 
-    QVariant value(const QString& column) const;  // ignoring case; invalid when absent
+    QVariant value(const QString& column) const; // ignoring case; invalid when absent
 };
 
 // Ids 1 to 5: "-ohne-", "Buch", "CD", "DVD", "Video".
@@ -36,4 +36,4 @@ QList<Row> defaultRows(const QString& reportFolder);
 // "INSERT INTO "table" ("col", ...) VALUES (?, ...)" for binding the row's values in order.
 QString insertSql(const Row& row);
 
-}  // namespace kolvu::schema
+} // namespace kolvu::schema

@@ -24,7 +24,8 @@ bool EnsureDataFolder(QString* error) {
     const QString shown = QDir::toNativeSeparators(folder);
     if (!QDir().mkpath(folder)) {
         if (error) {
-            *error = fillPlaceholders(QStringLiteral("Der Datenordner #1# konnte nicht angelegt werden."), shown);
+            *error =
+                fillPlaceholders(QStringLiteral("Der Datenordner #1# konnte nicht angelegt werden."), shown);
         }
         return false;
     }
@@ -43,13 +44,13 @@ bool EnsureDataFolder(QString* error) {
     }
     if (!db::EngineConfig::setAliasPath(alias, folder)) {
         if (error) {
-            *error = fillPlaceholders(
-                QStringLiteral("Der Datenordner #1# konnte nicht in die Einstellungen der Datenbank eingetragen werden."),
-                shown);
+            *error = fillPlaceholders(QStringLiteral("Der Datenordner #1# konnte nicht in die Einstellungen "
+                                                     "der Datenbank eingetragen werden."),
+                                      shown);
         }
         return false;
     }
     return true;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -13,4 +13,4 @@ namespace kolvu {
 // false with a German message in *error.
 bool EnsureDataFolder(QString* error);
 
-}  // namespace kolvu
+} // namespace kolvu

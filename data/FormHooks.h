@@ -12,7 +12,7 @@ namespace kolvu {
 // Which navigator buttons a data-change handler enables.
 struct NavigatorButtons {
     bool insert = false;
-    bool remove = false;  // "Delete"
+    bool remove = false; // "Delete"
     bool edit = false;
     bool post = false;
     bool cancel = false;
@@ -70,8 +70,7 @@ struct ReadersFormHooks : DataFormHooks {
 };
 
 // One form's registration; empty while the form does not exist.
-template <class Hooks>
-class FormHookSlot {
+template <class Hooks> class FormHookSlot {
 public:
     void set(Hooks hooks) { m_hooks = std::move(hooks); }
     void clear() { m_hooks.reset(); }
@@ -91,15 +90,14 @@ private:
 
 // The registry the data module owns (TdmVudadov::formHooks).
 struct FormHooks {
-    FormHookSlot<BooksFormHooks> books;      // TfrmVudadov
-    FormHookSlot<ReadersFormHooks> readers;  // TfrmKinder
-    FormHookSlot<DataFormHooks> authors;     // TfrmAutor
-    FormHookSlot<DataFormHooks> publishers;  // TfrmVerlag
+    FormHookSlot<BooksFormHooks> books;     // TfrmVudadov
+    FormHookSlot<ReadersFormHooks> readers; // TfrmKinder
+    FormHookSlot<DataFormHooks> authors;    // TfrmAutor
+    FormHookSlot<DataFormHooks> publishers; // TfrmVerlag
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).
-template <class Hooks>
-class ScopedFormHooks {
+template <class Hooks> class ScopedFormHooks {
 public:
     ScopedFormHooks(FormHookSlot<Hooks>& slot, Hooks hooks) : m_slot(slot) { m_slot.set(std::move(hooks)); }
     ~ScopedFormHooks() { m_slot.clear(); }
@@ -110,4 +108,4 @@ private:
     FormHookSlot<Hooks>& m_slot;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

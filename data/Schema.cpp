@@ -7,31 +7,63 @@ namespace kolvu::schema {
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 Column col(const char* name, ColumnType type, int width = 0, bool required = false, QVariant def = {}) {
     return Column{s(name), type, width, required, std::move(def)};
 }
-QVariant text(const char* def) { return def ? QVariant(s(def)) : QVariant(); }
+QVariant text(const char* def) {
+    return def ? QVariant(s(def)) : QVariant();
+}
 
-Column key(const char* name) { return col(name, ColumnType::AutoInc); }
-Column integer(const char* name) { return col(name, ColumnType::Integer); }
-Column number(const char* name, QVariant def = {}) { return col(name, ColumnType::Number, 0, false, def); }
-Column currency(const char* name) { return col(name, ColumnType::Currency); }
-Column date(const char* name) { return col(name, ColumnType::Date); }
-Column memo(const char* name) { return col(name, ColumnType::Memo); }
-Column str(const char* name, int width) { return col(name, ColumnType::String, width); }
-Column required(const char* name, int width) { return col(name, ColumnType::String, width, true); }
-Column yesNo(const char* name, const char* def = nullptr) { return col(name, ColumnType::YesNo, 1, false, text(def)); }
+Column key(const char* name) {
+    return col(name, ColumnType::AutoInc);
+}
+Column integer(const char* name) {
+    return col(name, ColumnType::Integer);
+}
+Column number(const char* name, QVariant def = {}) {
+    return col(name, ColumnType::Number, 0, false, def);
+}
+Column currency(const char* name) {
+    return col(name, ColumnType::Currency);
+}
+Column date(const char* name) {
+    return col(name, ColumnType::Date);
+}
+Column memo(const char* name) {
+    return col(name, ColumnType::Memo);
+}
+Column str(const char* name, int width) {
+    return col(name, ColumnType::String, width);
+}
+Column required(const char* name, int width) {
+    return col(name, ColumnType::String, width, true);
+}
+Column yesNo(const char* name, const char* def = nullptr) {
+    return col(name, ColumnType::YesNo, 1, false, text(def));
+}
 // A one-character code that is not "T"/"F" ("J"/"N", "M"/"W", "0" to "3").
-Column code(const char* name, const char* def = nullptr) { return col(name, ColumnType::String, 1, false, text(def)); }
+Column code(const char* name, const char* def = nullptr) {
+    return col(name, ColumnType::String, 1, false, text(def));
+}
 
-IndexField asc(const char* column) { return {s(column), false}; }
-IndexField desc(const char* column) { return {s(column), true}; }
+IndexField asc(const char* column) {
+    return {s(column), false};
+}
+IndexField desc(const char* column) {
+    return {s(column), true};
+}
 
 // Case-insensitive index (the reorganisation's usual option).
-Index ci(const char* name, std::initializer_list<IndexField> fields) { return {s(name), fields, true, false}; }
-Index plain(const char* name, std::initializer_list<IndexField> fields) { return {s(name), fields, false, false}; }
+Index ci(const char* name, std::initializer_list<IndexField> fields) {
+    return {s(name), fields, true, false};
+}
+Index plain(const char* name, std::initializer_list<IndexField> fields) {
+    return {s(name), fields, false, false};
+}
 
 void numbered(QList<Column>& columns, const char* prefix, const char* suffix, int from, int to, int width) {
     for (int i = from; i <= to; ++i) {
@@ -45,18 +77,30 @@ constexpr int kPasswordWidth = 255;
 Table buch() {
     Table t{s("buch"), s("buch.db"), {}, {}};
     t.columns = {
-        key("Id"), integer("Autor_id"), integer("Verlag_id"), integer("Status_id"), integer("Kind_id"),
-        str("Titel", 255), str("Barcode", 13), date("Datum"), yesNo("markiert", "F"), str("Stichwort", 250),
-        integer("flags"), yesNo("IstSchulbuch", "F"), str("lesealter", 10), str("ISBN", 20), str("RLabel", 20),
+        key("Id"),
+        integer("Autor_id"),
+        integer("Verlag_id"),
+        integer("Status_id"),
+        integer("Kind_id"),
+        str("Titel", 255),
+        str("Barcode", 13),
+        date("Datum"),
+        yesNo("markiert", "F"),
+        str("Stichwort", 250),
+        integer("flags"),
+        yesNo("IstSchulbuch", "F"),
+        str("lesealter", 10),
+        str("ISBN", 20),
+        str("RLabel", 20),
         number("Medientyp"),
     };
     numbered(t.columns, "Freitext", "", 1, 5, 80);
     t.columns << str("Jahr", 10) << yesNo("PMark", "F") << code("Antolin", "N") << date("Antolin_Seit")
-              << number("Antolingelesen") << number("antolin_id", 0) << currency("preis") << str("Schulfach", 25)
-              << integer("Inventarnummer") << date("reserviert_von") << date("reserviert_bis")
-              << yesNo("ResMailGesendet", "F") << number("reserviertID") << date("InvDatum")
-              << number("CreateUser") << number("UpdateUser") << date("CreateDate") << date("UpdateDate")
-              << yesNo("ausgelistet", "F");
+              << number("Antolingelesen") << number("antolin_id", 0) << currency("preis")
+              << str("Schulfach", 25) << integer("Inventarnummer") << date("reserviert_von")
+              << date("reserviert_bis") << yesNo("ResMailGesendet", "F") << number("reserviertID")
+              << date("InvDatum") << number("CreateUser") << number("UpdateUser") << date("CreateDate")
+              << date("UpdateDate") << yesNo("ausgelistet", "F");
     t.indexes = {
         plain("Antolin", {desc("Antolingelesen")}),
         ci("Buchid", {asc("Id")}),
@@ -78,11 +122,30 @@ Table buch() {
 Table kind() {
     Table t{s("Kind"), s("Kind.DB"), {}, {}};
     t.columns = {
-        key("Id"), str("Name", 30), str("Vorname", 30), str("Strasse", 30), str("Ort", 30), str("Telefon", 30),
-        str("Klasse", 10), str("Barcode", 13), memo("Bemerkungen"), yesNo("Markiert", "F"), yesNo("aktiv", "T"),
-        number("MaxVudadov", 0), yesNo("MaxVudadovInd", "F"), code("Geschlecht"), str("GebJahr", 4),
-        str("Passwort", kPasswordWidth), number("usergruppe", 4), str("email", 150), str("Anrede", 70),
-        str("plz", 10), str("Username", 30), number("CreateUser"), number("UpdateUser"), date("CreateDate"),
+        key("Id"),
+        str("Name", 30),
+        str("Vorname", 30),
+        str("Strasse", 30),
+        str("Ort", 30),
+        str("Telefon", 30),
+        str("Klasse", 10),
+        str("Barcode", 13),
+        memo("Bemerkungen"),
+        yesNo("Markiert", "F"),
+        yesNo("aktiv", "T"),
+        number("MaxVudadov", 0),
+        yesNo("MaxVudadovInd", "F"),
+        code("Geschlecht"),
+        str("GebJahr", 4),
+        str("Passwort", kPasswordWidth),
+        number("usergruppe", 4),
+        str("email", 150),
+        str("Anrede", 70),
+        str("plz", 10),
+        str("Username", 30),
+        number("CreateUser"),
+        number("UpdateUser"),
+        date("CreateDate"),
         date("UpdateDate"),
     };
     t.indexes = {
@@ -108,8 +171,8 @@ Table autor() {
 Table verlag() {
     Table t{s("verlag"), s("verlag.db"), {}, {}};
     t.columns = {
-        key("Id"), required("Name", 100), str("Ort", 40), number("Plz"), str("Tel", 40),
-        yesNo("markiert", "F"), str("Strasse", 40), str("Fax", 40),
+        key("Id"),      required("Name", 100),  str("Ort", 40),     number("Plz"),
+        str("Tel", 40), yesNo("markiert", "F"), str("Strasse", 40), str("Fax", 40),
     };
     t.indexes = {
         ci("VerlagID", {asc("Id")}),
@@ -130,7 +193,11 @@ Table status() {
 Table medientyp() {
     Table t{s("Medientyp"), s("Medientyp.db"), {}, {}};
     t.columns = {
-        key("ID"), str("TypS", 10), str("Bezeichnung", 40), number("ausleihfrist", 0), yesNo("Zaehlen", "T"),
+        key("ID"),
+        str("TypS", 10),
+        str("Bezeichnung", 40),
+        number("ausleihfrist", 0),
+        yesNo("Zaehlen", "T"),
         str("colour", 20),
     };
     t.indexes = {ci("Key_id", {asc("TypS")})};
@@ -139,8 +206,8 @@ Table medientyp() {
 
 Table protokoll() {
     Table t{s("protokoll"), s("protokoll.db"), {}, {}};
-    t.columns = {date("Datum"), str("Aktion", 20), integer("Kind_id"), integer("Buch_id"), key("Id"),
-                 date("Ausgabedatum")};
+    t.columns = {date("Datum"),      str("Aktion", 20), integer("Kind_id"),
+                 integer("Buch_id"), key("Id"),         date("Ausgabedatum")};
     t.indexes = {
         ci("Kind_id", {asc("Kind_id")}),
         ci("Buch_id", {asc("Buch_id")}),
@@ -153,13 +220,14 @@ Table protokoll() {
 Table vorgaben() {
     Table t{s("vorgaben"), s("vorgaben.db"), {}, {}};
     t.columns = {
-        number("MaxVudadov"), str("RpSchuelerliste", 255), str("RpoffeneAusleihe", 255),
-        str("RpVudadoveikarten", 255), number("Version"), yesNo("SpeichernFragen"),
+        number("MaxVudadov"),          str("RpSchuelerliste", 255), str("RpoffeneAusleihe", 255),
+        str("RpVudadoveikarten", 255), number("Version"),           yesNo("SpeichernFragen"),
     };
     numbered(t.columns, "FlagName", "", 0, 8, 30);
     t.columns << number("LastBarcode") << str("rpBuchCodes", 255) << str("MaxKlasse", 3)
               << str("rpInventarListe", 255) << str("rpPruefListe", 255) << str("rpAusleihStatistik", 255)
-              << str("rpSchulvudadov", 255) << number("AppVersion") << number("ScaleFactor") << yesNo("InvNrAuto");
+              << str("rpSchulvudadov", 255) << number("AppVersion") << number("ScaleFactor")
+              << yesNo("InvNrAuto");
     numbered(t.columns, "Freitext", "Bez", 1, 5, 20);
     t.columns << str("rpMahnungen", 255) << number("zaehler") << str("Passwort", kPasswordWidth)
               << str("Proxy", 50) << str("ProxyConnection", 50) << str("ProxyPassword", 50)
@@ -174,8 +242,9 @@ Table vorgaben() {
 Table benutzergruppen() {
     Table t{s("benutzergruppen"), s("benutzergruppen.db"), {}, {}};
     t.columns = {
-        str("Gruppenname", 50), str("Beschreibung", 255), yesNo("Lesen"), yesNo("Aendern"), yesNo("Ausleihe"),
-        yesNo("Vorgaben"), yesNo("Useradmin"), key("Id"), yesNo("Schreiben"),
+        str("Gruppenname", 50), str("Beschreibung", 255), yesNo("Lesen"),     yesNo("Aendern"),
+        yesNo("Ausleihe"),      yesNo("Vorgaben"),        yesNo("Useradmin"), key("Id"),
+        yesNo("Schreiben"),
     };
     return t;
 }
@@ -183,7 +252,8 @@ Table benutzergruppen() {
 Table fenster() {
     // One row per window name, so the name is unique.
     Table t{s("Fenster"), s("Fenster.db"), {}, {}};
-    t.columns = {str("WindowName", 60), integer("XPos"), integer("YPos"), integer("Width"), integer("Height")};
+    t.columns = {str("WindowName", 60), integer("XPos"), integer("YPos"), integer("Width"),
+                 integer("Height")};
     Index byName = plain("WindowName", {asc("WindowName")});
     byName.unique = true;
     t.indexes = {byName};
@@ -206,9 +276,9 @@ Table antolin() {
     // Isbn_10 and Isbn_13 take the list's printed forms with hyphens (13 and 17 characters).
     Table t{s("Antolin"), s("Antolin.db"), {}, {}};
     t.columns = {
-        key("Id"), str("Autor", 80), str("Titel", 80), str("Verlag", 80), str("Isbn", 10), date("In_antolin"),
-        number("Klasse"), number("Wie_oft"), str("Isbn13", 13), yesNo("ImBestand"), str("Isbn_10", 13),
-        str("Isbn_13", 17),
+        key("Id"),         str("Autor", 80),   str("Titel", 80),   str("Verlag", 80),
+        str("Isbn", 10),   date("In_antolin"), number("Klasse"),   number("Wie_oft"),
+        str("Isbn13", 13), yesNo("ImBestand"), str("Isbn_10", 13), str("Isbn_13", 17),
     };
     t.indexes = {
         plain("ImBestand", {asc("ImBestand")}),
@@ -228,21 +298,31 @@ QString literal(const QVariant& value) {
     return value.toString();
 }
 
-}  // namespace
+} // namespace
 
 QString Column::sqlType() const {
     switch (type) {
     case ColumnType::AutoInc:
-    case ColumnType::Integer: return QStringLiteral("INTEGER");
-    case ColumnType::Number: return QStringLiteral("REAL");
-    case ColumnType::Currency: return QStringLiteral("CURRENCY");
-    case ColumnType::Date: return QStringLiteral("DATE");
-    case ColumnType::DateTime: return QStringLiteral("DATETIME");
-    case ColumnType::Time: return QStringLiteral("TIME");
-    case ColumnType::String: return QStringLiteral("VARCHAR(%1)").arg(width);
-    case ColumnType::YesNo: return QStringLiteral("VARCHAR(1)");
-    case ColumnType::Memo: return QStringLiteral("TEXT");
-    case ColumnType::Blob: return QStringLiteral("BLOB");
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Number:
+        return QStringLiteral("REAL");
+    case ColumnType::Currency:
+        return QStringLiteral("CURRENCY");
+    case ColumnType::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::DateTime:
+        return QStringLiteral("DATETIME");
+    case ColumnType::Time:
+        return QStringLiteral("TIME");
+    case ColumnType::String:
+        return QStringLiteral("VARCHAR(%1)").arg(width);
+    case ColumnType::YesNo:
+        return QStringLiteral("VARCHAR(1)");
+    case ColumnType::Memo:
+        return QStringLiteral("TEXT");
+    case ColumnType::Blob:
+        return QStringLiteral("BLOB");
     }
     return {};
 }
@@ -285,8 +365,9 @@ const Index* Table::index(QStringView indexName) const {
 
 const QList<Table>& tables() {
     static const QList<Table> all = {
-        buch(), kind(), autor(), verlag(), status(), medientyp(), protokoll(),
-        vorgaben(), benutzergruppen(), fenster(), statistik(), buchcodes(), antolin(),
+        buch(),      kind(),      autor(),    verlag(),          status(),
+        medientyp(), protokoll(), vorgaben(), benutzergruppen(), fenster(),
+        statistik(), buchcodes(), antolin(),
     };
     return all;
 }
@@ -329,7 +410,8 @@ QString createTableSql(const Table& table) {
         }
         parts << part;
     }
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(table.sqlName()), parts.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+        .arg(quoted(table.sqlName()), parts.join(QStringLiteral(",\n  ")));
 }
 
 QString createIndexSql(const Table& table, const Index& index, const QString& collation) {
@@ -363,4 +445,4 @@ QStringList ddl(const QString& collation) {
     return statements;
 }
 
-}  // namespace kolvu::schema
+} // namespace kolvu::schema

@@ -31,12 +31,12 @@ enum class ColumnType { AutoInc, Integer, Number, Currency, Date, DateTime, Time
 struct Column {
     QString name;
     ColumnType type = ColumnType::String;
-    int width = 0;          // characters of a String (1 for YesNo), else 0
-    bool required = false;  // NOT NULL
-    QVariant defaultValue;  // invalid: none; a QString or a number
+    int width = 0;         // characters of a String (1 for YesNo), else 0
+    bool required = false; // NOT NULL
+    QVariant defaultValue; // invalid: none; a QString or a number
 
     QString sqlType() const;
-    bool isText() const;  // String, YesNo or Memo
+    bool isText() const; // String, YesNo or Memo
 };
 
 // One field of an index and its direction.
@@ -47,7 +47,7 @@ struct IndexField {
 
 // A named secondary index.
 struct Index {
-    QString name;  // as the program selects it, compared ignoring case
+    QString name; // as the program selects it, compared ignoring case
     QList<IndexField> fields;
     bool caseInsensitive = false;
     bool unique = false;
@@ -55,15 +55,15 @@ struct Index {
 
 // A table with its columns (in their order) and its named indexes.
 struct Table {
-    QString name;      // as the program spells it: "Kind"
-    QString fileName;  // the table file: "Kind.DB"
+    QString name;     // as the program spells it: "Kind"
+    QString fileName; // the table file: "Kind.DB"
     QList<Column> columns;
     QList<Index> indexes;
 
-    QString sqlName() const;  // "kind"
-    const Column* column(QStringView columnName) const;  // ignoring case
-    const Column* key() const;                           // the AutoInc column or nullptr
-    const Index* index(QStringView indexName) const;     // ignoring case
+    QString sqlName() const;                            // "kind"
+    const Column* column(QStringView columnName) const; // ignoring case
+    const Column* key() const;                          // the AutoInc column or nullptr
+    const Index* index(QStringView indexName) const;    // ignoring case
 };
 
 // Every table, in the order they are created.
@@ -82,4 +82,4 @@ QStringList ddl(const QString& collation = QStringLiteral("NOCASE"));
 // An SQL identifier in double quotes.
 QString quoted(QStringView identifier);
 
-}  // namespace kolvu::schema
+} // namespace kolvu::schema

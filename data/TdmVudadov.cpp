@@ -18,7 +18,9 @@ namespace {
 
 TdmVudadov* g_dmVudadov = nullptr;
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // "Autor" of the lent-copies and history queries: name "," first name; a
 // missing part must not blank the whole text.
@@ -29,9 +31,11 @@ const char* const kTerminColumn =
     "CASE WHEN buch.Datum IS NULL OR medientyp.ausleihfrist IS NULL THEN NULL "
     "ELSE date(buch.Datum, '+' || CAST(medientyp.ausleihfrist AS INTEGER) || ' days') END AS Termin";
 
-}  // namespace
+} // namespace
 
-TdmVudadov* dmVudadov() { return g_dmVudadov; }
+TdmVudadov* dmVudadov() {
+    return g_dmVudadov;
+}
 
 TdmVudadov::TdmVudadov(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dmVudadov"));
@@ -90,10 +94,12 @@ void TdmVudadov::setUpComponents() {
     tblAutor.addCalculatedField(QStringLiteral("VollName"), db::FieldType::String, 60);
     tblVerlag.addCalculatedField(QStringLiteral("NameOrt"), db::FieldType::String, 60);
     tblKind.addCalculatedField(QStringLiteral("ShortBarCode"), db::FieldType::String, 11);
-    tblBuch.addLookupField(QStringLiteral("LookupMedientyp"), db::FieldType::String, 10, QStringLiteral("Medientyp"),
-                           &tblMedientyp, QStringLiteral("ID"), QStringLiteral("TypS"));
-    tblBuch.addLookupField(QStringLiteral("LookupAutor"), db::FieldType::String, 60, QStringLiteral("Autor_id"),
-                           &tblAutor, QStringLiteral("Id"), QStringLiteral("VollName"));
+    tblBuch.addLookupField(QStringLiteral("LookupMedientyp"), db::FieldType::String, 10,
+                           QStringLiteral("Medientyp"), &tblMedientyp, QStringLiteral("ID"),
+                           QStringLiteral("TypS"));
+    tblBuch.addLookupField(QStringLiteral("LookupAutor"), db::FieldType::String, 60,
+                           QStringLiteral("Autor_id"), &tblAutor, QStringLiteral("Id"),
+                           QStringLiteral("VollName"));
 
     struct QuerySpec {
         db::Query* query;
@@ -116,7 +122,8 @@ void TdmVudadov::setUpComponents() {
         {&Query1, "Query1", {}, nullptr},
         {&genericQuery, "genericQuery", {}, nullptr},
         {&qryAusleih, "qryAusleih",
-         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind WHERE Id = :Kind_id"),
+         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind WHERE Id = "
+           ":Kind_id"),
          &dsBuch},
         {&qryReservierung, "qryReservierung",
          u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind "
@@ -124,7 +131,8 @@ void TdmVudadov::setUpComponents() {
          &dsBuch},
         {&qryVudadov, "qryVudadov",
          u("SELECT DISTINCT buch.Id AS id, buch.Titel, buch.lesealter AS Lesealter, buch.Barcode, "
-           "buch.Inventarnummer, buch.RLabel AS rlabel, buch.IstSchulbuch AS istschulbuch, buch.Datum AS datum, "
+           "buch.Inventarnummer, buch.RLabel AS rlabel, buch.IstSchulbuch AS istschulbuch, buch.Datum AS "
+           "datum, "
            "medientyp.ausleihfrist, ") +
              u(kTerminColumn) + u(", ") + u(kAutorColumn) +
              u(", verlag.Name AS Verlag, verlag.Ort AS ort "
@@ -145,7 +153,8 @@ void TdmVudadov::setUpComponents() {
                "WHERE protokoll.Kind_id = :Id ORDER BY protokoll.Datum DESC, protokoll.Aktion DESC"),
          &dsKind},
         {&qryHistorie_Buch, "qryHistorie_Buch",
-         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, kind.Name, kind.Vorname, kind.Klasse, kind.plz, "
+         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, kind.Name, kind.Vorname, kind.Klasse, "
+           "kind.plz, "
            "kind.Ort, kind.Strasse FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
            "WHERE protokoll.Buch_id = :Id ORDER BY protokoll.Datum, protokoll.Aktion"),
          &dsBuch},
@@ -328,10 +337,12 @@ void TdmVudadov::OpenDatabase() {
     }
     const QString file = DatabaseFile();
     if (file.isEmpty()) {
-        throw db::Error(QStringLiteral("Der Datenbank-Alias \"%1\" ist nicht eingerichtet.").arg(AliasName()));
+        throw db::Error(
+            QStringLiteral("Der Datenbank-Alias \"%1\" ist nicht eingerichtet.").arg(AliasName()));
     }
     if (!QFileInfo::exists(file)) {
-        throw db::Error(QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(QDir::toNativeSeparators(file)));
+        throw db::Error(
+            QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(QDir::toNativeSeparators(file)));
     }
     Database1.open(file, Database1Options);
 }
@@ -450,8 +461,8 @@ void TdmVudadov::LoadSettings(bool& Fehler) {
     try {
         OpenDatabase();
         for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
-                 &tblAutor, &tblVerlag, &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp, &tblStatus, &tblBuch,
-                 &tblVorgaben}) {
+                 &tblAutor, &tblVerlag, &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp, &tblStatus,
+                 &tblBuch, &tblVorgaben}) {
             dataSet->open();
         }
         ReadSettingsRow();
@@ -468,13 +479,13 @@ void TdmVudadov::LoadSettings(bool& Fehler) {
 }
 
 void TdmVudadov::closeAfterLoadError() {
-    for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
-             &tblBuch, &tblAutor, &tblVerlag, &tblStatus, &tblKind, &tblProtokoll, &qryProtokoll, &tblVorgaben,
-             &tblMedientyp}) {
+    for (db::DataSet* dataSet :
+         std::initializer_list<db::DataSet*>{&tblBuch, &tblAutor, &tblVerlag, &tblStatus, &tblKind,
+                                             &tblProtokoll, &qryProtokoll, &tblVorgaben, &tblMedientyp}) {
         db::guarded([dataSet] { dataSet->close(); });
     }
     // The reorganisation may replace the file: the next try opens a fresh connection.
     db::guarded([this] { Database1.close(); });
 }
 
-}  // namespace kolvu
+} // namespace kolvu

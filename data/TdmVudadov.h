@@ -17,13 +17,13 @@
 #include "platform/db/Table.h"
 
 #include <QDate>
-#include <memory>
 #include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 namespace kolvu {
 
@@ -47,7 +47,7 @@ struct TKopierpuffer {
     QString IstSchulbuch;
     QString Schulfach;
     QString RLabel;
-    QString Freitext[5];  // Freitext1 .. Freitext5
+    QString Freitext[5]; // Freitext1 .. Freitext5
     double Preis = 0.0;
 };
 
@@ -88,34 +88,34 @@ public:
     // data file is never created here.
     db::DatabaseOptions Database1Options;
 
-    db::Table tblBuch;       // "buch.db", index "Buchid"
-    db::Table tblKind;       // "Kind.DB", index "Kindid", filter "aktiv='T'" (case-insensitive, on)
-    db::Table tblAutor;      // "Autor.DB", index "AutorName"
-    db::Table tblVerlag;     // "verlag.db", index "VerlagID"
-    db::Table tblStatus;     // "status.db", index "statusid"
-    db::Table tblMedientyp;  // "Medientyp.db", index "Key_id"
-    db::Table tblVorgaben;   // "vorgaben.db"
-    db::Table tblProtokoll;  // "protokoll.db"
-    db::Table tblStatistik;  // "Statistik.DB"
-    db::Table tblAntolin;    // "Antolin.db", index "gelesen"
-    db::Table tblGruppen;    // "benutzergruppen.db"
-    db::Table tblReindex;    // table set at run time, opened exclusively by the reorganisation
+    db::Table tblBuch;      // "buch.db", index "Buchid"
+    db::Table tblKind;      // "Kind.DB", index "Kindid", filter "aktiv='T'" (case-insensitive, on)
+    db::Table tblAutor;     // "Autor.DB", index "AutorName"
+    db::Table tblVerlag;    // "verlag.db", index "VerlagID"
+    db::Table tblStatus;    // "status.db", index "statusid"
+    db::Table tblMedientyp; // "Medientyp.db", index "Key_id"
+    db::Table tblVorgaben;  // "vorgaben.db"
+    db::Table tblProtokoll; // "protokoll.db"
+    db::Table tblStatistik; // "Statistik.DB"
+    db::Table tblAntolin;   // "Antolin.db", index "gelesen"
+    db::Table tblGruppen;   // "benutzergruppen.db"
+    db::Table tblReindex;   // table set at run time, opened exclusively by the reorganisation
 
-    db::Query qryProtokoll;         // the log with copy and reader
-    db::Query qryDrucken;           // lent copies with their reader; print routines replace the text
-    db::Query Query1;               // scratch query of every subsystem
-    db::Query genericQuery;         // second scratch query
-    db::Query qryAusleih;           // master dsBuch: KindName of the borrower
-    db::Query qryReservierung;      // master dsBuch: KindName of the reserving reader
-    db::Query qryVudadov;           // master dsKind: the copies lent to the reader
-    db::Query qryHistorie_Leser;    // master dsKind: the reader's log rows
-    db::Query qryHistorie_Buch;     // master dsBuch: the copy's log rows
-    db::Query qryVudadov_zu_Autor;  // master dsAutor: the author's copies
-    db::Query qryAusleih_Leser;     // empty; the desk sets the text
-    db::Query qryAusleih_Buch;      // empty; the desk sets the text
-    db::Query qryAnzahl;            // empty; the desk sets the text
-    db::Query qryWelchesKind;       // empty; the desk sets the text
-    db::Query qryFensterSelect;     // the Fenster row of parameter "wname"
+    db::Query qryProtokoll;        // the log with copy and reader
+    db::Query qryDrucken;          // lent copies with their reader; print routines replace the text
+    db::Query Query1;              // scratch query of every subsystem
+    db::Query genericQuery;        // second scratch query
+    db::Query qryAusleih;          // master dsBuch: KindName of the borrower
+    db::Query qryReservierung;     // master dsBuch: KindName of the reserving reader
+    db::Query qryVudadov;          // master dsKind: the copies lent to the reader
+    db::Query qryHistorie_Leser;   // master dsKind: the reader's log rows
+    db::Query qryHistorie_Buch;    // master dsBuch: the copy's log rows
+    db::Query qryVudadov_zu_Autor; // master dsAutor: the author's copies
+    db::Query qryAusleih_Leser;    // empty; the desk sets the text
+    db::Query qryAusleih_Buch;     // empty; the desk sets the text
+    db::Query qryAnzahl;           // empty; the desk sets the text
+    db::Query qryWelchesKind;      // empty; the desk sets the text
+    db::Query qryFensterSelect;    // the Fenster row of parameter "wname"
 
     db::DataSource dsBuch;
     db::DataSource dsKind;
@@ -128,7 +128,7 @@ public:
     db::DataSource dsDruckQuery;
     db::DataSource dsAntolin;
     db::DataSource dsGruppen;
-    db::DataSource dsVudadov_zu_Autor;  // no automatic edit
+    db::DataSource dsVudadov_zu_Autor; // no automatic edit
 
     // The data forms' callbacks.
     FormHooks formHooks;
@@ -138,7 +138,7 @@ public:
     bool Neuanlage = false;
     TLeihModus LeihModus = TLeihModus::Rueckgabe;
     int MaxVudadov = 0;
-    QString Passwort;  // the settings password as stored (a hash)
+    QString Passwort; // the settings password as stored (a hash)
     QString Proxy;
     QString ProxyConnection;
     QString ProxyUsername;
@@ -163,8 +163,8 @@ public:
     bool VorgabenRecht = false;
     bool UserAdminRecht = false;
     bool AendernRecht = false;
-    QString UserName;  // upper case; empty until a login
-    int UserID = 0;    // Kind.Id of the logged-in user; 0 until a login
+    QString UserName; // upper case; empty until a login
+    int UserID = 0;   // Kind.Id of the logged-in user; 0 until a login
     bool Gruppenaenderung = false;
 
     // Read through GetSprache, written through SetSprache.
@@ -202,10 +202,10 @@ public:
 
     // Replaceable steps that the start-up and the repair path call; an unset
     // hook is skipped (tests observe the calls).
-    std::function<void()> onReindex;         // the reorganisation (Reindex)
-    std::function<void()> createMainWindow;  // creates TomMain (repair path)
-    std::function<void()> onBackup;          // TomMain.Datensicherung4Click
-    std::function<void()> onRestore;         // TomMain.Wiederherstellung1Click
+    std::function<void()> onReindex;        // the reorganisation (Reindex)
+    std::function<void()> createMainWindow; // creates TomMain (repair path)
+    std::function<void()> onBackup;         // TomMain.Datensicherung4Click
+    std::function<void()> onRestore;        // TomMain.Wiederherstellung1Click
 
     // ---- Services (TdmVudadovServices.cpp) ---------------------------------
     // Reconnects the database, reopens the main tables and returns DataSet to its record.
@@ -390,4 +390,4 @@ private:
 // The one data module; nullptr while none exists.
 TdmVudadov* dmVudadov();
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -17,20 +17,27 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-QString textOf(const db::DataSet& dataSet, const char* field) { return dataSet.fieldByName(u(field)).asString(); }
+QString textOf(const db::DataSet& dataSet, const char* field) {
+    return dataSet.fieldByName(u(field)).asString();
+}
 
-bool isT(const db::DataSet& dataSet, const char* field) { return textOf(dataSet, field) == QStringLiteral("T"); }
+bool isT(const db::DataSet& dataSet, const char* field) {
+    return textOf(dataSet, field) == QStringLiteral("T");
+}
 
-qint64 numberOf(const db::DataSet& dataSet, const char* field) { return dataSet.fieldByName(u(field)).asLargeInt(); }
+qint64 numberOf(const db::DataSet& dataSet, const char* field) {
+    return dataSet.fieldByName(u(field)).asLargeInt();
+}
 
 void setText(db::DataSet& dataSet, const char* field, const QString& value) {
     dataSet.fieldByName(u(field)).setAsString(value);
 }
 
-template <class Fn, class... Args>
-void call(const Fn& fn, Args&&... args) {
+template <class Fn, class... Args> void call(const Fn& fn, Args&&... args) {
     if (fn) {
         fn(std::forward<Args>(args)...);
     }
@@ -43,7 +50,7 @@ const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 // The own library's codes begin "20"; they alone have a successor of their own.
 const char* const kOwnCodePrefix = "20";
 
-}  // namespace
+} // namespace
 
 // ---- Helpers ---------------------------------------------------------------
 
@@ -69,7 +76,9 @@ QString TdmVudadov::stampUserName(qint64 readerId) {
         return {};
     }
     // A statement of its own: the data-change handlers run in the middle of other work on Query1.
-    return Database1.selectValue(QStringLiteral("SELECT Username FROM kind WHERE Id = :id"), QVariantMap{{QStringLiteral("id"), readerId}})
+    return Database1
+        .selectValue(QStringLiteral("SELECT Username FROM kind WHERE Id = :id"),
+                     QVariantMap{{QStringLiteral("id"), readerId}})
         .toString();
 }
 
@@ -122,7 +131,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
             }
         }
         if (group.isNull() || group.asLargeInt() == 0) {
-            group.setAsInteger(4);  // "Leser"
+            group.setAsInteger(4); // "Leser"
         }
         DataSet.fieldByName(QStringLiteral("UpdateUser")).setAsInteger(stampUser);
         DataSet.fieldByName(QStringLiteral("UpdateDate")).setAsDate(Clock::today());
@@ -156,7 +165,8 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
 
 void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     m_duplicateBarcode.clear();
-    const qint64 id = numberOf(DataSet, "Id");  // 0 for a new copy, so that every stored copy counts as another
+    const qint64 id =
+        numberOf(DataSet, "Id"); // 0 for a new copy, so that every stored copy counts as another
 
     db::Field& inventory = DataSet.fieldByName(QStringLiteral("Inventarnummer"));
     const qint64 number = inventory.asLargeInt();
@@ -164,8 +174,9 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
         showWarning(S(64733));
         inventory.setAsLargeInt(1);
     } else {
-        openRuleQuery(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
-                      {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}});
+        openRuleQuery(
+            QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
+            {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}});
         try {
             const qint64 count = Query1.field(0).asLargeInt();
             Query1.close();
@@ -283,7 +294,8 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             showMessage(S(64705));
             db::abort();
         }
-        DataSet.fieldByName(QStringLiteral("Medientyp")).setAsInteger(FindOrCreateMedientyp(QStringLiteral("Buch")));
+        DataSet.fieldByName(QStringLiteral("Medientyp"))
+            .setAsInteger(FindOrCreateMedientyp(QStringLiteral("Buch")));
         const TKopierpuffer& k = Kopierpuffer;
         if (UebernehmeAutorVerlag || CopyMode) {
             DataSet.fieldByName(QStringLiteral("Autor_id")).setAsInteger(k.AutorId);
@@ -318,7 +330,8 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             call(books->focusBarcodeEdit);
         }
         if (InvNrAuto()) {
-            const qint64 highest = ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong();
+            const qint64 highest =
+                ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong();
             DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(highest + 1);
         }
         stamp();
@@ -390,7 +403,7 @@ private:
     int m_index = -1;
 };
 
-}  // namespace
+} // namespace
 
 struct TdmVudadov::FilterCache {
     UpperSearch search;
@@ -408,14 +421,18 @@ bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
     if (cache.search.text() != SuchText) {
         cache.search = UpperSearch(SuchText);
     }
-    auto found = [&](std::initializer_list<QStringView> parts) { return SuchText.isEmpty() || cache.search.foundIn(parts); };
+    auto found = [&](std::initializer_list<QStringView> parts) {
+        return SuchText.isEmpty() || cache.search.foundIn(parts);
+    };
     if (&DataSet == &tblBuch) {
         if (!DataSet.filter().isEmpty()) {
             return true;
         }
         QString* scratch = cache.scratch;
-        const bool hit = found({cache.titel.of(DataSet).asStringRef(scratch[0]), cache.stichwort.of(DataSet).asStringRef(scratch[1]),
-                                cache.schulfach.of(DataSet).asStringRef(scratch[2]), cache.rlabel.of(DataSet).asStringRef(scratch[3])}) ||
+        const bool hit = found({cache.titel.of(DataSet).asStringRef(scratch[0]),
+                                cache.stichwort.of(DataSet).asStringRef(scratch[1]),
+                                cache.schulfach.of(DataSet).asStringRef(scratch[2]),
+                                cache.rlabel.of(DataSet).asStringRef(scratch[3])}) ||
                          SuchText == cache.barcode.of(DataSet).asStringRef(scratch[4]) ||
                          SuchText == cache.isbn.of(DataSet).asStringRef(scratch[5]) ||
                          SuchText == cache.inventarnummer.of(DataSet).asStringRef(scratch[6]);
@@ -425,7 +442,8 @@ bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
     }
     const QString space = QStringLiteral(" ");
     if (&DataSet == &tblKind) {
-        const bool hit = found({textOf(DataSet, "Name"), space, textOf(DataSet, "Vorname"), space, textOf(DataSet, "Barcode")});
+        const bool hit = found(
+            {textOf(DataSet, "Name"), space, textOf(DataSet, "Vorname"), space, textOf(DataSet, "Barcode")});
         // The inactive readers stay hidden while a search replaces the table's filter expression.
         return hit && (!FilterMarkiert || isT(DataSet, "Markiert")) && isT(DataSet, "aktiv");
     }
@@ -598,7 +616,7 @@ void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
     }
     call(form->setNavigator, dataFormNavigator(Sender, true));
     if (isT(*copies, "ausgelistet")) {
-        call(form->dis_en_able, false);  // a delisted copy stays as it is
+        call(form->dis_en_able, false); // a delisted copy stays as it is
     } else {
         applyEditableState(*form);
     }
@@ -615,4 +633,4 @@ TdmVudadov::RuleEvents::RuleEvents(TdmVudadov& dm) {
     dm.tblGruppen.events().beforeDelete = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforeDelete(dataSet); };
 }
 
-}  // namespace kolvu
+} // namespace kolvu

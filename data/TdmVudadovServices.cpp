@@ -18,7 +18,9 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Services that swallow their errors still leave a trace for the developer.
 void logOnly(const char* service, const QString& message) {
@@ -29,20 +31,19 @@ db::ErrorSink logSink(const char* service) {
     return [service](const db::Error& error) { logOnly(service, error.message()); };
 }
 
-
 int firstId(const db::SqlRows& rows) {
     return rows.isEmpty() ? 0 : rows.value(0, 0).toInt();
 }
 
-}  // namespace
+} // namespace
 
 // ---- Refresh and the scratch query ------------------------------------------
 
 void TdmVudadov::RefreshDatabase(db::DataSet& DataSet) {
     const bool wasActive = DataSet.active();
     const db::Bookmark mark = wasActive ? DataSet.bookmark() : db::Bookmark{};
-    db::DataSet* const reopened[] = {&tblBuch,  &tblAutor,     &tblVerlag,    &tblStatus,
-                                     &tblKind,  &tblProtokoll, &qryProtokoll, &tblMedientyp};
+    db::DataSet* const reopened[] = {&tblBuch, &tblAutor,     &tblVerlag,    &tblStatus,
+                                     &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp};
     try {
         // Pending edits are posted (or dropped when untouched) before the
         // connection goes, as moving away would; a refused post keeps them open.
@@ -174,7 +175,8 @@ void TdmVudadov::storeYesNo(const QString& column, bool value) {
         const QString text = value ? QStringLiteral("T") : QStringLiteral("F");
         db::Field& field = tblVorgaben.fieldByName(column);
         // An unchanged row is not written: every start would otherwise post the shared row.
-        if (tblVorgaben.state() == db::DataSetState::Browse && !tblVorgaben.isEmpty() && field.asString() == text) {
+        if (tblVorgaben.state() == db::DataSetState::Browse && !tblVorgaben.isEmpty() &&
+            field.asString() == text) {
             return;
         }
         tblVorgaben.edit();
@@ -188,7 +190,9 @@ bool TdmVudadov::readYesNo(const QString& column) {
     if (tblVorgaben.active()) {
         text = tblVorgaben.fieldByName(column).asString();
     } else {
-        text = Database1.selectValue(QStringLiteral("SELECT %1 FROM vorgaben LIMIT 1").arg(db::Database::quoteIdentifier(column)))
+        text = Database1
+                   .selectValue(QStringLiteral("SELECT %1 FROM vorgaben LIMIT 1")
+                                    .arg(db::Database::quoteIdentifier(column)))
                    .toString();
     }
     return !text.isEmpty() && QStringLiteral("TtYy").contains(text.at(0));
@@ -204,9 +208,13 @@ void TdmVudadov::SetInvNrAuto(bool Value) {
     m_InvNrAuto = Value;
 }
 
-bool TdmVudadov::GetSpeichernfragen() { return readYesNo(QStringLiteral("SpeichernFragen")); }
+bool TdmVudadov::GetSpeichernfragen() {
+    return readYesNo(QStringLiteral("SpeichernFragen"));
+}
 
-bool TdmVudadov::GetInvNrAuto() { return readYesNo(QStringLiteral("InvNrAuto")); }
+bool TdmVudadov::GetInvNrAuto() {
+    return readYesNo(QStringLiteral("InvNrAuto"));
+}
 
 // ---- Filters ---------------------------------------------------------------
 
@@ -311,9 +319,10 @@ void TdmVudadov::SaveWindow(const QString& WindowName, int XPos, int YPos, int W
                 {QStringLiteral("h"), ScaledToStored(Height, factor)},
             };
             if (exists) {
-                Database1.exec(QStringLiteral("UPDATE Fenster SET XPos = :x, YPos = :y, Width = :w, Height = :h "
-                                              "WHERE WindowName = :n"),
-                               values);
+                Database1.exec(
+                    QStringLiteral("UPDATE Fenster SET XPos = :x, YPos = :y, Width = :w, Height = :h "
+                                   "WHERE WindowName = :n"),
+                    values);
             } else {
                 Database1.exec(QStringLiteral("INSERT INTO Fenster (WindowName, XPos, YPos, Width, Height) "
                                               "VALUES (:n, :x, :y, :w, :h)"),
@@ -336,7 +345,9 @@ bool TdmVudadov::LoadWindow(const QString& WindowName, const WindowTarget& Form)
             }
             // A factor of 0 would make the window vanish: it counts as 100, as when saving.
             const int factor = effectiveScalefactor();
-            auto value = [this](const char* column) { return qryFensterSelect.fieldByName(u(column)).asInteger(); };
+            auto value = [this](const char* column) {
+                return qryFensterSelect.fieldByName(u(column)).asInteger();
+            };
             const QRect rect(value("XPos"), value("YPos"), StoredToScaled(value("Width"), factor),
                              StoredToScaled(value("Height"), factor));
             if (Form.setGeometry) {
@@ -367,8 +378,8 @@ QString TdmVudadov::fitted(const QString& table, const QString& column, const QS
     return width > 0 ? text.left(width) : text;
 }
 
-int TdmVudadov::createAndFind(const QString& insertSql, const QVariantMap& insertParams, const QString& findSql,
-                              const QVariantMap& findParams, db::Table& shownIn) {
+int TdmVudadov::createAndFind(const QString& insertSql, const QVariantMap& insertParams,
+                              const QString& findSql, const QVariantMap& findParams, db::Table& shownIn) {
     Database1.exec(insertSql, insertParams);
     // Looked up once more, never again: a refused insert gives 0.
     const int id = firstId(Database1.select(findSql, findParams));
@@ -412,14 +423,16 @@ QString TdmVudadov::GetMedientyp(int MedientypId) {
 }
 
 bool TdmVudadov::GetMedienZaehlen(int MedientypId) {
-    const QVariant value = Database1.selectValue(QStringLiteral("SELECT Zaehlen FROM medientyp WHERE ID = :id"),
-                                                 QVariantMap{{QStringLiteral("id"), MedientypId}});
+    const QVariant value =
+        Database1.selectValue(QStringLiteral("SELECT Zaehlen FROM medientyp WHERE ID = :id"),
+                              QVariantMap{{QStringLiteral("id"), MedientypId}});
     return value.toString() == QLatin1String("T");
 }
 
 int TdmVudadov::GetMedienFrist(int MedientypId) {
-    const QVariant value = Database1.selectValue(QStringLiteral("SELECT ausleihfrist FROM medientyp WHERE ID = :id"),
-                                                 QVariantMap{{QStringLiteral("id"), MedientypId}});
+    const QVariant value =
+        Database1.selectValue(QStringLiteral("SELECT ausleihfrist FROM medientyp WHERE ID = :id"),
+                              QVariantMap{{QStringLiteral("id"), MedientypId}});
     return value.isNull() ? 0 : static_cast<int>(value.toDouble());
 }
 
@@ -430,22 +443,24 @@ int TdmVudadov::GetAutorByName(const QString& Name, const QString& Vorname) {
             const QString name = fitted(QStringLiteral("Autor"), QStringLiteral("Name"), Name);
             const QString vorname = fitted(QStringLiteral("Autor"), QStringLiteral("Vorname"), Vorname);
             if (name.isEmpty()) {
-                return;  // an author needs a name
+                return; // an author needs a name
             }
             QVariantMap params{{QStringLiteral("n"), name}};
             QString find;
             if (vorname.isEmpty()) {
-                find = QStringLiteral("SELECT Id FROM autor WHERE Name = :n AND (Vorname IS NULL OR Vorname = '') "
-                                      "ORDER BY Id LIMIT 1");
+                find = QStringLiteral(
+                    "SELECT Id FROM autor WHERE Name = :n AND (Vorname IS NULL OR Vorname = '') "
+                    "ORDER BY Id LIMIT 1");
             } else {
-                find = QStringLiteral("SELECT Id FROM autor WHERE Name = :n AND Vorname = :v ORDER BY Id LIMIT 1");
+                find = QStringLiteral(
+                    "SELECT Id FROM autor WHERE Name = :n AND Vorname = :v ORDER BY Id LIMIT 1");
                 params.insert(QStringLiteral("v"), vorname);
             }
             result = firstId(Database1.select(find, params));
             if (result == 0 && mayCreateRows()) {
                 result = createAndFind(QStringLiteral("INSERT INTO autor (Name, Vorname) VALUES (:n, :v)"),
-                                       {{QStringLiteral("n"), name}, {QStringLiteral("v"), vorname}}, find, params,
-                                       tblAutor);
+                                       {{QStringLiteral("n"), name}, {QStringLiteral("v"), vorname}}, find,
+                                       params, tblAutor);
             }
         },
         logSink("GetAutorByName"));
@@ -458,7 +473,7 @@ int TdmVudadov::GetVerlagByName(const QString& Name) {
         [&] {
             const QString name = fitted(QStringLiteral("verlag"), QStringLiteral("Name"), Name);
             if (name.isEmpty()) {
-                return;  // "%%" would hand out the first publisher of all
+                return; // "%%" would hand out the first publisher of all
             }
             // The publisher of exactly this name first; then one whose name contains the text.
             const QString exact = QStringLiteral("SELECT Id FROM verlag WHERE Name = :n ORDER BY Id LIMIT 1");
@@ -466,12 +481,13 @@ int TdmVudadov::GetVerlagByName(const QString& Name) {
             result = firstId(Database1.select(exact, params));
             if (result == 0) {
                 result = firstId(Database1.select(
-                    QStringLiteral("SELECT Id FROM verlag WHERE Name LIKE :p ESCAPE '\\' ORDER BY Id LIMIT 1"),
+                    QStringLiteral(
+                        "SELECT Id FROM verlag WHERE Name LIKE :p ESCAPE '\\' ORDER BY Id LIMIT 1"),
                     QVariantMap{{QStringLiteral("p"), likeContainsPattern(name)}}));
             }
             if (result == 0 && mayCreateRows()) {
-                result = createAndFind(QStringLiteral("INSERT INTO verlag (Name) VALUES (:n)"), params, exact, params,
-                                       tblVerlag);
+                result = createAndFind(QStringLiteral("INSERT INTO verlag (Name) VALUES (:n)"), params, exact,
+                                       params, tblVerlag);
             }
         },
         logSink("GetVerlagByName"));
@@ -513,9 +529,9 @@ bool TdmVudadov::IstBuchReserviert(int BuchId, int KindId, bool Rueckgabe) {
         return false;
     }
 
-    const db::SqlRows reader = Database1.select(
-        QStringLiteral("SELECT Name, Vorname, email, Anrede FROM kind WHERE Id = :id"),
-        QVariantMap{{QStringLiteral("id"), reserviertId}});
+    const db::SqlRows reader =
+        Database1.select(QStringLiteral("SELECT Name, Vorname, email, Anrede FROM kind WHERE Id = :id"),
+                         QVariantMap{{QStringLiteral("id"), reserviertId}});
     if (reader.isEmpty()) {
         // The reserving reader is gone: the copy would stay blocked for good.
         clearReservation();
@@ -543,7 +559,8 @@ bool TdmVudadov::IstBuchReserviert(int BuchId, int KindId, bool Rueckgabe) {
     // A reader without an address gets no mail (the mail program would only report an error).
     if (mailModeFlags(Mailversand, &showDialog, &confirm) && !email.isEmpty()) {
         const QString mailText =
-            Database1.selectValue(QStringLiteral("SELECT ReservierungsMailText FROM vorgaben LIMIT 1")).toString();
+            Database1.selectValue(QStringLiteral("SELECT ReservierungsMailText FROM vorgaben LIMIT 1"))
+                .toString();
         sys::MailMessage mail;
         mail.subject = u("Reserviertes Buch jetzt verfügbar");
         mail.body = anrede + QStringLiteral(",\n\r") +
@@ -572,7 +589,7 @@ void TdmVudadov::BarcodesPruefen() {
         const QString code = tblKind.fieldByName(QStringLiteral("Barcode")).asString().trimmed();
         const std::optional<QString> check = Ean13CheckDigit(code);
         if (code.length() != 12 || !check) {
-            continue;  // no check digit for a code that is not all digits
+            continue; // no check digit for a code that is not all digits
         }
         tblKind.edit();
         tblKind.fieldByName(QStringLiteral("Barcode")).setAsString(code + *check);
@@ -580,4 +597,4 @@ void TdmVudadov::BarcodesPruefen() {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

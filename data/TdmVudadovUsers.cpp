@@ -20,8 +20,8 @@ struct LoginCandidate {
     QString userName;
     QString storedPassword;
     bool active = false;
-    bool rights[6] = {};  // Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern
-    bool legacy = false;  // stored in the old scrambled form
+    bool rights[6] = {}; // Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern
+    bool legacy = false; // stored in the old scrambled form
 };
 
 // Whether the typed password is the reader's. An empty one never is.
@@ -37,7 +37,7 @@ bool passwordMatches(const QString& typed, LoginCandidate& candidate) {
     return candidate.legacy;
 }
 
-}  // namespace
+} // namespace
 
 void TdmVudadov::SetAllRights(bool granted) {
     Leserecht = Schreibrecht = Ausleihrecht = VorgabenRecht = UserAdminRecht = AendernRecht = granted;
@@ -63,12 +63,13 @@ bool TdmVudadov::LoginNeeded() {
 bool TdmVudadov::getUserRights(const QString& typedUserName, const QString& Password) {
     // The password never goes into SQL: the readers are found by name, the
     // password is verified against each stored hash.
-    openRuleQuery(QStringLiteral("SELECT kind.Id, kind.Username, kind.Passwort, kind.aktiv, benutzergruppen.Lesen, "
-                                 "benutzergruppen.Schreiben, benutzergruppen.Ausleihe, benutzergruppen.Vorgaben, "
-                                 "benutzergruppen.Useradmin, benutzergruppen.Aendern "
-                                 "FROM kind INNER JOIN benutzergruppen ON benutzergruppen.Id = kind.usergruppe "
-                                 "WHERE kind.Username IS NOT NULL AND UPPER(kind.Username) = :name ORDER BY kind.Id"),
-                  {{QStringLiteral("name"), typedUserName.toUpper()}});
+    openRuleQuery(
+        QStringLiteral("SELECT kind.Id, kind.Username, kind.Passwort, kind.aktiv, benutzergruppen.Lesen, "
+                       "benutzergruppen.Schreiben, benutzergruppen.Ausleihe, benutzergruppen.Vorgaben, "
+                       "benutzergruppen.Useradmin, benutzergruppen.Aendern "
+                       "FROM kind INNER JOIN benutzergruppen ON benutzergruppen.Id = kind.usergruppe "
+                       "WHERE kind.Username IS NOT NULL AND UPPER(kind.Username) = :name ORDER BY kind.Id"),
+        {{QStringLiteral("name"), typedUserName.toUpper()}});
     QList<LoginCandidate> candidates;
     for (Query1.first(); !Query1.eof(); Query1.next()) {
         LoginCandidate candidate;
@@ -94,9 +95,10 @@ bool TdmVudadov::getUserRights(const QString& typedUserName, const QString& Pass
     if (matches.size() > 1) {
         // The whole id, so that two renamed rows never share a name.
         const LoginCandidate& first = matches.first();
-        Database1.exec(QStringLiteral("UPDATE kind SET Username = :name WHERE Id = :id"),
-                       QVariantMap{{QStringLiteral("name"), QStringLiteral("FEHLER") + QString::number(first.id)},
-                                   {QStringLiteral("id"), first.id}});
+        Database1.exec(
+            QStringLiteral("UPDATE kind SET Username = :name WHERE Id = :id"),
+            QVariantMap{{QStringLiteral("name"), QStringLiteral("FEHLER") + QString::number(first.id)},
+                        {QStringLiteral("id"), first.id}});
         showWarning(S(64715));
     } else if (matches.size() == 1) {
         const LoginCandidate& user = matches.first();
@@ -119,7 +121,8 @@ bool TdmVudadov::getUserRights(const QString& typedUserName, const QString& Pass
     }
 
     const qint64 withPassword =
-        ruleValue(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Passwort IS NOT NULL AND Passwort <> ''"), {})
+        ruleValue(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Passwort IS NOT NULL AND Passwort <> ''"),
+                  {})
             .toLongLong();
     if (withPassword == 0) {
         SetAllRights(true);
@@ -155,4 +158,4 @@ bool TdmVudadov::CheckBenutzername() {
     return true;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -44,4 +44,4 @@ QString TFileDialogComponent::qtFilter(const QString& originalFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -49,4 +49,4 @@ private:
     bool overwritePrompt_ = true;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

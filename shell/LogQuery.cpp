@@ -23,7 +23,7 @@ std::optional<qint64> inventoryNumber(const QString& text) {
     return number;
 }
 
-}  // namespace
+} // namespace
 
 LogConditions logConditions(const LogFilter& filter) {
     QStringList parts;
@@ -41,7 +41,8 @@ LogConditions logConditions(const LogFilter& filter) {
     if (!filter.inventoryNumber.trimmed().isEmpty()) {
         if (const auto number = inventoryNumber(filter.inventoryNumber)) {
             // Through the log's index on Buch_id rather than a walk over every row.
-            parts << QStringLiteral("p.Buch_id IN (SELECT Id FROM buch WHERE Inventarnummer = :inventarnummer)");
+            parts << QStringLiteral(
+                "p.Buch_id IN (SELECT Id FROM buch WHERE Inventarnummer = :inventarnummer)");
             params.insert(QStringLiteral("inventarnummer"), *number);
         } else {
             // No copy has a number that is no whole number.
@@ -59,12 +60,11 @@ LogConditions logConditions(const LogFilter& filter) {
 }
 
 QString LogQuery::statement(const LogConditions& conditions) {
-    return QStringLiteral(
-               "SELECT p.ID, p.Datum, p.Ausgabedatum, p.Aktion, buch.Titel, buch.Inventarnummer, "
-               "Kind.Name, Kind.Vorname, Kind.Klasse AS klasse "
-               "FROM protokoll p LEFT OUTER JOIN Kind ON p.Kind_id = Kind.Id "
-               "LEFT OUTER JOIN buch ON p.Buch_id = buch.Id "
-               "WHERE p.ID >= :abId AND ") +
+    return QStringLiteral("SELECT p.ID, p.Datum, p.Ausgabedatum, p.Aktion, buch.Titel, buch.Inventarnummer, "
+                          "Kind.Name, Kind.Vorname, Kind.Klasse AS klasse "
+                          "FROM protokoll p LEFT OUTER JOIN Kind ON p.Kind_id = Kind.Id "
+                          "LEFT OUTER JOIN buch ON p.Buch_id = buch.Id "
+                          "WHERE p.ID >= :abId AND ") +
            conditions.sql + QStringLiteral(" ORDER BY p.ID");
 }
 
@@ -126,7 +126,9 @@ LogQuery::Page LogQuery::newestRows(qint64 before, int limit) const {
 }
 
 qint64 LogQuery::nextId() const {
-    return m_query.database()->selectValue(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM protokoll")).toLongLong();
+    return m_query.database()
+        ->selectValue(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM protokoll"))
+        .toLongLong();
 }
 
 void LogQuery::reopen(bool toLast) {
@@ -142,4 +144,4 @@ void LogQuery::reopen(bool toLast) {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -13,17 +13,17 @@ namespace kolvu {
 
 // What the log window filters by.
 struct LogFilter {
-    QDate from;               // inclusive; invalid: no lower bound
-    QDate to;                 // inclusive; invalid: no upper bound
-    QString inventoryNumber;  // as typed; blank: every copy
-    bool loans = true;        // "Ausleihe" ticked
-    bool returns = true;      // "Rückgabe" ticked
+    QDate from;              // inclusive; invalid: no lower bound
+    QDate to;                // inclusive; invalid: no upper bound
+    QString inventoryNumber; // as typed; blank: every copy
+    bool loans = true;       // "Ausleihe" ticked
+    bool returns = true;     // "Rückgabe" ticked
     bool operator==(const LogFilter& other) const = default;
 };
 
 // The conditions of a filter on the log (alias p), every value a parameter.
 struct LogConditions {
-    QString sql;          // "p.Datum >= :von AND ..."; "1 = 1" without conditions
+    QString sql; // "p.Datum >= :von AND ..."; "1 = 1" without conditions
     QVariantMap params;
 };
 LogConditions logConditions(const LogFilter& filter);
@@ -76,4 +76,4 @@ private:
     bool m_built = false;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -12,7 +12,7 @@ void call(std::function<void()> LogWindowHooks::*hook) {
     }
 }
 
-}  // namespace
+} // namespace
 
 FormHookSlot<LogWindowHooks>& logWindowHooks() {
     static FormHookSlot<LogWindowHooks> slot;
@@ -31,4 +31,4 @@ void closeLogWindow() {
     call(&LogWindowHooks::close);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -26,4 +26,4 @@ void showLogWindow();
 void refreshLogWindow();
 void closeLogWindow();
 
-}  // namespace kolvu
+} // namespace kolvu

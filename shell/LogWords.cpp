@@ -12,4 +12,4 @@ QString LogWords::display(const QString& stored, const QString& ausleiheText, co
     return stored;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -18,4 +18,4 @@ struct LogWords {
     static QString display(const QString& stored, const QString& ausleiheText, const QString& rueckgabeText);
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -27,15 +27,16 @@ MainCommand item(const char* name, const char* caption, const char* needs, unsig
                  void (TomMain::*handler)() = nullptr) {
     return {K::Item, name, caption, handler, needs, rights, Gate::Enabled};
 }
-MainCommand own(const char* name, const char* caption, void (TomMain::*handler)(), const char* needs = nullptr,
-                unsigned rights = NoRight) {
+MainCommand own(const char* name, const char* caption, void (TomMain::*handler)(),
+                const char* needs = nullptr, unsigned rights = NoRight) {
     return {K::Item, name, caption, handler, needs, rights, Gate::Enabled};
 }
 MainCommand separator() {
     return {K::Separator, nullptr, nullptr, nullptr, nullptr, NoRight, Gate::Enabled};
 }
-MainCommand button(const char* name, const char* caption, const char* needs, void (TomMain::*handler)() = nullptr,
-                   unsigned rights = NoRight, Gate gate = Gate::Enabled) {
+MainCommand button(const char* name, const char* caption, const char* needs,
+                   void (TomMain::*handler)() = nullptr, unsigned rights = NoRight,
+                   Gate gate = Gate::Enabled) {
     return {K::Button, name, caption, handler, needs, rights, gate};
 }
 
@@ -62,8 +63,8 @@ std::vector<MainCommand> buildTable() {
     t.push_back(separator());
     t.push_back(item("Inventur1", "Inventur", "TfrmInventur"));
     t.push_back(item("Schuljahreswechsel1", "&Schuljahreswechsel", "Schuljahreswechsel1Click", RUseradmin));
-    t.push_back(item("BuchBarcodesundISBNprfen1", "B&uch-Barcodes und ISBN prüfen", "BuchBarcodesundISBNprfen1Click",
-                     RUseradmin));
+    t.push_back(item("BuchBarcodesundISBNprfen1", "B&uch-Barcodes und ISBN prüfen",
+                     "BuchBarcodesundISBNprfen1Click", RUseradmin));
     t.push_back(own("Barcodesprfen1", "&Leser-Barcodes prüfen", &TomMain::Barcodesprfen1Click,
                     "Barcodesprfen1Click", RSchreiben));
     t.push_back(item("Dublettenprfen1", "&Dubletten prüfen", "Dublettenprfen1Click", RSchreiben));
@@ -73,7 +74,8 @@ std::vector<MainCommand> buildTable() {
     t.push_back(own("Vorgabenbearbeiten1", "&Vorgaben bearbeiten", &TomMain::vorgaben1Click, "TfrmVorgaben",
                     RUseradmin));
     t.push_back(item("Datensicherung4", "D&atensicherung", "Datensicherung4Click", RSchreiben | RAendern));
-    t.push_back(item("Wiederherstellung1", "&Wiederherstellung", "Wiederherstellung1Click", RSchreiben | RAendern));
+    t.push_back(
+        item("Wiederherstellung1", "&Wiederherstellung", "Wiederherstellung1Click", RSchreiben | RAendern));
     t.push_back(own("Reorganisation1", "Re&organisation", &TomMain::Reorganisation1Click, kNeedsReindex,
                     RSchreiben | RAendern | RAusleihe));
     t.push_back(item("Wieder1", "P&rotokoll/Buch Ausleihabgleich", "Wieder1Click", RUseradmin));
@@ -82,13 +84,14 @@ std::vector<MainCommand> buildTable() {
     t.push_back(separator());
     t.push_back(item("SQLausfhren1", "SQL ausführen", "SQLausfhren1Click", RUseradmin));
 
-    t.push_back({K::TopItem, "Handbuchanzeigen1", "&Handbuch", &TomMain::Handbuchanzeigen1Click, nullptr, NoRight,
-                 Gate::Enabled});
+    t.push_back({K::TopItem, "Handbuchanzeigen1", "&Handbuch", &TomMain::Handbuchanzeigen1Click, nullptr,
+                 NoRight, Gate::Enabled});
 
     t.push_back(menu("Info1", "&Info"));
     t.push_back(own("N5", "&über Kolvu", &TomMain::Info1Click));
     t.push_back(separator());
-    t.push_back(own("MarboimInternet1", "Marbo im &Internet", &TomMain::MarboimInternet1Click, kNeedsMakerWeb));
+    t.push_back(
+        own("MarboimInternet1", "Marbo im &Internet", &TomMain::MarboimInternet1Click, kNeedsMakerWeb));
     t.push_back(own("EMailanMarbo1", "&E-Mail an Marbo", &TomMain::EMailanMarbo1Click, kNeedsMakerMail));
     t.push_back(item("Update1", "&Update suchen", "TfrmUpdate", RUseradmin));
 
@@ -103,15 +106,15 @@ std::vector<MainCommand> buildTable() {
     t.push_back(button("LMDSpeedButton2", "Verlage", "TfrmVerlag"));
     t.push_back(button("LMDSpeedButton1", "Leser", "TfrmKinder"));
     t.push_back(button("LMDSpeedButton4", "Bücher", "TfrmVudadov"));
-    t.push_back(button("LMDSpeedButton5", "Ausleihe", "TfrmAusleihen", &TomMain::RxSpeedButton5Click, RAusleihe,
-                       Gate::Visible));
-    t.push_back(button("LMDSpeedButton6", "Rückgabe", "TfrmAusleihen", &TomMain::RxSpeedButton6Click, RAusleihe,
-                       Gate::Visible));
+    t.push_back(button("LMDSpeedButton5", "Ausleihe", "TfrmAusleihen", &TomMain::RxSpeedButton5Click,
+                       RAusleihe, Gate::Visible));
+    t.push_back(button("LMDSpeedButton6", "Rückgabe", "TfrmAusleihen", &TomMain::RxSpeedButton6Click,
+                       RAusleihe, Gate::Visible));
     t.push_back(button("Button1", "Beenden", nullptr, &TomMain::Button1Click));
     return t;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<MainCommand>& mainCommands() {
     static const std::vector<MainCommand> table = buildTable();
@@ -127,4 +130,4 @@ const MainCommand* findMainCommand(const QString& name) {
     return nullptr;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -34,22 +34,22 @@ enum class Gate { Enabled, Visible };
 
 // How a row of the table appears.
 enum class CommandKind {
-    Menu,       // a top-level menu; the Item and Separator rows after it belong to it
-    TopItem,    // a command directly in the menu bar
-    Item,       // an entry of the menu above
-    Separator,  // a line in the menu above
-    Button,     // a button of the window
+    Menu,      // a top-level menu; the Item and Separator rows after it belong to it
+    TopItem,   // a command directly in the menu bar
+    Item,      // an entry of the menu above
+    Separator, // a line in the menu above
+    Button,    // a button of the window
 };
 
 // Keys of what a command needs that are not registered actions.
-inline constexpr char kNeedsReindex[] = "TdmVudadov.Reindex";  // the data module's reorganisation
-inline constexpr char kNeedsMakerWeb[] = "maker:web";          // the maker's web address
-inline constexpr char kNeedsMakerMail[] = "maker:mail";        // the maker's mail address
+inline constexpr char kNeedsReindex[] = "TdmVudadov.Reindex"; // the data module's reorganisation
+inline constexpr char kNeedsMakerWeb[] = "maker:web";         // the maker's web address
+inline constexpr char kNeedsMakerMail[] = "maker:mail";       // the maker's mail address
 
 struct MainCommand {
     CommandKind kind = CommandKind::Item;
-    const char* name = nullptr;     // objectName: the component name
-    const char* caption = nullptr;  // UTF-8, "&" marks the key
+    const char* name = nullptr;    // objectName: the component name
+    const char* caption = nullptr; // UTF-8, "&" marks the key
     // The window's own handler; nullptr runs the action registered under `needs`.
     void (TomMain::*handler)() = nullptr;
     // The action key (a form's class name or a routine's name) or one of the
@@ -64,4 +64,4 @@ const std::vector<MainCommand>& mainCommands();
 // The row of a control, or nullptr.
 const MainCommand* findMainCommand(const QString& name);
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -125,7 +125,7 @@ QPixmap returning() {
     });
 }
 
-}  // namespace
+} // namespace
 
 QIcon mainButtonIcon(const QString& buttonName) {
     if (buttonName == u"LMDSpeedButton1") {
@@ -149,4 +149,4 @@ QIcon mainButtonIcon(const QString& buttonName) {
     return {};
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -10,4 +10,4 @@ namespace kolvu {
 // an empty icon for any other name.
 QIcon mainButtonIcon(const QString& buttonName);
 
-}  // namespace kolvu
+} // namespace kolvu

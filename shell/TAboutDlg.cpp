@@ -13,7 +13,8 @@
 namespace kolvu {
 
 TAboutDlg::TAboutDlg(QObject* owner)
-    : QObject(owner), caption_(QString::fromUtf8("Über Kolvu")), customButtonCaption_(QStringLiteral("Systeminfo")) {
+    : QObject(owner), caption_(QString::fromUtf8("Über Kolvu")),
+      customButtonCaption_(QStringLiteral("Systeminfo")) {
     setObjectName(QStringLiteral("LMDAboutDlg1"));
     AppName = QStringLiteral("Marbo Kolvu");
 }
@@ -73,4 +74,4 @@ void TAboutDlg::Execute() {
     box_ = nullptr;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -47,4 +47,4 @@ private:
     QPointer<ui::Form> box_;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

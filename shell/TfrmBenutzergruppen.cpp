@@ -58,7 +58,8 @@ TfrmBenutzergruppen::TfrmBenutzergruppen(QWidget* parent) : ui::Form(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBNavigator1);
     layout->addLayout(fields);
-    for (ui::DBCheckBox* right : {DBCBLesen, DBCheckBox1, DBCBAusleihe, DBCBAendern, DBCBVorgaben, DBCBUserAdmin}) {
+    for (ui::DBCheckBox* right :
+         {DBCBLesen, DBCheckBox1, DBCBAusleihe, DBCBAendern, DBCBVorgaben, DBCBUserAdmin}) {
         layout->addWidget(right);
     }
     layout->addStretch();
@@ -71,4 +72,4 @@ void TfrmBenutzergruppen::FormActivate() {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

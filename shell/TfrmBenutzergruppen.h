@@ -11,7 +11,7 @@ namespace ui {
 class DBCheckBox;
 class DBEdit;
 class DBNavigator;
-}  // namespace ui
+} // namespace ui
 
 // Edits the rows of TdmVudadov.tblGruppen through dsGruppen; groups are never
 // deleted here (the navigator has no Delete).
@@ -22,8 +22,8 @@ public:
     explicit TfrmBenutzergruppen(QWidget* parent = nullptr);
 
     ui::DBNavigator* DBNavigator1 = nullptr;
-    QLabel* Label1 = nullptr;  // "Gruppenname"
-    QLabel* Label2 = nullptr;  // "Beschreibung"
+    QLabel* Label1 = nullptr; // "Gruppenname"
+    QLabel* Label2 = nullptr; // "Beschreibung"
     ui::DBEdit* DBEdit1 = nullptr;
     ui::DBEdit* DBEdit2 = nullptr;
     ui::DBCheckBox* DBCBLesen = nullptr;
@@ -31,7 +31,7 @@ public:
     ui::DBCheckBox* DBCBAusleihe = nullptr;
     ui::DBCheckBox* DBCBVorgaben = nullptr;
     ui::DBCheckBox* DBCBUserAdmin = nullptr;
-    ui::DBCheckBox* DBCheckBox1 = nullptr;  // Schreiben
+    ui::DBCheckBox* DBCheckBox1 = nullptr; // Schreiben
 
     // Opens the groups table; closing the form leaves it open.
     void FormActivate();
@@ -40,4 +40,4 @@ protected:
     void formActivate() override { FormActivate(); }
 };
 
-}  // namespace kolvu
+} // namespace kolvu

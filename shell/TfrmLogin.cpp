@@ -17,9 +17,11 @@ namespace kolvu {
 
 namespace {
 
-QString tooManyAttempts() { return QStringLiteral("Die maximale Anzahl an Login-Versuchen wurde überschritten"); }
+QString tooManyAttempts() {
+    return QStringLiteral("Die maximale Anzahl an Login-Versuchen wurde überschritten");
+}
 
-}  // namespace
+} // namespace
 
 TfrmLogin::TfrmLogin(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("frmLogin"));
@@ -35,7 +37,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : ui::Form(parent) {
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);
-    Edit2->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
+    Edit2->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
     Label2->setBuddy(Edit1);
     Label3->setBuddy(Edit2);
     Button1 = ui::makeButton(this, QStringLiteral("Button1"), QStringLiteral("OK"));
@@ -119,4 +121,4 @@ void TfrmLogin::endProgram() {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -20,9 +20,9 @@ class TfrmLogin : public ui::Form {
 public:
     explicit TfrmLogin(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;  // the prompt
-    QLabel* Label2 = nullptr;  // "Benutzername"
-    QLabel* Label3 = nullptr;  // "Passwort"
+    QLabel* Label1 = nullptr; // the prompt
+    QLabel* Label2 = nullptr; // "Benutzername"
+    QLabel* Label3 = nullptr; // "Passwort"
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -48,4 +48,4 @@ private:
     bool m_ended = false;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -40,10 +40,11 @@ LogWindowHooks hooksOf(TfrmProtokoll* form) {
     return hooks;
 }
 
-}  // namespace
+} // namespace
 
 TfrmProtokoll::TfrmProtokoll(TdmVudadov& dataModule, QWidget* parent)
-    : ui::Form(parent), m_dm(dataModule), m_log(dataModule.qryProtokoll), m_hooks(logWindowHooks(), hooksOf(this)) {
+    : ui::Form(parent), m_dm(dataModule), m_log(dataModule.qryProtokoll),
+      m_hooks(logWindowHooks(), hooksOf(this)) {
     setObjectName(QStringLiteral("frmProtokoll"));
     setWindowTitle(QStringLiteral("Protokoll"));
     setWindowName(WindowName());
@@ -235,7 +236,7 @@ void TfrmProtokoll::translateColumnTitles() {
 }
 
 QList<ui::GridColumn> TfrmProtokoll::arranged(const QList<ui::GridColumn>& layout) const {
-    QHash<QString, QString> titles;  // lower-case field name -> title shown now
+    QHash<QString, QString> titles; // lower-case field name -> title shown now
     const QList<ui::GridColumn> shown = DBGrid1->columns();
     for (int i = 0; i < shown.size(); ++i) {
         titles.insert(shown[i].fieldName.toLower(), DBGrid1->columnTitle(i));
@@ -265,7 +266,8 @@ QList<ui::GridColumn> TfrmProtokoll::arranged(const QList<ui::GridColumn>& layou
 void TfrmProtokoll::watchTopOfLog() {
     // Older rows are read when the user reaches the top of those shown.
     connect(&m_dm.dsProtokoll, &db::DataSource::dataChanged, this, [this](db::Field* field) {
-        if (!field && !m_busy && m_log.hasOlder() && m_dm.qryProtokoll.active() && m_dm.qryProtokoll.recNo() == 1) {
+        if (!field && !m_busy && m_log.hasOlder() && m_dm.qryProtokoll.active() &&
+            m_dm.qryProtokoll.recNo() == 1) {
             scheduleLoadOlder();
         }
     });
@@ -301,4 +303,4 @@ void TfrmProtokoll::loadOlderRows() {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

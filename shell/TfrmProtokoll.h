@@ -25,7 +25,7 @@ class Field;
 namespace kolvu::ui {
 class DBGrid;
 class DateEdit;
-}  // namespace kolvu::ui
+} // namespace kolvu::ui
 
 namespace kolvu {
 
@@ -49,16 +49,16 @@ public:
     static QList<ui::GridColumn> designColumns();
 
     QFrame* Panel1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;  // "Typ"
-    QCheckBox* CheckBox1 = nullptr;  // "Ausleihe"
-    QCheckBox* CheckBox2 = nullptr;  // "Rückgabe"
-    QGroupBox* GroupBox3 = nullptr;  // "Inventarnummer"
+    QGroupBox* GroupBox1 = nullptr; // "Typ"
+    QCheckBox* CheckBox1 = nullptr; // "Ausleihe"
+    QCheckBox* CheckBox2 = nullptr; // "Rückgabe"
+    QGroupBox* GroupBox3 = nullptr; // "Inventarnummer"
     QLineEdit* edInventarnummer = nullptr;
-    QGroupBox* GroupBox2 = nullptr;  // "Datum"
-    QLabel* Label1 = nullptr;        // "von : "
-    QLabel* Label2 = nullptr;        // "bis : "
-    ui::DateEdit* DateTimePicker1 = nullptr;  // from
-    ui::DateEdit* DateTimePicker2 = nullptr;  // to
+    QGroupBox* GroupBox2 = nullptr;          // "Datum"
+    QLabel* Label1 = nullptr;                // "von : "
+    QLabel* Label2 = nullptr;                // "bis : "
+    ui::DateEdit* DateTimePicker1 = nullptr; // from
+    ui::DateEdit* DateTimePicker2 = nullptr; // to
     ui::DBGrid* DBGrid1 = nullptr;
 
     void FormCreate();
@@ -103,4 +103,4 @@ private:
     ScopedFormHooks<LogWindowHooks> m_hooks;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -97,7 +97,7 @@ void quietly(const db::Error& error) {
     qWarning("TomMain: activation counter: %s", qUtf8Printable(error.message()));
 }
 
-}  // namespace
+} // namespace
 
 TomMain::TomMain(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), dm_(dm) {
     setObjectName(QStringLiteral("omMain"));
@@ -178,8 +178,8 @@ void TomMain::buildWindow() {
 
     SaveDialog1 = new TFileDialogComponent(QStringLiteral("SaveDialog1"), FileDialogKind::Save, this);
     SaveDialog1->setDefaultExt(QStringLiteral("ZQV"));
-    SaveDialog1->setFilter(
-        QStringLiteral("Marbo Datenaustausch|*.ZQV|CSV-Austausch|*.CSV|Protokolldateien|*.PKL|Alle Dateien|*.*"));
+    SaveDialog1->setFilter(QStringLiteral(
+        "Marbo Datenaustausch|*.ZQV|CSV-Austausch|*.CSV|Protokolldateien|*.PKL|Alle Dateien|*.*"));
     SaveDialog1->setOverwritePrompt(true);
     OpenDialog1 = new TFileDialogComponent(QStringLiteral("OpenDialog1"), FileDialogKind::Open, this);
     LMDAboutDlg1 = new TAboutDlg(this);
@@ -305,8 +305,9 @@ QString TomMain::notAvailableHint() {
 }
 
 void TomMain::applyCommandStates() {
-    const QString makerHint = english() ? QStringLiteral("The maker's address is not set up in this installation.")
-                                        : u8("Die Adresse des Herstellers ist in dieser Installation nicht eingerichtet.");
+    const QString makerHint =
+        english() ? QStringLiteral("The maker's address is not set up in this installation.")
+                  : u8("Die Adresse des Herstellers ist in dieser Installation nicht eingerichtet.");
     for (const MainCommand& command : mainCommands()) {
         if (!command.name) {
             continue;
@@ -467,13 +468,15 @@ void TomMain::checkUserManagement() {
     } else if (!loginMissingShown_) {
         // Without the login nobody gets a right: the protected commands stay locked.
         loginMissingShown_ = true;
-        showWarning(u8("Die Benutzerverwaltung ist eingeschaltet, die Anmeldung ist in dieser Version aber noch "
-                       "nicht verfügbar.\r\nDie geschützten Funktionen bleiben gesperrt."));
+        showWarning(
+            u8("Die Benutzerverwaltung ist eingeschaltet, die Anmeldung ist in dieser Version aber noch "
+               "nicht verfügbar.\r\nDie geschützten Funktionen bleiben gesperrt."));
     }
 }
 
 bool TomMain::formCloseQuery() {
-    // The picture reload runs inside this window's event handling: closing under it would pull the floor away.
+    // The picture reload runs inside this window's event handling: closing under it would pull the floor
+    // away.
     return !busy_;
 }
 
@@ -572,7 +575,8 @@ QString TomMain::manualFolder() {
 }
 
 void TomMain::Handbuchanzeigen1Click() {
-    const QString path = QDir(manualFolder()).filePath(u8("Handbuch Bücherei.pdf").normalized(QString::NormalizationForm_C));
+    const QString path =
+        QDir(manualFolder()).filePath(u8("Handbuch Bücherei.pdf").normalized(QString::NormalizationForm_C));
     if (!QFileInfo::exists(path)) {
         showError(S(64664));
         return;
@@ -605,8 +609,8 @@ void TomMain::Info1Click() {
     const QString lineBreak = QStringLiteral("\r\n");
     LMDAboutDlg1->Description = S(64667) + lineBreak + lineBreak + S(64640);
     LMDAboutDlg1->Version = S(64641) + appVersion + lineBreak + S(64642) + dbVersion + lineBreak +
-                            QStringLiteral("Build: ") + QStringLiteral(KOLVU_BUILD_VERSION) + lineBreak + S(64643) +
-                            GetAliasPath(TdmVudadov::AliasName()).value_or(QString());
+                            QStringLiteral("Build: ") + QStringLiteral(KOLVU_BUILD_VERSION) + lineBreak +
+                            S(64643) + GetAliasPath(TdmVudadov::AliasName()).value_or(QString());
     LMDAboutDlg1->Email = makerMailAddress();
     LMDAboutDlg1->Url = makerWebAddress();
     LMDAboutDlg1->OnCustomClick = nullptr;
@@ -675,4 +679,4 @@ void TomMain::switchLanguage(int languageId) {
     applyCommandStates();
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -60,11 +60,11 @@ public:
     void FormCreate();
     void FormActivate();
     void FormClose();
-    void RxSpeedButton5Click();  // "Ausleihe"
-    void RxSpeedButton6Click();  // "Rückgabe"
-    void Button1Click();         // "Beenden"
+    void RxSpeedButton5Click(); // "Ausleihe"
+    void RxSpeedButton6Click(); // "Rückgabe"
+    void Button1Click();        // "Beenden"
     void Anmelden1Click();
-    void Barcodesprfen1Click();  // also run by the reader import
+    void Barcodesprfen1Click(); // also run by the reader import
     void protokoll1Click();
     void vorgaben1Click();
     void Reorganisation1Click();
@@ -83,13 +83,13 @@ public:
     // ---- Components (objectName = component name) ---------------------------
     QMenuBar* MainMenu1 = nullptr;
     QWidget* Panel1 = nullptr;
-    QToolButton* LMDSpeedButton1 = nullptr;  // "Leser"
-    QToolButton* LMDSpeedButton2 = nullptr;  // "Verlage"
-    QToolButton* LMDSpeedButton3 = nullptr;  // "Autoren"
-    QToolButton* LMDSpeedButton4 = nullptr;  // "Bücher"
-    QToolButton* LMDSpeedButton5 = nullptr;  // "Ausleihe"
-    QToolButton* LMDSpeedButton6 = nullptr;  // "Rückgabe"
-    QPushButton* Button1 = nullptr;          // "Beenden"
+    QToolButton* LMDSpeedButton1 = nullptr; // "Leser"
+    QToolButton* LMDSpeedButton2 = nullptr; // "Verlage"
+    QToolButton* LMDSpeedButton3 = nullptr; // "Autoren"
+    QToolButton* LMDSpeedButton4 = nullptr; // "Bücher"
+    QToolButton* LMDSpeedButton5 = nullptr; // "Ausleihe"
+    QToolButton* LMDSpeedButton6 = nullptr; // "Rückgabe"
+    QPushButton* Button1 = nullptr;         // "Beenden"
     QWidget* Panel2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
@@ -149,4 +149,4 @@ private:
     QString tipShown_;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

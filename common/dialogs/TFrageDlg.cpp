@@ -42,4 +42,4 @@ void TFrageDlg::FormCreate() {
     ui::translateForm(*this);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -30,4 +30,4 @@ protected:
     void formCreate() override { FormCreate(); }
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -8,7 +8,8 @@
 namespace kolvu {
 
 TMeldung::TMeldung(QWidget* parent)
-    : ui::Form(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : ui::Form(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Meldung"));
     setWindowTitle(QStringLiteral("Hinweis"));
     setFixedSize(496, 61);
@@ -28,4 +29,4 @@ void TMeldung::showNotice() {
     ui::pumpEvents(false);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

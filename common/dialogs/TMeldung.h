@@ -26,4 +26,4 @@ protected:
     bool formCloseQuery() override { return false; }
 };
 
-}  // namespace kolvu
+} // namespace kolvu

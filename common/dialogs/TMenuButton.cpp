@@ -20,7 +20,7 @@ QPixmap downArrow() {
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 TMenuButton::TMenuButton(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("MenuButton"));
@@ -39,7 +39,8 @@ TMenuButton::TMenuButton(QWidget* parent) : QFrame(parent) {
 
 QPoint TMenuButton::menuPoint() const {
     // Halves truncated toward zero, as the position is computed in whole pixels.
-    const QPoint centre(MenuButton->x() + MenuButton->width() / 2, MenuButton->y() + MenuButton->height() / 2);
+    const QPoint centre(MenuButton->x() + MenuButton->width() / 2,
+                        MenuButton->y() + MenuButton->height() / 2);
     return mapToGlobal(centre);
 }
 
@@ -50,4 +51,4 @@ void TMenuButton::MenuButtonClick() {
     popupMenu_->popup(menuPoint());
 }
 
-}  // namespace kolvu
+} // namespace kolvu

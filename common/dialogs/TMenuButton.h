@@ -33,4 +33,4 @@ private:
     QPointer<QMenu> popupMenu_;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -13,10 +13,11 @@ TPasswortDialog::TPasswortDialog(QWidget* parent) : ui::Form(parent) {
     setObjectName(QStringLiteral("PasswortDialog"));
     setWindowTitle(QStringLiteral("Passworteingabe"));
 
-    Label1 = ui::makeLabel(this, QStringLiteral("Label1"),
-                           ui::plainLines(QStringLiteral(
-                               "Ohne Passworteingabe können Sie Daten in diesem \r\nBereich nur lesen aber nicht ändern.\r\n"
-                               "Um Daten zu bearbeiten geben Sie nun Ihr Kennwort ein :")));
+    Label1 = ui::makeLabel(
+        this, QStringLiteral("Label1"),
+        ui::plainLines(QStringLiteral(
+            "Ohne Passworteingabe können Sie Daten in diesem \r\nBereich nur lesen aber nicht ändern.\r\n"
+            "Um Daten zu bearbeiten geben Sie nun Ihr Kennwort ein :")));
     Label1->setGeometry(16, 12, 400, 54);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -26,7 +27,8 @@ TPasswortDialog::TPasswortDialog(QWidget* parent) : ui::Form(parent) {
     Edit1->setGeometry(16, 74, 300, 24);
 
     okbutton = ui::makeButton(this, QStringLiteral("okbutton"), QStringLiteral("OK"), {118, 112, 80, 25});
-    cancelbutton = ui::makeButton(this, QStringLiteral("cancelbutton"), QStringLiteral("abbrechen"), {206, 112, 80, 25});
+    cancelbutton =
+        ui::makeButton(this, QStringLiteral("cancelbutton"), QStringLiteral("abbrechen"), {206, 112, 80, 25});
 
     setDefaultButton(okbutton);
     setCancelButton(cancelbutton);
@@ -45,4 +47,4 @@ void TPasswortDialog::FormShow() {
     Edit1->setFocus();
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -30,4 +30,4 @@ protected:
     void formShow() override { FormShow(); }
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -40,4 +40,4 @@ void TfrmProgress::Button1Click() {
     }
 }
 
-}  // namespace kolvu
+} // namespace kolvu

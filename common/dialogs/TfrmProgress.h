@@ -31,4 +31,4 @@ protected:
     void formShow() override { frmShow(); }
 };
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -8,7 +8,7 @@ namespace {
 
 Guarded<std::optional<QDateTime>> fixedTime;
 
-}  // namespace
+} // namespace
 
 QDate Clock::today() {
     return now().date();
@@ -22,4 +22,4 @@ void Clock::set(std::optional<QDateTime> fixed) {
     fixedTime.set(std::move(fixed));
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -15,4 +15,4 @@ public:
     static void set(std::optional<QDateTime> fixed);
 };
 
-}  // namespace kolvu
+} // namespace kolvu

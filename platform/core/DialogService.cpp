@@ -37,7 +37,7 @@ Button show(MsgType type, const QString& text, const QString& caption, Buttons b
     return dialogs().message(request);
 }
 
-}  // namespace
+} // namespace
 
 DialogService& dialogs() {
     return current.get();
@@ -67,4 +67,4 @@ Button ask(const QString& text, Buttons buttons, MsgType type, const QString& ca
     return show(type, text, caption, buttons);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -29,8 +29,8 @@ using Buttons = int;
 
 struct MessageRequest {
     MsgType type = MsgType::Plain;
-    QString caption;  // empty: the application's title
-    QString text;     // plain text; "\r\n" and "\n\r" both break a line
+    QString caption; // empty: the application's title
+    QString text;    // plain text; "\r\n" and "\n\r" both break a line
     Buttons buttons = Ok;
     Button defaultButton = NoButton;
 };
@@ -38,7 +38,7 @@ struct MessageRequest {
 struct InputRequest {
     QString caption;
     QString prompt;
-    QString value;      // preset text
+    QString value; // preset text
     bool password = false;
 };
 
@@ -48,9 +48,9 @@ struct FileRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QString caption;
     QString directory;
-    QString fileName;       // preset name
-    QString filter;         // Qt filter text, "CSV-Dateien (*.csv);;Alle Dateien (*)"
-    QString defaultSuffix;  // without dot
+    QString fileName;      // preset name
+    QString filter;        // Qt filter text, "CSV-Dateien (*.csv);;Alle Dateien (*)"
+    QString defaultSuffix; // without dot
     bool overwritePrompt = true;
 };
 
@@ -72,11 +72,11 @@ DialogService& dialogs();
 void setDialogs(DialogService* service);
 
 // Shorthands used all over the program.
-void showMessage(const QString& text);                            // plain box, OK
-void showInfo(const QString& text, const QString& caption = {});  // information, OK
+void showMessage(const QString& text);                           // plain box, OK
+void showInfo(const QString& text, const QString& caption = {}); // information, OK
 void showWarning(const QString& text, const QString& caption = {});
 void showError(const QString& text, const QString& caption = {});
 Button ask(const QString& text, Buttons buttons = Yes | No, MsgType type = MsgType::Confirmation,
            const QString& caption = {});
 
-}  // namespace kolvu
+} // namespace kolvu

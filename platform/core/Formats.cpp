@@ -55,7 +55,8 @@ bool startsWithCi(const QString& pattern, int i, QLatin1String what) {
 // An hour is shown on the 12-hour clock when an am/pm mark follows anywhere.
 bool amPmFollows(const QString& pattern, int from) {
     for (int i = from; i < pattern.size(); ++i) {
-        if (startsWithCi(pattern, i, QLatin1String("am/pm")) || startsWithCi(pattern, i, QLatin1String("a/p")) ||
+        if (startsWithCi(pattern, i, QLatin1String("am/pm")) ||
+            startsWithCi(pattern, i, QLatin1String("a/p")) ||
             startsWithCi(pattern, i, QLatin1String("ampm"))) {
             return true;
         }
@@ -67,7 +68,7 @@ QLocale localeOf(const FormatSettings& settings) {
     return settings.localeName.isEmpty() ? QLocale::c() : QLocale(settings.localeName);
 }
 
-}  // namespace
+} // namespace
 
 const FormatSettings& Formats::current() {
     std::lock_guard lock(formatsMutex());
@@ -340,4 +341,4 @@ bool Formats::parseNumber(const QString& text, double* value) {
     return true;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -8,14 +8,14 @@
 namespace kolvu {
 
 struct FormatSettings {
-    QString shortDateFormat;  // Qt pattern: "dd.MM.yyyy" (German), "MM/dd/yyyy" (English)
-    QString longTimeFormat;   // Qt pattern: "HH:mm:ss"
-    QChar decimalSeparator;   // ',' or '.'
-    QChar dateSeparator;      // '.' or '/'
-    QChar thousandSeparator;  // '.' or ','
-    QString longDateFormat;   // Qt pattern: "dddd, d. MMMM yyyy"
-    QString shortTimeFormat;  // Qt pattern: "HH:mm"
-    QString localeName;       // day and month names: "de_DE", "en_US"
+    QString shortDateFormat; // Qt pattern: "dd.MM.yyyy" (German), "MM/dd/yyyy" (English)
+    QString longTimeFormat;  // Qt pattern: "HH:mm:ss"
+    QChar decimalSeparator;  // ',' or '.'
+    QChar dateSeparator;     // '.' or '/'
+    QChar thousandSeparator; // '.' or ','
+    QString longDateFormat;  // Qt pattern: "dddd, d. MMMM yyyy"
+    QString shortTimeFormat; // Qt pattern: "HH:mm"
+    QString localeName;      // day and month names: "de_DE", "en_US"
 };
 
 class Formats {
@@ -32,11 +32,11 @@ public:
     static QString fromDelphiPattern(const QString& pattern);
     static QString fromDelphiPattern(const QString& pattern, const FormatSettings& settings);
 
-    static QString formatDate(const QDate& date);             // empty for an invalid date
+    static QString formatDate(const QDate& date); // empty for an invalid date
     // With a Qt pattern (from fromDelphiPattern), day and month names in the current language.
     static QString formatDate(const QDate& date, const QString& qtPattern);
-    static QString formatDateTime(const QDateTime& dateTime);  // short date + long time
-    static QString formatTime(const QTime& time);              // long time
+    static QString formatDateTime(const QDateTime& dateTime); // short date + long time
+    static QString formatTime(const QTime& time);             // long time
     // Day, month and year in the order of the short date format, separated by
     // ".", "/" or "-"; a two-digit year falls into the 100 years around today
     // (50 back), a missing year is this year. Invalid when it does not parse.
@@ -46,4 +46,4 @@ public:
     static bool parseNumber(const QString& text, double* value);
 };
 
-}  // namespace kolvu
+} // namespace kolvu

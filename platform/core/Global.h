@@ -7,8 +7,7 @@
 namespace kolvu {
 
 // A value read and replaced under a lock (hooks, a fixed time).
-template <class T>
-class Guarded {
+template <class T> class Guarded {
 public:
     T get() const {
         std::lock_guard lock(mutex_);
@@ -25,8 +24,7 @@ private:
 };
 
 // A service: the one set (not owned), else a built-in Default made on first use.
-template <class Interface, class Default>
-class ProcessWide {
+template <class Interface, class Default> class ProcessWide {
 public:
     Interface& get() {
         Interface* service = current_.load();
@@ -43,4 +41,4 @@ private:
     std::atomic<Interface*> current_{nullptr};
 };
 
-}  // namespace kolvu
+} // namespace kolvu

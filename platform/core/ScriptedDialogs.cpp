@@ -50,7 +50,7 @@ QString describeBox(const ShownBox& box) {
     return d + QStringLiteral(" \"%1\"").arg(box.text);
 }
 
-}  // namespace
+} // namespace
 
 ScriptedDialogs::ScriptedDialogs(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
 
@@ -278,4 +278,4 @@ QString ScriptedDialogs::buttonName(Button button) {
     return QString::number(button);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

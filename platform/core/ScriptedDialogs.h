@@ -18,12 +18,12 @@ enum class BoxKind { Message, Input, File };
 // What a box looked like when it was shown, and how it was answered.
 struct ShownBox {
     BoxKind kind = BoxKind::Message;
-    MsgType type = MsgType::Plain;                   // message boxes
-    FileDialogKind fileKind = FileDialogKind::Open;  // file dialogs
+    MsgType type = MsgType::Plain;                  // message boxes
+    FileDialogKind fileKind = FileDialogKind::Open; // file dialogs
     QString caption;
-    QString text;   // message text, input prompt, or the file dialog's preset name
+    QString text; // message text, input prompt, or the file dialog's preset name
     Buttons buttons = NoButton;
-    QString answer;  // the button's name, the value typed, or the file name chosen
+    QString answer; // the button's name, the value typed, or the file name chosen
     bool expected = true;
 };
 
@@ -88,4 +88,4 @@ private:
     QList<ShownBox> shown_;
 };
 
-}  // namespace kolvu
+} // namespace kolvu

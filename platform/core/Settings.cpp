@@ -10,16 +10,17 @@ namespace {
 const QString kOrganisation = QStringLiteral("Marbo");
 const QString kApplication = QStringLiteral("Kolvu");
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<QSettings> userSettings() {
     const QString dir = qEnvironmentVariable("KOLVU_SETTINGS_DIR");
     if (!dir.isEmpty()) {
-        return std::make_unique<QSettings>(QDir(dir).filePath(kOrganisation + QLatin1Char('/') + kApplication +
-                                                              QStringLiteral(".ini")),
-                                           QSettings::IniFormat);
+        return std::make_unique<QSettings>(
+            QDir(dir).filePath(kOrganisation + QLatin1Char('/') + kApplication + QStringLiteral(".ini")),
+            QSettings::IniFormat);
     }
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation,
+                                       kApplication);
 }
 
 bool resetUserSettings() {
@@ -39,4 +40,4 @@ bool protectUserSettings() {
     return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
-}  // namespace kolvu
+} // namespace kolvu

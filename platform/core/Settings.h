@@ -15,4 +15,4 @@ bool resetUserSettings();
 // Makes the settings file readable by its owner alone (it holds the proxy password).
 bool protectUserSettings();
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -33,7 +33,7 @@ bool retryAfter(DataSet& dataSet, const DataSet::ErrorEvent& event, const Error&
     throw;
 }
 
-}  // namespace
+} // namespace
 
 QVariant CellReader::read(sqlite3_stmt* statement, int column, int slot) {
     switch (sqlite3_column_type(statement, column)) {
@@ -46,7 +46,8 @@ QVariant CellReader::read(sqlite3_stmt* statement, int column, int slot) {
         const int size = sqlite3_column_bytes(statement, column);
         Last& last = m_last[size_t(slot)];
         if (size <= 32) {
-            if (!last.value.isNull() && last.bytes.size() == size_t(size) && std::memcmp(last.bytes.data(), text, size_t(size)) == 0) {
+            if (!last.value.isNull() && last.bytes.size() == size_t(size) &&
+                std::memcmp(last.bytes.data(), text, size_t(size)) == 0) {
                 return last.value;
             }
             last.bytes.assign(text, size_t(size));
@@ -86,7 +87,8 @@ void DataSet::setMaster(DataSource* source) {
     }
     m_master = source;
     if (m_master) {
-        m_master->addDetail(this, [this] { masterRecordChanged(); }, [this] { m_master = nullptr; });
+        m_master->addDetail(
+            this, [this] { masterRecordChanged(); }, [this] { m_master = nullptr; });
     }
 }
 
@@ -164,7 +166,8 @@ void DataSet::open() {
 }
 
 void DataSet::doOpen(bool keepPosition) {
-    const qint64 keptKey = keepPosition && m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)]->key : 0;
+    const qint64 keptKey =
+        keepPosition && m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)]->key : 0;
     const int keptCursor = m_cursor;
     ReadResult result = readRows();
     resetLocateIndexes();
@@ -187,7 +190,8 @@ void DataSet::doOpen(bool keepPosition) {
     m_cursor = m_view.empty() ? -1 : 0;
     if (keepPosition && !m_view.empty()) {
         Row* kept = keptKey != 0 ? findByKey(keptKey) : nullptr;
-        m_cursor = kept && kept->viewPos >= 0 ? kept->viewPos : std::clamp(keptCursor, 0, int(m_view.size()) - 1);
+        m_cursor =
+            kept && kept->viewPos >= 0 ? kept->viewPos : std::clamp(keptCursor, 0, int(m_view.size()) - 1);
     }
     m_bof = !keepPosition || m_view.empty();
     m_eof = m_view.empty();
@@ -467,7 +471,7 @@ void DataSet::post() {
     }
     fire(m_events.beforePost, *this);
     if (!isEditing()) {
-        return;  // cancelled inside beforePost
+        return; // cancelled inside beforePost
     }
     for (Field* field : m_fieldList) {
         if (field->required() && field->kind() == FieldKind::Data && field->type() != FieldType::AutoInc &&
@@ -547,8 +551,9 @@ void DataSet::afterRowWritten(Row* row, bool inserted) {
     if (inserted) {
         // A new row joins the view where its order puts it, whatever the filter says,
         // so the user sees what he saved.
-        const auto position = std::upper_bound(m_view.begin(), m_view.end(), row,
-                                               [this](const Row* a, const Row* b) { return compareRows(*a, *b) < 0; });
+        const auto position =
+            std::upper_bound(m_view.begin(), m_view.end(), row,
+                             [this](const Row* a, const Row* b) { return compareRows(*a, *b) < 0; });
         const size_t at = size_t(position - m_view.begin());
         m_view.insert(position, row);
         renumberView(at);
@@ -559,22 +564,25 @@ void DataSet::afterRowWritten(Row* row, bool inserted) {
 
 // Moves an edited row to where the order now puts it (in the rows and the view).
 void DataSet::placeRow(Row* row) {
-    const auto inRows = std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; });
+    const auto inRows =
+        std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; });
     if (inRows == m_rows.end()) {
         return;
     }
     std::unique_ptr<Row> owned = std::move(*inRows);
     m_rows.erase(inRows);
-    const auto rowsAt = std::upper_bound(m_rows.begin(), m_rows.end(), row,
-                                         [this](const Row* a, const std::unique_ptr<Row>& b) { return compareRows(*a, *b) < 0; });
+    const auto rowsAt = std::upper_bound(
+        m_rows.begin(), m_rows.end(), row,
+        [this](const Row* a, const std::unique_ptr<Row>& b) { return compareRows(*a, *b) < 0; });
     m_rows.insert(rowsAt, std::move(owned));
     if (row->viewPos < 0) {
         return;
     }
     const size_t oldPos = size_t(row->viewPos);
     m_view.erase(m_view.begin() + std::ptrdiff_t(oldPos));
-    const auto viewAt = std::upper_bound(m_view.begin(), m_view.end(), row,
-                                         [this](const Row* a, const Row* b) { return compareRows(*a, *b) < 0; });
+    const auto viewAt =
+        std::upper_bound(m_view.begin(), m_view.end(), row,
+                         [this](const Row* a, const Row* b) { return compareRows(*a, *b) < 0; });
     const size_t newPos = size_t(viewAt - m_view.begin());
     m_view.insert(viewAt, row);
     renumberView(std::min(oldPos, newPos));
@@ -591,7 +599,8 @@ void DataSet::removeRow(Row* row) {
     }
     // Buckets could still point at the row.
     m_locateIndexes.clear();
-    const auto it = std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; });
+    const auto it =
+        std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; });
     if (it != m_rows.end()) {
         m_rows.erase(it);
     }
@@ -641,7 +650,8 @@ void DataSet::remove() {
         return;
     }
     if (m_view.empty()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge ist leer, es gibt keinen Datensatz zum Löschen.").arg(m_name));
+        throw Error(
+            QStringLiteral("%1: Die Datenmenge ist leer, es gibt keinen Datensatz zum Löschen.").arg(m_name));
     }
     if (!canModify()) {
         throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
@@ -804,4 +814,4 @@ QString DataSet::displayText(int row, const Field* field) const {
     return field->displayText();
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

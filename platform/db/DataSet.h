@@ -48,21 +48,21 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 enum class LocateOption {
     CaseInsensitive = 0x1,
-    PartialKey = 0x2,  // the field's text begins with the value
+    PartialKey = 0x2, // the field's text begins with the value
 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 
 enum class FilterOption {
     CaseInsensitive = 0x1,
-    NoPartialCompare = 0x2,  // a trailing "*" in a constant is no prefix wildcard
+    NoPartialCompare = 0x2, // a trailing "*" in a constant is no prefix wildcard
 };
 Q_DECLARE_FLAGS(FilterOptions, FilterOption)
 
 // What onPostError/onDeleteError/onEditError decide.
 enum class ErrorAction {
-    Fail,   // the Error reaches the caller (the default)
-    Abort,  // the operation ends silently (the handler has shown its message)
-    Retry,  // try the operation again
+    Fail,  // the Error reaches the caller (the default)
+    Abort, // the operation ends silently (the handler has shown its message)
+    Retry, // try the operation again
 };
 
 // A key-based position: survives deletes of other rows and refresh.
@@ -76,7 +76,7 @@ class DataSet {
 public:
     using Event = std::function<void(DataSet&)>;
     using ErrorEvent = std::function<void(DataSet&, const Error&, ErrorAction&)>;
-    using FilterEvent = std::function<bool(DataSet&)>;  // true: accept the record
+    using FilterEvent = std::function<bool(DataSet&)>; // true: accept the record
 
     struct Events {
         Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -87,9 +87,9 @@ public:
         Event beforeDelete, afterDelete;
         Event beforeScroll, afterScroll;
         Event beforeRefresh, afterRefresh;
-        Event onCalcFields;  // sets the calculated fields of the record it is on
+        Event onCalcFields; // sets the calculated fields of the record it is on
         ErrorEvent onPostError, onDeleteError, onEditError;
-        FilterEvent onFilterRecord;  // together with the filter text: both must accept
+        FilterEvent onFilterRecord; // together with the filter text: both must accept
     };
 
     DataSet(const DataSet&) = delete;
@@ -100,7 +100,7 @@ public:
     const QString& name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }
     Database* database() const { return m_database; }
-    void setDatabase(Database* database);  // while closed
+    void setDatabase(Database* database); // while closed
     Events& events() { return m_events; }
 
     // Opening and state.
@@ -117,15 +117,15 @@ public:
     // Fields. Declare calculated, lookup and typed data fields while closed.
     const std::vector<Field*>& fields() const { return m_fieldList; }
     int fieldCount() const { return int(m_fieldList.size()); }
-    Field* findField(const QString& name) const;  // ignores case; nullptr when absent
-    Field& fieldByName(const QString& name) const;  // Error when absent
+    Field* findField(const QString& name) const;   // ignores case; nullptr when absent
+    Field& fieldByName(const QString& name) const; // Error when absent
     Field& field(int index) const { return *m_fieldList.at(size_t(index)); }
     // A data field declared ahead (display label, size, a type for an expression column).
     Field* addDataField(const QString& name, FieldType type = FieldType::Unknown, int size = 0);
     Field* addCalculatedField(const QString& name, FieldType type, int size = 0);
-    Field* addLookupField(const QString& name, FieldType type, int size,
-                          const QString& keyFields, DataSet* lookupDataSet,
-                          const QString& lookupKeyFields, const QString& lookupResultField);
+    Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
+                          DataSet* lookupDataSet, const QString& lookupKeyFields,
+                          const QString& lookupResultField);
     // When false, only declared data fields are created (a query with persistent fields).
     void setAutoFields(bool autoFields) { m_autoFields = autoFields; }
     bool autoFields() const { return m_autoFields; }
@@ -137,12 +137,12 @@ public:
     void last();
     void next();
     void prior();
-    int moveBy(int distance);  // rows actually moved
+    int moveBy(int distance); // rows actually moved
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool isEmpty() const;
-    int recordCount() const;   // rows of the filtered view
-    int recNo() const;         // 1-based position in the view; 0 when empty or inserting
+    int recordCount() const; // rows of the filtered view
+    int recNo() const;       // 1-based position in the view; 0 when empty or inserting
     void setRecNo(int recNo);
 
     // Editing.
@@ -151,7 +151,7 @@ public:
     void edit();
     void post();
     void cancel();
-    void remove();  // the original's Delete
+    void remove(); // the original's Delete
     // Posts a modified record, drops an unmodified one (what moving away does).
     void checkBrowseMode();
     // Re-reads the rows, keeping the cursor on the same key when it still exists.
@@ -167,14 +167,14 @@ public:
 
     // Bookmarks.
     Bookmark bookmark() const;
-    bool bookmarkValid(const Bookmark& bookmark) const;  // the row exists in the view
-    bool gotoBookmark(const Bookmark& bookmark);         // false (no move) when it does not
+    bool bookmarkValid(const Bookmark& bookmark) const; // the row exists in the view
+    bool gotoBookmark(const Bookmark& bookmark);        // false (no move) when it does not
 
     // Filter: the expression (the original's filter syntax) and onFilterRecord.
     const QString& filter() const { return m_filterText; }
-    void setFilter(const QString& text);  // parsed when filtering; Error on bad syntax
+    void setFilter(const QString& text); // parsed when filtering; Error on bad syntax
     bool filtered() const { return m_filtered; }
-    void setFiltered(bool filtered);      // re-filters and goes to the first row
+    void setFiltered(bool filtered); // re-filters and goes to the first row
     FilterOptions filterOptions() const { return m_filterOptions; }
     void setFilterOptions(FilterOptions options);
     // Filters the rows anew (the original's filtering off and on) and goes first.
@@ -182,12 +182,12 @@ public:
 
     // Data-aware controls.
     void disableControls();
-    void enableControls();  // the data sources hear once when the count reaches 0
+    void enableControls(); // the data sources hear once when the count reaches 0
     bool controlsDisabled() const { return m_disableCount > 0; }
 
     // Rows as a grid shows them: the view plus the new record while inserting.
     int displayRowCount() const;
-    int displayCurrentRow() const;  // -1 when empty
+    int displayCurrentRow() const; // -1 when empty
     QVariant displayValue(int row, const Field* field) const;
     QString displayText(int row, const Field* field) const;
 
@@ -200,18 +200,18 @@ protected:
         QString declaredType;
         ColumnType type;
         bool primaryKey = false;
-        QString collation;  // for ordering; empty = BINARY
+        QString collation; // for ordering; empty = BINARY
     };
     struct ReadResult {
         std::vector<Column> columns;
-        std::vector<std::unique_ptr<Row>> rows;  // in view order
+        std::vector<std::unique_ptr<Row>> rows; // in view order
     };
 
     DataSet();
 
     // What tables and queries supply.
-    virtual ReadResult readRows() = 0;                 // open and refresh
-    virtual bool rereadRow(Row& row) { return true; }  // before an edit: false = row gone
+    virtual ReadResult readRows() = 0;                // open and refresh
+    virtual bool rereadRow(Row& row) { return true; } // before an edit: false = row gone
     virtual void writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed);
     virtual qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
     virtual void writeDelete(Row& row);
@@ -272,7 +272,8 @@ private:
     void scrollTo(int viewIndex);
     void compileFilter();
     Row* findByKey(qint64 key) const;
-    Row* findRow(const QString& keyFields, const QVariant& values, LocateOptions options, bool wholeSet) const;
+    Row* findRow(const QString& keyFields, const QVariant& values, LocateOptions options,
+                 bool wholeSet) const;
     const Row* displayRow(int row) const;
     QVariant valuesOfRow(const Row& row, const QString& fieldNames) const;
     void registerSource(DataSource* source);
@@ -282,14 +283,15 @@ private:
     void afterRollback();
 
     // Field access.
-    const Row* readRow() const;            // the record fields read now; nullptr when none
+    const Row* readRow() const; // the record fields read now; nullptr when none
     // The stored value of the field in the record read now (valid until the next change).
     const QVariant& storedOf(const Field& field) const;
     QVariant oldStoredOf(const Field& field) const;
     void assign(Field& field, const QVariant& stored);
     void ensureCalculated(const Row& row) const;
     QVariant lookupFieldValue(const Field& field, const Row& row) const;
-    QVariant lookupInWholeSet(const QString& keyFields, const QVariant& values, const QString& resultField) const;
+    QVariant lookupInWholeSet(const QString& keyFields, const QVariant& values,
+                              const QString& resultField) const;
 
     QString m_name;
     Database* m_database = nullptr;
@@ -302,22 +304,22 @@ private:
     bool m_autoFields = true;
     int m_calcSlots = 0;
 
-    std::vector<std::unique_ptr<Row>> m_rows;  // all rows read, in order
-    std::vector<Row*> m_view;                  // the filtered view, in order
-    int m_cursor = -1;                         // index in m_view
+    std::vector<std::unique_ptr<Row>> m_rows; // all rows read, in order
+    std::vector<Row*> m_view;                 // the filtered view, in order
+    int m_cursor = -1;                        // index in m_view
     bool m_bof = true;
     bool m_eof = true;
 
-    std::unique_ptr<Row> m_edit;   // the edit buffer in edit and insert state
-    Row* m_editRow = nullptr;      // the row being edited (edit state)
-    int m_insertAt = -1;           // view index the new record is shown at
+    std::unique_ptr<Row> m_edit; // the edit buffer in edit and insert state
+    Row* m_editRow = nullptr;    // the row being edited (edit state)
+    int m_insertAt = -1;         // view index the new record is shown at
     int m_cursorBeforeInsert = -1;
-    std::vector<bool> m_assigned;  // per column: assigned since edit/insert
+    std::vector<bool> m_assigned; // per column: assigned since edit/insert
     bool m_modified = false;
     bool m_inNewRecord = false;
     bool m_stale = false;
 
-    mutable const Row* m_override = nullptr;  // the row fields read during filter and calc
+    mutable const Row* m_override = nullptr; // the row fields read during filter and calc
     mutable bool m_calculating = false;
     mutable quint64 m_calcGeneration = 1;
 
@@ -336,7 +338,7 @@ private:
     DataSource* m_master = nullptr;
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(kolvu::db::LocateOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(kolvu::db::FilterOptions)

@@ -37,7 +37,7 @@ ColumnType typeFromValues(const std::vector<std::unique_ptr<DataSet::Row>>& rows
     return type;
 }
 
-}  // namespace
+} // namespace
 
 Field* DataSet::findField(const QString& name) const {
     for (Field* field : m_fieldList) {
@@ -100,7 +100,8 @@ Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size
 }
 
 Field* DataSet::addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
-                               DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& lookupResultField) {
+                               DataSet* lookupDataSet, const QString& lookupKeyFields,
+                               const QString& lookupResultField) {
     Field* field = addCalculatedField(name, type, size);
     field->m_kind = FieldKind::Lookup;
     field->setLookup({keyFields, lookupDataSet, lookupKeyFields, lookupResultField});
@@ -135,7 +136,8 @@ void DataSet::bindFields() {
         }
         Field* field = nullptr;
         for (const auto& candidate : m_fieldStore) {
-            if (candidate->kind() == FieldKind::Data && candidate->name().compare(column.name, Qt::CaseInsensitive) == 0) {
+            if (candidate->kind() == FieldKind::Data &&
+                candidate->name().compare(column.name, Qt::CaseInsensitive) == 0) {
                 field = candidate.get();
                 break;
             }
@@ -211,8 +213,9 @@ const QVariant& DataSet::storedOf(const Field& field) const {
         return null;
     }
     if (field.m_kind == FieldKind::Data) {
-        return field.m_column >= 0 && size_t(field.m_column) < row->values.size() ? row->values[size_t(field.m_column)]
-                                                                                 : null;
+        return field.m_column >= 0 && size_t(field.m_column) < row->values.size()
+                   ? row->values[size_t(field.m_column)]
+                   : null;
     }
     ensureCalculated(*row);
     return size_t(field.m_calcSlot) < row->calc.size() ? row->calc[size_t(field.m_calcSlot)] : null;
@@ -238,10 +241,12 @@ void DataSet::assign(Field& field, const QVariant& stored) {
         return;
     }
     if (m_calculating) {
-        throw Error(QStringLiteral("%1: Beim Berechnen kann das Feld '%2' nicht geändert werden.").arg(m_name, field.name()));
+        throw Error(QStringLiteral("%1: Beim Berechnen kann das Feld '%2' nicht geändert werden.")
+                        .arg(m_name, field.name()));
     }
     if (!isEditing() || m_override) {
-        throw Error(QStringLiteral("%1: Der Datensatz ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_name));
+        throw Error(
+            QStringLiteral("%1: Der Datensatz ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_name));
     }
     if (field.readOnly() || field.type() == FieldType::AutoInc) {
         throw Error(QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field.displayLabel()));
@@ -322,8 +327,8 @@ QVariant DataSet::lookupFieldValue(const Field& field, const Row&) const {
     } else if (keys.isNull()) {
         return {};
     }
-    const QVariant found =
-        definition.lookupDataSet->lookupInWholeSet(definition.lookupKeyFields, keys, definition.lookupResultField);
+    const QVariant found = definition.lookupDataSet->lookupInWholeSet(definition.lookupKeyFields, keys,
+                                                                      definition.lookupResultField);
     QVariant stored;
     QString error;
     if (!storedValue(field.type(), field.size(), found, &stored, &error)) {
@@ -332,4 +337,4 @@ QVariant DataSet::lookupFieldValue(const Field& field, const Row&) const {
     return stored;
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

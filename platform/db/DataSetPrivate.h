@@ -25,7 +25,7 @@ struct DataSet::Row {
     std::vector<QVariant> values;
     mutable std::vector<QVariant> calc;
     mutable quint64 calcGeneration = 0;
-    int viewPos = -1;  // position in the view, -1 when filtered out
+    int viewPos = -1; // position in the view, -1 when filtered out
 };
 
 struct DataSet::Filter {
@@ -44,8 +44,8 @@ struct DataSet::LocateIndex {
     using Entry = std::pair<size_t, Row*>;
     int column = -1;
     bool folded = false;
-    bool built = false;       // false: searched once, by a scan
-    std::vector<Entry> rows;  // by hash; equal hashes in the order of the rows
+    bool built = false;      // false: searched once, by a scan
+    std::vector<Entry> rows; // by hash; equal hashes in the order of the rows
 
     static bool before(const Entry& a, const Entry& b) { return a.first < b.first; }
     // A row posted since the index was built (after the rows of the same hash).
@@ -61,7 +61,9 @@ struct DataSet::KeyIndex {
 // The row fields read while a scope lives (filter, calculation, grid display).
 class ReadOverride {
 public:
-    ReadOverride(const DataSet::Row*& slot, const DataSet::Row* row) : m_slot(slot), m_saved(slot) { slot = row; }
+    ReadOverride(const DataSet::Row*& slot, const DataSet::Row* row) : m_slot(slot), m_saved(slot) {
+        slot = row;
+    }
     ~ReadOverride() { m_slot = m_saved; }
     ReadOverride(const ReadOverride&) = delete;
     ReadOverride& operator=(const ReadOverride&) = delete;
@@ -88,8 +90,7 @@ private:
 };
 
 // Type tests without the out-of-line QVariant::typeId(); on the path of every field read.
-template <typename T>
-inline bool holds(const QVariant& value) {
+template <typename T> inline bool holds(const QVariant& value) {
     return value.data_ptr().typeInterface() == QMetaType::fromType<T>().iface();
 }
 inline bool holdsNothing(const QVariant& value) {
@@ -103,4 +104,4 @@ size_t locateHash(const QVariant& stored, bool folded);
 // Equality of two stored values as Locate sees it (numbers by value).
 bool storedEqual(const QVariant& a, const QVariant& b);
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -17,9 +17,9 @@ bool isNumber(const QVariant& value) {
 // What a search value is compared as, for one key field.
 struct SearchKey {
     const Field* field = nullptr;
-    bool text = false;  // compared as text (case and prefix options apply)
+    bool text = false; // compared as text (case and prefix options apply)
     QString textValue;
-    QVariant stored;    // the stored form otherwise
+    QVariant stored; // the stored form otherwise
 };
 
 // The key of a searched value, compared with stored values without building
@@ -51,7 +51,7 @@ private:
     qint64 m_integer = 0;
 };
 
-}  // namespace
+} // namespace
 
 QString locateKey(const QVariant& stored, bool folded) {
     switch (stored.typeId()) {
@@ -107,10 +107,12 @@ void DataSet::compileFilter() {
         throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
     }
     // Field names are resolved once, so each row is read by position.
-    if (!expression->bind([this](const QString& name) {
-            const Field* field = findField(name);
-            return field ? field->index() : -1;
-        }, &error)) {
+    if (!expression->bind(
+            [this](const QString& name) {
+                const Field* field = findField(name);
+                return field ? field->index() : -1;
+            },
+            &error)) {
         throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
     }
     m_filter = std::make_unique<Filter>();
@@ -187,11 +189,13 @@ bool DataSet::acceptRow(Row& row) {
 #ifdef KOLVU_DB_HAVE_FILTER_EXPRESSION
     if (m_filter && m_filter->expression) {
         const auto value = [this](int index) -> QVariant {
-            return index >= 0 && index < int(m_fieldList.size()) ? m_fieldList[size_t(index)]->value() : QVariant();
+            return index >= 0 && index < int(m_fieldList.size()) ? m_fieldList[size_t(index)]->value()
+                                                                 : QVariant();
         };
         try {
-            if (!m_filter->expression->matchesIndexed(value, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
-                                                      !m_filterOptions.testFlag(FilterOption::NoPartialCompare))) {
+            if (!m_filter->expression->matchesIndexed(
+                    value, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
+                    !m_filterOptions.testFlag(FilterOption::NoPartialCompare))) {
                 return false;
             }
         } catch (const FilterError& error) {
@@ -267,12 +271,14 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     }
     QVariantList list;
     if (names.size() == 1) {
-        list.append(values.typeId() == QMetaType::QVariantList && values.toList().size() == 1 ? values.toList().first()
-                                                                                               : values);
+        list.append(values.typeId() == QMetaType::QVariantList && values.toList().size() == 1
+                        ? values.toList().first()
+                        : values);
     } else {
         list = values.toList();
         if (list.size() != names.size()) {
-            throw Error(QStringLiteral("%1: Die Anzahl der Suchwerte passt nicht zu den Suchfeldern.").arg(m_name));
+            throw Error(
+                QStringLiteral("%1: Die Anzahl der Suchwerte passt nicht zu den Suchfeldern.").arg(m_name));
         }
     }
     const bool caseInsensitive = options.testFlag(LocateOption::CaseInsensitive);
@@ -289,7 +295,7 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
         } else {
             QString error;
             if (!storedValue(type, 0, value, &key.stored, &error)) {
-                return nullptr;  // "abc" is no inventory number: nothing matches
+                return nullptr; // "abc" is no inventory number: nothing matches
             }
         }
         keys.push_back(key);
@@ -301,7 +307,8 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
             const QVariant& stored = storedOf(*key.field);
             if (key.text) {
                 const QString actual = stored.isNull() ? QString() : stored.toString();
-                if (partial ? !actual.startsWith(key.textValue, cs) : actual.compare(key.textValue, cs) != 0) {
+                if (partial ? !actual.startsWith(key.textValue, cs)
+                            : actual.compare(key.textValue, cs) != 0) {
                     return false;
                 }
             } else if (!storedEqual(stored, key.stored)) {
@@ -311,13 +318,17 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
         return true;
     };
     const SearchKey& first = keys.front();
-    if (!partial && first.field->kind() == FieldKind::Data && first.field->m_column >= 0 && m_rows.size() > 64) {
+    if (!partial && first.field->kind() == FieldKind::Data && first.field->m_column >= 0 &&
+        m_rows.size() > 64) {
         // Exact search on a column: only rows whose key equals the value's are candidates.
         const size_t column = size_t(first.field->m_column);
         const bool folded = first.text && caseInsensitive;
-        const QVariant probe = first.text ? (first.textValue.isEmpty() ? QVariant() : QVariant(first.textValue)) : first.stored;
+        const QVariant probe =
+            first.text ? (first.textValue.isEmpty() ? QVariant() : QVariant(first.textValue)) : first.stored;
         const LocateProbe key(probe, folded);
-        const auto candidate = [&](const Row& row) { return key.matches(row.values[column]) && matches(row); };
+        const auto candidate = [&](const Row& row) {
+            return key.matches(row.values[column]) && matches(row);
+        };
         LocateIndex* index = nullptr;
         for (const auto& existing : m_locateIndexes) {
             if (existing->column == int(column) && existing->folded == folded) {
@@ -342,7 +353,8 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
         }
         if (index && index->built) {
             const LocateIndex::Entry probeEntry(key.hash(), nullptr);
-            const auto [from, to] = std::equal_range(index->rows.begin(), index->rows.end(), probeEntry, LocateIndex::before);
+            const auto [from, to] =
+                std::equal_range(index->rows.begin(), index->rows.end(), probeEntry, LocateIndex::before);
             Row* best = nullptr;
             for (auto entry = from; entry != to; ++entry) {
                 Row* row = entry->second;
@@ -424,7 +436,8 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariant& values, const
     return row ? valuesOfRow(*row, resultFields) : QVariant();
 }
 
-QVariant DataSet::lookupInWholeSet(const QString& keyFields, const QVariant& values, const QString& resultField) const {
+QVariant DataSet::lookupInWholeSet(const QString& keyFields, const QVariant& values,
+                                   const QString& resultField) const {
     if (!active()) {
         return {};
     }
@@ -474,4 +487,4 @@ bool DataSet::gotoBookmark(const Bookmark& bookmark) {
     return true;
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -66,7 +66,8 @@ bool DataSource::edit() {
     return m_dataSet->isEditing();
 }
 
-void DataSource::addDetail(DataSet* detail, std::function<void()> masterChanged, std::function<void()> masterGone) {
+void DataSource::addDetail(DataSet* detail, std::function<void()> masterChanged,
+                           std::function<void()> masterGone) {
     removeDetail(detail);
     m_details.push_back({detail, std::move(masterChanged), std::move(masterGone)});
 }
@@ -114,4 +115,4 @@ void DataSource::sendUpdateData() {
     }
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -69,4 +69,4 @@ private:
     std::vector<Detail> m_details;
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -41,12 +41,13 @@ int bindOne(sqlite3_stmt* statement, int index, const QVariant& input) {
         return sqlite3_bind_double(statement, index, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT);
     }
     default: {
         const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
+        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
 }
@@ -57,7 +58,8 @@ void bindNamed(const Database& database, sqlite3_stmt* statement, const QVariant
         return;
     }
     for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = normalizedParameterName(QString::fromUtf8(sqlite3_bind_parameter_name(statement, i)));
+        const QString name =
+            normalizedParameterName(QString::fromUtf8(sqlite3_bind_parameter_name(statement, i)));
         if (name.isEmpty()) {
             continue;
         }
@@ -70,7 +72,7 @@ void bindNamed(const Database& database, sqlite3_stmt* statement, const QVariant
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- SqlRows
 
@@ -102,7 +104,8 @@ Statement::Statement(Database& database, const QString& sql) : m_database(&datab
     }
     const QByteArray text = utf8(sql);
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(database.handle(), text.constData(), int(text.size()), &m_statement, &tail);
+    const int rc =
+        sqlite3_prepare_v2(database.handle(), text.constData(), int(text.size()), &m_statement, &tail);
     database.check(rc);
     if (!m_statement) {
         throw Error(QStringLiteral("Die SQL-Anweisung ist leer."));
@@ -235,11 +238,14 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     }
     const QString nativePath = QDir::toNativeSeparators(filePath);
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(nativePath.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(nativePath.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
         sqlite3_close_v2(handle);
-        throw Error(QStringLiteral("Die Datenbankdatei %1 kann nicht geöffnet werden (%2).").arg(nativePath, detail), rc);
+        throw Error(
+            QStringLiteral("Die Datenbankdatei %1 kann nicht geöffnet werden (%2).").arg(nativePath, detail),
+            rc);
     }
     m_handle = handle;
     m_filePath = filePath;
@@ -323,7 +329,7 @@ int Database::exec(const QString& sql, const QVariantMap& named) {
         check(sqlite3_prepare_v2(m_handle, cursor, int(end - cursor), &raw, &tail));
         cursor = tail;
         if (!raw) {
-            continue;  // white space or a comment
+            continue; // white space or a comment
         }
         // Finalized on every path.
         struct Holder {
@@ -364,7 +370,7 @@ SqlRows readAll(Statement& statement) {
     }
     return result;
 }
-}  // namespace
+} // namespace
 
 SqlRows Database::select(const QString& sql, const QVariantMap& named) {
     Statement statement(*this, sql);
@@ -387,7 +393,7 @@ QVariant firstValue(Statement& statement) {
     }
     return value;
 }
-}  // namespace
+} // namespace
 
 QVariant Database::selectValue(const QString& sql, const QVariantMap& named) {
     Statement statement(*this, sql);
@@ -466,21 +472,22 @@ void Database::attach(DataSet* dataSet) {
 
 void Database::detach(DataSet* dataSet) {
     m_dataSets.erase(std::remove(m_dataSets.begin(), m_dataSets.end(), dataSet), m_dataSets.end());
-    m_writtenInTransaction.erase(std::remove(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet),
-                                 m_writtenInTransaction.end());
+    m_writtenInTransaction.erase(
+        std::remove(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet),
+        m_writtenInTransaction.end());
 }
 
 void Database::wrotePost(DataSet* dataSet) {
-    if (m_depth > 0 &&
-        std::find(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet) == m_writtenInTransaction.end()) {
+    if (m_depth > 0 && std::find(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet) ==
+                           m_writtenInTransaction.end()) {
         m_writtenInTransaction.push_back(dataSet);
     }
 }
 
 QStringList Database::tables() const {
     auto* self = const_cast<Database*>(this);
-    const SqlRows rows = self->select(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    const SqlRows rows = self->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                                     "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     QStringList names;
     for (const QVariantList& row : rows.rows) {
         names.append(row.value(0).toString());
@@ -531,8 +538,9 @@ QVector<ColumnInfo> Database::columns(const QString& tableOrFileName) const {
         info.notNull = row.value(3).toInt() != 0;
         info.defaultValue = row.value(4).toString();
         info.primaryKey = row.value(5).toInt();
-        const bool rowidKey = keyColumns == 1 && info.primaryKey == 1 &&
-                              info.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        const bool rowidKey =
+            keyColumns == 1 && info.primaryKey == 1 &&
+            info.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         info.type = columnTypeFromDeclared(info.declaredType, rowidKey);
         result.append(info);
     }
@@ -556,7 +564,8 @@ QVector<IndexInfo> Database::indexes(const QString& tableOrFileName) const {
         info.table = table;
         info.unique = list.value(i, uniqueColumn).toInt() != 0;
         info.primaryKey = originColumn >= 0 && list.value(i, originColumn).toString() != QLatin1String("c");
-        const SqlRows columns = self->select(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdentifier(info.name)));
+        const SqlRows columns =
+            self->select(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdentifier(info.name)));
         const int keyColumn = columns.columnIndex(QStringLiteral("key"));
         for (int c = 0; c < columns.size(); ++c) {
             if (columns.value(c, keyColumn).toInt() == 0) {
@@ -581,8 +590,9 @@ std::optional<IndexInfo> Database::findIndex(const QString& tableOrFileName, con
             return info;
         }
     }
-    for (const QString& prefixed : {table + QStringLiteral("__") + indexName, table + QLatin1Char('_') + indexName,
-                                     table + QLatin1Char('.') + indexName}) {
+    for (const QString& prefixed :
+         {table + QStringLiteral("__") + indexName, table + QLatin1Char('_') + indexName,
+          table + QLatin1Char('.') + indexName}) {
         for (const IndexInfo& info : all) {
             if (info.name.compare(prefixed, Qt::CaseInsensitive) == 0) {
                 return info;
@@ -593,7 +603,8 @@ std::optional<IndexInfo> Database::findIndex(const QString& tableOrFileName, con
 }
 
 QString Database::errorMessage(int resultCode, const QString& context) const {
-    const QString detail = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString::fromUtf8(sqlite3_errstr(resultCode));
+    const QString detail = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
+                                    : QString::fromUtf8(sqlite3_errstr(resultCode));
     QString text;
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
@@ -666,4 +677,4 @@ void Transaction::rollback() {
     m_database.rollback();
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -23,9 +23,9 @@ class Database;
 class SessionRegistry;
 
 struct DatabaseOptions {
-    int busyTimeoutMs = 5000;     // how long a locked database is waited for
-    bool registerSession = true;  // enter this connection in the session registry
-    bool create = true;           // create the file when it does not exist
+    int busyTimeoutMs = 5000;    // how long a locked database is waited for
+    bool registerSession = true; // enter this connection in the session registry
+    bool create = true;          // create the file when it does not exist
     bool readOnly = false;
 };
 
@@ -35,7 +35,7 @@ struct SqlRows {
     QVector<QVariantList> rows;
     int size() const { return int(rows.size()); }
     bool isEmpty() const { return rows.isEmpty(); }
-    int columnIndex(const QString& name) const;  // ignores case; -1 when absent
+    int columnIndex(const QString& name) const; // ignores case; -1 when absent
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& column) const;
 };
@@ -43,11 +43,11 @@ struct SqlRows {
 // A column as PRAGMA table_info reports it.
 struct ColumnInfo {
     QString name;
-    QString declaredType;  // "VARCHAR(30)"
-    ColumnType type;       // read from the declared type
+    QString declaredType; // "VARCHAR(30)"
+    ColumnType type;      // read from the declared type
     bool notNull = false;
-    QString defaultValue;  // the SQL text of the default, empty when none
-    int primaryKey = 0;    // 1-based position in the primary key, 0 when not
+    QString defaultValue; // the SQL text of the default, empty when none
+    int primaryKey = 0;   // 1-based position in the primary key, 0 when not
 };
 
 // A named index (PRAGMA index_list / index_xinfo).
@@ -55,12 +55,12 @@ struct IndexInfo {
     struct Column {
         QString name;
         bool descending = false;
-        QString collation;  // "BINARY", "NOCASE", ...
+        QString collation; // "BINARY", "NOCASE", ...
     };
     QString name;
     QString table;
     bool unique = false;
-    bool primaryKey = false;  // the automatic index of a PRIMARY KEY or UNIQUE clause
+    bool primaryKey = false; // the automatic index of a PRIMARY KEY or UNIQUE clause
     QVector<Column> columns;
 };
 
@@ -74,12 +74,12 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     int parameterCount() const;
-    QString parameterName(int index) const;  // 1-based; ":name", or empty for "?"
+    QString parameterName(int index) const; // 1-based; ":name", or empty for "?"
     // 1-based position, or a name with or without ":" (ignoring case).
     void bind(int index, const QVariant& value);
     void bind(const QString& name, const QVariant& value);
     void bindAll(const QVariantList& positional);
-    void bindAll(const QVariantMap& named);  // names not in the statement are ignored
+    void bindAll(const QVariantMap& named); // names not in the statement are ignored
     void clearBindings();
 
     // Steps: true while a row is there; resets itself at the end.
@@ -90,8 +90,8 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
-    QString columnDeclaredType(int column) const;  // empty for expressions
-    QVariant value(int column) const;  // qint64, double, QString, QByteArray or null
+    QString columnDeclaredType(int column) const; // empty for expressions
+    QVariant value(int column) const;             // qint64, double, QString, QByteArray or null
     bool isNull(int column) const;
 
     sqlite3_stmt* handle() const { return m_statement; }
@@ -112,7 +112,7 @@ public:
 
     // The full path of the file (the data folder's "kolvu.sqlite").
     void open(const QString& filePath, const DatabaseOptions& options = {});
-    void close();  // closes the data sets that use it
+    void close(); // closes the data sets that use it
     bool isOpen() const { return m_handle != nullptr; }
     const QString& filePath() const { return m_filePath; }
     sqlite3* handle() const { return m_handle; }
@@ -193,4 +193,4 @@ private:
     bool m_open = true;
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -18,7 +18,9 @@ const char* const kPathKey = "PATH";
 const char* const kDriverKey = "DRIVER";
 const char* const kNetDirKey = "NET_DIR";
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 QString envOr(const char* name, const QString& fallback) {
     const QString value = qEnvironmentVariable(name);
@@ -73,7 +75,8 @@ std::optional<QString> configured(const QString& group, const QString& key) {
     return readValue(EngineConfig::machineConfigPath(), group, key);
 }
 
-bool writeValues(const QString& file, const QString& group, const QList<std::pair<QString, QString>>& values) {
+bool writeValues(const QString& file, const QString& group,
+                 const QList<std::pair<QString, QString>>& values) {
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath())) {
         return false;
@@ -95,14 +98,17 @@ bool writeValues(const QString& file, const QString& group, const QList<std::pai
     return settings.status() == QSettings::NoError;
 }
 
-QString aliasGroup(const QString& alias) { return u8(kAliasPrefix) + alias; }
+QString aliasGroup(const QString& alias) {
+    return u8(kAliasPrefix) + alias;
+}
 
 // A slash would turn the section into nested groups.
 bool validAlias(const QString& alias) {
-    return !alias.trimmed().isEmpty() && !alias.contains(QLatin1Char('/')) && !alias.contains(QLatin1Char('\\'));
+    return !alias.trimmed().isEmpty() && !alias.contains(QLatin1Char('/')) &&
+           !alias.contains(QLatin1Char('\\'));
 }
 
-}  // namespace
+} // namespace
 
 QString EngineConfig::userConfigPath() {
     return envOr("KOLVU_ENGINE_CONFIG",
@@ -128,7 +134,9 @@ bool EngineConfig::setAliasPath(const QString& alias, const QString& path, const
     return writeValues(userConfigPath(), aliasGroup(alias), {{u8(kPathKey), path}, {u8(kDriverKey), driver}});
 }
 
-QString EngineConfig::netDir() { return configured(u8(kParadoxGroup), u8(kNetDirKey)).value_or(QString()); }
+QString EngineConfig::netDir() {
+    return configured(u8(kParadoxGroup), u8(kNetDirKey)).value_or(QString());
+}
 
 bool EngineConfig::setNetDir(const QString& dir, bool machineWide) {
     return writeValues(machineWide ? machineConfigPath() : userConfigPath(), u8(kParadoxGroup),
@@ -141,4 +149,4 @@ QString EngineConfig::dataFolderDefault() {
     return QDir::cleanPath(base + QStringLiteral("/Kolvu/DATEN")) + QLatin1Char('/');
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

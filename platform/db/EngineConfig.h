@@ -49,7 +49,8 @@ public:
     // The alias's PATH exactly as configured (installations end it with a separator).
     static std::optional<QString> aliasPath(const QString& alias);
     // Writes the alias into the user file (creating it).
-    static bool setAliasPath(const QString& alias, const QString& path, const QString& driver = QStringLiteral("STANDARD"));
+    static bool setAliasPath(const QString& alias, const QString& path,
+                             const QString& driver = QStringLiteral("STANDARD"));
 
     static QString netDir();
     // Writes "NET DIR" into the user file, or the machine file when machineWide.
@@ -60,4 +61,4 @@ public:
     static QString dataFolderDefault();
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -4,10 +4,12 @@
 
 namespace kolvu::db {
 
-Error::Error(QString message, int code) : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_code(code) {}
+Error::Error(QString message, int code)
+    : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_code(code) {}
 
 QString changedElsewhereMessage() {
-    return QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder gelöscht.");
+    return QStringLiteral(
+        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder gelöscht.");
 }
 
 void abort() {
@@ -19,7 +21,7 @@ ErrorSink& sinkStorage() {
     static ErrorSink sink;
     return sink;
 }
-}  // namespace
+} // namespace
 
 void setDefaultErrorSink(ErrorSink sink) {
     sinkStorage() = std::move(sink);
@@ -51,4 +53,4 @@ bool guarded(const std::function<void()>& work, const ErrorSink& sink) {
     return false;
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -53,4 +53,4 @@ const ErrorSink& defaultErrorSink();
 // Error (and any other std::exception, wrapped) goes to the sink.
 bool guarded(const std::function<void()>& work, const ErrorSink& sink = {});
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -34,7 +34,9 @@ int Field::displayWidth() const {
 
 void Field::setType(FieldType type, int size) {
     if (m_dataSet && m_dataSet->active()) {
-        throw Error(QStringLiteral("Der Typ des Feldes '%1' lässt sich nur bei geschlossener Datenmenge ändern.").arg(m_name));
+        throw Error(
+            QStringLiteral("Der Typ des Feldes '%1' lässt sich nur bei geschlossener Datenmenge ändern.")
+                .arg(m_name));
     }
     m_type = type;
     m_size = size;
@@ -148,7 +150,8 @@ qint64 Field::asLargeInt() const {
     case QMetaType::Double: {
         const double d = v.toDouble();
         if (!std::isfinite(d) || std::fabs(d) > 9.2e18) {
-            throw Error(QStringLiteral("Der Wert des Feldes '%1' ist keine ganze Zahl im gültigen Bereich.").arg(displayLabel()));
+            throw Error(QStringLiteral("Der Wert des Feldes '%1' ist keine ganze Zahl im gültigen Bereich.")
+                            .arg(displayLabel()));
         }
         // Half to even, as the original rounds.
         return qint64(std::nearbyint(d));
@@ -167,7 +170,9 @@ qint64 Field::asLargeInt() const {
 int Field::asInteger() const {
     const qint64 value = asLargeInt();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-        throw Error(QStringLiteral("Der Wert %1 des Feldes '%2' ist für eine Ganzzahl zu groß.").arg(value).arg(displayLabel()));
+        throw Error(QStringLiteral("Der Wert %1 des Feldes '%2' ist für eine Ganzzahl zu groß.")
+                        .arg(value)
+                        .arg(displayLabel()));
     }
     return int(value);
 }
@@ -311,4 +316,4 @@ void Field::clear() {
     setValue(QVariant());
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

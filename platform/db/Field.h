@@ -14,9 +14,9 @@ namespace kolvu::db {
 class DataSet;
 
 enum class FieldKind {
-    Data,        // a column of the result
-    Calculated,  // set by the data set's onCalcFields
-    Lookup,      // looked up in another data set by key fields of this one
+    Data,       // a column of the result
+    Calculated, // set by the data set's onCalcFields
+    Lookup,     // looked up in another data set by key fields of this one
 };
 
 // A field of a data set. Values are read from the record the data set is on (in
@@ -53,9 +53,9 @@ public:
     const QString& declaredType() const { return m_declaredType; }
 
     // Presentation (read by grids and data-aware controls).
-    QString displayLabel() const;  // the name unless set
+    QString displayLabel() const; // the name unless set
     void setDisplayLabel(const QString& label) { m_displayLabel = label; }
-    int displayWidth() const;  // characters; from the type unless set
+    int displayWidth() const; // characters; from the type unless set
     void setDisplayWidth(int width) { m_displayWidth = width; }
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
@@ -89,15 +89,15 @@ public:
 
     // Reading the current record.
     bool isNull() const;
-    QVariant value() const;      // presented value (see presentedValue())
-    QVariant oldValue() const;   // as read, before the edit (the current value outside edit)
-    QVariant storedValue() const;  // the raw stored value (ISO text for dates)
-    QString asString() const;    // dates in the short date format, numbers without ".0"
+    QVariant value() const;       // presented value (see presentedValue())
+    QVariant oldValue() const;    // as read, before the edit (the current value outside edit)
+    QVariant storedValue() const; // the raw stored value (ISO text for dates)
+    QString asString() const;     // dates in the short date format, numbers without ".0"
     // asString() without a copy: the stored text itself when the value is text,
     // else the text built into scratch. Valid until the record changes.
     const QString& asStringRef(QString& scratch) const;
-    int asInteger() const;       // NULL and non-numeric text read 0; Error above 32 bit
-    qint64 asLargeInt() const;   // codes and ids: never through asInteger
+    int asInteger() const;     // NULL and non-numeric text read 0; Error above 32 bit
+    qint64 asLargeInt() const; // codes and ids: never through asInteger
     double asFloat() const;
     QDate asDate() const;
     QDateTime asDateTime() const;
@@ -109,14 +109,14 @@ public:
 
     // Assignment (edit or insert state; see the storage rules in Values.h).
     void setValue(const QVariant& value);
-    void setAsString(const QString& text);  // dates and numbers parsed in the user's format
+    void setAsString(const QString& text); // dates and numbers parsed in the user's format
     void setAsInteger(int value);
     void setAsLargeInt(qint64 value);
     void setAsFloat(double value);
     void setAsDate(const QDate& date);
     void setAsDateTime(const QDateTime& dateTime);
     void setAsBytes(const QByteArray& bytes);
-    void clear();  // sets NULL
+    void clear(); // sets NULL
     // The text an edit control writes: onSetText when set, else setAsString().
     void setText(const QString& text);
 
@@ -133,8 +133,8 @@ private:
     FieldKind m_kind = FieldKind::Data;
     QString m_declaredType;
     int m_index = -1;
-    int m_column = -1;     // data fields: column of the record; -1 when unbound
-    int m_calcSlot = -1;   // calculated and lookup fields: slot of the record's calc values
+    int m_column = -1;        // data fields: column of the record; -1 when unbound
+    int m_calcSlot = -1;      // calculated and lookup fields: slot of the record's calc values
     bool m_declared = false;  // declared by code (kept when a reopen drops its column)
     bool m_typeFixed = false; // type set by code, not taken from the column
     QString m_displayLabel;
@@ -148,4 +148,4 @@ private:
     Events m_events;
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

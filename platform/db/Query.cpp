@@ -53,7 +53,8 @@ QStringList parameterNames(const QString& sql) {
                 ++i;
             }
             ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1)) && !sql.at(i + 1).isDigit()) {
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1)) &&
+                   !sql.at(i + 1).isDigit()) {
             qsizetype end = i + 1;
             while (end < n && isNameChar(sql.at(end))) {
                 ++end;
@@ -72,7 +73,7 @@ QStringList parameterNames(const QString& sql) {
     return names;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- Param
 
@@ -201,7 +202,7 @@ QVariant masterValue(DataSource* master, const Param& param, bool* found) {
     }
     return value;
 }
-}  // namespace
+} // namespace
 
 QVariantList Query::masterParamValues() const {
     QVariantList values;
@@ -299,4 +300,4 @@ int Query::execSQL() {
     return database()->exec(adapted(m_sql), named);
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -26,11 +26,11 @@ public:
     void setBound(bool bound) { m_bound = bound; }
 
     void setValue(const QVariant& value);
-    void setAsString(const QString& value);   // empty text binds as NULL
+    void setAsString(const QString& value); // empty text binds as NULL
     void setAsInteger(int value);
-    void setAsLargeInt(qint64 value);         // codes and ids
+    void setAsLargeInt(qint64 value); // codes and ids
     void setAsFloat(double value);
-    void setAsDate(const QDate& value);       // bound as ISO text
+    void setAsDate(const QDate& value); // bound as ISO text
     void setAsDateTime(const QDateTime& value);
     void clear();
     // The value as SQLite gets it.
@@ -55,9 +55,9 @@ public:
     ~Query() override;
 
     const QString& sql() const { return m_sql; }
-    void setSql(const QString& sql);  // closes the query; parameters are re-parsed, values kept by name
+    void setSql(const QString& sql); // closes the query; parameters are re-parsed, values kept by name
     std::vector<Param>& params() { return m_params; }
-    Param& paramByName(const QString& name);  // ignores case; Error when absent
+    Param& paramByName(const QString& name); // ignores case; Error when absent
     Param* findParam(const QString& name);
 
     // Runs a statement without result rows; returns the rows it changed.
@@ -82,4 +82,4 @@ private:
     QVariantList m_lastMasterValues;
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QSysInfo>
 #include <QTimer>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -58,9 +58,10 @@ QString hostName() {
 
 const QString kNow = QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
 
-}  // namespace
+} // namespace
 
-SessionRegistry::SessionRegistry(Database& database, QObject* parent) : QObject(parent), m_database(database) {}
+SessionRegistry::SessionRegistry(Database& database, QObject* parent)
+    : QObject(parent), m_database(database) {}
 
 SessionRegistry::~SessionRegistry() = default;
 
@@ -77,21 +78,22 @@ void SessionRegistry::setStaleAfterSeconds(int seconds) {
 }
 
 void SessionRegistry::ensureTable() {
-    m_database.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS kolvu_sessions ("
-        "Id INTEGER PRIMARY KEY AUTOINCREMENT, Host TEXT, Pid INTEGER, BootId TEXT, "
-        "ProcessStart TEXT, Started TEXT, Heartbeat INTEGER)"));
+    m_database.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS kolvu_sessions ("
+                       "Id INTEGER PRIMARY KEY AUTOINCREMENT, Host TEXT, Pid INTEGER, BootId TEXT, "
+                       "ProcessStart TEXT, Started TEXT, Heartbeat INTEGER)"));
 }
 
 void SessionRegistry::registerSelf() {
     startHeartbeat();
     ensureTable();
-    others();  // clears stale rows on the way
+    others(); // clears stale rows on the way
     const qint64 pid = QCoreApplication::applicationPid();
-    m_database.exec(QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, Heartbeat) "
-                                   "VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%d %H:%M:%S','now'), %1)")
-                        .arg(kNow),
-                    QVariantList{hostName(), pid, bootId(), processStart(pid)});
+    m_database.exec(
+        QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, Heartbeat) "
+                       "VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%d %H:%M:%S','now'), %1)")
+            .arg(kNow),
+        QVariantList{hostName(), pid, bootId(), processStart(pid)});
     m_ownId = m_database.lastInsertId();
 }
 
@@ -130,9 +132,12 @@ void SessionRegistry::heartbeat() {
         ~RestoreTimeout() { sqlite3_busy_timeout(db.handle(), db.busyTimeoutMs()); }
     } restore{m_database};
     try {
-        const int changed = m_ownId <= 0 ? 0
-                                         : m_database.exec(QStringLiteral("UPDATE kolvu_sessions SET Heartbeat = %1 WHERE Id = ?1").arg(kNow),
-                                                           QVariantList{m_ownId});
+        const int changed =
+            m_ownId <= 0
+                ? 0
+                : m_database.exec(
+                      QStringLiteral("UPDATE kolvu_sessions SET Heartbeat = %1 WHERE Id = ?1").arg(kNow),
+                      QVariantList{m_ownId});
         if (changed == 0) {
             // Another program took this session for stale (a long sleep): enter it again.
             registerSelf();
@@ -165,9 +170,10 @@ QList<SessionInfo> SessionRegistry::others() {
         return result;
     }
     const qint64 now = m_database.selectValue(QStringLiteral("SELECT %1").arg(kNow)).toLongLong();
-    const SqlRows rows = m_database.select(
-        QStringLiteral("SELECT Id, Host, Pid, BootId, ProcessStart, Started, Heartbeat FROM kolvu_sessions WHERE Id <> ?1"),
-        QVariantList{m_ownId});
+    const SqlRows rows =
+        m_database.select(QStringLiteral("SELECT Id, Host, Pid, BootId, ProcessStart, Started, Heartbeat "
+                                         "FROM kolvu_sessions WHERE Id <> ?1"),
+                          QVariantList{m_ownId});
     QVariantList stale;
     for (const QVariantList& row : rows.rows) {
         SessionInfo info;
@@ -202,4 +208,4 @@ QString SessionRegistry::describeOthers() {
     return lines.join(QStringLiteral(", "));
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

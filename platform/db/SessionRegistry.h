@@ -17,8 +17,8 @@ struct SessionInfo {
     qint64 id = 0;
     QString host;
     qint64 pid = 0;
-    QDateTime started;    // UTC
-    QDateTime heartbeat;  // UTC, written every heartbeat interval
+    QDateTime started;   // UTC
+    QDateTime heartbeat; // UTC, written every heartbeat interval
 };
 
 // Each open Database enters a row in the engine table "kolvu_sessions" and
@@ -60,4 +60,4 @@ private:
     QTimer* m_timer = nullptr;
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -44,20 +44,21 @@ int asciiFoldedCompare(const QString& a, const QString& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-}  // namespace
+} // namespace
 
 struct Table::Impl {
-    QString table;  // the name in the database
+    QString table; // the name in the database
     QVector<ColumnInfo> columns;
     std::vector<OrderColumn> order;
-    QString columnList;  // "\"a\", \"b\""
+    QString columnList; // "\"a\", \"b\""
     QString orderBy;
     QVariantList lastMasterValues;
     // Comparison statements for collations the engine cannot compare itself.
     std::map<QString, std::unique_ptr<Statement>> collators;
 };
 
-Table::Table(Database* database, const QString& tableName) : m_tableName(tableName), m_impl(std::make_unique<Impl>()) {
+Table::Table(Database* database, const QString& tableName)
+    : m_tableName(tableName), m_impl(std::make_unique<Impl>()) {
     setName(tableName);
     if (database) {
         setDatabase(database);
@@ -81,7 +82,8 @@ QString Table::resolvedTableName() const {
     if (!m_impl->table.isEmpty()) {
         return m_impl->table;
     }
-    return database() && database()->isOpen() ? database()->resolveTable(m_tableName) : tableNameFromFileName(m_tableName);
+    return database() && database()->isOpen() ? database()->resolveTable(m_tableName)
+                                              : tableNameFromFileName(m_tableName);
 }
 
 void Table::setIndexName(const QString& indexName) {
@@ -160,9 +162,10 @@ void Table::checkBeforeOpen() {
     if (m_exclusive) {
         SessionRegistry* sessions = database()->sessions();
         if (sessions && sessions->othersOpen()) {
-            throw Error(QStringLiteral("Die Tabelle \"%1\" kann nicht exklusiv geöffnet werden, weil die Datenbank "
-                                       "noch an einem anderen Arbeitsplatz geöffnet ist (%2).")
-                            .arg(m_tableName, sessions->describeOthers()));
+            throw Error(
+                QStringLiteral("Die Tabelle \"%1\" kann nicht exklusiv geöffnet werden, weil die Datenbank "
+                               "noch an einem anderen Arbeitsplatz geöffnet ist (%2).")
+                    .arg(m_tableName, sessions->describeOthers()));
         }
     }
 }
@@ -217,7 +220,8 @@ void Table::resolveSchema() {
     if (!m_indexName.trimmed().isEmpty()) {
         const std::optional<IndexInfo> index = db.findIndex(table, m_indexName.trimmed());
         if (!index) {
-            throw Error(QStringLiteral("Der Index \"%1\" der Tabelle \"%2\" existiert nicht.").arg(m_indexName, m_tableName));
+            throw Error(QStringLiteral("Der Index \"%1\" der Tabelle \"%2\" existiert nicht.")
+                            .arg(m_indexName, m_tableName));
         }
         for (const IndexInfo::Column& column : index->columns) {
             const int c = columnOf(column.name);
@@ -270,7 +274,8 @@ void Table::resolveSchema() {
 }
 
 QString Table::selectList() const {
-    return QStringLiteral("SELECT rowid, %1 FROM %2").arg(m_impl->columnList, Database::quoteIdentifier(m_impl->table));
+    return QStringLiteral("SELECT rowid, %1 FROM %2")
+        .arg(m_impl->columnList, Database::quoteIdentifier(m_impl->table));
 }
 
 QString Table::masterWhere(QVariantList* binds) const {
@@ -368,7 +373,9 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
     for (size_t i = 0; i < changed.size(); ++i) {
         if (changed[i]) {
             binds.append(values[i]);
-            sets.append(QStringLiteral("%1 = ?%2").arg(Database::quoteIdentifier(impl.columns.at(int(i)).name)).arg(binds.size()));
+            sets.append(QStringLiteral("%1 = ?%2")
+                            .arg(Database::quoteIdentifier(impl.columns.at(int(i)).name))
+                            .arg(binds.size()));
         }
     }
     if (sets.isEmpty()) {
@@ -379,9 +386,10 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
         throw Error(changedElsewhereMessage());
     }
     binds.append(rowKey(row));
-    Statement statement(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                         .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
-                                         .arg(binds.size()));
+    Statement statement(*database(),
+                        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
+                            .arg(binds.size()));
     statement.bindAll(binds);
     statement.exec();
 }
@@ -401,7 +409,8 @@ qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector
     const QString table = Database::quoteIdentifier(impl.table);
     const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(table, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+                                              .arg(table, names.join(QStringLiteral(", ")),
+                                                   placeholders.join(QStringLiteral(", ")));
     Statement statement(*database(), sql);
     statement.bindAll(binds);
     statement.exec();
@@ -411,8 +420,9 @@ qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector
 void Table::writeDelete(Row& row) {
     bool exists = false;
     if (rowAsRead(row, &exists)) {
-        database()->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Database::quoteIdentifier(m_impl->table)),
-                         QVariantList{rowKey(row)});
+        database()->exec(
+            QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Database::quoteIdentifier(m_impl->table)),
+            QVariantList{rowKey(row)});
     } else if (exists) {
         throw Error(changedElsewhereMessage());
     }
@@ -451,7 +461,8 @@ int Table::compareRows(const Row& a, const Row& b) const {
                 auto& statement = m_impl->collators[column.collation];
                 if (!statement) {
                     statement = std::make_unique<Statement>(
-                        *database(), QStringLiteral("SELECT (?1 < ?2 COLLATE %1), (?1 = ?2 COLLATE %1)").arg(column.collation));
+                        *database(), QStringLiteral("SELECT (?1 < ?2 COLLATE %1), (?1 = ?2 COLLATE %1)")
+                                         .arg(column.collation));
                 }
                 statement->bind(1, su);
                 statement->bind(2, sv);
@@ -490,4 +501,4 @@ void Table::emptyTable() {
     }
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

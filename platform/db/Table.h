@@ -22,7 +22,7 @@ public:
 
     // A Paradox file name or a table name: "buch.db", "Kind.DB", "Buch".
     const QString& tableName() const { return m_tableName; }
-    void setTableName(const QString& tableName);  // while closed
+    void setTableName(const QString& tableName); // while closed
     // The table's name in the database (after open, or resolved now).
     QString resolvedTableName() const;
 
@@ -59,7 +59,8 @@ public:
 protected:
     ReadResult readRows() override;
     bool rereadRow(Row& row) override;
-    void writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed) override;
+    void writeUpdate(Row& row, const std::vector<QVariant>& values,
+                     const std::vector<bool>& changed) override;
     qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) override;
     void writeDelete(Row& row) override;
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
@@ -92,4 +93,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -44,7 +44,7 @@ bool hasAny(const QString& text, std::initializer_list<const char*> words) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 ColumnType columnTypeFromDeclared(const QString& declaredType, bool isRowidKey) {
     ColumnType result;
@@ -113,17 +113,28 @@ QString declaredTypeFor(FieldType type, int size) {
 
 QString fieldTypeName(FieldType type) {
     switch (type) {
-    case FieldType::Unknown: return QStringLiteral("Unknown");
-    case FieldType::String: return QStringLiteral("String");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::AutoInc: return QStringLiteral("AutoInc");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Currency: return QStringLiteral("Currency");
-    case FieldType::Date: return QStringLiteral("Date");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::Time: return QStringLiteral("Time");
-    case FieldType::Blob: return QStringLiteral("Blob");
+    case FieldType::Unknown:
+        return QStringLiteral("Unknown");
+    case FieldType::String:
+        return QStringLiteral("String");
+    case FieldType::Memo:
+        return QStringLiteral("Memo");
+    case FieldType::Integer:
+        return QStringLiteral("Integer");
+    case FieldType::AutoInc:
+        return QStringLiteral("AutoInc");
+    case FieldType::Float:
+        return QStringLiteral("Float");
+    case FieldType::Currency:
+        return QStringLiteral("Currency");
+    case FieldType::Date:
+        return QStringLiteral("Date");
+    case FieldType::DateTime:
+        return QStringLiteral("DateTime");
+    case FieldType::Time:
+        return QStringLiteral("Time");
+    case FieldType::Blob:
+        return QStringLiteral("Blob");
     }
     return {};
 }
@@ -280,7 +291,7 @@ QString plainText(const QVariant& value) {
     }
 }
 
-}  // namespace
+} // namespace
 
 QVariant presentedValue(FieldType type, const QVariant& stored) {
     if (stored.isNull()) {
@@ -541,8 +552,11 @@ TextFormats makeFormats(bool german) {
     TextFormats f;
     const QString datePattern = german ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("MM/dd/yyyy");
     const QChar decimal = german ? QLatin1Char(',') : QLatin1Char('.');
-    const QLocale locale = german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedKingdom);
-    f.formatDate = [datePattern](const QDate& d) { return d.isValid() ? d.toString(datePattern) : QString(); };
+    const QLocale locale = german ? QLocale(QLocale::German, QLocale::Germany)
+                                  : QLocale(QLocale::English, QLocale::UnitedKingdom);
+    f.formatDate = [datePattern](const QDate& d) {
+        return d.isValid() ? d.toString(datePattern) : QString();
+    };
     if (german) {
         f.parseDate = [](const QString& t) { return parseDatePatterns(t, {"d.M.yyyy", "dd.MM.yyyy"}); };
     } else {
@@ -553,7 +567,8 @@ TextFormats makeFormats(bool german) {
     };
     f.parseDateTime = [datePattern](const QString& t) {
         const QString text = t.trimmed();
-        for (const QString& p : {datePattern + QStringLiteral(" HH:mm:ss"), datePattern + QStringLiteral(" HH:mm")}) {
+        for (const QString& p :
+             {datePattern + QStringLiteral(" HH:mm:ss"), datePattern + QStringLiteral(" HH:mm")}) {
             const QDateTime value = QDateTime::fromString(text, p);
             if (value.isValid()) {
                 return value;
@@ -561,7 +576,9 @@ TextFormats makeFormats(bool german) {
         }
         return QDateTime();
     };
-    f.formatTime = [](const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); };
+    f.formatTime = [](const QTime& t) {
+        return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString();
+    };
     f.formatFloat = [decimal](double v) { return floatText(v, decimal); };
     f.formatCurrency = [locale](double v) { return locale.toString(v, 'f', 2) + QStringLiteral(" €"); };
     f.parseFloat = [decimal](const QString& t, double* out) { return parseLocalFloat(t, decimal, out); };
@@ -573,7 +590,7 @@ TextFormats& formatsStorage() {
     return formats;
 }
 
-}  // namespace
+} // namespace
 
 TextFormats germanTextFormats() {
     return makeFormats(true);
@@ -590,14 +607,22 @@ const TextFormats& textFormats() {
 void setTextFormats(const TextFormats& formats) {
     TextFormats merged = formats;
     const TextFormats fallback = makeFormats(true);
-    if (!merged.formatDate) merged.formatDate = fallback.formatDate;
-    if (!merged.parseDate) merged.parseDate = fallback.parseDate;
-    if (!merged.formatDateTime) merged.formatDateTime = fallback.formatDateTime;
-    if (!merged.parseDateTime) merged.parseDateTime = fallback.parseDateTime;
-    if (!merged.formatTime) merged.formatTime = fallback.formatTime;
-    if (!merged.formatFloat) merged.formatFloat = fallback.formatFloat;
-    if (!merged.formatCurrency) merged.formatCurrency = fallback.formatCurrency;
-    if (!merged.parseFloat) merged.parseFloat = fallback.parseFloat;
+    if (!merged.formatDate)
+        merged.formatDate = fallback.formatDate;
+    if (!merged.parseDate)
+        merged.parseDate = fallback.parseDate;
+    if (!merged.formatDateTime)
+        merged.formatDateTime = fallback.formatDateTime;
+    if (!merged.parseDateTime)
+        merged.parseDateTime = fallback.parseDateTime;
+    if (!merged.formatTime)
+        merged.formatTime = fallback.formatTime;
+    if (!merged.formatFloat)
+        merged.formatFloat = fallback.formatFloat;
+    if (!merged.formatCurrency)
+        merged.formatCurrency = fallback.formatCurrency;
+    if (!merged.parseFloat)
+        merged.parseFloat = fallback.parseFloat;
     formatsStorage() = merged;
 }
 
@@ -628,4 +653,4 @@ QString tableNameFromFileName(const QString& fileName) {
     return name.toLower();
 }
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

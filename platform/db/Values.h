@@ -50,9 +50,9 @@ enum class FieldType {
 // A declared column type read into the engine's terms.
 struct ColumnType {
     FieldType type = FieldType::Unknown;
-    int size = 0;       // String: width in characters; 0 elsewhere
-    int precision = 0;  // NUMERIC(p,s): p
-    int scale = 0;      // NUMERIC(p,s): s
+    int size = 0;      // String: width in characters; 0 elsewhere
+    int precision = 0; // NUMERIC(p,s): p
+    int scale = 0;     // NUMERIC(p,s): s
 };
 
 // Reads a declared type ("VARCHAR(30)", "INTEGER", "DATE", ...). isRowidKey: the
@@ -65,14 +65,14 @@ QString fieldTypeName(FieldType type);
 bool isTextType(FieldType type);     // String, Memo
 bool isIntegerType(FieldType type);  // Integer, AutoInc
 bool isFloatType(FieldType type);    // Float, Currency
-bool isTemporalType(FieldType type);  // Date, DateTime, Time
+bool isTemporalType(FieldType type); // Date, DateTime, Time
 
 // ISO storage texts.
 QString isoDate(const QDate& date);
 QString isoDateTime(const QDateTime& dateTime);
 QString isoTime(const QTime& time);
-QDate dateFromIso(const QString& text);          // also accepts a date-time text
-QDateTime dateTimeFromIso(const QString& text);  // "yyyy-MM-dd[ T]HH:mm[:ss[.zzz]]" or a date
+QDate dateFromIso(const QString& text);         // also accepts a date-time text
+QDateTime dateTimeFromIso(const QString& text); // "yyyy-MM-dd[ T]HH:mm[:ss[.zzz]]" or a date
 QTime timeFromIso(const QString& text);
 
 // The value a field of this type presents for a stored value: QString for text,
@@ -95,12 +95,12 @@ QVariant bindableValue(const QVariant& value);
 // decimal comma).
 struct TextFormats {
     std::function<QString(const QDate&)> formatDate;
-    std::function<QDate(const QString&)> parseDate;  // invalid QDate when it does not parse
+    std::function<QDate(const QString&)> parseDate; // invalid QDate when it does not parse
     std::function<QString(const QDateTime&)> formatDateTime;
     std::function<QDateTime(const QString&)> parseDateTime;
     std::function<QString(const QTime&)> formatTime;
-    std::function<QString(double)> formatFloat;     // AsString of a number: "5", "2,5"
-    std::function<QString(double)> formatCurrency;  // display text of a currency field: "2,50 €"
+    std::function<QString(double)> formatFloat;    // AsString of a number: "5", "2,5"
+    std::function<QString(double)> formatCurrency; // display text of a currency field: "2,50 €"
     std::function<bool(const QString&, double*)> parseFloat;
 };
 TextFormats germanTextFormats();
@@ -117,4 +117,4 @@ QStringList splitFieldNames(const QString& names);
 // it against the existing tables ignoring case.
 QString tableNameFromFileName(const QString& fileName);
 
-}  // namespace kolvu::db
+} // namespace kolvu::db

@@ -23,7 +23,7 @@ QString runtimeDirectory() {
     return dir;
 }
 
-}  // namespace
+} // namespace
 
 FileInstanceLock::FileInstanceLock(const QString& name, const QString& directory) {
     const QString dir = directory.isEmpty() ? runtimeDirectory() : directory;
@@ -70,4 +70,4 @@ void FileInstanceLock::release() {
     }
 }
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -19,7 +19,8 @@ public:
 // drops it when the process ends, however it ends, so no stale lock remains.
 class FileInstanceLock final : public InstanceLock {
 public:
-    // directory empty: the user's runtime folder ($XDG_RUNTIME_DIR, else a private one below the temp folder).
+    // directory empty: the user's runtime folder ($XDG_RUNTIME_DIR, else a private one below the temp
+    // folder).
     explicit FileInstanceLock(const QString& name = QStringLiteral("KOLVU"), const QString& directory = {});
     ~FileInstanceLock() override;
     FileInstanceLock(const FileInstanceLock&) = delete;
@@ -39,4 +40,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -85,7 +85,7 @@ MailResult checkAttachments(const MailMessage& message) {
     return MailResult::Success;
 }
 
-}  // namespace
+} // namespace
 
 bool isSafeMailAddress(const QString& address) {
     static const QRegularExpression shape(QStringLiteral(
@@ -150,7 +150,8 @@ std::optional<QByteArray> buildMailMessage(const MailMessage& message, MailResul
 
     QString canonical = lfLines(message.body);
     canonical.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray textHeaders = "Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: base64\n";
+    const QByteArray textHeaders =
+        "Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: base64\n";
     const QByteArray textBody = base64Lines(canonical.toUtf8());
     if (message.attachments.isEmpty()) {
         out += textHeaders + '\n' + textBody;
@@ -243,4 +244,4 @@ void setMailTransport(MailTransport* transport) {
     current.set(transport);
 }
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -12,12 +12,12 @@ namespace kolvu::sys {
 
 struct MailAttachment {
     QString path;
-    QString name;  // the name the recipient sees
+    QString name; // the name the recipient sees
 };
 
 struct MailMessage {
     QString subject;
-    QString body;  // "\r\n", "\n\r" and "\n" all break a line
+    QString body; // "\r\n", "\n\r" and "\n" all break a line
     QString senderName;
     QString senderAddress;
     QString recipientName;
@@ -86,4 +86,4 @@ MailTransport& mailTransport();
 // Sets the transport (not owned); nullptr restores the default.
 void setMailTransport(MailTransport* transport);
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -24,7 +24,7 @@ bool usable(const QString& iface, const QString& flagsHex) {
     return ok && iface != QLatin1String("lo") && (flags & kRouteUp) && !(flags & kRouteReject);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<bool> hasDefaultRoute(const QString& ipv4Table, const QString& ipv6Table) {
     const auto v4 = readLines(ipv4Table);
@@ -50,4 +50,4 @@ std::optional<bool> hasDefaultRoute(const QString& ipv4Table, const QString& ipv
     return false;
 }
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

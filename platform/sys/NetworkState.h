@@ -12,4 +12,4 @@ namespace kolvu::sys {
 std::optional<bool> hasDefaultRoute(const QString& ipv4Table = QStringLiteral("/proc/net/route"),
                                     const QString& ipv6Table = QStringLiteral("/proc/net/ipv6_route"));
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -10,13 +10,14 @@ namespace {
 
 ProcessWide<ProcessRunner, QtProcessRunner> current;
 
-}  // namespace
+} // namespace
 
 ProcessResult QtProcessRunner::run(const ProcessRequest& request) {
     ProcessResult result;
     if (!request.wait) {
         qint64 pid = 0;
-        result.started = QProcess::startDetached(request.program, request.arguments, request.workingDirectory, &pid);
+        result.started =
+            QProcess::startDetached(request.program, request.arguments, request.workingDirectory, &pid);
         return result;
     }
     QProcess process;
@@ -54,4 +55,4 @@ void setProcessRunner(ProcessRunner* runner) {
     current.set(runner);
 }
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

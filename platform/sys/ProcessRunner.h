@@ -10,15 +10,15 @@ namespace kolvu::sys {
 struct ProcessRequest {
     QString program;
     QStringList arguments;
-    QString workingDirectory;  // empty: the current one
-    QByteArray input;          // written to the program's standard input (waited runs only)
-    bool wait = true;          // false: started detached, the result only says whether it started
-    int timeoutMs = 30000;     // waited runs: after this the program is ended; -1 waits for ever
+    QString workingDirectory; // empty: the current one
+    QByteArray input;         // written to the program's standard input (waited runs only)
+    bool wait = true;         // false: started detached, the result only says whether it started
+    int timeoutMs = 30000;    // waited runs: after this the program is ended; -1 waits for ever
 };
 
 struct ProcessResult {
     bool started = false;
-    bool finished = false;  // ended by itself within the time allowed
+    bool finished = false; // ended by itself within the time allowed
     int exitCode = -1;
     QByteArray output;
     QByteArray errorOutput;
@@ -42,4 +42,4 @@ ProcessRunner& processRunner();
 // Sets the runner (not owned); nullptr restores the default.
 void setProcessRunner(ProcessRunner* runner);
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -11,7 +11,7 @@ namespace {
 
 ProcessWide<ShellOpener, XdgShellOpener> current;
 
-}  // namespace
+} // namespace
 
 QString XdgShellOpener::argumentFor(const QString& target) {
     static const QRegularExpression address(QStringLiteral("^(https?|ftp|file)://|^mailto:"),
@@ -42,4 +42,4 @@ void setShell(ShellOpener* opener) {
     current.set(opener);
 }
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -34,4 +34,4 @@ ShellOpener& shell();
 // Sets the opener (not owned); nullptr restores the default.
 void setShell(ShellOpener* opener);
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -39,4 +39,4 @@ bool FakeInstanceLock::tryAcquire() {
     return held_;
 }
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -21,7 +21,7 @@ public:
 
     QList<ProcessRequest> requests;
     std::deque<ProcessResult> results;
-    ProcessResult defaultResult;  // started, finished, exit code 0
+    ProcessResult defaultResult; // started, finished, exit code 0
 };
 
 // Records every target; answers with result.
@@ -37,7 +37,7 @@ public:
 class FakeMailTransport final : public MailTransport {
 public:
     struct Call {
-        bool composed = false;  // true: shown in the mail program; false: sent in the background
+        bool composed = false; // true: shown in the mail program; false: sent in the background
         MailMessage message;
     };
     MailResult compose(const MailMessage& message) override;
@@ -61,4 +61,4 @@ private:
     bool held_ = false;
 };
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -14,4 +14,4 @@ QString privateTempDir() {
     return dir.path() + QLatin1Char('/');
 }
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -10,4 +10,4 @@ namespace kolvu::sys {
 // "/". Empty when it cannot be made.
 QString privateTempDir();
 
-}  // namespace kolvu::sys
+} // namespace kolvu::sys

@@ -31,4 +31,4 @@ void setBold(QWidget* widget, bool bold) {
     widget->setFont(font);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -13,7 +13,8 @@ namespace kolvu::ui {
 // A label that shows its text as plain text (never rich text from data).
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text = {}, bool bold = false);
 // A push button; a valid geometry places it (forms laid out by pixel positions).
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QRect& geometry = {});
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
+                        const QRect& geometry = {});
 void setBold(QWidget* widget, bool bold = true);
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

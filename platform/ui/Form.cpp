@@ -17,9 +17,9 @@ namespace {
 
 Form::SaveWindowFn saveWindowFn;
 Form::LoadWindowFn loadWindowFn;
-QList<QPointer<Form>> modalForms;  // innermost last
+QList<QPointer<Form>> modalForms; // innermost last
 
-}  // namespace
+} // namespace
 
 // Decides, when a window of the program becomes the focus window, whether that
 // is an activation of a form in the original's sense, from the window that had
@@ -73,7 +73,8 @@ private:
         if (!window) {
             return;
         }
-        // A menu or another popup borrows the focus of its window: going there and back is no change of window.
+        // A menu or another popup borrows the focus of its window: going there and back is no change of
+        // window.
         if (window->type() == Qt::Popup || window->type() == Qt::ToolTip) {
             return;
         }
@@ -103,7 +104,8 @@ private:
         form->showActivationPending_ = false;
         if (activate) {
             // Queued: the hook may open boxes, which must not run inside Qt's focus change.
-            QMetaObject::invokeMethod(form, [form] { form->runActivate(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form, [form] { form->runActivate(); }, Qt::QueuedConnection);
         }
     }
 
@@ -357,4 +359,4 @@ void Form::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -108,11 +108,10 @@ private:
 };
 
 // Creates a form and runs its formCreate, as the program's start creates its forms.
-template <class F, class... Args>
-F* createForm(Args&&... args) {
+template <class F, class... Args> F* createForm(Args&&... args) {
     auto* form = new F(std::forward<Args>(args)...);
     form->ensureCreated();
     return form;
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

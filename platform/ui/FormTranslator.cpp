@@ -11,7 +11,7 @@ FormTranslator& installed() {
     return translator;
 }
 
-}  // namespace
+} // namespace
 
 void setFormTranslator(FormTranslator translator) {
     installed() = std::move(translator);
@@ -23,4 +23,4 @@ void translateForm(QWidget& form) {
     }
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -14,4 +14,4 @@ void setFormTranslator(FormTranslator translator);
 // Translates the form; does nothing while no translator is installed (German stays).
 void translateForm(QWidget& form);
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

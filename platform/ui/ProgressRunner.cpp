@@ -67,4 +67,4 @@ void ProgressRunner::finish() {
     }
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

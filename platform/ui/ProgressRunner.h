@@ -45,4 +45,4 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

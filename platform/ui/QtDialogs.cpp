@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <array>
 #include <utility>
@@ -24,7 +24,7 @@ namespace {
 
 struct ButtonKind {
     Button button;
-    QMessageBox::StandardButton standard;  // NoButton: added with its role
+    QMessageBox::StandardButton standard; // NoButton: added with its role
     QMessageBox::ButtonRole role;
 };
 
@@ -45,11 +45,16 @@ constexpr std::array<ButtonKind, 11> buttonKinds{{
 
 QMessageBox::Icon iconFor(MsgType type) {
     switch (type) {
-    case MsgType::Information: return QMessageBox::Information;
-    case MsgType::Warning: return QMessageBox::Warning;
-    case MsgType::Error: return QMessageBox::Critical;
-    case MsgType::Confirmation: return QMessageBox::Question;
-    case MsgType::Plain: break;
+    case MsgType::Information:
+        return QMessageBox::Information;
+    case MsgType::Warning:
+        return QMessageBox::Warning;
+    case MsgType::Error:
+        return QMessageBox::Critical;
+    case MsgType::Confirmation:
+        return QMessageBox::Question;
+    case MsgType::Plain:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -124,7 +129,7 @@ void keepLineBreaks(QMessageBox& box) {
     label->setMinimumWidth(std::min(widest + 2, limit));
 }
 
-}  // namespace
+} // namespace
 
 QWidget* QtDialogs::dialogParent() {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -153,7 +158,7 @@ Button QtDialogs::message(const MessageRequest& request) {
         if (kind.standard != QMessageBox::NoButton) {
             pushButton = box.addButton(kind.standard);
             pushButton->setText(buttonText(kind.button));
-            pushButton->setIcon(QIcon());  // plain buttons, as in the program's own forms
+            pushButton->setIcon(QIcon()); // plain buttons, as in the program's own forms
         } else {
             pushButton = box.addButton(buttonText(kind.button), kind.role);
         }
@@ -255,4 +260,4 @@ QString QtDialogs::file(const FileRequest& request) {
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

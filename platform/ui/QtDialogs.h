@@ -18,4 +18,4 @@ public:
     static QWidget* dialogParent();
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

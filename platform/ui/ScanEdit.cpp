@@ -13,7 +13,7 @@ bool windowChange(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
-}  // namespace
+} // namespace
 
 ScanEdit::ScanEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] {
@@ -60,4 +60,4 @@ void ScanEdit::focusOutEvent(QFocusEvent* event) {
     }
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -32,8 +32,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool armed_ = true;  // an entry is open until it has been reported
+    bool armed_ = true; // an entry is open until it has been reported
     bool handling_ = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

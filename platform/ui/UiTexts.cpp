@@ -23,7 +23,7 @@ QString pick(const char16_t* german, const char16_t* englishText) {
 QPointer<QTranslator> qtTranslator;
 int qtTranslatorLanguage = 0;
 
-}  // namespace
+} // namespace
 
 void setUiLanguage(int languageId) {
     language = languageId;
@@ -58,45 +58,72 @@ int uiLanguage() {
 
 QString buttonText(Button button) {
     switch (button) {
-    case Ok: return pick(u"OK", u"OK");
-    case Cancel: return pick(u"Abbrechen", u"Cancel");
-    case Yes: return pick(u"Ja", u"Yes");
-    case No: return pick(u"Nein", u"No");
-    case Abort: return pick(u"Abbrechen", u"Abort");
-    case Retry: return pick(u"Wiederholen", u"Retry");
-    case Ignore: return pick(u"Ignorieren", u"Ignore");
-    case All: return pick(u"Alle", u"All");
-    case YesToAll: return pick(u"Ja, alle", u"Yes to All");
-    case NoToAll: return pick(u"Nein, keine", u"No to All");
-    case Help: return pick(u"Hilfe", u"Help");
-    case NoButton: break;
+    case Ok:
+        return pick(u"OK", u"OK");
+    case Cancel:
+        return pick(u"Abbrechen", u"Cancel");
+    case Yes:
+        return pick(u"Ja", u"Yes");
+    case No:
+        return pick(u"Nein", u"No");
+    case Abort:
+        return pick(u"Abbrechen", u"Abort");
+    case Retry:
+        return pick(u"Wiederholen", u"Retry");
+    case Ignore:
+        return pick(u"Ignorieren", u"Ignore");
+    case All:
+        return pick(u"Alle", u"All");
+    case YesToAll:
+        return pick(u"Ja, alle", u"Yes to All");
+    case NoToAll:
+        return pick(u"Nein, keine", u"No to All");
+    case Help:
+        return pick(u"Hilfe", u"Help");
+    case NoButton:
+        break;
     }
     return {};
 }
 
 QString messageCaption(MsgType type) {
     switch (type) {
-    case MsgType::Information: return pick(u"Information", u"Information");
-    case MsgType::Warning: return pick(u"Warnung", u"Warning");
-    case MsgType::Error: return pick(u"Fehler", u"Error");
-    case MsgType::Confirmation: return pick(u"Bestätigen", u"Confirm");
-    case MsgType::Plain: break;
+    case MsgType::Information:
+        return pick(u"Information", u"Information");
+    case MsgType::Warning:
+        return pick(u"Warnung", u"Warning");
+    case MsgType::Error:
+        return pick(u"Fehler", u"Error");
+    case MsgType::Confirmation:
+        return pick(u"Bestätigen", u"Confirm");
+    case MsgType::Plain:
+        break;
     }
     return {};
 }
 
 QString uiText(UiText text) {
     switch (text) {
-    case UiText::WizardBack: return pick(u"Zurück", u"Back");
-    case UiText::WizardNext: return pick(u"Weiter", u"Next");
-    case UiText::WizardFinish: return pick(u"Fertigstellen", u"Finish");
-    case UiText::WizardCancel: return pick(u"Abbrechen", u"Cancel");
-    case UiText::FileOpen: return pick(u"Öffnen", u"Open");
-    case UiText::FileSave: return pick(u"Speichern", u"Save");
-    case UiText::FileChoose: return pick(u"Auswählen", u"Choose");
-    case UiText::FileName: return pick(u"Dateiname:", u"File name:");
-    case UiText::FileType: return pick(u"Dateityp:", u"Files of type:");
-    case UiText::FileLookIn: return pick(u"Suchen in:", u"Look in:");
+    case UiText::WizardBack:
+        return pick(u"Zurück", u"Back");
+    case UiText::WizardNext:
+        return pick(u"Weiter", u"Next");
+    case UiText::WizardFinish:
+        return pick(u"Fertigstellen", u"Finish");
+    case UiText::WizardCancel:
+        return pick(u"Abbrechen", u"Cancel");
+    case UiText::FileOpen:
+        return pick(u"Öffnen", u"Open");
+    case UiText::FileSave:
+        return pick(u"Speichern", u"Save");
+    case UiText::FileChoose:
+        return pick(u"Auswählen", u"Choose");
+    case UiText::FileName:
+        return pick(u"Dateiname:", u"File name:");
+    case UiText::FileType:
+        return pick(u"Dateityp:", u"Files of type:");
+    case UiText::FileLookIn:
+        return pick(u"Suchen in:", u"Look in:");
     }
     return {};
 }
@@ -122,4 +149,4 @@ QString plainLines(const QString& text) {
     return out;
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

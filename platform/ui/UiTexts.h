@@ -38,4 +38,4 @@ QString uiText(UiText text);
 // Qt's plain-text labels want "\n".
 QString plainLines(const QString& text);
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -44,4 +44,4 @@ QPoint centredOnDesktop(const QSize& size) {
     return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2};
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -13,4 +13,4 @@ QRect clampToScreens(const QRect& rect);
 // Top-left corner that centres a window of this size on the primary screen's available area.
 QPoint centredOnDesktop(const QSize& size);
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -134,4 +134,4 @@ void Wizard::updateButtons() {
     setDefaultButton(last ? finish_ : next_);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

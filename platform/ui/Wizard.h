@@ -69,4 +69,4 @@ private:
     bool navigationEnabled_ = true;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -15,7 +15,9 @@ using kolvu::bench::LibraryParameters;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 LibraryParameters small() {
     LibraryParameters p;
@@ -76,11 +78,11 @@ protected:
 QTemporaryDir* GeneratedLibrary::folder = nullptr;
 QString GeneratedLibrary::file;
 
-}  // namespace
+} // namespace
 
 TEST(LibraryCodes, CheckDigitsOfKnownCodes) {
-    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(s("400638133393")), 1);  // 4006381333931
-    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(s("978316148410")), 0);  // ISBN 978-3-16-148410-0
+    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(s("400638133393")), 1); // 4006381333931
+    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(s("978316148410")), 0); // ISBN 978-3-16-148410-0
     EXPECT_EQ(LibraryGenerator::copyBarcode(0).toStdString(), "2000001000007");
     EXPECT_EQ(LibraryGenerator::readerBarcode(0).toStdString(), "2000002000006");
     EXPECT_TRUE(validEan13(LibraryGenerator::copyBarcode(49999)));
@@ -93,7 +95,7 @@ TEST_F(GeneratedLibrary, HasTheAskedSizes) {
     EXPECT_EQ(db.number("SELECT count(*) FROM Autor"), 40);
     EXPECT_EQ(db.number("SELECT count(*) FROM verlag"), 12);
     EXPECT_EQ(db.number("SELECT count(*) FROM protokoll"), 401);
-    EXPECT_EQ(db.number("SELECT count(*) FROM vorgaben"), 1);  // createDatabase's default rows are kept
+    EXPECT_EQ(db.number("SELECT count(*) FROM vorgaben"), 1); // createDatabase's default rows are kept
 }
 
 TEST_F(GeneratedLibrary, CodesAreValidAndUnique) {
@@ -115,7 +117,8 @@ TEST_F(GeneratedLibrary, CodesAreValidAndUnique) {
     QSet<QString> cards;
     for (const QStringList& row : db.rows("SELECT Barcode, Klasse FROM Kind")) {
         EXPECT_TRUE(validEan13(row[0]) && row[0].startsWith(s("2000002"))) << row[0].toStdString();
-        EXPECT_TRUE(QRegularExpression(s("^(L|([1-9]|10)[abc])$")).match(row[1]).hasMatch()) << row[1].toStdString();
+        EXPECT_TRUE(QRegularExpression(s("^(L|([1-9]|10)[abc])$")).match(row[1]).hasMatch())
+            << row[1].toStdString();
         cards.insert(row[0]);
     }
     EXPECT_EQ(cards.size(), 90);
@@ -132,9 +135,10 @@ TEST_F(GeneratedLibrary, LoansAndReservationsPointToCurrentReaders) {
                         "WHERE b.reserviertID IS NOT NULL AND k.aktiv IS NOT 'T'"),
               0);
     // Pupils keep to the default limit of five, teachers to their own.
-    EXPECT_EQ(db.number("SELECT count(*) FROM (SELECT k.Klasse, count(*) n FROM buch b JOIN Kind k "
-                        "ON k.Id = b.Kind_id GROUP BY k.Id) WHERE n > CASE Klasse WHEN 'L' THEN 30 ELSE 5 END"),
-              0);
+    EXPECT_EQ(
+        db.number("SELECT count(*) FROM (SELECT k.Klasse, count(*) n FROM buch b JOIN Kind k "
+                  "ON k.Id = b.Kind_id GROUP BY k.Id) WHERE n > CASE Klasse WHEN 'L' THEN 30 ELSE 5 END"),
+        0);
 }
 
 TEST_F(GeneratedLibrary, LogHoldsNonOverlappingLoansInOrderOfDate) {
@@ -146,7 +150,8 @@ TEST_F(GeneratedLibrary, LogHoldsNonOverlappingLoansInOrderOfDate) {
               0);
     // Per copy the log alternates loan, return, ..., with an open loan last exactly for the lent copies.
     std::map<QString, std::vector<QStringList>> perCopy;
-    for (const QStringList& row : db.rows("SELECT Buch_id, Aktion, Datum, Ausgabedatum FROM protokoll ORDER BY Id")) {
+    for (const QStringList& row :
+         db.rows("SELECT Buch_id, Aktion, Datum, Ausgabedatum FROM protokoll ORDER BY Id")) {
         perCopy[row[0]].push_back(row);
     }
     QSet<QString> lent;
@@ -163,7 +168,7 @@ TEST_F(GeneratedLibrary, LogHoldsNonOverlappingLoansInOrderOfDate) {
                 EXPECT_GT(e[2], previousReturn) << copy.toStdString();
             } else {
                 ASSERT_EQ(e[1], s("Rückgabe")) << copy.toStdString();
-                EXPECT_EQ(e[3], events[i - 1][2]);  // Ausgabedatum is the loan's date
+                EXPECT_EQ(e[3], events[i - 1][2]); // Ausgabedatum is the loan's date
                 EXPECT_GT(e[2], e[3]);
                 previousReturn = e[2];
             }
@@ -190,11 +195,11 @@ TEST(LibraryGeneratorRuns, RefusesAnExistingFileAndImpossibleSizes) {
     QString error;
     ASSERT_TRUE(LibraryGenerator(small()).generate(file, &error));
     EXPECT_FALSE(LibraryGenerator(small()).generate(file, &error));
-    EXPECT_TRUE(QFileInfo::exists(file));  // the first library is left alone
+    EXPECT_TRUE(QFileInfo::exists(file)); // the first library is left alone
 
     LibraryParameters crowded = small();
     crowded.copies = 2;
-    crowded.logRows = 100000;  // more loans than two copies can have in two years
+    crowded.logRows = 100000; // more loans than two copies can have in two years
     const QString other = folder.path() + s("/other.sqlite");
     EXPECT_FALSE(LibraryGenerator(crowded).generate(other, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -218,7 +223,8 @@ TEST(LibraryGeneratorRuns, CachesByParametersAndSteps) {
 
     LibraryGenerator extended(small());
     extended.addStep(s("users"), [](GeneratorContext& context) {
-        kolvu::bench::SqlStatement update(context.db, s("UPDATE Kind SET Username = :Username WHERE Id = :Id"));
+        kolvu::bench::SqlStatement update(context.db,
+                                          s("UPDATE Kind SET Username = :Username WHERE Id = :Id"));
         update.text(":Username", s("ADMIN")).integer(":Id", context.ids.readers.front()).run();
     });
     const QString extendedFile = extended.cachedDatabase(&error);

@@ -18,7 +18,7 @@ struct Case {
     const char* expected;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Isbn, CharsOnly) {
     EXPECT_EQ(IsbnCharsOnly(QStringLiteral("3-12-345678-x")), QStringLiteral("312345678x"));
@@ -29,21 +29,24 @@ TEST(Isbn, CharsOnly) {
 
 TEST(Isbn, Ean13CheckDigit) {
     const Case cases[] = {
-        {"400638133393", "1"},  {"4006381333931", "1"}, {"590123412345", "7"}, {"978312345678", "7"},
-        {"200000100002", "1"},  {"000000000000", "0"},  {"000000000055", "0"}, {"12345", "ERROR"},
+        {"400638133393", "1"},     {"4006381333931", "1"}, {"590123412345", "7"}, {"978312345678", "7"},
+        {"200000100002", "1"},     {"000000000000", "0"},  {"000000000055", "0"}, {"12345", "ERROR"},
         {"40063813339X", "ERROR"}, {"", "ERROR"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shown(Ean13CheckDigit(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(shown(Ean13CheckDigit(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected))
+            << c.input;
     }
 }
 
 TEST(Isbn, Isbn10CheckDigit) {
     const Case cases[] = {
-        {"312345678", "1"}, {"080442957", "X"}, {"3123456789", "1"}, {"12345678", "ERROR"}, {"3-12-3456", "ERROR"},
+        {"312345678", "1"},    {"080442957", "X"},     {"3123456789", "1"},
+        {"12345678", "ERROR"}, {"3-12-3456", "ERROR"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shown(Isbn10CheckDigit(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(shown(Isbn10CheckDigit(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected))
+            << c.input;
     }
 }
 
@@ -77,7 +80,8 @@ TEST(Isbn, Isbn10ToIsbn13) {
         {"31234567X9", "ERROR"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shown(Isbn10ToIsbn13(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(shown(Isbn10ToIsbn13(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected))
+            << c.input;
     }
 }
 
@@ -94,7 +98,8 @@ TEST(Isbn, Isbn13ToIsbn10) {
         {"97A3123456787", "ERROR"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shown(Isbn13ToIsbn10(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(shown(Isbn13ToIsbn10(QString::fromUtf8(c.input))), QString::fromUtf8(c.expected))
+            << c.input;
     }
 }
 

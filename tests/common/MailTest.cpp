@@ -24,7 +24,7 @@ sys::MailMessage notice() {
 
 class MailTest : public test::KolvuTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(MailTest, ModesDecideHowTheMailGoes) {
     struct Case {
@@ -33,7 +33,7 @@ TEST_F(MailTest, ModesDecideHowTheMailGoes) {
         bool composed;
         bool confirmed;
     } cases[] = {
-        {1, true, true, false}, {2, true, false, true}, {3, true, false, false},
+        {1, true, true, false},   {2, true, false, true},   {3, true, false, false},
         {0, false, false, false}, {4, false, false, false}, {-1, false, false, false},
     };
     for (const Case& c : cases) {
@@ -55,13 +55,13 @@ TEST_F(MailTest, ModesDecideHowTheMailGoes) {
 
 TEST_F(MailTest, FieldsAndAttachmentsReachTheTransport) {
     SendMapiMail(QStringLiteral("Fehlerlog der Internet-Buchabfrage"), QStringLiteral("Text"),
-                 QStringLiteral("Bücherei"), QStringLiteral("buecherei@example.org"), QStringLiteral("Support"),
-                 QStringLiteral("support@example.org"), QStringLiteral("/x/Internet.log"),
-                 QStringLiteral("Internet.log"), QStringLiteral("/x/Buchabfrage.log"),
-                 QStringLiteral("Buchabfrage.log"), true, false);
+                 QStringLiteral("Bücherei"), QStringLiteral("buecherei@example.org"),
+                 QStringLiteral("Support"), QStringLiteral("support@example.org"),
+                 QStringLiteral("/x/Internet.log"), QStringLiteral("Internet.log"),
+                 QStringLiteral("/x/Buchabfrage.log"), QStringLiteral("Buchabfrage.log"), true, false);
     // The second attachment counts only together with the first.
-    SendMapiMail(QStringLiteral("s"), QStringLiteral("b"), {}, {}, {}, QStringLiteral("a@example.org"), {}, {},
-                 QStringLiteral("/x/b.log"), QStringLiteral("b.log"), true, false);
+    SendMapiMail(QStringLiteral("s"), QStringLiteral("b"), {}, {}, {}, QStringLiteral("a@example.org"), {},
+                 {}, QStringLiteral("/x/b.log"), QStringLiteral("b.log"), true, false);
     ASSERT_EQ(env().mail().calls.size(), 2);
     const sys::MailMessage& m = env().mail().calls[0].message;
     EXPECT_EQ(m.senderName, QStringLiteral("Bücherei"));

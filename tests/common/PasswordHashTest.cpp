@@ -10,7 +10,7 @@ using namespace kolvu;
 namespace {
 // Few iterations keep the tests quick; one test uses the real number.
 constexpr int kQuick = 1000;
-}  // namespace
+} // namespace
 
 TEST(PasswordHash, FormAndCheck) {
     const QString stored = hashPassword(QStringLiteral("Geheim123"), kQuick);
@@ -49,7 +49,7 @@ TEST(PasswordHash, BadStoredValuesNeverMatch) {
     const QString stored[] = {
         QString(),
         QStringLiteral("pw"),
-        QStringLiteral("da}"),  // a value scrambled the old way
+        QStringLiteral("da}"), // a value scrambled the old way
         altered,
         QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]),
         QStringLiteral("pbkdf2-sha256$99999999$%1$%2").arg(parts[2], parts[3]),

@@ -11,7 +11,7 @@ TEST(ScrambleString, ScramblingTwiceGivesTheTextBack) {
         QString(),
         QStringLiteral("geheim"),
         QStringLiteral("Passwort mit Ümlaut und ß"),
-        QString(200, QLatin1Char('x')),  // longer than the table
+        QString(200, QLatin1Char('x')), // longer than the table
         QStringLiteral("Bücher 📚 und 🦉"),
     };
     for (const QString& t : texts) {

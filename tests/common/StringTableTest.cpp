@@ -14,7 +14,7 @@ struct OverrideGuard {
     ~OverrideGuard() { setStringOverride(nullptr); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(StringTable, TheSourceFileReadsWithoutErrorsAndIsWhatIsBuiltIn) {
     QFile file(QStringLiteral(KOLVU_STRINGS_TSV));
@@ -39,18 +39,22 @@ TEST(StringTable, TextsKeepTheirExactCharacters) {
         {64708, "Ausleihe"},
         {64709, "Rückgabe"},
         // Line breaks in the order written: LF CR here, CR LF there.
-        {64722, "Die Daten konnten auch nach dem Update \n\rnicht geöffnet werden.\n\r\n\rSetzen Sie sich mit "
-                "dem Hersteller Marbo in Verbindung"},
-        {64727, "Der Datensatz\r\n#1#\r\nkonnte nicht gelöscht werden.\r\nEs liegen noch zugeordnete Daten vor."},
+        {64722,
+         "Die Daten konnten auch nach dem Update \n\rnicht geöffnet werden.\n\r\n\rSetzen Sie sich mit "
+         "dem Hersteller Marbo in Verbindung"},
+        {64727,
+         "Der Datensatz\r\n#1#\r\nkonnte nicht gelöscht werden.\r\nEs liegen noch zugeordnete Daten vor."},
         // Blanks at either end belong to the text.
         {64595, "Gesucht: "},
         {64641, "Programmversion:   "},
         {64760, " ehemaligen"},
         {64748, " Satz #1# von #2#"},
-        {64721, "Kolvu hat festgestellt, dass nach einem Update eine \r\nReorganisation der Datenbank notwendig ist. "},
+        {64721, "Kolvu hat festgestellt, dass nach einem Update eine \r\nReorganisation der Datenbank "
+                "notwendig ist. "},
         // Quotes inside texts, and the texts' own spelling.
-        {64729, "Die Inventarnummer #1# ist bereits vergeben.Wählen Sie bitte die Sortierung nach Inventarnummer "
-                "und die Option\n\r\"Spezialmarkierung\" um die doppelt vergebenen Nummern zu kontrollieren."},
+        {64729,
+         "Die Inventarnummer #1# ist bereits vergeben.Wählen Sie bitte die Sortierung nach Inventarnummer "
+         "und die Option\n\r\"Spezialmarkierung\" um die doppelt vergebenen Nummern zu kontrollieren."},
         {64610, "Der Leser zum Protokolleintrag \"Ausleihe\" "},
         {64664, "Die Datei \"Handbuch Bücherei.pdf\" ist nicht vorhanden. "},
         {64577, "In diesem Ordner liegt bereits eine Datensicjherung vor.\n\rSoll die vorhanden Sicherung "
@@ -59,7 +63,8 @@ TEST(StringTable, TextsKeepTheirExactCharacters) {
         {64762, "L"},
         {64766, "FREIES FELD"},
         {65003, "Satz #1# von "},
-        {64650, "\"Name\",\"Vorname\",\"PLZ\",\"Ort\",\"Straße\",\"Telefon\",\"Barcode\",\"Klasse\",\"Geburtsjahr\""},
+        {64650, "\"Name\",\"Vorname\",\"PLZ\",\"Ort\",\"Straße\",\"Telefon\",\"Barcode\",\"Klasse\","
+                "\"Geburtsjahr\""},
         {64592, "\"Datum\",\"Aktion\",\"Inventarnr\",\"Titel\",\"Name\",\"Vorname\""},
     };
     for (const Case& c : cases) {
@@ -112,19 +117,23 @@ TEST(StringTable, PlaceholdersAreFilledLiterally) {
         {"#1 #x# ## #0#", {QStringLiteral("a")}, "#1 #x# ## #0#"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fillPlaceholders(QString::fromUtf8(c.text), c.values), QString::fromUtf8(c.expected)) << c.text;
+        EXPECT_EQ(fillPlaceholders(QString::fromUtf8(c.text), c.values), QString::fromUtf8(c.expected))
+            << c.text;
     }
     EXPECT_EQ(S(64707, QStringLiteral("12")),
-              QStringLiteral("Dieser Verlag wird noch in 12 Büchern verwendet und kann daher nicht gelöscht werden."));
+              QStringLiteral(
+                  "Dieser Verlag wird noch in 12 Büchern verwendet und kann daher nicht gelöscht werden."));
     EXPECT_EQ(fillPlaceholders(QStringLiteral("#1#/#2#"), QStringLiteral("a")), QStringLiteral("a/"));
 }
 
 TEST(StringTable, PercentSIsReplacedInOrderEachOnce) {
-    const QString mail = QStringLiteral("das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\rDie Reservierung "
-                                        "wird aufrecht erhalten bis zum %s.");
-    EXPECT_EQ(fillPercentS(mail, {QStringLiteral("Emil %s"), QStringLiteral("29.03.2024")}),
-              QStringLiteral("das reservierte Buch/Medium [ Emil %s ] ist nun verfügbar.\n\rDie Reservierung wird "
-                             "aufrecht erhalten bis zum 29.03.2024."));
+    const QString mail =
+        QStringLiteral("das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\rDie Reservierung "
+                       "wird aufrecht erhalten bis zum %s.");
+    EXPECT_EQ(
+        fillPercentS(mail, {QStringLiteral("Emil %s"), QStringLiteral("29.03.2024")}),
+        QStringLiteral("das reservierte Buch/Medium [ Emil %s ] ist nun verfügbar.\n\rDie Reservierung wird "
+                       "aufrecht erhalten bis zum 29.03.2024."));
     EXPECT_EQ(fillPercentS(builtinText(64711), {QStringLiteral("Muster,Max")}),
               QStringLiteral("Diese Buch ist reserviert für Muster,Max. Bitte zur Seite legen."));
     EXPECT_EQ(fillPercentS(QStringLiteral("%s und %s"), {QStringLiteral("a")}), QStringLiteral("a und %s"));

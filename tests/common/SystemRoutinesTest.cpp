@@ -22,7 +22,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SystemRoutinesTest, AliasPathEndsWithASeparator) {
     struct Case {
@@ -37,14 +37,16 @@ TEST_F(SystemRoutinesTest, AliasPathEndsWithASeparator) {
     };
     for (const Case& c : cases) {
         setAliasResolver([&c](const QString&) { return c.configured; });
-        EXPECT_EQ(GetAliasPath(QStringLiteral("vudadovei")), c.expected) << c.configured.value_or(QStringLiteral("-")).toStdString();
+        EXPECT_EQ(GetAliasPath(QStringLiteral("vudadovei")), c.expected)
+            << c.configured.value_or(QStringLiteral("-")).toStdString();
     }
 }
 
 TEST_F(SystemRoutinesTest, AliasPathComesFromTheEngineConfiguration) {
     const QByteArray data = QFile::encodeName(dataDir());
     writeFile(env().engineConfigPath(), "[ALIAS.vudadovei]\nPATH=\"" + data + "/\"\nDRIVER=STANDARD\n");
-    writeFile(qEnvironmentVariable("KOLVU_ENGINE_CONFIG_SYSTEM"), "[ALIAS.schule]\nPATH=/srv/schule/DATEN/\n");
+    writeFile(qEnvironmentVariable("KOLVU_ENGINE_CONFIG_SYSTEM"),
+              "[ALIAS.schule]\nPATH=/srv/schule/DATEN/\n");
     EXPECT_EQ(GetAliasPath(QStringLiteral("vudadovei")), dataDir() + QLatin1Char('/'));
     EXPECT_EQ(GetAliasPath(QStringLiteral("Vudadovei")), dataDir() + QLatin1Char('/'));
     EXPECT_EQ(GetAliasPath(QStringLiteral("schule")), QStringLiteral("/srv/schule/DATEN/"));
@@ -59,8 +61,8 @@ TEST_F(SystemRoutinesTest, TempDirectoryIsPrivate) {
     EXPECT_NE(QDir::cleanPath(dir), QDir::cleanPath(QDir::tempPath()));
     const QFileInfo info(dir);
     EXPECT_TRUE(info.isDir());
-    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::WriteOther | QFile::ExeOther),
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
               QFileDevice::Permissions());
 }
 

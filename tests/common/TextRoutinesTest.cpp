@@ -65,7 +65,8 @@ TEST(TextCleanUp, ApostrophesAndReplacements) {
     struct Case {
         QString text, oldText, newText, expected;
     } cases[] = {
-        {QStringLiteral("SchÃ¶n und grÃ¼n"), QStringLiteral("Ã¶"), QStringLiteral("ö"), QStringLiteral("Schön und grÃ¼n")},
+        {QStringLiteral("SchÃ¶n und grÃ¼n"), QStringLiteral("Ã¶"), QStringLiteral("ö"),
+         QStringLiteral("Schön und grÃ¼n")},
         {QStringLiteral("abc"), QString(), QStringLiteral("x"), QStringLiteral("abc")},
         // The scan goes on after what it put in, so this ends.
         {QStringLiteral("aba"), QStringLiteral("a"), QStringLiteral("aa"), QStringLiteral("aabaa")},
@@ -87,8 +88,8 @@ TEST(IsAllDigits, OnlyAsciiDigitsCount) {
         {QStringLiteral("12a"), false},
         {QStringLiteral("12 "), false},
         {QStringLiteral("-1"), false},
-        {QStringLiteral("\u0661\u0662"), false},  // Arabic-Indic digits
-        {QStringLiteral("\uFF11"), false},        // a full-width one
+        {QStringLiteral("\u0661\u0662"), false}, // Arabic-Indic digits
+        {QStringLiteral("\uFF11"), false},       // a full-width one
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsAllDigits(c.text), c.expected) << c.text.toStdString();
@@ -104,20 +105,22 @@ TEST(UpperSearch, AgreesWithJoiningInUpperCase) {
         bool found;
     } cases[] = {
         {QStringLiteral("abc"), {QStringLiteral("xABCy")}, true},
-        {QStringLiteral("BC"), {QStringLiteral("ab"), QStringLiteral("c")}, true},  // across a part boundary
+        {QStringLiteral("BC"), {QStringLiteral("ab"), QStringLiteral("c")}, true}, // across a part boundary
         {QStringLiteral("tierwald"), {QStringLiteral("Tier"), QString(), QStringLiteral("Wald")}, true},
         {QStringLiteral("a"), {QString(), QString()}, false},
         {QStringLiteral("müller"), {QStringLiteral("MÜLLERS KUH")}, true},
         {QStringLiteral("MÜLLER"), {QStringLiteral("Muller")}, false},
-        {QStringLiteral("strasse"), {QStringLiteral("Straße")}, true},  // ß is SS in upper case
+        {QStringLiteral("strasse"), {QStringLiteral("Straße")}, true}, // ß is SS in upper case
         {QStringLiteral("ß"), {QStringLiteral("Strasse")}, true},
         {QStringLiteral("ss"), {QStringLiteral("Stra"), QStringLiteral("ße")}, true},
         {QStringLiteral("as"), {QStringLiteral("Straß")}, true},
-        {QStringLiteral("ff"), {QStringLiteral("Gra\uFB00")}, true},  // the ligature ﬀ grows too
+        {QStringLiteral("ff"), {QStringLiteral("Gra\uFB00")}, true}, // the ligature ﬀ grows too
         {QStringLiteral("ÿ"), {QStringLiteral("Ÿ")}, true},
         {QStringLiteral("µ"), {QStringLiteral("\u039C")}, true},  // micro sign: Greek capital mu
-        {QStringLiteral("k"), {QStringLiteral("\u212A")}, false},  // the Kelvin sign stays itself
-        {QStringLiteral("\U0001D11E"), {QStringLiteral("a") + QChar(0xD834), QChar(0xDD1E) + QStringLiteral("b")}, true},  // a pair split over parts
+        {QStringLiteral("k"), {QStringLiteral("\u212A")}, false}, // the Kelvin sign stays itself
+        {QStringLiteral("\U0001D11E"),
+         {QStringLiteral("a") + QChar(0xD834), QChar(0xDD1E) + QStringLiteral("b")},
+         true}, // a pair split over parts
         {QStringLiteral("abcd"), {QStringLiteral("abc")}, false},
         {QString(), {QStringLiteral("x")}, true},
     };
@@ -127,9 +130,15 @@ TEST(UpperSearch, AgreesWithJoiningInUpperCase) {
         const UpperSearch search(c.search);
         bool found = false;
         switch (views.size()) {
-        case 1: found = search.foundIn({views[0]}); break;
-        case 2: found = search.foundIn({views[0], views[1]}); break;
-        default: found = search.foundIn({views[0], views[1], views[2]}); break;
+        case 1:
+            found = search.foundIn({views[0]});
+            break;
+        case 2:
+            found = search.foundIn({views[0], views[1]});
+            break;
+        default:
+            found = search.foundIn({views[0], views[1], views[2]});
+            break;
         }
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(found, c.parts.join(QString()).toUpper().contains(c.search.toUpper()));

@@ -30,15 +30,21 @@ const ExpectedTable kExpectedTables[] = {
     {"buch",
      "Id KEY; Autor_id INTEGER; Verlag_id INTEGER; Status_id INTEGER; Kind_id INTEGER; Titel VARCHAR(255); "
      "Barcode VARCHAR(13); Datum DATE; markiert VARCHAR(1) ='F'; Stichwort VARCHAR(250); flags INTEGER; "
-     "IstSchulbuch VARCHAR(1) ='F'; lesealter VARCHAR(10); ISBN VARCHAR(20); RLabel VARCHAR(20); Medientyp REAL; "
+     "IstSchulbuch VARCHAR(1) ='F'; lesealter VARCHAR(10); ISBN VARCHAR(20); RLabel VARCHAR(20); Medientyp "
+     "REAL; "
      "Freitext1 VARCHAR(80); Freitext2 VARCHAR(80); Freitext3 VARCHAR(80); Freitext4 VARCHAR(80); "
-     "Freitext5 VARCHAR(80); Jahr VARCHAR(10); PMark VARCHAR(1) ='F'; Antolin VARCHAR(1) ='N'; Antolin_Seit DATE; "
-     "Antolingelesen REAL; antolin_id REAL =0; preis CURRENCY; Schulfach VARCHAR(25); Inventarnummer INTEGER; "
-     "reserviert_von DATE; reserviert_bis DATE; ResMailGesendet VARCHAR(1) ='F'; reserviertID REAL; InvDatum DATE; "
+     "Freitext5 VARCHAR(80); Jahr VARCHAR(10); PMark VARCHAR(1) ='F'; Antolin VARCHAR(1) ='N'; Antolin_Seit "
+     "DATE; "
+     "Antolingelesen REAL; antolin_id REAL =0; preis CURRENCY; Schulfach VARCHAR(25); Inventarnummer "
+     "INTEGER; "
+     "reserviert_von DATE; reserviert_bis DATE; ResMailGesendet VARCHAR(1) ='F'; reserviertID REAL; InvDatum "
+     "DATE; "
      "CreateUser REAL; UpdateUser REAL; CreateDate DATE; UpdateDate DATE; ausgelistet VARCHAR(1) ='F'"},
     {"kind",
-     "Id KEY; Name VARCHAR(30); Vorname VARCHAR(30); Strasse VARCHAR(30); Ort VARCHAR(30); Telefon VARCHAR(30); "
-     "Klasse VARCHAR(10); Barcode VARCHAR(13); Bemerkungen TEXT; Markiert VARCHAR(1) ='F'; aktiv VARCHAR(1) ='T'; "
+     "Id KEY; Name VARCHAR(30); Vorname VARCHAR(30); Strasse VARCHAR(30); Ort VARCHAR(30); Telefon "
+     "VARCHAR(30); "
+     "Klasse VARCHAR(10); Barcode VARCHAR(13); Bemerkungen TEXT; Markiert VARCHAR(1) ='F'; aktiv VARCHAR(1) "
+     "='T'; "
      "MaxVudadov REAL =0; MaxVudadovInd VARCHAR(1) ='F'; Geschlecht VARCHAR(1); GebJahr VARCHAR(4); "
      "Passwort VARCHAR(255); usergruppe REAL =4; email VARCHAR(150); Anrede VARCHAR(70); plz VARCHAR(10); "
      "Username VARCHAR(30); CreateUser REAL; UpdateUser REAL; CreateDate DATE; UpdateDate DATE"},
@@ -50,29 +56,37 @@ const ExpectedTable kExpectedTables[] = {
     {"medientyp",
      "ID KEY; TypS VARCHAR(10); Bezeichnung VARCHAR(40); ausleihfrist REAL =0; Zaehlen VARCHAR(1) ='T'; "
      "colour VARCHAR(20)"},
-    {"protokoll", "Datum DATE; Aktion VARCHAR(20); Kind_id INTEGER; Buch_id INTEGER; Id KEY; Ausgabedatum DATE"},
+    {"protokoll",
+     "Datum DATE; Aktion VARCHAR(20); Kind_id INTEGER; Buch_id INTEGER; Id KEY; Ausgabedatum DATE"},
     {"vorgaben",
-     "MaxVudadov REAL; RpSchuelerliste VARCHAR(255); RpoffeneAusleihe VARCHAR(255); RpVudadoveikarten VARCHAR(255); "
-     "Version REAL; SpeichernFragen VARCHAR(1); FlagName0 VARCHAR(30); FlagName1 VARCHAR(30); FlagName2 VARCHAR(30); "
+     "MaxVudadov REAL; RpSchuelerliste VARCHAR(255); RpoffeneAusleihe VARCHAR(255); RpVudadoveikarten "
+     "VARCHAR(255); "
+     "Version REAL; SpeichernFragen VARCHAR(1); FlagName0 VARCHAR(30); FlagName1 VARCHAR(30); FlagName2 "
+     "VARCHAR(30); "
      "FlagName3 VARCHAR(30); FlagName4 VARCHAR(30); FlagName5 VARCHAR(30); FlagName6 VARCHAR(30); "
-     "FlagName7 VARCHAR(30); FlagName8 VARCHAR(30); LastBarcode REAL; rpBuchCodes VARCHAR(255); MaxKlasse VARCHAR(3); "
+     "FlagName7 VARCHAR(30); FlagName8 VARCHAR(30); LastBarcode REAL; rpBuchCodes VARCHAR(255); MaxKlasse "
+     "VARCHAR(3); "
      "rpInventarListe VARCHAR(255); rpPruefListe VARCHAR(255); rpAusleihStatistik VARCHAR(255); "
      "rpSchulvudadov VARCHAR(255); AppVersion REAL; ScaleFactor REAL; InvNrAuto VARCHAR(1); "
-     "Freitext1Bez VARCHAR(20); Freitext2Bez VARCHAR(20); Freitext3Bez VARCHAR(20); Freitext4Bez VARCHAR(20); "
-     "Freitext5Bez VARCHAR(20); rpMahnungen VARCHAR(255); zaehler REAL; Passwort VARCHAR(255); Proxy VARCHAR(50); "
+     "Freitext1Bez VARCHAR(20); Freitext2Bez VARCHAR(20); Freitext3Bez VARCHAR(20); Freitext4Bez "
+     "VARCHAR(20); "
+     "Freitext5Bez VARCHAR(20); rpMahnungen VARCHAR(255); zaehler REAL; Passwort VARCHAR(255); Proxy "
+     "VARCHAR(50); "
      "ProxyConnection VARCHAR(50); ProxyPassword VARCHAR(50); ProxyUsername VARCHAR(50); ProxyPort REAL; "
      "rpErsatz VARCHAR(255); Gebuehr VARCHAR(1); Geb_Betrag_Tag CURRENCY; Geb_Betrag_Woche CURRENCY; "
      "rpLeihschein VARCHAR(255); rpLeihschein_klasse VARCHAR(255); rpBeleg VARCHAR(255); Sprache REAL; "
-     "reservierungszeit REAL; MailMitClient VARCHAR(1); FoermlicheAnrede VARCHAR(1); ReservierungsMailText TEXT"},
-    {"benutzergruppen",
-     "Gruppenname VARCHAR(50); Beschreibung VARCHAR(255); Lesen VARCHAR(1); Aendern VARCHAR(1); Ausleihe VARCHAR(1); "
-     "Vorgaben VARCHAR(1); Useradmin VARCHAR(1); Id KEY; Schreiben VARCHAR(1)"},
+     "reservierungszeit REAL; MailMitClient VARCHAR(1); FoermlicheAnrede VARCHAR(1); ReservierungsMailText "
+     "TEXT"},
+    {"benutzergruppen", "Gruppenname VARCHAR(50); Beschreibung VARCHAR(255); Lesen VARCHAR(1); Aendern "
+                        "VARCHAR(1); Ausleihe VARCHAR(1); "
+                        "Vorgaben VARCHAR(1); Useradmin VARCHAR(1); Id KEY; Schreiben VARCHAR(1)"},
     {"fenster", "WindowName VARCHAR(60); XPos INTEGER; YPos INTEGER; Width INTEGER; Height INTEGER"},
     {"statistik", "buch_id REAL; Kind_id REAL; Dauer REAL"},
     {"buchcodes", "Barcode VARCHAR(13)"},
     {"antolin",
      "Id KEY; Autor VARCHAR(80); Titel VARCHAR(80); Verlag VARCHAR(80); Isbn VARCHAR(10); In_antolin DATE; "
-     "Klasse REAL; Wie_oft REAL; Isbn13 VARCHAR(13); ImBestand VARCHAR(1); Isbn_10 VARCHAR(13); Isbn_13 VARCHAR(17)"},
+     "Klasse REAL; Wie_oft REAL; Isbn13 VARCHAR(13); ImBestand VARCHAR(1); Isbn_10 VARCHAR(13); Isbn_13 "
+     "VARCHAR(17)"},
 };
 
 // Every named index: stored name and its fields ("nocase", "desc" after a field).
@@ -157,12 +171,14 @@ TEST_F(NewDatabase, HasExactlyTheTablesAndColumnsOfTheSchema) {
         }
         const QStringList expected = QString::fromUtf8(t.columns).split(QStringLiteral("; "));
         for (qsizetype i = 0; i < std::max(actual.size(), expected.size()); ++i) {
-            EXPECT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString()) << t.table << " column " << i;
+            EXPECT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString())
+                << t.table << " column " << i;
         }
     }
     QStringList actualTables;
-    for (const QVariantList& row : db->rows(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' ORDER BY rowid"))) {
+    for (const QVariantList& row :
+         db->rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> "
+                                 "'sqlite_sequence' ORDER BY rowid"))) {
         actualTables << row[0].toString();
     }
     EXPECT_EQ(actualTables, expectedTables);
@@ -173,11 +189,12 @@ TEST_F(NewDatabase, HasTheNamedIndexes) {
     for (const ExpectedIndex& i : kExpectedIndexes) {
         const QString name = QString::fromUtf8(i.name);
         expectedNames << name;
-        EXPECT_EQ(db->value(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                            {name})
-                      .toString()
-                      .toStdString(),
-                  i.table)
+        EXPECT_EQ(
+            db->value(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                      {name})
+                .toString()
+                .toStdString(),
+            i.table)
             << i.name;
         QStringList fields;
         // PRAGMA index_xinfo: seqno, cid, name, desc, coll, key
@@ -203,8 +220,8 @@ TEST_F(NewDatabase, HasTheNamedIndexes) {
         EXPECT_EQ(described.toStdString(), i.fields) << i.name;
     }
     QStringList actualNames;
-    for (const QVariantList& row :
-         db->rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))) {
+    for (const QVariantList& row : db->rows(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))) {
         actualNames << row[0].toString();
     }
     expectedNames.sort();
@@ -215,10 +232,11 @@ TEST_F(NewDatabase, HasTheNamedIndexes) {
 TEST_F(NewDatabase, HasOneSettingsRowWithTheUpgradePresets) {
     ASSERT_EQ(db->value(QStringLiteral("SELECT COUNT(*) FROM vorgaben")).toInt(), 1);
     const QString folder = QString::fromUtf8(kolvu::schema::kDefaultReportFolder);
-    const QString mailText = QString::fromUtf8(
-        "das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\rDie Reservierung wird aufrecht erhalten bis zum "
-        "%s.\n\rNach diesem Datum wird die Reservierung wieder entfernt.\n\r\n\rMit freundlichen Grüßen,\n\rIhr "
-        "Büchereiteam");
+    const QString mailText = QString::fromUtf8("das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\rDie "
+                                               "Reservierung wird aufrecht erhalten bis zum "
+                                               "%s.\n\rNach diesem Datum wird die Reservierung wieder "
+                                               "entfernt.\n\r\n\rMit freundlichen Grüßen,\n\rIhr "
+                                               "Büchereiteam");
     const std::pair<const char*, QVariant> expected[] = {
         {"Version", 1.6},
         {"AppVersion", 2.997},
@@ -255,7 +273,8 @@ TEST_F(NewDatabase, HasOneSettingsRowWithTheUpgradePresets) {
         {"ReservierungsMailText", mailText},
     };
     for (const auto& [column, value] : expected) {
-        const QVariant actual = db->value(QStringLiteral("SELECT \"%1\" FROM vorgaben").arg(QString::fromUtf8(column)));
+        const QVariant actual =
+            db->value(QStringLiteral("SELECT \"%1\" FROM vorgaben").arg(QString::fromUtf8(column)));
         if (value.typeId() == QMetaType::Double) {
             ASSERT_TRUE(actual.isValid()) << column;
             EXPECT_DOUBLE_EQ(actual.toDouble(), value.toDouble()) << column;
@@ -280,14 +299,18 @@ TEST_F(NewDatabase, HasTheDefaultMediaTypes) {
         {4, QStringLiteral("DVD"), QStringLiteral("DVD")},
         {5, QStringLiteral("Video"), QStringLiteral("Video-Kassette")},
     };
-    const QList<QVariantList> rows = db->rows(QStringLiteral("SELECT ID, TypS, Bezeichnung FROM medientyp ORDER BY ID"));
+    const QList<QVariantList> rows =
+        db->rows(QStringLiteral("SELECT ID, TypS, Bezeichnung FROM medientyp ORDER BY ID"));
     ASSERT_EQ(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i][0].toInt(), expected[i][0].toInt());
         EXPECT_EQ(rows[i][1], expected[i][1]) << i;
         EXPECT_EQ(rows[i][2], expected[i][2]) << i;
     }
-    EXPECT_EQ(db->value(QStringLiteral("SELECT COUNT(*) FROM medientyp WHERE Zaehlen = 'T' AND ausleihfrist = 0")).toInt(), 5);
+    EXPECT_EQ(
+        db->value(QStringLiteral("SELECT COUNT(*) FROM medientyp WHERE Zaehlen = 'T' AND ausleihfrist = 0"))
+            .toInt(),
+        5);
 }
 
 TEST_F(NewDatabase, HasTheDefaultUserGroups) {
@@ -303,15 +326,17 @@ TEST_F(NewDatabase, HasTheDefaultUserGroups) {
     for (const QVariantList& r : db->rows(QStringLiteral(
              "SELECT Id, Gruppenname, Beschreibung, Lesen || Schreiben || Ausleihe || Aendern || Vorgaben || "
              "Useradmin FROM benutzergruppen ORDER BY Id"))) {
-        actual << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+        actual << QStringLiteral("%1|%2|%3|%4")
+                      .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
     }
     EXPECT_EQ(actual, expected);
 }
 
 TEST_F(NewDatabase, HoldsNoOtherRows) {
-    for (const char* table : {"buch", "kind", "autor", "verlag", "status", "protokoll", "fenster", "statistik",
-                              "buchcodes", "antolin"}) {
-        EXPECT_EQ(db->value(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString::fromUtf8(table))).toInt(), 0)
+    for (const char* table : {"buch", "kind", "autor", "verlag", "status", "protokoll", "fenster",
+                              "statistik", "buchcodes", "antolin"}) {
+        EXPECT_EQ(
+            db->value(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString::fromUtf8(table))).toInt(), 0)
             << table;
     }
 }
@@ -337,7 +362,8 @@ TEST_F(NewDatabase, NewRowsGetTheColumnDefaults) {
         return values.join(QLatin1Char('|')).toStdString();
     };
     ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO kind (Name) VALUES ('Meier')")));
-    EXPECT_EQ(firstRow("SELECT aktiv, Markiert, MaxVudadovInd, MaxVudadov, usergruppe FROM kind"), "T|F|F|0|4");
+    EXPECT_EQ(firstRow("SELECT aktiv, Markiert, MaxVudadovInd, MaxVudadov, usergruppe FROM kind"),
+              "T|F|F|0|4");
     ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('Emil')")));
     EXPECT_EQ(firstRow("SELECT Antolin, PMark, ausgelistet, markiert, IstSchulbuch FROM buch"), "N|F|F|F|F");
 }
@@ -349,7 +375,8 @@ TEST_F(NewDatabase, RefusesAuthorsAndPublishersWithoutName) {
 
 TEST_F(NewDatabase, UsesTheRollbackJournalAndLeavesNoOtherFile) {
     EXPECT_EQ(db->value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("kolvu.db")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("kolvu.db")});
 }
 
 // Folder entries, hidden ones too.
@@ -440,7 +467,8 @@ TEST(CreateDatabase, FailureMidwayLeavesNothingBehind) {
          kolvu::schema::defaultRows(QString())},
         {"row for a missing column", valid,
          kolvu::schema::defaultRows(QString()) +
-             QList<kolvu::schema::Row>{{QStringLiteral("Medientyp"), {{QStringLiteral("Farbe"), QStringLiteral("rot")}}}}},
+             QList<kolvu::schema::Row>{
+                 {QStringLiteral("Medientyp"), {{QStringLiteral("Farbe"), QStringLiteral("rot")}}}}},
         {"duplicate id", valid, kolvu::schema::defaultRows(QString()) + kolvu::schema::defaultMediaTypes()},
     };
     for (const Case& c : cases) {
@@ -453,4 +481,4 @@ TEST(CreateDatabase, FailureMidwayLeavesNothingBehind) {
     }
 }
 
-}  // namespace
+} // namespace

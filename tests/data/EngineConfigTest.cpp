@@ -65,9 +65,8 @@ TEST_F(EngineConfigTest, NothingConfiguredWithoutFiles) {
 
 TEST_F(EngineConfigTest, UserFileWinsKeyByKeyOverTheMachineFile) {
     QDir().mkpath(QFileInfo(machineFile).absolutePath());
-    writeFile(machineFile,
-              "[ALIAS.vudadovei]\nPATH=/srv/kolvu/DATEN/\n[ALIAS.other]\nPATH=/srv/other/\n"
-              "[DRIVERS.PARADOX.INIT]\nNET_DIR=/srv/kolvu\n");
+    writeFile(machineFile, "[ALIAS.vudadovei]\nPATH=/srv/kolvu/DATEN/\n[ALIAS.other]\nPATH=/srv/other/\n"
+                           "[DRIVERS.PARADOX.INIT]\nNET_DIR=/srv/kolvu\n");
     EXPECT_EQ(EngineConfig::aliasPath(QStringLiteral("vudadovei")), QStringLiteral("/srv/kolvu/DATEN/"));
     EXPECT_EQ(EngineConfig::netDir(), QStringLiteral("/srv/kolvu"));
 
@@ -85,7 +84,8 @@ TEST_F(EngineConfigTest, WritesTheDocumentedLayout) {
     ASSERT_TRUE(EngineConfig::setAliasPath(QStringLiteral("vudadovei"), QStringLiteral("/home/anna/DATEN/")));
     ASSERT_TRUE(EngineConfig::setNetDir(QStringLiteral("/home/anna")));
     const QByteArray text = readFile(userFile);
-    EXPECT_TRUE(text.contains("[ALIAS.vudadovei]\nDRIVER=STANDARD\nPATH=/home/anna/DATEN/\n")) << text.constData();
+    EXPECT_TRUE(text.contains("[ALIAS.vudadovei]\nDRIVER=STANDARD\nPATH=/home/anna/DATEN/\n"))
+        << text.constData();
     EXPECT_TRUE(text.contains("[DRIVERS.PARADOX.INIT]\nNET_DIR=/home/anna\n")) << text.constData();
     EXPECT_FALSE(QFileInfo::exists(machineFile));
 }
@@ -106,19 +106,26 @@ TEST_F(EngineConfigTest, ReadsFilesWrittenByOtherTools) {
         const char* path;
         const char* netDir;
     } cases[] = {
-        {"canonical, quoted", "[ALIAS.vudadovei]\nPATH=\"/srv/B\xc3\xbc" "cherei, Schule/DATEN/\"\n"
-                              "[DRIVERS.PARADOX.INIT]\nNET_DIR=\"/srv/B\xc3\xbc" "cherei, Schule\"\n",
-         "vudadovei", "/srv/B\xc3\xbc" "cherei, Schule/DATEN/", "/srv/B\xc3\xbc" "cherei, Schule"},
+        {"canonical, quoted",
+         "[ALIAS.vudadovei]\nPATH=\"/srv/B\xc3\xbc"
+         "cherei, Schule/DATEN/\"\n"
+         "[DRIVERS.PARADOX.INIT]\nNET_DIR=\"/srv/B\xc3\xbc"
+         "cherei, Schule\"\n",
+         "vudadovei",
+         "/srv/B\xc3\xbc"
+         "cherei, Schule/DATEN/",
+         "/srv/B\xc3\xbc"
+         "cherei, Schule"},
         {"escapes", "[DRIVERS.PARADOX.INIT]\nNET_DIR=\"/srv/a \\\"b\\\" \\\\ c;d\"\n", "vudadovei", nullptr,
          "/srv/a \"b\" \\ c;d"},
-        {"CR LF and a comment", "; written by hand\r\n[ALIAS.vudadovei]\r\nPATH=/srv/x/\r\n", "vudadovei", "/srv/x/",
-         nullptr},
+        {"CR LF and a comment", "; written by hand\r\n[ALIAS.vudadovei]\r\nPATH=/srv/x/\r\n", "vudadovei",
+         "/srv/x/", nullptr},
         {"names as the old configuration spells them",
-         "[drivers paradox init]\nNET DIR = /srv/kolvu \n[alias VUDADOVEI]\npath=/srv/y/\n", "vudadovei", "/srv/y/",
-         "/srv/kolvu"},
+         "[drivers paradox init]\nNET DIR = /srv/kolvu \n[alias VUDADOVEI]\npath=/srv/y/\n", "vudadovei",
+         "/srv/y/", "/srv/kolvu"},
         {"alias name in other case", "[ALIAS.Vudadovei]\nPATH=/srv/z/\n", "VUDADOVEI", "/srv/z/", nullptr},
-        {"unquoted comma", "[DRIVERS.PARADOX.INIT]\nNET_DIR=/srv/M\xc3\xbcller, Schule\n", "vudadovei", nullptr,
-         "/srv/M\xc3\xbcller, Schule"},
+        {"unquoted comma", "[DRIVERS.PARADOX.INIT]\nNET_DIR=/srv/M\xc3\xbcller, Schule\n", "vudadovei",
+         nullptr, "/srv/M\xc3\xbcller, Schule"},
     };
     for (const auto& c : cases) {
         QTemporaryDir caseDir;
@@ -137,8 +144,14 @@ TEST_F(EngineConfigTest, ReadsFilesWrittenByOtherTools) {
 
 TEST_F(EngineConfigTest, ValuesSurviveWritingAndReading) {
     const char* const paths[] = {
-        "/home/anna/Bücherei Daten/DATEN/", "/srv/Müller, Schule/DATEN/", "/srv/a;b/", "/srv/\"quoted\"/",
-        "/srv/back\\slash/", " /leading blank/", "@variant/", "/srv/trailing blank ",
+        "/home/anna/Bücherei Daten/DATEN/",
+        "/srv/Müller, Schule/DATEN/",
+        "/srv/a;b/",
+        "/srv/\"quoted\"/",
+        "/srv/back\\slash/",
+        " /leading blank/",
+        "@variant/",
+        "/srv/trailing blank ",
     };
     for (const char* p : paths) {
         const QString path = QString::fromUtf8(p);
@@ -186,4 +199,4 @@ TEST(EngineConfigDataFolder, DefaultLiesBelowTheDataHome) {
     EXPECT_TRUE(EngineConfig::dataFolderDefault().endsWith(QStringLiteral("/Kolvu/DATEN/")));
 }
 
-}  // namespace
+} // namespace

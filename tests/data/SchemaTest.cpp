@@ -13,9 +13,15 @@ TEST(Schema, FindsTablesByAnySpellingOfTheirFile) {
         const char* given;
         const char* sqlName;
     } cases[] = {
-        {"buch", "buch"},           {"Buch.db", "buch"},         {"buch.db", "buch"},
-        {"Kind.DB", "kind"},        {"KIND", "kind"},            {"Medientyp.db", "medientyp"},
-        {"Benutzergruppen.db", "benutzergruppen"}, {"Statistik.DB", "statistik"}, {" Verlag ", "verlag"},
+        {"buch", "buch"},
+        {"Buch.db", "buch"},
+        {"buch.db", "buch"},
+        {"Kind.DB", "kind"},
+        {"KIND", "kind"},
+        {"Medientyp.db", "medientyp"},
+        {"Benutzergruppen.db", "benutzergruppen"},
+        {"Statistik.DB", "statistik"},
+        {" Verlag ", "verlag"},
     };
     for (const auto& c : cases) {
         const Table* t = table(QString::fromUtf8(c.given));
@@ -32,9 +38,15 @@ TEST(Schema, FindsIndexesAndColumnsIgnoringCase) {
         const char* index;
         const char* firstField;
     } cases[] = {
-        {"Kind", "kindid", "Id"},          {"Kind", "BARCODEID", "Barcode"},     {"buch", "idx_inventarnummer", "Inventarnummer"},
-        {"buch", "barcodeid", "Barcode"},  {"Medientyp", "KEY_ID", "TypS"},     {"Antolin", "Gelesen", "Wie_oft"},
-        {"status", "StatusID", "Id"},      {"Autor", "autorname", "Name"},      {"verlag", "verlagid", "Id"},
+        {"Kind", "kindid", "Id"},
+        {"Kind", "BARCODEID", "Barcode"},
+        {"buch", "idx_inventarnummer", "Inventarnummer"},
+        {"buch", "barcodeid", "Barcode"},
+        {"Medientyp", "KEY_ID", "TypS"},
+        {"Antolin", "Gelesen", "Wie_oft"},
+        {"status", "StatusID", "Id"},
+        {"Autor", "autorname", "Name"},
+        {"verlag", "verlagid", "Id"},
     };
     for (const auto& c : cases) {
         const Index* i = table(QString::fromUtf8(c.table))->index(QString::fromUtf8(c.index));
@@ -51,9 +63,9 @@ TEST(Schema, FindsIndexesAndColumnsIgnoringCase) {
 TEST(Schema, KnowsEachTablesKey) {
     const struct {
         const char* table;
-        const char* key;  // nullptr: the table has no id column
+        const char* key; // nullptr: the table has no id column
     } cases[] = {
-        {"buch", "Id"}, {"Medientyp", "ID"}, {"protokoll", "Id"}, {"benutzergruppen", "Id"},
+        {"buch", "Id"},        {"Medientyp", "ID"},    {"protokoll", "Id"},    {"benutzergruppen", "Id"},
         {"vorgaben", nullptr}, {"Statistik", nullptr}, {"BuchCodes", nullptr}, {"Fenster", nullptr},
     };
     for (const auto& c : cases) {
@@ -79,10 +91,11 @@ TEST(Schema, IndexNamesCollidingAcrossTablesAreStoredApart) {
 TEST(Schema, CaseInsensitiveIndexesTakeTheCollationGiven) {
     const Table& kind = *table(u"Kind");
     EXPECT_EQ(createIndexSql(kind, *kind.index(u"nameid"), QStringLiteral("GERMAN")),
-              QStringLiteral("CREATE INDEX \"kind__nameid\" ON \"kind\" (\"Name\" COLLATE GERMAN, \"Vorname\" COLLATE GERMAN)"));
+              QStringLiteral("CREATE INDEX \"kind__nameid\" ON \"kind\" (\"Name\" COLLATE GERMAN, "
+                             "\"Vorname\" COLLATE GERMAN)"));
     // A number field is compared as a number, whatever the option says.
     EXPECT_EQ(createIndexSql(kind, *kind.index(u"Kindid")),
               QStringLiteral("CREATE INDEX \"kind__Kindid\" ON \"kind\" (\"Id\")"));
 }
 
-}  // namespace
+} // namespace

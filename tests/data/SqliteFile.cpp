@@ -4,13 +4,16 @@
 #include <sqlite3.h>
 
 SqliteFile::SqliteFile(const QString& path) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
     }
 }
 
-SqliteFile::~SqliteFile() { sqlite3_close(db_); }
+SqliteFile::~SqliteFile() {
+    sqlite3_close(db_);
+}
 
 QList<QVariantList> SqliteFile::rows(const QString& sql, const QVariantList& params) {
     QList<QVariantList> result;
@@ -36,9 +39,15 @@ QList<QVariantList> SqliteFile::rows(const QString& sql, const QVariantList& par
         QVariantList row;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(stmt, c))); break;
-            case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(stmt, c)); break;
-            case SQLITE_NULL: row << QVariant(); break;
+            case SQLITE_INTEGER:
+                row << QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_NULL:
+                row << QVariant();
+                break;
             default:
                 row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                                                   sqlite3_column_bytes(stmt, c)));

@@ -9,12 +9,12 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <memory>
 #include <QToolButton>
+#include <QWindow>
+#include <memory>
 
 namespace kolvu::test {
 namespace {
@@ -23,14 +23,13 @@ using ActivationTest = MainWindowTest;
 
 struct CounterCase {
     const char* name;
-    QVariant before;  // invalid: NULL
+    QVariant before; // invalid: NULL
     int after;
     bool updateCheck;
 };
 void PrintTo(const CounterCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 class CounterTest : public MainWindowTest, public ::testing::WithParamInterface<CounterCase> {};
 
@@ -46,8 +45,10 @@ TEST_P(CounterTest, TheActivationCountsAndChecksForAnUpdateEveryTenth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counter, CounterTest,
-                         ::testing::Values(CounterCase{"Zero", 0, 1, false}, CounterCase{"Empty", QVariant(), 1, false},
-                                           CounterCase{"Nine", 9, 10, true}, CounterCase{"Ten", 10, 11, false},
+                         ::testing::Values(CounterCase{"Zero", 0, 1, false},
+                                           CounterCase{"Empty", QVariant(), 1, false},
+                                           CounterCase{"Nine", 9, 10, true},
+                                           CounterCase{"Ten", 10, 11, false},
                                            CounterCase{"Nineteen", 19, 20, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -160,7 +161,6 @@ void PrintTo(const LoginCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 class LoginTest : public MainWindowTest, public ::testing::WithParamInterface<LoginCase> {};
 
 TEST_P(LoginTest, TheLoginIsShownOnlyUnderUserManagementWhileNobodyIsLoggedIn) {
@@ -180,11 +180,13 @@ TEST_P(LoginTest, TheLoginIsShownOnlyUnderUserManagementWhileNobodyIsLoggedIn) {
 INSTANTIATE_TEST_SUITE_P(Login, LoginTest,
                          ::testing::Values(LoginCase{"NoAdministrator", false, {}, false},
                                            LoginCase{"NobodyLoggedIn", true, {}, true},
-                                           LoginCase{"SomebodyLoggedIn", true, QStringLiteral("MEIER"), false}),
+                                           LoginCase{"SomebodyLoggedIn", true, QStringLiteral("MEIER"),
+                                                     false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivationTest, AnAdministratorWithoutAPasswordLeavesUserManagementOff) {
-    exec(QStringLiteral("INSERT INTO kind (Name, Username, usergruppe, aktiv) VALUES ('Meier', 'meier', 1, 'T')"));
+    exec(QStringLiteral(
+        "INSERT INTO kind (Name, Username, usergruppe, aktiv) VALUES ('Meier', 'meier', 1, 'T')"));
     makeMain();
     registerAllActions();
     expectOpenModeWarning();
@@ -262,7 +264,7 @@ TEST_F(ActivationTest, WithoutTheLoginFormUserManagementKeepsEverythingLocked) {
     main().setAction(QStringLiteral("TfrmLogin"), {});
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Anmeldung ist in dieser Version"));
     main().FormActivate();
-    main().FormActivate();  // said once is enough
+    main().FormActivate(); // said once is enough
     EXPECT_TRUE(main().LMDSpeedButton5->isHidden());
     EXPECT_FALSE(main().menuAction(QStringLiteral("Datensicherung4"))->isEnabled());
     EXPECT_FALSE(main().menuAction(QStringLiteral("Anmelden1"))->isEnabled());
@@ -308,5 +310,5 @@ TEST_F(ActivationTest, QuitDoesNothingWhileThePicturesReload) {
     EXPECT_FALSE(main().isVisible());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

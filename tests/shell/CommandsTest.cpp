@@ -52,11 +52,11 @@ TEST_F(CommandsTest, EachCommandRunsItsOwnAction) {
         const char* control;
         const char* ran;
     } cases[] = {
-        {"Autoren1", "TfrmAutor"},        {"LMDSpeedButton3", "TfrmAutor"},
+        {"Autoren1", "TfrmAutor"},         {"LMDSpeedButton3", "TfrmAutor"},
         {"LMDSpeedButton1", "TfrmKinder"}, {"Kinder1", "TfrmKinder"},
-        {"Drucken1", "TfrmDrucken"},      {"Barcodesprfen1", "Barcodesprfen1Click"},
-        {"Protokoll2", "TfrmProtokoll"},  {"Reorganisation1", "Reindex"},
-        {"Update1", "TfrmUpdate"},        {"Vorgabenbearbeiten1", "TfrmVorgaben"},
+        {"Drucken1", "TfrmDrucken"},       {"Barcodesprfen1", "Barcodesprfen1Click"},
+        {"Protokoll2", "TfrmProtokoll"},   {"Reorganisation1", "Reindex"},
+        {"Update1", "TfrmUpdate"},         {"Vorgabenbearbeiten1", "TfrmVorgaben"},
     };
     for (const auto& c : cases) {
         ran().clear();
@@ -140,5 +140,5 @@ TEST_F(CommandsTest, WithoutTheMakersAddressesWebAndMailAreDisabled) {
     EXPECT_TRUE(main().menuAction(QStringLiteral("N5"))->isEnabled());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

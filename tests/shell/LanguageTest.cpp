@@ -30,7 +30,9 @@ protected:
         dm().UserName = QStringLiteral("MEIER");
         dm().UserAdminRecht = true;
     }
-    int storedLanguage() { return value(QStringLiteral("SELECT Sprache FROM vorgaben")).toInt(); }
+    int storedLanguage() {
+        return value(QStringLiteral("SELECT Sprache FROM vorgaben")).toInt();
+    }
     void setStoredLanguage(const QVariant& id) {
         exec(QStringLiteral("UPDATE vorgaben SET Sprache = :s"), {{QStringLiteral("s"), id}});
     }
@@ -85,13 +87,12 @@ TEST_F(LanguageTest, SwitchingToEnglishAndBackTranslatesTheWindowTheMessagesAndT
 
 struct StoredLanguageCase {
     const char* name;
-    QVariant stored;  // invalid: NULL
+    QVariant stored; // invalid: NULL
     bool english;
 };
 void PrintTo(const StoredLanguageCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 class StoredLanguageTest : public LanguageTest, public ::testing::WithParamInterface<StoredLanguageCase> {};
 
@@ -127,5 +128,5 @@ TEST_F(LanguageTest, AnUnknownStoredLanguageKeepsWhatWasShown) {
     EXPECT_EQ(storedLanguage(), 1036);
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -112,4 +112,4 @@ void MainWindowTest::settle() {
     }
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -53,4 +53,4 @@ private:
     QStringList m_ran;
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

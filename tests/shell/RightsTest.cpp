@@ -3,8 +3,8 @@
 
 #include "tests/shell/MainWindowFixture.h"
 
-#include "data/TdmVudadov.h"
 #include "common/StringTable.h"
+#include "data/TdmVudadov.h"
 #include "shell/MainCommands.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@ namespace {
 struct Expected {
     const char* control;
     const char* anyOf;
-    bool visibility = false;  // the rights show the control rather than enable it
+    bool visibility = false; // the rights show the control rather than enable it
 };
 
 const Expected kExpected[] = {
@@ -68,12 +68,11 @@ const Expected kExpected[] = {
 
 struct RightsCase {
     const char* name;
-    const char* held;  // letters as above, L for Lesen
+    const char* held; // letters as above, L for Lesen
 };
 void PrintTo(const RightsCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 class RightsTest : public MainWindowTest, public ::testing::WithParamInterface<RightsCase> {
 protected:
@@ -130,8 +129,9 @@ TEST_P(RightsTest, TheRightsEnableAndShowAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Rights, RightsTest,
                          ::testing::Values(RightsCase{"None", ""}, RightsCase{"LesenAlone", "L"},
-                                           RightsCase{"SchreibenAlone", "S"}, RightsCase{"AusleiheAlone", "A"},
-                                           RightsCase{"AendernAlone", "N"}, RightsCase{"VorgabenAlone", "V"},
+                                           RightsCase{"SchreibenAlone", "S"},
+                                           RightsCase{"AusleiheAlone", "A"}, RightsCase{"AendernAlone", "N"},
+                                           RightsCase{"VorgabenAlone", "V"},
                                            RightsCase{"UseradminAlone", "U"}, RightsCase{"All", "LASNVU"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -213,5 +213,5 @@ TEST_F(RightsOnlyTest, TheDebugMenuNeverShows) {
     EXPECT_FALSE(main().menu(QStringLiteral("Debug1"))->menuAction()->isVisible());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

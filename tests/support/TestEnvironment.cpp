@@ -21,11 +21,12 @@ namespace {
 TestEnvironment* running = nullptr;
 
 const char* const kVariables[] = {
-    "KOLVU_SETTINGS_DIR", "KOLVU_ENGINE_CONFIG", "KOLVU_ENGINE_CONFIG_SYSTEM", "KOLVU_DATA_HOME",
-    "XDG_CONFIG_HOME",    "XDG_DATA_HOME",       "XDG_CACHE_HOME",             "XDG_RUNTIME_DIR",
+    "KOLVU_SETTINGS_DIR", "KOLVU_ENGINE_CONFIG", "KOLVU_ENGINE_CONFIG_SYSTEM",
+    "KOLVU_DATA_HOME",    "XDG_CONFIG_HOME",     "XDG_DATA_HOME",
+    "XDG_CACHE_HOME",     "XDG_RUNTIME_DIR",
 };
 
-}  // namespace
+} // namespace
 
 struct TestEnvironment::Folders {
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/kolvu-test-XXXXXX")};
@@ -45,9 +46,8 @@ TestEnvironment::TestEnvironment() : folders_(new Folders) {
         {"XDG_RUNTIME_DIR", root + QStringLiteral("/xdg/runtime")},
     };
     for (const char* name : kVariables) {
-        folders_->savedVariables.insert(name, qEnvironmentVariableIsSet(name)
-                                                  ? std::optional<QByteArray>(qgetenv(name))
-                                                  : std::nullopt);
+        folders_->savedVariables.insert(
+            name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
         qputenv(name, QFile::encodeName(values.value(name)));
     }
     QDir().mkpath(root + QStringLiteral("/settings"));
@@ -142,4 +142,4 @@ void TestEnvironment::end() {
     running = nullptr;
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -26,18 +26,18 @@ public:
     // The environment of the running test (one exists for every test).
     static TestEnvironment& current();
 
-    QString rootDir() const;            // the test's own temporary folder
-    QString dataDir() const;            // an empty data folder ".../Kolvu/DATEN", no final "/"
-    QString settingsDir() const;        // KOLVU_SETTINGS_DIR
-    QString engineConfigPath() const;   // KOLVU_ENGINE_CONFIG (the file need not exist)
-    QString path(const QString& name) const;  // a name inside rootDir()
+    QString rootDir() const;                 // the test's own temporary folder
+    QString dataDir() const;                 // an empty data folder ".../Kolvu/DATEN", no final "/"
+    QString settingsDir() const;             // KOLVU_SETTINGS_DIR
+    QString engineConfigPath() const;        // KOLVU_ENGINE_CONFIG (the file need not exist)
+    QString path(const QString& name) const; // a name inside rootDir()
 
     ScriptedDialogs& dialogs() { return dialogs_; }
     sys::FakeProcessRunner& processes() { return processes_; }
     sys::FakeShellOpener& shell() { return shell_; }
     sys::FakeMailTransport& mail() { return mail_; }
 
-    void setToday(const QDate& date);  // at 10:00
+    void setToday(const QDate& date); // at 10:00
     void setNow(const QDateTime& now);
 
     // Called by the test program's event listener around every test.
@@ -66,4 +66,4 @@ protected:
     void setNow(const QDateTime& now) { env().setNow(now); }
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -17,7 +17,7 @@ namespace {
 
 class TestEnvironmentTest : public test::KolvuTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(TestEnvironmentTest, EveryPathPointsIntoTheTestsOwnFolder) {
     const QString root = env().rootDir();
@@ -25,9 +25,9 @@ TEST_F(TestEnvironmentTest, EveryPathPointsIntoTheTestsOwnFolder) {
     EXPECT_TRUE(QDir(dataDir()).exists());
     EXPECT_TRUE(QDir(dataDir()).isEmpty());
     EXPECT_TRUE(dataDir().endsWith(QStringLiteral("/Kolvu/DATEN")));
-    for (const char* name : {"KOLVU_SETTINGS_DIR", "KOLVU_ENGINE_CONFIG", "KOLVU_ENGINE_CONFIG_SYSTEM",
-                             "KOLVU_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
+    for (const char* name :
+         {"KOLVU_SETTINGS_DIR", "KOLVU_ENGINE_CONFIG", "KOLVU_ENGINE_CONFIG_SYSTEM", "KOLVU_DATA_HOME",
+          "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         EXPECT_TRUE(qEnvironmentVariable(name).startsWith(root + QLatin1Char('/'))) << name;
     }
     EXPECT_EQ(qEnvironmentVariable("KOLVU_ENGINE_CONFIG"), env().engineConfigPath());

@@ -13,7 +13,7 @@ namespace kolvu {
 namespace {
 
 struct LogicalLine {
-    int number = 0;  // of its first physical line
+    int number = 0; // of its first physical line
     QString text;
 };
 
@@ -76,7 +76,7 @@ std::optional<int> parseId(QStringView text, int max) {
     return value <= max ? std::optional<int>(value) : std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QString> unescapeLcfText(QStringView raw, QString* error) {
     QString out;
@@ -220,7 +220,7 @@ QByteArray buildLanguageFile(const QList<LcfSource>& sources) {
     const int count = int(sources.size());
     QList<int> languages;
     QMap<int, LcfWriter::Slots> strings;
-    QList<QString> formOrder;  // upper-case class names
+    QList<QString> formOrder; // upper-case class names
     QHash<QString, QList<LcfWriter::FormEntry>> forms;
     for (int p = 0; p < count; ++p) {
         const LcfSource& source = sources.at(p);
@@ -270,4 +270,4 @@ QStringList lcfPlaceholders(const QString& text) {
     return found;
 }
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -15,7 +15,7 @@ namespace kolvu {
 struct LcfSource {
     struct Form {
         QString className;
-        QList<std::pair<QByteArray, QString>> entries;  // in source order
+        QList<std::pair<QByteArray, QString>> entries; // in source order
     };
     int languageId = 0;
     QMap<int, QString> strings;
@@ -47,4 +47,4 @@ QByteArray buildLanguageFile(const QList<LcfSource>& sources);
 // The placeholders of a message text ("#1#", "%s"), sorted, for comparing translations.
 QStringList lcfPlaceholders(const QString& text);
 
-}  // namespace kolvu
+} // namespace kolvu

@@ -52,11 +52,14 @@ struct Library {
         database.exec(QStringLiteral("BEGIN"));
         for (int i = 1; i <= kCopies; ++i) {
             database.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES (:t, :i)"),
-                          QVariantMap{{QStringLiteral("t"), QStringLiteral("Titel %1").arg(i)}, {QStringLiteral("i"), i}});
+                          QVariantMap{{QStringLiteral("t"), QStringLiteral("Titel %1").arg(i)},
+                                      {QStringLiteral("i"), i}});
         }
         for (int i = 1; i <= kReaders; ++i) {
-            database.exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Klasse, aktiv) VALUES (:n, 'Vorname', '3a', 'T')"),
-                          QVariantMap{{QStringLiteral("n"), QStringLiteral("Name %1").arg(i)}});
+            database.exec(
+                QStringLiteral(
+                    "INSERT INTO kind (Name, Vorname, Klasse, aktiv) VALUES (:n, 'Vorname', '3a', 'T')"),
+                QVariantMap{{QStringLiteral("n"), QStringLiteral("Name %1").arg(i)}});
         }
         for (int i = 0; i < kLogRows; ++i) {
             addRow(first.addDays(i / kRowsPerDay), i);
@@ -65,16 +68,17 @@ struct Library {
     }
 
     void addRow(const QDate& datum, int i) {
-        database.exec(QStringLiteral("INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES (:d, :a, :k, :b)"),
-                      QVariantMap{{QStringLiteral("d"), db::isoDate(datum)},
-                                  {QStringLiteral("a"), i % 2 ? LogWords::ausleihe() : LogWords::rueckgabe()},
-                                  {QStringLiteral("k"), i % kReaders + 1},
-                                  {QStringLiteral("b"), i % kCopies + 1}});
+        database.exec(
+            QStringLiteral("INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES (:d, :a, :k, :b)"),
+            QVariantMap{{QStringLiteral("d"), db::isoDate(datum)},
+                        {QStringLiteral("a"), i % 2 ? LogWords::ausleihe() : LogWords::rueckgabe()},
+                        {QStringLiteral("k"), i % kReaders + 1},
+                        {QStringLiteral("b"), i % kCopies + 1}});
     }
 };
 
 Library& library() {
-    static auto* instance = new Library;  // made once, on first use
+    static auto* instance = new Library; // made once, on first use
     return *instance;
 }
 
@@ -147,4 +151,4 @@ BENCHMARK_CAPTURE(refreshAfterEntry, WholeLog, wholeLog())->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(wholeStatement, Today, todaysLog())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(wholeStatement, WholeLog, wholeLog())->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

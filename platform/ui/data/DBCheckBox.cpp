@@ -12,7 +12,7 @@ QString firstValue(const QString& values) {
     return values.section(QLatin1Char(';'), 0, 0);
 }
 
-}  // namespace
+} // namespace
 
 DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent) {
     init();
@@ -69,4 +69,4 @@ void DBCheckBox::nextCheckState() {
     }
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

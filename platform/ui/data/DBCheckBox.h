@@ -44,4 +44,4 @@ private:
     bool m_readOnly = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -13,7 +13,8 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
     init();
 }
 
-DBComboBox::DBComboBox(db::DataSource* source, const QString& fieldName, QWidget* parent) : QComboBox(parent) {
+DBComboBox::DBComboBox(db::DataSource* source, const QString& fieldName, QWidget* parent)
+    : QComboBox(parent) {
     init();
     bind(source, fieldName);
 }
@@ -53,7 +54,8 @@ void DBComboBox::updateState() {
     if (lineEdit()) {
         lineEdit()->setReadOnly(isReadOnly());
         db::Field* f = m_link.field();
-        lineEdit()->setMaxLength(f && f->type() == db::FieldType::String && f->size() > 0 ? f->size() : 32767);
+        lineEdit()->setMaxLength(f && f->type() == db::FieldType::String && f->size() > 0 ? f->size()
+                                                                                          : 32767);
     }
 }
 
@@ -151,4 +153,4 @@ void DBComboBox::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

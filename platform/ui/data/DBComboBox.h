@@ -46,4 +46,4 @@ private:
     bool m_committing = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

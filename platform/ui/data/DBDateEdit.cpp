@@ -70,4 +70,4 @@ void DBDateEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

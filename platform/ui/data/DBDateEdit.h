@@ -41,4 +41,4 @@ private:
     LineEditLink* m_link = nullptr;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

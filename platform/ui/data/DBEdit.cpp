@@ -47,4 +47,4 @@ void DBEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

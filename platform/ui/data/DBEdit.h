@@ -46,4 +46,4 @@ private:
     LineEditLink* m_link = nullptr;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -20,7 +20,8 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         db::Field* f = m_grid->fieldOfColumn(index.column());
@@ -466,7 +467,8 @@ void DBGrid::mousePressEvent(QMouseEvent* event) {
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     db::DataSet* set = dataSet();
-    if (!m_syncing && current.isValid() && set && set->active() && current.row() != set->displayCurrentRow()) {
+    if (!m_syncing && current.isValid() && set && set->active() &&
+        current.row() != set->displayCurrentRow()) {
         if (!moveToRow(current.row())) {
             QTimer::singleShot(0, this, &DBGrid::followDataSet);
         }
@@ -643,4 +645,4 @@ void DBGrid::selectAllRows() {
     emit selectedRowsChanged();
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

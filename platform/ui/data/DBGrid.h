@@ -14,7 +14,7 @@
 namespace kolvu::db {
 class DataSource;
 class Field;
-}  // namespace kolvu::db
+} // namespace kolvu::db
 
 namespace kolvu::ui {
 
@@ -44,7 +44,7 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     QList<GridColumn> columns() const;
     void addColumn(const QString& fieldName, const QString& title = {}, int width = -1);
-    int columnOfField(const QString& fieldName) const;  // ignores case; -1 when absent
+    int columnOfField(const QString& fieldName) const; // ignores case; -1 when absent
     db::Field* fieldOfColumn(int column) const;
     void setColumnTitle(int column, const QString& title);
     QString columnTitle(int column) const;
@@ -66,7 +66,9 @@ public:
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
     bool confirmDelete() const { return m_confirmDelete; }
     // Replaces the question before a delete ("Datensatz löschen?"); true deletes.
-    void setDeleteConfirmation(std::function<bool()> confirmation) { m_confirmation = std::move(confirmation); }
+    void setDeleteConfirmation(std::function<bool()> confirmation) {
+        m_confirmation = std::move(confirmation);
+    }
 
     // Several rows selectable.
     void setMultiSelect(bool multiSelect);
@@ -129,4 +131,4 @@ private:
     QPointer<QWidget> m_editor;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

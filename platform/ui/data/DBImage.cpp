@@ -62,4 +62,4 @@ void DBImage::paintEvent(QPaintEvent* event) {
     painter.drawImage(target, m_picture);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

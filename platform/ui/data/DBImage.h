@@ -46,4 +46,4 @@ private:
     bool m_stretch = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

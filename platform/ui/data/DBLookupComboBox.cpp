@@ -32,7 +32,7 @@ bool sameKey(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
-}  // namespace
+} // namespace
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     m_model = new QStandardItemModel(this);
@@ -150,7 +150,7 @@ void DBLookupComboBox::ensureList() {
     for (int r = 0; r < rows; ++r) {
         const QVariant keyValue = list->displayValue(r, key);
         if (keyValue.isNull()) {
-            continue;  // a new list row not stored yet
+            continue; // a new list row not stored yet
         }
         QList<QStandardItem*> row;
         for (db::Field* f : shown) {
@@ -286,4 +286,4 @@ void DBLookupComboBox::showEvent(QShowEvent* event) {
     }
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

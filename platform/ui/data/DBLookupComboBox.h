@@ -83,10 +83,10 @@ private:
     int m_listFieldIndex = 0;
     QString m_emptyText;
     QStandardItemModel* m_model = nullptr;
-    QVariant m_chosenKey;  // the key being written while the field change comes back
+    QVariant m_chosenKey; // the key being written while the field change comes back
     bool m_listDirty = true;
     bool m_locating = false;
     bool m_readOnly = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -91,4 +91,4 @@ void DBMemo::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -43,4 +43,4 @@ private:
     bool m_committing = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

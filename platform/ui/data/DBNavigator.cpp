@@ -30,7 +30,7 @@ constexpr std::array<ButtonLook, NavButtonCount> kLooks{{
     {"Refresh", "↻"},
 }};
 
-}  // namespace
+} // namespace
 
 DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
     init();
@@ -78,7 +78,7 @@ void DBNavigator::init() {
         b->setObjectName(QStringLiteral("nb") + QString::fromLatin1(kLooks[size_t(i)].name));
         b->setText(QString::fromUtf8(kLooks[size_t(i)].glyph));
         b->setToolTip(defaultHint(which));
-        b->setFocusPolicy(Qt::NoFocus);  // pressing a button leaves the focus in the edit
+        b->setFocusPolicy(Qt::NoFocus); // pressing a button leaves the focus in the edit
         b->setAutoRaise(false);
         b->setMinimumSize(24, 24);
         connect(b, &QToolButton::clicked, this, [this, which] { btnClick(which); });
@@ -238,4 +238,4 @@ bool DBNavigator::btnClick(NavButton button) {
     return done;
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

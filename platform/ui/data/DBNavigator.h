@@ -83,4 +83,4 @@ private:
     bool m_confirmDelete = true;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -146,4 +146,4 @@ bool DBRadioGroup::choose(int index) {
     return true;
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -63,4 +63,4 @@ private:
     bool m_readOnly = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

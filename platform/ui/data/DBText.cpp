@@ -25,4 +25,4 @@ void DBText::bind(db::DataSource* source, const QString& fieldName) {
     m_link.bind(source, fieldName);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

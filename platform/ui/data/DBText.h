@@ -25,4 +25,4 @@ private:
     FieldLink m_link;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

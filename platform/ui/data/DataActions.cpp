@@ -17,4 +17,4 @@ bool confirmRecordDelete() {
     return kolvu::ask(deleteRecordQuestion(), Yes | No, MsgType::Confirmation) == Yes;
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -16,4 +16,4 @@ QString deleteRecordQuestion();
 // Asks it as a confirmation with Yes and No; true for Yes.
 bool confirmRecordDelete();
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

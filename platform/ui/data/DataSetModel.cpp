@@ -127,7 +127,7 @@ void DataSetModel::findKeyField() const {
     }
     db::DataSet* set = dataSet();
     if (!set || !set->active() || set->state() != db::DataSetState::Browse || set->isEmpty()) {
-        return;  // told at a later change, once there is a row to compare
+        return; // told at a later change, once there is a row to compare
     }
     m_keyChecked = true;
     m_keyField = nullptr;
@@ -221,7 +221,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     } catch (const std::exception&) {
-        return {};  // a failing display hook must not break painting
+        return {}; // a failing display hook must not break painting
     }
 }
 
@@ -266,7 +266,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
     const QString text = value.toString();
     if (!set->isEditing() && text == f->asString()) {
-        return true;  // nothing changed: stay in browse state
+        return true; // nothing changed: stay in browse state
     }
     return runDataAction([&] {
         if (!m_source->edit()) {
@@ -336,4 +336,4 @@ void DataSetModel::syncRows() {
     m_markedRow = marked;
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -12,7 +12,7 @@
 namespace kolvu::db {
 class DataSource;
 class Field;
-}  // namespace kolvu::db
+} // namespace kolvu::db
 
 namespace kolvu::ui {
 
@@ -35,7 +35,7 @@ public:
     const QList<GridColumn>& columns() const { return m_columns; }
     bool defaultColumns() const { return m_default; }
     void setColumnTitle(int column, const QString& title);
-    void setColumnWidth(int column, int width);  // kept for the layout; the view sizes itself
+    void setColumnWidth(int column, int width); // kept for the layout; the view sizes itself
     void moveColumn(int from, int to);
     db::Field* fieldAt(int column) const;
     // The title shown: the column's title, else the field's display label, else the field name.
@@ -81,10 +81,10 @@ private:
     bool m_default = true;
     bool m_editable = true;
     int m_rows = 0;
-    int m_markedRow = -1;  // the row the vertical header marks
+    int m_markedRow = -1; // the row the vertical header marks
     mutable db::Field* m_keyField = nullptr;
     mutable bool m_keyChecked = false;
     mutable bool m_keyUsable = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

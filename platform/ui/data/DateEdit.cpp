@@ -32,7 +32,7 @@ QIcon calendarIcon(const QPalette& palette) {
     return QIcon(pixmap);
 }
 
-}  // namespace
+} // namespace
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     QAction* open = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);
@@ -136,4 +136,4 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -48,4 +48,4 @@ private:
     QString m_lastEmitted;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

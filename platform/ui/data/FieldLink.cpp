@@ -129,4 +129,4 @@ void FieldLink::updateData() {
     write();
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

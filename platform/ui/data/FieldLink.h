@@ -13,7 +13,7 @@ namespace kolvu::db {
 class DataSet;
 class DataSource;
 class Field;
-}  // namespace kolvu::db
+} // namespace kolvu::db
 
 namespace kolvu::ui {
 
@@ -77,4 +77,4 @@ private:
     bool m_holdDisplay = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -15,7 +15,7 @@ constexpr quint16 kVersion = 1;
 constexpr quint32 kMaxColumns = 1000;
 constexpr qint32 kMaxWidth = 100000;
 
-}  // namespace
+} // namespace
 
 QByteArray gridLayoutToBytes(const QList<GridColumn>& columns) {
     QByteArray bytes;
@@ -74,4 +74,4 @@ std::optional<QList<GridColumn>> loadGridLayout(const QString& settingName) {
     return gridLayoutFromBytes(value.toByteArray());
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -11,8 +11,8 @@ namespace kolvu::ui {
 // One column of a DBGrid: the field it shows, its title and width.
 struct GridColumn {
     QString fieldName;
-    QString title;    // empty: the field's display label
-    int width = -1;   // pixels; -1: from the field's display width
+    QString title;  // empty: the field's display label
+    int width = -1; // pixels; -1: from the field's display width
     bool visible = true;
     bool operator==(const GridColumn& other) const = default;
 };
@@ -28,4 +28,4 @@ void storeGridLayout(const QString& settingName, const QList<GridColumn>& column
 // std::nullopt when the value is missing or is no layout.
 std::optional<QList<GridColumn>> loadGridLayout(const QString& settingName);
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

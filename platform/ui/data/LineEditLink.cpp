@@ -57,7 +57,7 @@ bool LineEditLink::commit() {
 
 void LineEditLink::focusIn(QFocusEvent*) {
     if (!modified()) {
-        reset();  // the editable text instead of the display text
+        reset(); // the editable text instead of the display text
     }
 }
 
@@ -72,7 +72,7 @@ void LineEditLink::focusOut(QFocusEvent* event) {
         return;
     }
     if (commit() && !modified()) {
-        reset();  // the display text again
+        reset(); // the display text again
     }
 }
 
@@ -86,4 +86,4 @@ bool LineEditLink::keyPress(QKeyEvent* event) {
     return false;
 }
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -33,9 +33,9 @@ public:
     bool commit();
 
     // What the widget's handlers call.
-    void focusIn(QFocusEvent* event);       // before the line edit's own handler
-    void afterFocusIn(QFocusEvent* event);  // after it
-    void focusOut(QFocusEvent* event);      // after it
+    void focusIn(QFocusEvent* event);      // before the line edit's own handler
+    void afterFocusIn(QFocusEvent* event); // after it
+    void focusOut(QFocusEvent* event);     // after it
     // True when the key was taken (Escape with a pending change).
     bool keyPress(QKeyEvent* event);
 
@@ -50,4 +50,4 @@ private:
     bool m_committing = false;
 };
 
-}  // namespace kolvu::ui
+} // namespace kolvu::ui

@@ -56,7 +56,8 @@ TEST_F(SharedDialogsTest, ProgressCancelAnsweredYesHidesTheWindowWhileTheWorkRun
     dialogs.answers = {kolvu::Yes};
     int steps = 0;
     {
-        kolvu::ui::ProgressRunner runner(&progress, progress.ProgressBar1, [&] { return progress.Abgebrochen; });
+        kolvu::ui::ProgressRunner runner(&progress, progress.ProgressBar1,
+                                         [&] { return progress.Abgebrochen; });
         runner.start(40);
         ASSERT_TRUE(progress.isVisible());
         for (int i = 0; i < 40; ++i) {
@@ -84,9 +85,10 @@ TEST_F(SharedDialogsTest, ProgressWindowSizesItselfToItsControlsWhateverTheText)
     EXPECT_EQ(progress.ProgressBar1->maximum(), 100);
     const QSize expected(progress.ProgressBar1->x() + progress.ProgressBar1->width() + 30,
                          progress.Button1->y() + progress.Button1->height() + 40);
-    for (const QString& text : {QStringLiteral("Tabellen werden geprüft"),
-                                QStringLiteral("Ein sehr langer Text, der weit über den Rand des Fensters hinaus geht "
-                                               "und abgeschnitten wird, statt das Fenster zu verbreitern")}) {
+    for (const QString& text :
+         {QStringLiteral("Tabellen werden geprüft"),
+          QStringLiteral("Ein sehr langer Text, der weit über den Rand des Fensters hinaus geht "
+                         "und abgeschnitten wird, statt das Fenster zu verbreitern")}) {
         progress.Label1->setText(text);
         progress.showNonModal();
         EXPECT_EQ(progress.size(), expected) << text.toStdString();
@@ -152,7 +154,8 @@ struct DeskBottom {
         menu.addAction(QStringLiteral("&Vorschau"));
         menu.addAction(QStringLiteral("&Bearbeiten"));
         // The embedding form's handler of the arrow.
-        QObject::connect(button->MenuButton, &QPushButton::clicked, button, &kolvu::TMenuButton::MenuButtonClick);
+        QObject::connect(button->MenuButton, &QPushButton::clicked, button,
+                         &kolvu::TMenuButton::MenuButtonClick);
     }
 };
 
@@ -211,8 +214,9 @@ TEST_F(SharedDialogsTest, PasswordPromptStartsEmptyAndSizesItself) {
     EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Passworteingabe"));
     EXPECT_EQ(prompt.Edit1->echoMode(), QLineEdit::Password);
     EXPECT_EQ(prompt.Label1->text(),
-              QStringLiteral("Ohne Passworteingabe können Sie Daten in diesem \nBereich nur lesen aber nicht ändern.\n"
-                             "Um Daten zu bearbeiten geben Sie nun Ihr Kennwort ein :"));
+              QStringLiteral(
+                  "Ohne Passworteingabe können Sie Daten in diesem \nBereich nur lesen aber nicht ändern.\n"
+                  "Um Daten zu bearbeiten geben Sie nun Ihr Kennwort ein :"));
     struct Case {
         Qt::Key key;
         ModalResult expected;
@@ -231,4 +235,4 @@ TEST_F(SharedDialogsTest, PasswordPromptStartsEmptyAndSizesItself) {
     }
 }
 
-}  // namespace
+} // namespace

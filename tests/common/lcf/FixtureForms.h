@@ -119,4 +119,4 @@ public:
     using QMainWindow::QMainWindow;
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -103,5 +103,5 @@ TEST(GoldenLanguageFile, SourceBuildsTheKeptFile) {
     EXPECT_EQ(entries->at(2).propertyPath, QStringLiteral("Columns<0>.Title.Caption"));
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -114,13 +114,13 @@ TEST(LcfStrings, EmptyNegativeMissingAndUnknownTexts) {
     LanguageFolder folder;
     LcfFixture f;
     f.languages = {1033};
-    f.strings[kMessage] = {QString()};  // byte length 0
-    f.strings[64662] = {std::nullopt};  // negative: the program's own text
+    f.strings[kMessage] = {QString()}; // byte length 0
+    f.strings[64662] = {std::nullopt}; // negative: the program's own text
     folder.write(f.build());
     ASSERT_EQ(LoadLanguageFile(QStringLiteral("vudadov.lcf"), 1033), 1);
     EXPECT_EQ(S(kMessage), QString());
     EXPECT_EQ(S(64662), builtinText(64662));
-    EXPECT_EQ(S(64700), builtinText(64700));  // no resource
+    EXPECT_EQ(S(64700), builtinText(64700)); // no resource
     EXPECT_EQ(S(65500), QString());          // neither the file nor the program
     EXPECT_EQ(currentLanguageFile()->stringIds(), (QList<int>{64662, kMessage}));
 }
@@ -283,5 +283,5 @@ TEST(LcfDamage, EveryByteAndEveryLength) {
     EXPECT_EQ(readAll(good), 1);
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

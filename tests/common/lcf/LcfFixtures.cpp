@@ -58,4 +58,4 @@ void LanguageFolder::write(const QByteArray& bytes, const QString& name) const {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

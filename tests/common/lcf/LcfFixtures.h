@@ -17,9 +17,9 @@ void ensureApplication();
 struct LcfFixture {
     QList<int> languages{1031, 1033};
     quint32 flags = 0;
-    QList<int> codePages;  // non-empty: the header is "LCHEADE2"
+    QList<int> codePages; // non-empty: the header is "LCHEADE2"
     QMap<int, LcfWriter::Slots> strings;
-    QMap<QString, QList<LcfWriter::FormEntry>> forms;  // class name -> entries
+    QMap<QString, QList<LcfWriter::FormEntry>> forms; // class name -> entries
     QList<LcfWriter::Resource> extra;                 // raw resources, as given
 
     // An English-only file with one message and one form entry.
@@ -43,4 +43,4 @@ private:
     QTemporaryDir dir_;
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

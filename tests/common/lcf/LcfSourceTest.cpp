@@ -108,5 +108,5 @@ TEST(LcfSource, PlaceholdersAreCompared) {
     EXPECT_TRUE(lcfPlaceholders(QStringLiteral("Record 1 of 2")).isEmpty());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -187,10 +187,10 @@ TEST_F(TranslateTest, GermanAfterEnglishPutsTheFormsTextsBack) {
     folder.write(file.build());
     TfrmFixture form;
     EXPECT_TRUE(applyLanguage(&form, LanguageEnglish));
-    EXPECT_TRUE(applyLanguage(&form, LanguageEnglish));  // activated again: the design texts stay known
+    EXPECT_TRUE(applyLanguage(&form, LanguageEnglish)); // activated again: the design texts stay known
     EXPECT_EQ(form.button->text(), QStringLiteral("Quit"));
     EXPECT_EQ(S(64728), QStringLiteral("Kolvu cannot run twice"));
-    form.label->setText(QStringLiteral("Müller"));  // the program's own later text
+    form.label->setText(QStringLiteral("Müller")); // the program's own later text
 
     EXPECT_FALSE(applyLanguage(&form, LanguageGerman));
     EXPECT_EQ(form.button->text(), QStringLiteral("Beenden"));
@@ -231,7 +231,7 @@ TEST(LanguageFolderTest, IsTheProgramsFolderUnlessSet) {
 
 TEST(LanguageFolderTest, FileInAnotherFolderIsNotRead) {
     ensureApplication();
-    LanguageFolder programFolder;  // empty
+    LanguageFolder programFolder; // empty
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
     const QByteArray file = LcfFixture::english().build();
@@ -253,5 +253,5 @@ TEST(LanguageFolderTest, FileInAnotherFolderIsNotRead) {
     EXPECT_EQ(LoadLanguageFile(languageFileName(), LanguageEnglish), 1);
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

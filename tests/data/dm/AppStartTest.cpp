@@ -68,5 +68,5 @@ TEST_F(AppStartTest, AFirstStartMakesItsDataFolderAndHoldsTheLock) {
     EXPECT_TRUE(QFileInfo::exists(databaseFile()));
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -16,16 +16,19 @@ protected:
         exec(QStringLiteral("INSERT INTO verlag (Name, Ort) VALUES ('Oetinger', 'Hamburg')"));
         m_verlag = static_cast<int>(sql().lastInsertId());
         m_reader = addReader(QStringLiteral("Sommer"), QStringLiteral("Lisa"));
-        exec(QStringLiteral("UPDATE kind SET Klasse = '3a' WHERE Id = :id"), {{QStringLiteral("id"), m_reader}});
+        exec(QStringLiteral("UPDATE kind SET Klasse = '3a' WHERE Id = :id"),
+             {{QStringLiteral("id"), m_reader}});
         m_lent = addCopy(QStringLiteral("Ronja Räubertochter"), QStringLiteral("2000001000010"));
         m_free = addCopy(QStringLiteral("Pippi Langstrumpf"));
         exec(QStringLiteral("UPDATE buch SET Autor_id = :a, Verlag_id = :v"),
              {{QStringLiteral("a"), m_autor}, {QStringLiteral("v"), m_verlag}});
         exec(QStringLiteral("UPDATE buch SET Kind_id = :k, Datum = '2024-03-01' WHERE Id = :id"),
              {{QStringLiteral("k"), m_reader}, {QStringLiteral("id"), m_lent}});
-        for (const auto& [date, action] : {std::pair{"2024-02-01", "Ausleihe"}, std::pair{"2024-02-20", "Rückgabe"},
-                                           std::pair{"2024-03-01", "Ausleihe"}}) {
-            exec(QStringLiteral("INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES (:d, :a, :k, :b)"),
+        for (const auto& [date, action] :
+             {std::pair{"2024-02-01", "Ausleihe"}, std::pair{"2024-02-20", "Rückgabe"},
+              std::pair{"2024-03-01", "Ausleihe"}}) {
+            exec(QStringLiteral(
+                     "INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES (:d, :a, :k, :b)"),
                  {{QStringLiteral("d"), QString::fromUtf8(date)},
                   {QStringLiteral("a"), QString::fromUtf8(action)},
                   {QStringLiteral("k"), m_reader},
@@ -60,7 +63,8 @@ TEST_F(ComponentsTest, TheReadersHistoryNewestFirst) {
     history.open();
     ASSERT_EQ(history.recordCount(), 3);
     EXPECT_EQ(history.fieldByName(QStringLiteral("Datum")).asDate(), QDate(2024, 3, 1));
-    EXPECT_EQ(history.fieldByName(QStringLiteral("Titel")).asString(), QString::fromUtf8("Ronja Räubertochter"));
+    EXPECT_EQ(history.fieldByName(QStringLiteral("Titel")).asString(),
+              QString::fromUtf8("Ronja Räubertochter"));
 }
 
 TEST_F(ComponentsTest, TheCopysBorrowerAndHistoryFollowTheCopy) {
@@ -109,7 +113,8 @@ TEST_F(ComponentsTest, TheCopyShowsItsMediaType) {
 }
 
 TEST_F(ComponentsTest, TheWindowQueryTakesItsNameAsAParameter) {
-    exec(QStringLiteral("INSERT INTO Fenster (WindowName, XPos, YPos, Width, Height) VALUES ('Kinder', 1, 2, 3, 4)"));
+    exec(QStringLiteral(
+        "INSERT INTO Fenster (WindowName, XPos, YPos, Width, Height) VALUES ('Kinder', 1, 2, 3, 4)"));
     db::Query& window = dm().qryFensterSelect;
     window.paramByName(QStringLiteral("wname")).setAsString(QStringLiteral("Kinder' OR 1=1 --"));
     window.open();
@@ -121,5 +126,5 @@ TEST_F(ComponentsTest, TheWindowQueryTakesItsNameAsAParameter) {
     window.close();
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -46,9 +46,12 @@ QVariant DataModuleTest::value(const QString& statement, const QVariantMap& para
 
 int DataModuleTest::addReader(const QString& name, const QString& vorname, const QString& email,
                               const QString& anrede) {
-    exec(QStringLiteral("INSERT INTO kind (Name, Vorname, email, Anrede, aktiv) VALUES (:n, :v, :e, :a, 'T')"),
-         {{QStringLiteral("n"), name}, {QStringLiteral("v"), vorname}, {QStringLiteral("e"), email},
-          {QStringLiteral("a"), anrede}});
+    exec(
+        QStringLiteral("INSERT INTO kind (Name, Vorname, email, Anrede, aktiv) VALUES (:n, :v, :e, :a, 'T')"),
+        {{QStringLiteral("n"), name},
+         {QStringLiteral("v"), vorname},
+         {QStringLiteral("e"), email},
+         {QStringLiteral("a"), anrede}});
     return static_cast<int>(sql().lastInsertId());
 }
 
@@ -73,4 +76,4 @@ TdmVudadov& DataModuleTest::startedDataModule() {
     return module;
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

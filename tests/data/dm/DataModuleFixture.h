@@ -44,4 +44,4 @@ private:
     std::unique_ptr<TdmVudadov> m_dm;
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

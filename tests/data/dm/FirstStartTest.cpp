@@ -60,7 +60,8 @@ TEST_F(FirstStartTest, AnExistingDatabaseInTheDefaultFolderIsKept) {
     EXPECT_EQ(db::EngineConfig::aliasPath(TdmVudadov::AliasName()), expectedFolder());
     db::Database database;
     database.open(file, db::DatabaseOptions{5000, false, false, false});
-    EXPECT_EQ(database.selectValue(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Bleibt'")).toInt(), 1);
+    EXPECT_EQ(
+        database.selectValue(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Bleibt'")).toInt(), 1);
 }
 
 TEST_F(FirstStartTest, AConfiguredAliasIsLeftAsItIs) {
@@ -83,5 +84,5 @@ TEST_F(FirstStartTest, AFolderThatCannotBeMadeIsReported) {
     EXPECT_FALSE(GetAliasPath(TdmVudadov::AliasName()));
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -27,8 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetDirFromAliasPath,
                                            NetDirCase{"/a/DATEN/b/DATEN/", "/a"},
                                            NetDirCase{"C:\\x/daten\\", "C:\\x"},
                                            NetDirCase{"C:\\Programme\\Kolvu\\", ""},
-                                           NetDirCase{"/home/a/", ""},
-                                           NetDirCase{"", ""}));
+                                           NetDirCase{"/home/a/", ""}, NetDirCase{"", ""}));
 
 using ApplyNetFileDir = DataModuleTest;
 
@@ -53,5 +52,5 @@ TEST_F(ApplyNetFileDir, TheStartUpSetsTheFolderAboveDaten) {
     EXPECT_EQ(module.NetFileDir(), QDir::cleanPath(dataDir() + QStringLiteral("/..")));
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

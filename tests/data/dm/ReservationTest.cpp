@@ -14,8 +14,8 @@ protected:
         DataModuleTest::SetUp();
         exec(QStringLiteral("UPDATE vorgaben SET reservierungszeit = 7, ReservierungsMailText = :t"),
              {{QStringLiteral("t"), QStringLiteral("das Buch \"%s\" liegt bis %s für Sie bereit.")}});
-        m_reserving = addReader(QStringLiteral("Sommer"), QStringLiteral("Lisa"), QStringLiteral("lisa@example.org"),
-                                QStringLiteral("Liebe Lisa"));
+        m_reserving = addReader(QStringLiteral("Sommer"), QStringLiteral("Lisa"),
+                                QStringLiteral("lisa@example.org"), QStringLiteral("Liebe Lisa"));
         m_other = addReader(QStringLiteral("Winter"), QStringLiteral("Tom"));
         m_copy = addCopy(QStringLiteral("Ronja Räubertochter"));
         reserve(m_reserving, testToday());
@@ -113,7 +113,8 @@ TEST_P(ReservationMailTest, AReturnSendsTheNoticeAsTheModeSays) {
     dm().Mailversand = c.mode;
     dialogs().expectMessage(MsgType::Information, fillPercentS(S(64711), {reservedFor()}));
     if (c.confirmation) {
-        dialogs().expectMessage(MsgType::Information, QStringLiteral("E-Mail wurde an Mailprogramm übergeben"));
+        dialogs().expectMessage(MsgType::Information,
+                                QStringLiteral("E-Mail wurde an Mailprogramm übergeben"));
     }
     EXPECT_TRUE(dm().IstBuchReserviert(m_copy, m_other, true));
 
@@ -121,9 +122,9 @@ TEST_P(ReservationMailTest, AReturnSendsTheNoticeAsTheModeSays) {
     const auto& call = env().mail().calls.first();
     EXPECT_EQ(call.composed, c.composed);
     EXPECT_EQ(call.message.subject, QString::fromUtf8("Reserviertes Buch jetzt verfügbar"));
-    EXPECT_EQ(call.message.body, QString::fromUtf8("Liebe Lisa,\n\rdas Buch \"Ronja Räubertochter\" liegt bis ") +
-                                     Formats::formatDate(testToday().addDays(7)) +
-                                     QString::fromUtf8(" für Sie bereit."));
+    EXPECT_EQ(call.message.body,
+              QString::fromUtf8("Liebe Lisa,\n\rdas Buch \"Ronja Räubertochter\" liegt bis ") +
+                  Formats::formatDate(testToday().addDays(7)) + QString::fromUtf8(" für Sie bereit."));
     EXPECT_EQ(call.message.recipientName, QStringLiteral("Lisa Sommer"));
     EXPECT_EQ(call.message.recipientAddress, QStringLiteral("lisa@example.org"));
     EXPECT_TRUE(call.message.senderAddress.isEmpty());
@@ -146,12 +147,13 @@ TEST_F(ReservationTest, TheMailTextIsNoFormat) {
 }
 
 TEST_F(ReservationTest, AReaderWithoutAddressGetsNoMail) {
-    exec(QStringLiteral("UPDATE kind SET email = NULL WHERE Id = :id"), {{QStringLiteral("id"), m_reserving}});
+    exec(QStringLiteral("UPDATE kind SET email = NULL WHERE Id = :id"),
+         {{QStringLiteral("id"), m_reserving}});
     dm().Mailversand = 3;
     dialogs().expectMessage(MsgType::Information, fillPercentS(S(64711), {reservedFor()}));
     EXPECT_TRUE(dm().IstBuchReserviert(m_copy, m_other, true));
     EXPECT_TRUE(env().mail().calls.isEmpty());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -22,7 +22,9 @@ protected:
         dm().keineFragen = true;
     }
 
-    int count(const QString& statement, const QVariantMap& params = {}) { return value(statement, params).toInt(); }
+    int count(const QString& statement, const QVariantMap& params = {}) {
+        return value(statement, params).toInt();
+    }
 };
 
 // ---- The scratch query --------------------------------------------------------
@@ -58,7 +60,8 @@ TEST_F(ServicesTest, TheSwallowingVariantsShowNothingTheCheckedOnesTell) {
 TEST_F(ServicesTest, ABusyDatabaseIsAFailedWriteNotADoneOne) {
     sql().exec(QStringLiteral("BEGIN EXCLUSIVE"));
     QString error;
-    EXPECT_FALSE(dm().SQLausfuehrenChecked(QStringLiteral("UPDATE vorgaben SET MaxKlasse = '9'"), {}, &error));
+    EXPECT_FALSE(
+        dm().SQLausfuehrenChecked(QStringLiteral("UPDATE vorgaben SET MaxKlasse = '9'"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
     sql().exec(QStringLiteral("ROLLBACK"));
 }
@@ -170,7 +173,8 @@ TEST_P(WindowScaleTest, StoresAtHundredPercentAndRestoresAtTheFactor) {
     const ScaleCase& c = GetParam();
     dm().Scalefactor = c.factor;
     dm().SaveWindow(QStringLiteral("Kinder"), 10, 20, c.width, 600);
-    EXPECT_EQ(value(QStringLiteral("SELECT Width FROM Fenster WHERE WindowName = 'Kinder'")).toInt(), c.stored);
+    EXPECT_EQ(value(QStringLiteral("SELECT Width FROM Fenster WHERE WindowName = 'Kinder'")).toInt(),
+              c.stored);
     EXPECT_EQ(dm().Scalefactor, c.factor == 0 ? 100 : c.factor);
 
     QRect rect;
@@ -199,7 +203,8 @@ TEST_F(ServicesTest, SavingAgainUpdatesTheOneRow) {
     dm().SaveWindow(QStringLiteral("Menue"), 1, 2, 300, 200);
     dm().SaveWindow(QStringLiteral("Menue"), 5, 6, 400, 300);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fenster WHERE WindowName = 'Menue'")), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT XPos || ',' || Width FROM Fenster WHERE WindowName = 'Menue'")).toString(),
+    EXPECT_EQ(value(QStringLiteral("SELECT XPos || ',' || Width FROM Fenster WHERE WindowName = 'Menue'"))
+                  .toString(),
               QStringLiteral("5,400"));
 }
 
@@ -227,7 +232,8 @@ TEST_F(ServicesTest, FindOrCreateMedientypCreatesANewTypeOnce) {
 
 TEST_F(ServicesTest, SeveralMatchingTypesGiveTheLowestIdAndNoNewOne) {
     exec(QStringLiteral("INSERT INTO medientyp (TypS) VALUES ('DVD')"));
-    const int lowest = value(QStringLiteral("SELECT MIN(ID) FROM medientyp WHERE UPPER(TypS) = 'DVD'")).toInt();
+    const int lowest =
+        value(QStringLiteral("SELECT MIN(ID) FROM medientyp WHERE UPPER(TypS) = 'DVD'")).toInt();
     const int before = count(QStringLiteral("SELECT COUNT(*) FROM medientyp"));
     EXPECT_EQ(dm().FindOrCreateMedientyp(QStringLiteral("dvd")), lowest);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM medientyp")), before);
@@ -298,9 +304,10 @@ TEST_F(ServicesTest, WildcardsInAPublisherNameAreLiteral) {
     EXPECT_GT(percent, 0);
     EXPECT_GT(underscore, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag")), before + 2);
-    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM verlag WHERE Id = :id"), {{QStringLiteral("id"), percent}})
-                  .toString(),
-              QStringLiteral("50%"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Name FROM verlag WHERE Id = :id"), {{QStringLiteral("id"), percent}})
+            .toString(),
+        QStringLiteral("50%"));
     // An empty name hands out no publisher at all.
     EXPECT_EQ(dm().GetVerlagByName(QString()), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag")), before + 2);
@@ -316,7 +323,8 @@ TEST_F(ServicesTest, MarkiereDubletteMarksEveryCopyWithTheCodeAsBarcodeOrIsbn) {
     dm().MarkiereDublette(QStringLiteral("9783123456787"));
     dm().MarkiereDublette(QStringLiteral("3-12-345678-1"));
     auto mark = [&](int id) {
-        return value(QStringLiteral("SELECT PMark FROM buch WHERE Id = :id"), {{QStringLiteral("id"), id}}).toString();
+        return value(QStringLiteral("SELECT PMark FROM buch WHERE Id = :id"), {{QStringLiteral("id"), id}})
+            .toString();
     };
     EXPECT_EQ(mark(byBarcode), QStringLiteral("T"));
     EXPECT_EQ(mark(byIsbn), QStringLiteral("T"));
@@ -328,13 +336,17 @@ TEST_F(ServicesTest, BarcodesPruefenCompletesTwelveDigitReaderCodes) {
     const int twelve = addReader(QStringLiteral("A"), QStringLiteral("a"));
     const int thirteen = addReader(QStringLiteral("B"), QStringLiteral("b"));
     const int letters = addReader(QStringLiteral("C"), QStringLiteral("c"));
-    exec(QStringLiteral("UPDATE kind SET Barcode = ' 200000200000' WHERE Id = :id"), {{QStringLiteral("id"), twelve}});
-    exec(QStringLiteral("UPDATE kind SET Barcode = '2000002000017' WHERE Id = :id"), {{QStringLiteral("id"), thirteen}});
-    exec(QStringLiteral("UPDATE kind SET Barcode = '20000020000X' WHERE Id = :id"), {{QStringLiteral("id"), letters}});
+    exec(QStringLiteral("UPDATE kind SET Barcode = ' 200000200000' WHERE Id = :id"),
+         {{QStringLiteral("id"), twelve}});
+    exec(QStringLiteral("UPDATE kind SET Barcode = '2000002000017' WHERE Id = :id"),
+         {{QStringLiteral("id"), thirteen}});
+    exec(QStringLiteral("UPDATE kind SET Barcode = '20000020000X' WHERE Id = :id"),
+         {{QStringLiteral("id"), letters}});
     dm().tblKind.refresh();
     dm().BarcodesPruefen();
     auto code = [&](int id) {
-        return value(QStringLiteral("SELECT Barcode FROM kind WHERE Id = :id"), {{QStringLiteral("id"), id}}).toString();
+        return value(QStringLiteral("SELECT Barcode FROM kind WHERE Id = :id"), {{QStringLiteral("id"), id}})
+            .toString();
     };
     EXPECT_EQ(code(twelve), QStringLiteral("2000002000006"));
     EXPECT_EQ(code(thirteen), QStringLiteral("2000002000017"));
@@ -356,9 +368,10 @@ TEST_F(ServicesTest, RefreshDatabaseKeepsTheRecordAndPostsAPendingEdit) {
 
     EXPECT_TRUE(kind.active());
     EXPECT_EQ(kind.fieldByName(QStringLiteral("Id")).asInteger(), second);
-    EXPECT_EQ(value(QStringLiteral("SELECT Vorname FROM kind WHERE Id = :id"), {{QStringLiteral("id"), second}})
-                  .toString(),
-              QStringLiteral("Berta"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Vorname FROM kind WHERE Id = :id"), {{QStringLiteral("id"), second}})
+            .toString(),
+        QStringLiteral("Berta"));
     EXPECT_TRUE(dm().tblBuch.active());
     EXPECT_TRUE(dm().qryProtokoll.active());
 }
@@ -383,5 +396,5 @@ TEST_F(ServicesTest, AFailedReconnectIsReported) {
     EXPECT_FALSE(dm().tblBuch.active());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

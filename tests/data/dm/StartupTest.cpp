@@ -49,8 +49,10 @@ protected:
 
 TEST_F(StartupTest, CopiesTheSettingsOfAFreshDatabase) {
     exec(QStringLiteral(
-        "UPDATE vorgaben SET MaxVudadov = 7, MaxKlasse = '10', reservierungszeit = 14, FoermlicheAnrede = 'T', "
-        "MailMitClient = '2', SpeichernFragen = 'T', InvNrAuto = 'F', ScaleFactor = 0, Proxy = 'proxy.schule', "
+        "UPDATE vorgaben SET MaxVudadov = 7, MaxKlasse = '10', reservierungszeit = 14, FoermlicheAnrede = "
+        "'T', "
+        "MailMitClient = '2', SpeichernFragen = 'T', InvNrAuto = 'F', ScaleFactor = 0, Proxy = "
+        "'proxy.schule', "
         "ProxyConnection = 'http', ProxyUsername = 'anna', ProxyPort = 8080, Passwort = NULL"));
     userSettings()->setValue(TdmVudadov::ProxyPasswordSettingsKey(), QStringLiteral("geheim"));
 
@@ -80,10 +82,9 @@ TEST_F(StartupTest, CopiesTheSettingsOfAFreshDatabase) {
     EXPECT_EQ(module.LeihModus, TLeihModus::Rueckgabe);
 
     // What stays open for the whole run; the settings table is opened for single reads only.
-    for (db::DataSet* open : std::initializer_list<db::DataSet*>{&module.tblAutor, &module.tblVerlag, &module.tblKind,
-                                                                 &module.tblProtokoll, &module.qryProtokoll,
-                                                                 &module.tblMedientyp, &module.tblStatus,
-                                                                 &module.tblBuch}) {
+    for (db::DataSet* open : std::initializer_list<db::DataSet*>{
+             &module.tblAutor, &module.tblVerlag, &module.tblKind, &module.tblProtokoll, &module.qryProtokoll,
+             &module.tblMedientyp, &module.tblStatus, &module.tblBuch}) {
         EXPECT_TRUE(open->active()) << open->name().toStdString();
     }
     EXPECT_FALSE(module.tblVorgaben.active());
@@ -115,7 +116,8 @@ TEST_P(SettingsRowTest, ReadsTheRowAsItIs) {
          {{QStringLiteral("m"), QString::fromUtf8(c.mailMitClient)},
           {QStringLiteral("s"), QString::fromUtf8(c.speichernFragen)}});
     exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
-    exec(QStringLiteral("CREATE TRIGGER vorgaben_written AFTER UPDATE ON vorgaben BEGIN INSERT INTO writes VALUES (1); END"));
+    exec(QStringLiteral(
+        "CREATE TRIGGER vorgaben_written AFTER UPDATE ON vorgaben BEGIN INSERT INTO writes VALUES (1); END"));
 
     TdmVudadov& module = startedDataModule();
 
@@ -252,8 +254,8 @@ TEST_P(RepairPathTest, OffersBackupAndRestoreAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RepairPathTest,
-                         ::testing::Values(RepairCase{Yes, No, 1}, RepairCase{No, Yes, 1}, RepairCase{Yes, Yes, 1},
-                                           RepairCase{No, No, 0}));
+                         ::testing::Values(RepairCase{Yes, No, 1}, RepairCase{No, Yes, 1},
+                                           RepairCase{Yes, Yes, 1}, RepairCase{No, No, 0}));
 
 TEST_F(StartupTest, AMissingDatabaseIsReportedAndNotCreated) {
     closeSql();
@@ -316,5 +318,5 @@ TEST_F(StartupTest, AnEmptySettingsTableIsNoReasonToFail) {
     EXPECT_TRUE(module.Angemeldet);
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

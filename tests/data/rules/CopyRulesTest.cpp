@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(CopyRulesTest, InventoryNumberZeroIsStoredAsOneAfterTheWarning) {
-    dialogs().expectMessage(MsgType::Warning, QStringLiteral("Es muss eine Inventarnummer angegeben werden!"));
+    dialogs().expectMessage(MsgType::Warning,
+                            QStringLiteral("Es muss eine Inventarnummer angegeben werden!"));
     ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 0}}));
     EXPECT_EQ(column(QStringLiteral("buch"), QStringLiteral("Inventarnummer"), currentId()).toInt(), 1);
     EXPECT_EQ(mark(currentId()), QStringLiteral("F"));
@@ -41,8 +42,8 @@ TEST_F(CopyRulesTest, InventoryNumberZeroIsStoredAsOneAfterTheWarning) {
 TEST_F(CopyRulesTest, DuplicateInventoryNumbers) {
     struct Case {
         const char* name;
-        QList<int> stored;  // numbers of the other copies
-        int number;         // of the new copy
+        QList<int> stored; // numbers of the other copies
+        int number;        // of the new copy
         bool reported;
     };
     const Case cases[] = {
@@ -87,9 +88,11 @@ TEST_F(CopyRulesTest, FiveNoticesAreShownTheSixthOnlyMarkedBarcodesAlwaysBoxed) 
     }
     EXPECT_EQ(dm().NumMessages, 6);
 
-    addCopyRow({{QStringLiteral("Inventarnummer"), 20}, {QStringLiteral("Barcode"), QStringLiteral("2000001000010")}});
+    addCopyRow({{QStringLiteral("Inventarnummer"), 20},
+                {QStringLiteral("Barcode"), QStringLiteral("2000001000010")}});
     dialogs().expectExactMessage(MsgType::Warning, S(64735, QStringLiteral("2000001000010")));
-    ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 21}, {QStringLiteral("Barcode"), QStringLiteral("2000001000010")}}));
+    ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 21},
+                            {QStringLiteral("Barcode"), QStringLiteral("2000001000010")}}));
     EXPECT_EQ(dm().NumMessages, 7);
 
     const QStringList& list = dm().ProtokollListe;
@@ -101,10 +104,13 @@ TEST_F(CopyRulesTest, FiveNoticesAreShownTheSixthOnlyMarkedBarcodesAlwaysBoxed) 
 }
 
 TEST_F(CopyRulesTest, ADuplicateBarcodeMarksEveryCopyWithTheCode) {
-    const int other = addCopyRow({{QStringLiteral("Inventarnummer"), 1}, {QStringLiteral("Barcode"), QStringLiteral("2000001000027")}});
-    const int unrelated = addCopyRow({{QStringLiteral("Inventarnummer"), 2}, {QStringLiteral("Barcode"), QStringLiteral("2000001000034")}});
+    const int other = addCopyRow({{QStringLiteral("Inventarnummer"), 1},
+                                  {QStringLiteral("Barcode"), QStringLiteral("2000001000027")}});
+    const int unrelated = addCopyRow({{QStringLiteral("Inventarnummer"), 2},
+                                      {QStringLiteral("Barcode"), QStringLiteral("2000001000034")}});
     dialogs().expectExactMessage(MsgType::Warning, S(64735, QStringLiteral("2000001000027")));
-    ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 3}, {QStringLiteral("Barcode"), QStringLiteral("2000001000027")}}));
+    ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 3},
+                            {QStringLiteral("Barcode"), QStringLiteral("2000001000027")}}));
     const int inserted = currentId();
     EXPECT_EQ(mark(inserted), QStringLiteral("T"));
     EXPECT_EQ(mark(other), QStringLiteral("T"));
@@ -116,23 +122,29 @@ TEST_F(CopyRulesTest, ADuplicateBarcodeMarksEveryCopyWithTheCode) {
 }
 
 TEST_F(CopyRulesTest, EditingACopyWhoseBarcodeIsAlreadySharedSavesIt) {
-    const int first = addCopyRow({{QStringLiteral("Inventarnummer"), 1}, {QStringLiteral("Barcode"), QStringLiteral("2000001000041")}});
-    const int second = addCopyRow({{QStringLiteral("Inventarnummer"), 2}, {QStringLiteral("Barcode"), QStringLiteral("2000001000041")}});
+    const int first = addCopyRow({{QStringLiteral("Inventarnummer"), 1},
+                                  {QStringLiteral("Barcode"), QStringLiteral("2000001000041")}});
+    const int second = addCopyRow({{QStringLiteral("Inventarnummer"), 2},
+                                   {QStringLiteral("Barcode"), QStringLiteral("2000001000041")}});
     editRow(buch(), first);
     buch().fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("Geändert"));
-    dialogs().expectMessage(MsgType::Warning, QStringLiteral("Der Barcode 2000001000041 ist bereits vergeben."));
+    dialogs().expectMessage(MsgType::Warning,
+                            QStringLiteral("Der Barcode 2000001000041 ist bereits vergeben."));
     ASSERT_TRUE(succeeds([&] { buch().post(); }));
-    EXPECT_EQ(column(QStringLiteral("buch"), QStringLiteral("Titel"), first).toString(), QStringLiteral("Geändert"));
+    EXPECT_EQ(column(QStringLiteral("buch"), QStringLiteral("Titel"), first).toString(),
+              QStringLiteral("Geändert"));
     EXPECT_EQ(mark(first), QStringLiteral("T"));
     EXPECT_EQ(mark(second), QStringLiteral("T"));
 }
 
 TEST_F(CopyRulesTest, AnImportChecksInventoryNumbersButNoBarcodes) {
-    addCopyRow({{QStringLiteral("Inventarnummer"), 4}, {QStringLiteral("Barcode"), QStringLiteral("2000001000058")}});
+    addCopyRow({{QStringLiteral("Inventarnummer"), 4},
+                {QStringLiteral("Barcode"), QStringLiteral("2000001000058")}});
     dm().ImportMode = true;
     dialogs().expectExactMessage(MsgType::Warning, S(64729, QStringLiteral("4")));
-    ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 4}, {QStringLiteral("Barcode"), QStringLiteral("2000001000058")}}));
-    EXPECT_EQ(dm().ProtokollListe.size(), 2);  // the header and the inventory notice
+    ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 4},
+                            {QStringLiteral("Barcode"), QStringLiteral("2000001000058")}}));
+    EXPECT_EQ(dm().ProtokollListe.size(), 2); // the header and the inventory notice
 }
 
 TEST_F(CopyRulesTest, ThePostIsStampedWithTheUser) {
@@ -144,7 +156,8 @@ TEST_F(CopyRulesTest, ThePostIsStampedWithTheUser) {
         EXPECT_EQ(column(QStringLiteral("buch"), QString::fromUtf8(name), id).toInt(), 7) << name;
     }
     for (const char* name : {"CreateDate", "UpdateDate"}) {
-        EXPECT_EQ(column(QStringLiteral("buch"), QString::fromUtf8(name), id).toString(), QStringLiteral("2024-05-02"))
+        EXPECT_EQ(column(QStringLiteral("buch"), QString::fromUtf8(name), id).toString(),
+                  QStringLiteral("2024-05-02"))
             << name;
     }
 }
@@ -167,7 +180,7 @@ TEST_F(CopyRulesTest, ANewCopyNeedsAnAuthorAndAPublisher) {
 
 TEST_F(CopyRulesTest, ANewCopyIsABookNeitherSchoolBookNorDelisted) {
     buch().insert();
-    EXPECT_EQ(buch().fieldByName(QStringLiteral("Medientyp")).asInteger(), 2);  // "Buch" of the default types
+    EXPECT_EQ(buch().fieldByName(QStringLiteral("Medientyp")).asInteger(), 2); // "Buch" of the default types
     EXPECT_EQ(buch().fieldByName(QStringLiteral("IstSchulbuch")).asString(), QStringLiteral("F"));
     EXPECT_EQ(buch().fieldByName(QStringLiteral("ausgelistet")).asString(), QStringLiteral("F"));
     EXPECT_TRUE(buch().fieldByName(QStringLiteral("Autor_id")).isNull());
@@ -199,7 +212,8 @@ TEST_F(CopyRulesTest, CopyModeCopiesTheCurrentCopyWithTheNextBarcode) {
 }
 
 TEST_F(CopyRulesTest, CopyModeGivesAProductCodeNoSuccessor) {
-    const int source = addCopyRow({{QStringLiteral("Inventarnummer"), 5}, {QStringLiteral("Barcode"), QStringLiteral("9783789141626")}});
+    const int source = addCopyRow({{QStringLiteral("Inventarnummer"), 5},
+                                   {QStringLiteral("Barcode"), QStringLiteral("9783789141626")}});
     ASSERT_TRUE(buch().locate(QStringLiteral("Id"), source));
     dm().CopyMode = true;
     buch().insert();
@@ -208,7 +222,8 @@ TEST_F(CopyRulesTest, CopyModeGivesAProductCodeNoSuccessor) {
 }
 
 TEST_F(CopyRulesTest, TakingOverAuthorAndPublisherHappensOnce) {
-    const int source = addCopyRow({{QStringLiteral("Inventarnummer"), 5}, {QStringLiteral("Titel"), QStringLiteral("Michel")}});
+    const int source = addCopyRow(
+        {{QStringLiteral("Inventarnummer"), 5}, {QStringLiteral("Titel"), QStringLiteral("Michel")}});
     ASSERT_TRUE(buch().locate(QStringLiteral("Id"), source));
     dm().UebernehmeAutorVerlag = true;
     buch().insert();
@@ -237,7 +252,7 @@ TEST_F(CopyRulesTest, TheSaveQuestion) {
     struct Case {
         const char* name;
         bool keineFragen;
-        std::optional<Button> answer;  // none: no question
+        std::optional<Button> answer; // none: no question
         bool saved;
     };
     const Case cases[] = {
@@ -264,13 +279,16 @@ TEST_F(CopyRulesTest, TheSaveQuestion) {
 
 TEST_F(CopyRulesTest, CalculatedFields) {
     dm().tblAutor.first();
-    EXPECT_EQ(dm().tblAutor.fieldByName(QStringLiteral("VollName")).asString(), QStringLiteral("Lindgren, Astrid"));
+    EXPECT_EQ(dm().tblAutor.fieldByName(QStringLiteral("VollName")).asString(),
+              QStringLiteral("Lindgren, Astrid"));
     dm().tblVerlag.first();
-    EXPECT_EQ(dm().tblVerlag.fieldByName(QStringLiteral("NameOrt")).asString(), QStringLiteral("Oetinger, Hamburg"));
+    EXPECT_EQ(dm().tblVerlag.fieldByName(QStringLiteral("NameOrt")).asString(),
+              QStringLiteral("Oetinger, Hamburg"));
     const int reader = addReaderRow({{QStringLiteral("Barcode"), QStringLiteral("2000002000017")}});
     ASSERT_TRUE(dm().tblKind.locate(QStringLiteral("Id"), reader));
-    EXPECT_EQ(dm().tblKind.fieldByName(QStringLiteral("ShortBarCode")).asString(), QStringLiteral("00002000017"));
+    EXPECT_EQ(dm().tblKind.fieldByName(QStringLiteral("ShortBarCode")).asString(),
+              QStringLiteral("00002000017"));
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

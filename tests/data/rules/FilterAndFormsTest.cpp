@@ -24,27 +24,31 @@ protected:
 };
 
 TEST_F(FilterTest, SearchingTheCopies) {
-    const int abc = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("xABCy")}, {QStringLiteral("Inventarnummer"), 1}});
-    const int exact = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Tiere")}, {QStringLiteral("Inventarnummer"), 123}});
-    addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Pferde")}, {QStringLiteral("Inventarnummer"), 1234}});
-    const int label = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Wald")}, {QStringLiteral("RLabel"), QStringLiteral("K-123")},
+    const int abc = addCopyRow(
+        {{QStringLiteral("Titel"), QStringLiteral("xABCy")}, {QStringLiteral("Inventarnummer"), 1}});
+    const int exact = addCopyRow(
+        {{QStringLiteral("Titel"), QStringLiteral("Tiere")}, {QStringLiteral("Inventarnummer"), 123}});
+    addCopyRow(
+        {{QStringLiteral("Titel"), QStringLiteral("Pferde")}, {QStringLiteral("Inventarnummer"), 1234}});
+    const int label = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Wald")},
+                                  {QStringLiteral("RLabel"), QStringLiteral("K-123")},
                                   {QStringLiteral("Inventarnummer"), 50}});
-    const int code = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Meer")}, {QStringLiteral("Barcode"), QStringLiteral("2000001000010")},
+    const int code = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Meer")},
+                                 {QStringLiteral("Barcode"), QStringLiteral("2000001000010")},
                                  {QStringLiteral("Inventarnummer"), 2}});
-    const int umlaut = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("MÜLLERS KUH")}, {QStringLiteral("Inventarnummer"), 3}});
-    const int isbn = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Sonne")}, {QStringLiteral("ISBN"), QStringLiteral("3-7891-4162-3")},
+    const int umlaut = addCopyRow(
+        {{QStringLiteral("Titel"), QStringLiteral("MÜLLERS KUH")}, {QStringLiteral("Inventarnummer"), 3}});
+    const int isbn = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Sonne")},
+                                 {QStringLiteral("ISBN"), QStringLiteral("3-7891-4162-3")},
                                  {QStringLiteral("Inventarnummer"), 4}});
     struct Case {
         const char* search;
         QList<int> found;
     };
     const QList<Case> cases = {
-        {"abc", {abc}},
-        {"123", {exact, label}},
-        {"2000001000010", {code}},
-        {"200000100001", {}},  // a code matches only whole
-        {"müller", {umlaut}},
-        {"3-7891-4162-3", {isbn}},
+        {"abc", {abc}},       {"123", {exact, label}},   {"2000001000010", {code}},
+        {"200000100001", {}}, // a code matches only whole
+        {"müller", {umlaut}}, {"3-7891-4162-3", {isbn}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -55,13 +59,18 @@ TEST_F(FilterTest, SearchingTheCopies) {
 
 // The search text in upper case within the four texts joined without separator.
 TEST_F(FilterTest, SearchingTheCopiesTexts) {
-    const int spanning = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Tier")}, {QStringLiteral("Stichwort"), QStringLiteral("wald")},
+    const int spanning = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Tier")},
+                                     {QStringLiteral("Stichwort"), QStringLiteral("wald")},
                                      {QStringLiteral("Inventarnummer"), 1}});
-    const int label = addCopyRow({{QStringLiteral("Schulfach"), QStringLiteral("Bio")}, {QStringLiteral("RLabel"), QStringLiteral("logie")},
+    const int label = addCopyRow({{QStringLiteral("Schulfach"), QStringLiteral("Bio")},
+                                  {QStringLiteral("RLabel"), QStringLiteral("logie")},
                                   {QStringLiteral("Inventarnummer"), 2}});
-    const int sharp = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Die Straße")}, {QStringLiteral("Inventarnummer"), 3}});
-    const int plain = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Strasse")}, {QStringLiteral("Inventarnummer"), 4}});
-    const int umlaut = addCopyRow({{QStringLiteral("Stichwort"), QStringLiteral("Übung")}, {QStringLiteral("Inventarnummer"), 5}});
+    const int sharp = addCopyRow(
+        {{QStringLiteral("Titel"), QStringLiteral("Die Straße")}, {QStringLiteral("Inventarnummer"), 3}});
+    const int plain = addCopyRow(
+        {{QStringLiteral("Titel"), QStringLiteral("Strasse")}, {QStringLiteral("Inventarnummer"), 4}});
+    const int umlaut = addCopyRow(
+        {{QStringLiteral("Stichwort"), QStringLiteral("Übung")}, {QStringLiteral("Inventarnummer"), 5}});
     struct Case {
         const char* search;
         QList<int> found;
@@ -69,11 +78,8 @@ TEST_F(FilterTest, SearchingTheCopiesTexts) {
     const QList<Case> cases = {
         {"ierwa", {spanning}},       // Titel into Stichwort
         {"biolog", {label}},         // Schulfach into RLabel
-        {"STRASSE", {sharp, plain}},  // ß is SS in upper case
-        {"straße", {sharp, plain}},
-        {"übung", {umlaut}},
-        {"ubung", {}},
-        {"tierwaldx", {}},
+        {"STRASSE", {sharp, plain}}, // ß is SS in upper case
+        {"straße", {sharp, plain}},  {"übung", {umlaut}}, {"ubung", {}}, {"tierwaldx", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -84,10 +90,11 @@ TEST_F(FilterTest, SearchingTheCopiesTexts) {
 
 TEST_F(FilterTest, TheCopiesFlags) {
     const int marked = addCopyRow({{QStringLiteral("flags"), 1}, {QStringLiteral("Inventarnummer"), 1}});
-    const int special = addCopyRow({{QStringLiteral("PMark"), QStringLiteral("T")}, {QStringLiteral("Inventarnummer"), 2}});
+    const int special =
+        addCopyRow({{QStringLiteral("PMark"), QStringLiteral("T")}, {QStringLiteral("Inventarnummer"), 2}});
     const int reader = addReaderRow({});
     const int lent = addCopyRow({{QStringLiteral("Kind_id"), reader}, {QStringLiteral("Inventarnummer"), 3}});
-    addCopyRow({{QStringLiteral("Kind_id"), 0}, {QStringLiteral("Inventarnummer"), 4}});  // 0 is no borrower
+    addCopyRow({{QStringLiteral("Kind_id"), 0}, {QStringLiteral("Inventarnummer"), 4}}); // 0 is no borrower
     db::Table& buch = dm().tblBuch;
     dm().SetzeMarkiertFilter(buch);
     EXPECT_EQ(visible(buch), QList<int>{marked});
@@ -103,10 +110,13 @@ TEST_F(FilterTest, TheCopiesFlags) {
 }
 
 TEST_F(FilterTest, SearchingTheReadersNeverShowsTheInactive) {
-    const int lisa = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommer")}, {QStringLiteral("Vorname"), QStringLiteral("Lisa")},
+    const int lisa = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommer")},
+                                   {QStringLiteral("Vorname"), QStringLiteral("Lisa")},
                                    {QStringLiteral("Barcode"), QStringLiteral("2000002000017")}});
-    addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommerfeld")}, {QStringLiteral("aktiv"), QStringLiteral("F")}});
-    const int tom = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Winter")}, {QStringLiteral("Vorname"), QStringLiteral("Tom")},
+    addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommerfeld")},
+                  {QStringLiteral("aktiv"), QStringLiteral("F")}});
+    const int tom = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Winter")},
+                                  {QStringLiteral("Vorname"), QStringLiteral("Tom")},
                                   {QStringLiteral("Markiert"), QStringLiteral("T")}});
     db::Table& kind = dm().tblKind;
     struct Case {
@@ -166,12 +176,13 @@ struct FormRecord {
     std::optional<bool> passwordReadOnly;
     std::optional<bool> ownLimitVisible;
 
-    template <class Hooks>
-    void fill(Hooks& hooks) {
+    template <class Hooks> void fill(Hooks& hooks) {
         hooks.isActiveWindow = [this] { return active; };
         hooks.dis_en_able = [this](bool enable) { editable = enable; };
         hooks.setNavigator = [this](const NavigatorButtons& buttons) { navigator = buttons; };
-        hooks.setStampTexts = [this](const QString& create, const QString& update) { stamps = {create, update}; };
+        hooks.setStampTexts = [this](const QString& create, const QString& update) {
+            stamps = {create, update};
+        };
     }
 };
 
@@ -189,11 +200,14 @@ class DataChangeTest : public RulesTest {};
 
 TEST_F(DataChangeTest, TheBooksFormFollowsTheCopy) {
     const int creator = addReaderRow({{QStringLiteral("Username"), QStringLiteral("anna")}});
-    const int copy = addCopyRow({{QStringLiteral("Inventarnummer"), 1}, {QStringLiteral("IstSchulbuch"), QStringLiteral("T")},
-                                 {QStringLiteral("Datum"), QStringLiteral("2024-03-01")}, {QStringLiteral("Medientyp"), 2},
+    const int copy = addCopyRow({{QStringLiteral("Inventarnummer"), 1},
+                                 {QStringLiteral("IstSchulbuch"), QStringLiteral("T")},
+                                 {QStringLiteral("Datum"), QStringLiteral("2024-03-01")},
+                                 {QStringLiteral("Medientyp"), 2},
                                  {QStringLiteral("CreateUser"), creator}});
     exec(QStringLiteral("UPDATE medientyp SET ausleihfrist = 21 WHERE ID = 2"));
-    const int delisted = addCopyRow({{QStringLiteral("Inventarnummer"), 2}, {QStringLiteral("ausgelistet"), QStringLiteral("T")}});
+    const int delisted = addCopyRow(
+        {{QStringLiteral("Inventarnummer"), 2}, {QStringLiteral("ausgelistet"), QStringLiteral("T")}});
     dm().SetAllRights(false);
     dm().Schreibrecht = true;
     FormRecord record;
@@ -228,7 +242,7 @@ TEST_F(DataChangeTest, ASettingsPasswordDecidesTheNavigatorAlone) {
     ScopedFormHooks<BooksFormHooks> form(dm().formHooks.books, hooks);
     dm().tblBuch.first();
     EXPECT_EQ(record.navigator, buttons(false, false, false, false, false));
-    EXPECT_EQ(record.editable, true);  // the rights still make the fields editable
+    EXPECT_EQ(record.editable, true); // the rights still make the fields editable
     dm().tblBuch.edit();
     dm().Angemeldet = true;
     dm().tblBuch.fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("x"));
@@ -240,8 +254,10 @@ TEST_F(DataChangeTest, TheReadersFormFollowsTheReader) {
     dm().SetAllRights(false);
     dm().AendernRecht = true;
     dm().UserName = QStringLiteral("MEIER");
-    const int meier = addReaderRow({{QStringLiteral("Username"), QStringLiteral("Meier")}, {QStringLiteral("MaxVudadovInd"), QStringLiteral("T")}});
-    const int other = addReaderRow({{QStringLiteral("Username"), QStringLiteral("Huber")}, {QStringLiteral("UpdateUser"), meier}});
+    const int meier = addReaderRow({{QStringLiteral("Username"), QStringLiteral("Meier")},
+                                    {QStringLiteral("MaxVudadovInd"), QStringLiteral("T")}});
+    const int other = addReaderRow(
+        {{QStringLiteral("Username"), QStringLiteral("Huber")}, {QStringLiteral("UpdateUser"), meier}});
     FormRecord record;
     ReadersFormHooks hooks;
     record.fill(hooks);
@@ -255,7 +271,7 @@ TEST_F(DataChangeTest, TheReadersFormFollowsTheReader) {
 
     ASSERT_TRUE(dm().tblKind.locate(QStringLiteral("Id"), meier));
     EXPECT_EQ(record.ownLimitVisible, true);
-    EXPECT_EQ(record.passwordReadOnly, false);  // his own row
+    EXPECT_EQ(record.passwordReadOnly, false); // his own row
     EXPECT_GT(record.passwordCleared, 0);
     EXPECT_TRUE(dm().PendingPassword.isEmpty());
     EXPECT_FALSE(dm().Gruppenaenderung);
@@ -297,5 +313,5 @@ TEST_F(DataChangeTest, AuthorsAndPublishersFormsOnlyWhileActive) {
     EXPECT_FALSE(publishers.editable.has_value());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -25,16 +25,17 @@
 namespace kolvu::test {
 namespace {
 
-using Rights = std::array<bool, 6>;  // Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern
+using Rights = std::array<bool, 6>; // Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern
 
 class LoginTest : public RulesTest {
 protected:
     int addUser(const QString& userName, const QString& password, int group, bool active = true) {
-        return addReaderRow({{QStringLiteral("Name"), userName},
-                             {QStringLiteral("Username"), userName},
-                             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password, 1000)},
-                             {QStringLiteral("usergruppe"), group},
-                             {QStringLiteral("aktiv"), active ? QStringLiteral("T") : QStringLiteral("F")}});
+        return addReaderRow(
+            {{QStringLiteral("Name"), userName},
+             {QStringLiteral("Username"), userName},
+             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password, 1000)},
+             {QStringLiteral("usergruppe"), group},
+             {QStringLiteral("aktiv"), active ? QStringLiteral("T") : QStringLiteral("F")}});
     }
     void logout() {
         dm().SetAllRights(false);
@@ -43,7 +44,8 @@ protected:
     }
     Rights rights() {
         TdmVudadov& d = dm();
-        return {d.Leserecht, d.Schreibrecht, d.Ausleihrecht, d.VorgabenRecht, d.UserAdminRecht, d.AendernRecht};
+        return {d.Leserecht,     d.Schreibrecht,   d.Ausleihrecht,
+                d.VorgabenRecht, d.UserAdminRecht, d.AendernRecht};
     }
     // Logs in, expecting the box with this text id first (0: none).
     bool login(const QString& name, const QString& password, int boxId = 0) {
@@ -52,7 +54,9 @@ protected:
         }
         return dm().getUserRights(name, password);
     }
-    QString userNameOf(int id) { return column(QStringLiteral("kind"), QStringLiteral("Username"), id).toString(); }
+    QString userNameOf(int id) {
+        return column(QStringLiteral("kind"), QStringLiteral("Username"), id).toString();
+    }
 };
 
 const Rights kAll{true, true, true, true, true, true};
@@ -185,7 +189,8 @@ protected:
 
 TEST_F(LoginFormTest, TheControls) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Anmeldung"));
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Bitte geben Sie Ihren Benutzernamen und das Passwort ein"));
+    EXPECT_EQ(form.Label1->text(),
+              QStringLiteral("Bitte geben Sie Ihren Benutzernamen und das Passwort ein"));
     EXPECT_EQ(form.Label2->text(), QStringLiteral("Benutzername"));
     EXPECT_EQ(form.Label3->text(), QStringLiteral("Passwort"));
     EXPECT_EQ(form.Edit2->echoMode(), QLineEdit::Password);
@@ -206,7 +211,8 @@ TEST_F(LoginFormTest, ThreeRefusedAttemptsThenTheFourthEndsTheProgram) {
         EXPECT_EQ(ended, 0);
     }
     // The fourth entry is not checked, even when it is right.
-    dialogs().expectExactMessage(MsgType::Error, QStringLiteral("Die maximale Anzahl an Login-Versuchen wurde überschritten"));
+    dialogs().expectExactMessage(
+        MsgType::Error, QStringLiteral("Die maximale Anzahl an Login-Versuchen wurde überschritten"));
     attempt(QStringLiteral("Meier"), QStringLiteral("Geheim1"));
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(rights(), kNone);
@@ -295,5 +301,5 @@ TEST_F(LoginTest, TheUserGroupsFormEditsTheRights) {
     EXPECT_TRUE(dm().tblGruppen.active());
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

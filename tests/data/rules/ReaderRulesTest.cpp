@@ -40,7 +40,12 @@ TEST_F(ReaderRulesTest, AReaderOfAGroupWithRightsNeedsUserNameAndPassword) {
         {"a user name, no password", 2, QStringLiteral("anna"), {}, {}, false},
         {"a password, no user name", 2, {}, hash(QStringLiteral("x")), QStringLiteral("x"), false},
         {"a user name and a typed password", 2, QStringLiteral("anna"), {}, QStringLiteral("geheim"), true},
-        {"a user name and a stored password", 2, QStringLiteral("bernd"), hash(QStringLiteral("geheim")), {}, true},
+        {"a user name and a stored password",
+         2,
+         QStringLiteral("bernd"),
+         hash(QStringLiteral("geheim")),
+         {},
+         true},
         {"a group without rights", 4, {}, {}, {}, true},
     };
     for (const Case& c : cases) {
@@ -55,8 +60,9 @@ TEST_F(ReaderRulesTest, AReaderOfAGroupWithRightsNeedsUserNameAndPassword) {
             dialogs().expectExactMessage(MsgType::Warning, S(64712));
         }
         EXPECT_EQ(post(kind()), c.saved);
-        EXPECT_EQ(kind().state(), db::DataSetState::Browse);  // refused: the edit is cancelled
-        EXPECT_EQ(column(QStringLiteral("kind"), QStringLiteral("usergruppe"), id).toInt(), c.saved ? c.group : 4);
+        EXPECT_EQ(kind().state(), db::DataSetState::Browse); // refused: the edit is cancelled
+        EXPECT_EQ(column(QStringLiteral("kind"), QStringLiteral("usergruppe"), id).toInt(),
+                  c.saved ? c.group : 4);
         EXPECT_TRUE(dm().PendingPassword.isEmpty() || !c.saved);
         EXPECT_TRUE(dialogs().pending().isEmpty());
     }
@@ -69,8 +75,10 @@ TEST_F(ReaderRulesTest, AReaderWithoutGroupBecomesALeser) {
         editRow(kind(), id);
         kind().fieldByName(QStringLiteral("Telefon")).setAsString(QStringLiteral("123"));
         ASSERT_TRUE(post(kind()));
-        EXPECT_EQ(column(QStringLiteral("kind"), QStringLiteral("usergruppe"), id).toInt(), 4) << group.toString().toStdString();
-        EXPECT_EQ(column(QStringLiteral("kind"), QStringLiteral("UpdateDate"), id).toString(), QStringLiteral("2024-03-15"));
+        EXPECT_EQ(column(QStringLiteral("kind"), QStringLiteral("usergruppe"), id).toInt(), 4)
+            << group.toString().toStdString();
+        EXPECT_EQ(column(QStringLiteral("kind"), QStringLiteral("UpdateDate"), id).toString(),
+                  QStringLiteral("2024-03-15"));
     }
 }
 
@@ -85,7 +93,7 @@ TEST_F(ReaderRulesTest, AUserWithoutRightsToChangeMayOnlySaveHisOwnRow) {
         db::Table* table;
         int id;
         const char* field;
-        bool ausleihe;  // the user has Ausleihrecht
+        bool ausleihe; // the user has Ausleihrecht
         bool saved;
     };
     const Case cases[] = {
@@ -276,7 +284,8 @@ TEST_F(ReaderRulesTest, AMediaTypeInUseIsKeptSilently) {
 
 TEST_F(ReaderRulesTest, AReaderWithCopiesLentIsKept) {
     grantAllRights();
-    const int reader = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommer")}, {QStringLiteral("Vorname"), QStringLiteral("Lisa")}});
+    const int reader = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommer")},
+                                     {QStringLiteral("Vorname"), QStringLiteral("Lisa")}});
     addCopyRow({{QStringLiteral("Inventarnummer"), 1}, {QStringLiteral("Kind_id"), reader}});
     dialogs().expectExactMessage(MsgType::Warning, S(64727, QStringLiteral("Sommer,Lisa")));
     EXPECT_FALSE(remove(kind(), reader));
@@ -284,7 +293,8 @@ TEST_F(ReaderRulesTest, AReaderWithCopiesLentIsKept) {
 }
 
 TEST_F(ReaderRulesTest, AFailedReaderDeleteIsReportedOnceAndEndsTheScroll) {
-    const int reader = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Winter")}, {QStringLiteral("Vorname"), QStringLiteral("Tom")}});
+    const int reader = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Winter")},
+                                     {QStringLiteral("Vorname"), QStringLiteral("Tom")}});
     ASSERT_TRUE(kind().locate(QStringLiteral("Id"), reader));
     QList<Qt::CursorShape> shapes;
     dm().currentCursor = [] { return Qt::ArrowCursor; };
@@ -327,7 +337,7 @@ TEST_F(ReaderRulesTest, TheScrollShowsTheHourglassAndRestoresTheCursor) {
     const Case cases[] = {
         {Qt::ArrowCursor, Qt::ArrowCursor},
         {Qt::IBeamCursor, Qt::IBeamCursor},
-        {Qt::WaitCursor, Qt::ArrowCursor},  // an hourglass left behind does not stay
+        {Qt::WaitCursor, Qt::ArrowCursor}, // an hourglass left behind does not stay
     };
     for (const Case& c : cases) {
         QList<Qt::CursorShape> shapes;
@@ -340,5 +350,5 @@ TEST_F(ReaderRulesTest, TheScrollShowsTheHourglassAndRestoresTheCursor) {
     }
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -21,14 +21,16 @@ int insertRow(db::Database& sql, const QString& table, const QVariantMap& values
     return int(sql.lastInsertId());
 }
 
-}  // namespace
+} // namespace
 
 void RulesTest::SetUp() {
     DataModuleTest::SetUp();
-    m_author = insertRow(sql(), QStringLiteral("autor"), {{QStringLiteral("Name"), QStringLiteral("Lindgren")},
-                                                          {QStringLiteral("Vorname"), QStringLiteral("Astrid")}});
-    m_publisher = insertRow(sql(), QStringLiteral("verlag"), {{QStringLiteral("Name"), QStringLiteral("Oetinger")},
-                                                              {QStringLiteral("Ort"), QStringLiteral("Hamburg")}});
+    m_author = insertRow(sql(), QStringLiteral("autor"),
+                         {{QStringLiteral("Name"), QStringLiteral("Lindgren")},
+                          {QStringLiteral("Vorname"), QStringLiteral("Astrid")}});
+    m_publisher = insertRow(sql(), QStringLiteral("verlag"),
+                            {{QStringLiteral("Name"), QStringLiteral("Oetinger")},
+                             {QStringLiteral("Ort"), QStringLiteral("Hamburg")}});
     exec(QStringLiteral("UPDATE vorgaben SET SpeichernFragen = 'F'"));
     startedDataModule();
 }
@@ -66,7 +68,8 @@ int RulesTest::addReaderRow(const QVariantMap& values) {
 }
 
 void RulesTest::refreshTables() {
-    for (db::Table* table : {&dm().tblBuch, &dm().tblKind, &dm().tblAutor, &dm().tblVerlag, &dm().tblMedientyp}) {
+    for (db::Table* table :
+         {&dm().tblBuch, &dm().tblKind, &dm().tblAutor, &dm().tblVerlag, &dm().tblMedientyp}) {
         if (table->active()) {
             table->refresh();
         }
@@ -80,12 +83,14 @@ bool RulesTest::succeeds(const std::function<void()>& operation) {
 }
 
 void RulesTest::editRow(db::Table& table, int id) {
-    ASSERT_TRUE(table.locate(QStringLiteral("Id"), id)) << "no row " << id << " in " << table.name().toStdString();
+    ASSERT_TRUE(table.locate(QStringLiteral("Id"), id))
+        << "no row " << id << " in " << table.name().toStdString();
     table.edit();
 }
 
 QVariant RulesTest::column(const QString& table, const QString& name, int id) {
-    return value(QStringLiteral("SELECT %1 FROM %2 WHERE Id = :id").arg(name, table), {{QStringLiteral("id"), id}});
+    return value(QStringLiteral("SELECT %1 FROM %2 WHERE Id = :id").arg(name, table),
+                 {{QStringLiteral("id"), id}});
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -41,4 +41,4 @@ private:
     int m_publisher = 0;
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -20,7 +20,7 @@ private:
     DialogService* saved_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WithoutProvider, DefaultAnswersLikeAClosedBox) {
     MessageRequest request;
@@ -35,7 +35,9 @@ TEST(DialogService, ShorthandsShowTheirTypeAndButtons) {
     ScriptedDialogs scripted;
     DialogService* saved = &dialogs();
     setDialogs(&scripted);
-    scripted.expectMessage(QStringLiteral("a")).expectMessage(QStringLiteral("b")).expectMessage(QStringLiteral("c"));
+    scripted.expectMessage(QStringLiteral("a"))
+        .expectMessage(QStringLiteral("b"))
+        .expectMessage(QStringLiteral("c"));
     scripted.expectMessage(QStringLiteral("d")).expectMessage(QStringLiteral("e"), No);
     showMessage(QStringLiteral("a"));
     showInfo(QStringLiteral("b"), QStringLiteral("Titel"));

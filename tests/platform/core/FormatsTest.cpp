@@ -49,7 +49,8 @@ TEST(Formats, DelphiPatternsBecomeQtPatterns) {
     };
     for (const Case& c : cases) {
         const QString delphi = QString::fromUtf8(c.delphi);
-        EXPECT_EQ(Formats::fromDelphiPattern(delphi, Formats::german()), QString::fromUtf8(c.german)) << c.delphi;
+        EXPECT_EQ(Formats::fromDelphiPattern(delphi, Formats::german()), QString::fromUtf8(c.german))
+            << c.delphi;
         EXPECT_EQ(Formats::fromDelphiPattern(delphi, Formats::english()), QString::fromUtf8(c.english))
             << c.delphi;
     }
@@ -62,11 +63,13 @@ TEST(Formats, DatesAndTimesInTheCurrentLanguage) {
     EXPECT_EQ(Formats::formatDate(day), QStringLiteral("05.03.2024"));
     EXPECT_EQ(Formats::formatDateTime(moment), QStringLiteral("05.03.2024 14:07:09"));
     EXPECT_EQ(Formats::formatTime(moment.time()), QStringLiteral("14:07:09"));
-    EXPECT_EQ(Formats::formatDate(day, Formats::current().longDateFormat), QStringLiteral("Dienstag, 5. März 2024"));
+    EXPECT_EQ(Formats::formatDate(day, Formats::current().longDateFormat),
+              QStringLiteral("Dienstag, 5. März 2024"));
     EXPECT_EQ(Formats::formatDate(QDate()), QString());
     Formats::setForLanguage(1033);
     EXPECT_EQ(Formats::formatDate(day), QStringLiteral("03/05/2024"));
-    EXPECT_EQ(Formats::formatDate(day, Formats::current().longDateFormat), QStringLiteral("Tuesday, 5. March 2024"));
+    EXPECT_EQ(Formats::formatDate(day, Formats::current().longDateFormat),
+              QStringLiteral("Tuesday, 5. March 2024"));
 }
 
 TEST(Formats, ParsingDatesFollowsTheShortFormat) {
@@ -116,10 +119,10 @@ TEST(Formats, NumbersUseTheDecimalSeparatorAlone) {
         bool ok;
         double value;
     } cases[] = {
-        {1031, "2,5", true, 2.5},  {1031, " -3 ", true, -3},  {1031, ",5", true, 0.5},
-        {1031, "2.5", false, 0},   {1031, "1.000", false, 0}, {1031, "1,2,3", false, 0},
-        {1031, "", false, 0},      {1031, "abc", false, 0},   {1031, "inf", false, 0},
-        {1033, "2.5", true, 2.5},  {1033, "2,5", false, 0},   {1033, "1e3", true, 1000},
+        {1031, "2,5", true, 2.5}, {1031, " -3 ", true, -3},  {1031, ",5", true, 0.5},
+        {1031, "2.5", false, 0},  {1031, "1.000", false, 0}, {1031, "1,2,3", false, 0},
+        {1031, "", false, 0},     {1031, "abc", false, 0},   {1031, "inf", false, 0},
+        {1033, "2.5", true, 2.5}, {1033, "2,5", false, 0},   {1033, "1e3", true, 1000},
     };
     for (const Case& c : cases) {
         Formats::setForLanguage(c.language);

@@ -22,13 +22,13 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScriptedDialogsTest, AnswersInOrderAndRecordsEveryBox) {
     d.expectMessage(MsgType::Confirmation, QStringLiteral("gespeichert"), Yes);
     d.expectMessage(QStringLiteral("fertig"));
-    EXPECT_EQ(show(MsgType::Confirmation, QStringLiteral("Sollen die Änderungen gespeichert werden?"), Yes | No,
-                   QStringLiteral("Frage")),
+    EXPECT_EQ(show(MsgType::Confirmation, QStringLiteral("Sollen die Änderungen gespeichert werden?"),
+                   Yes | No, QStringLiteral("Frage")),
               Yes);
     EXPECT_EQ(show(MsgType::Information, QStringLiteral("fertig")), Ok);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();

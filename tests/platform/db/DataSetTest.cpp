@@ -27,9 +27,10 @@ TEST_F(DataSetTest, FieldsFollowTheStorageRules) {
 
     const qint64 id = f(*table, "Id").asLargeInt();
     EXPECT_GT(id, 0);
-    const SqlRows rows = db.select(QStringLiteral("SELECT Titel, Barcode, Datum, Stamp, preis, Notiz, PMark FROM buch WHERE Id = ?1"),
-                                   QVariantList{id});
-    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Die unendliche Gesch"));  // 20 characters
+    const SqlRows rows = db.select(
+        QStringLiteral("SELECT Titel, Barcode, Datum, Stamp, preis, Notiz, PMark FROM buch WHERE Id = ?1"),
+        QVariantList{id});
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Die unendliche Gesch")); // 20 characters
     EXPECT_EQ(rows.value(0, 1), QVariant(QStringLiteral("4006381333931")));
     EXPECT_EQ(rows.value(0, 2), QVariant(QStringLiteral("2024-02-29")));
     EXPECT_EQ(rows.value(0, 3), QVariant(QStringLiteral("2024-01-02 03:04:05")));
@@ -41,8 +42,8 @@ TEST_F(DataSetTest, FieldsFollowTheStorageRules) {
     EXPECT_EQ(f(*table, "Datum").asString(), QStringLiteral("29.02.2024"));
     EXPECT_EQ(f(*table, "preis").displayText(), QStringLiteral("12,50 €"));
     EXPECT_EQ(f(*table, "Barcode").asLargeInt(), 4006381333931LL);
-    EXPECT_THROW(f(*table, "Barcode").asInteger(), Error);  // a code never fits 32 bit
-    EXPECT_EQ(f(*table, "Kind_id").asInteger(), 0);          // NULL reads 0
+    EXPECT_THROW(f(*table, "Barcode").asInteger(), Error); // a code never fits 32 bit
+    EXPECT_EQ(f(*table, "Kind_id").asInteger(), 0);        // NULL reads 0
     EXPECT_TRUE(f(*table, "Kind_id").isNull());
 }
 
@@ -83,12 +84,15 @@ TEST_F(DataSetTest, ValidateAndChangeHooks) {
             throw Error(QStringLiteral("Dieser Titel ist nicht erlaubt."));
         }
     };
-    f(*table, "Titel").events().onChange = [&seen](Field& field) { seen.append(QStringLiteral("change ") + field.asString()); };
+    f(*table, "Titel").events().onChange = [&seen](Field& field) {
+        seen.append(QStringLiteral("change ") + field.asString());
+    };
     table->edit();
     EXPECT_THROW(f(*table, "Titel").setAsString(QStringLiteral("Verboten")), Error);
     EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Anna"));
     f(*table, "Titel").setAsString(QStringLiteral("Anne"));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("validate Verboten"), QStringLiteral("validate Anne"), QStringLiteral("change Anne")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("validate Verboten"), QStringLiteral("validate Anne"),
+                                 QStringLiteral("change Anne")}));
 }
 
 TEST_F(DataSetTest, BookmarksSurviveDeletesAndRefresh) {
@@ -113,7 +117,7 @@ TEST_F(DataSetTest, BookmarksSurviveDeletesAndRefresh) {
 TEST_F(DataSetTest, RefreshKeepsTheCursorOnTheSameKey) {
     addAbc();
     auto table = openBooks(QStringLiteral("idx_Titel"));
-    table->next();  // Bert
+    table->next(); // Bert
     db.exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('Aaron')"));
     table->refresh();
     EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Bert"));
@@ -129,7 +133,7 @@ struct LocateCase {
     const char* fields;
     QVariant values;
     LocateOptions options;
-    const char* found;  // Titel of the row found, nullptr when none
+    const char* found; // Titel of the row found, nullptr when none
 };
 
 TEST_F(DataSetTest, LocateWithOptions) {
@@ -150,7 +154,11 @@ TEST_F(DataSetTest, LocateWithOptions) {
         {"number from text", "Inventarnummer", QStringLiteral("7"), {}, "Birne"},
         {"not a number", "Inventarnummer", QStringLiteral("sieben"), {}, nullptr},
         {"two fields", "Titel;Inventarnummer", QVariantList{QStringLiteral("Apfel"), 8}, {}, "Apfel"},
-        {"two fields, one wrong", "Titel;Inventarnummer", QVariantList{QStringLiteral("Apfel"), 5}, {}, nullptr},
+        {"two fields, one wrong",
+         "Titel;Inventarnummer",
+         QVariantList{QStringLiteral("Apfel"), 5},
+         {},
+         nullptr},
     };
     auto table = openBooks();
     for (const LocateCase& c : cases) {
@@ -160,7 +168,7 @@ TEST_F(DataSetTest, LocateWithOptions) {
         if (c.found) {
             EXPECT_EQ(f(*table, "Titel").asString(), QString::fromUtf8(c.found)) << c.name;
         } else {
-            EXPECT_EQ(table->recNo(), 1) << c.name;  // not found: no move
+            EXPECT_EQ(table->recNo(), 1) << c.name; // not found: no move
         }
     }
     EXPECT_THROW(table->locate(QStringLiteral("Gibtsnicht"), 1), Error);
@@ -193,9 +201,11 @@ TEST_F(DataSetTest, LookupDoesNotMove) {
     log.attach(*table);
     EXPECT_EQ(table->lookup(QStringLiteral("Barcode"), QStringLiteral("1003"), QStringLiteral("Titel")),
               QVariant(QStringLiteral("Carla")));
-    EXPECT_EQ(table->lookup(QStringLiteral("Barcode"), QStringLiteral("1003"), QStringLiteral("Titel;Inventarnummer")),
+    EXPECT_EQ(table->lookup(QStringLiteral("Barcode"), QStringLiteral("1003"),
+                            QStringLiteral("Titel;Inventarnummer")),
               QVariant(QVariantList{QStringLiteral("Carla"), qint64(2)}));
-    EXPECT_TRUE(table->lookup(QStringLiteral("Barcode"), QStringLiteral("9"), QStringLiteral("Titel")).isNull());
+    EXPECT_TRUE(
+        table->lookup(QStringLiteral("Barcode"), QStringLiteral("9"), QStringLiteral("Titel")).isNull());
     EXPECT_EQ(table->recNo(), 1);
     EXPECT_TRUE(log.events.empty());
 }
@@ -205,14 +215,18 @@ TEST_F(DataSetTest, NamedIndexesGiveTheOrder) {
               {QStringLiteral("Anna"), QStringLiteral("2"), 9},
               {QStringLiteral("Carla"), QStringLiteral("3"), 5}});
     auto table = openBooks();
-    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("bert"), QStringLiteral("Anna"), QStringLiteral("Carla")}));
-    table->setIndexName(QStringLiteral("IDX_titel"));  // names ignore case; case-insensitive order
-    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Anna"), QStringLiteral("bert"), QStringLiteral("Carla")}));
+    EXPECT_EQ(titles(*table),
+              (QStringList{QStringLiteral("bert"), QStringLiteral("Anna"), QStringLiteral("Carla")}));
+    table->setIndexName(QStringLiteral("IDX_titel")); // names ignore case; case-insensitive order
+    EXPECT_EQ(titles(*table),
+              (QStringList{QStringLiteral("Anna"), QStringLiteral("bert"), QStringLiteral("Carla")}));
     EXPECT_EQ(table->indexFields(), QStringList{QStringLiteral("Titel")});
     table->setIndexName(QStringLiteral("Inventar_Desc"));
-    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Anna"), QStringLiteral("Carla"), QStringLiteral("bert")}));
+    EXPECT_EQ(titles(*table),
+              (QStringList{QStringLiteral("Anna"), QStringLiteral("Carla"), QStringLiteral("bert")}));
     table->setIndexFieldNames(QStringLiteral("Barcode"));
-    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("bert"), QStringLiteral("Anna"), QStringLiteral("Carla")}));
+    EXPECT_EQ(titles(*table),
+              (QStringList{QStringLiteral("bert"), QStringLiteral("Anna"), QStringLiteral("Carla")}));
     EXPECT_THROW(table->setIndexName(QStringLiteral("keiner")), Error);
 }
 
@@ -228,7 +242,8 @@ TEST_F(DataSetTest, SwitchingTheIndexKeepsTheRecordAndPostsMoveIntoOrder) {
     f(*table, "Titel").setAsString(QStringLiteral("Berta"));
     table->post();
     EXPECT_EQ(table->recNo(), 3);
-    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Berta"), QStringLiteral("Carla")}));
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Anna"), QStringLiteral("Bert"),
+                                           QStringLiteral("Berta"), QStringLiteral("Carla")}));
     table->first();
     table->edit();
     f(*table, "Titel").setAsString(QStringLiteral("Zora"));
@@ -257,7 +272,8 @@ TEST_F(DataSetTest, FilterRecordWithRecNoAndRecordCount) {
     table->last();
     EXPECT_EQ(table->recNo(), 2);
     EXPECT_FALSE(table->locate(QStringLiteral("Titel"), QStringLiteral("Anna")));
-    EXPECT_TRUE(table->lookup(QStringLiteral("Titel"), QStringLiteral("Carla"), QStringLiteral("Id")).isNull());
+    EXPECT_TRUE(
+        table->lookup(QStringLiteral("Titel"), QStringLiteral("Carla"), QStringLiteral("Id")).isNull());
     table->setFiltered(false);
     EXPECT_EQ(table->recordCount(), 4);
 }
@@ -282,8 +298,10 @@ TEST_F(DataSetTest, FilterExpressionTogetherWithFilterRecord) {
 
 #if __has_include("platform/db/FilterExpression.h")
 TEST_F(DataSetTest, ReadersFilterOfTheDataModule) {
-    db.exec(QStringLiteral("CREATE TABLE Kind (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), aktiv VARCHAR(1))"));
-    db.exec(QStringLiteral("INSERT INTO Kind (Name, aktiv) VALUES ('Ida', 'T'), ('Max', 'F'), ('Ute', 't'), ('Eva', NULL)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE Kind (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), aktiv VARCHAR(1))"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Kind (Name, aktiv) VALUES ('Ida', 'T'), ('Max', 'F'), ('Ute', 't'), ('Eva', NULL)"));
     Table kind(&db, QStringLiteral("Kind.DB"));
     kind.setFilter(QStringLiteral("aktiv='T'"));
     kind.setFilterOptions(FilterOption::CaseInsensitive);
@@ -308,20 +326,25 @@ TEST_F(DataSetTest, GermanOrderOfAnIndexAlsoPlacesNewRows) {
               {QStringLiteral("Äpfel"), QStringLiteral("2"), 2},
               {QStringLiteral("Birne"), QStringLiteral("3"), 3}});
     auto table = openBooks(QStringLiteral("deutsch"));
-    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"), QStringLiteral("Zebra")}));
+    EXPECT_EQ(titles(*table),
+              (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"), QStringLiteral("Zebra")}));
     table->insert();
     f(*table, "Titel").setAsString(QStringLiteral("Öl"));
     table->post();
     EXPECT_EQ(table->recNo(), 3);
-    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"), QStringLiteral("Öl"), QStringLiteral("Zebra")}));
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"),
+                                           QStringLiteral("Öl"), QStringLiteral("Zebra")}));
 }
 #endif
 
 TEST_F(DataSetTest, CalculatedAndLookupFields) {
-    db.exec(QStringLiteral("CREATE TABLE Autor (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), Vorname VARCHAR(30))"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE Autor (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), Vorname VARCHAR(30))"));
     db.exec(QStringLiteral("ALTER TABLE buch ADD COLUMN Autor_id INTEGER"));
-    db.exec(QStringLiteral("INSERT INTO Autor (Name, Vorname) VALUES ('Ende', 'Michael'), ('Lindgren', 'Astrid')"));
-    db.exec(QStringLiteral("INSERT INTO buch (Titel, Autor_id) VALUES ('Momo', 1), ('Pippi', 2), ('Ohne', NULL)"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Autor (Name, Vorname) VALUES ('Ende', 'Michael'), ('Lindgren', 'Astrid')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO buch (Titel, Autor_id) VALUES ('Momo', 1), ('Pippi', 2), ('Ohne', NULL)"));
 
     Table autor(&db, QStringLiteral("Autor.DB"));
     autor.addCalculatedField(QStringLiteral("VollName"), FieldType::String, 62);
@@ -335,8 +358,8 @@ TEST_F(DataSetTest, CalculatedAndLookupFields) {
     EXPECT_EQ(autor.fields().back()->name(), QStringLiteral("VollName"));
 
     Table buch(&db, QStringLiteral("buch"));
-    buch.addLookupField(QStringLiteral("LookupAutor"), FieldType::String, 62, QStringLiteral("Autor_id"), &autor,
-                        QStringLiteral("Id"), QStringLiteral("VollName"));
+    buch.addLookupField(QStringLiteral("LookupAutor"), FieldType::String, 62, QStringLiteral("Autor_id"),
+                        &autor, QStringLiteral("Id"), QStringLiteral("VollName"));
     buch.open();
     Field& lookupAutor = buch.fieldByName(QStringLiteral("LookupAutor"));
     EXPECT_EQ(lookupAutor.kind(), FieldKind::Lookup);
@@ -346,7 +369,9 @@ TEST_F(DataSetTest, CalculatedAndLookupFields) {
     buch.next();
     EXPECT_TRUE(lookupAutor.isNull());
     // A filtered lookup table still serves every key.
-    autor.events().onFilterRecord = [](DataSet& set) { return set.fieldByName(QStringLiteral("Id")).asInteger() == 1; };
+    autor.events().onFilterRecord = [](DataSet& set) {
+        return set.fieldByName(QStringLiteral("Id")).asInteger() == 1;
+    };
     autor.setFiltered(true);
     buch.first();
     buch.next();
@@ -380,7 +405,7 @@ TEST_F(DataSetTest, MasterDetailTableFollowsTheMaster) {
     EXPECT_TRUE(lent.isEmpty());
     kind.cancel();
     EXPECT_EQ(lent.recordCount(), 2);
-    lent.insert();  // a new detail row belongs to the master's record
+    lent.insert(); // a new detail row belongs to the master's record
     EXPECT_EQ(lent.fieldByName(QStringLiteral("Kind_id")).asInteger(), 2);
     EXPECT_FALSE(lent.modified());
     lent.fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("D"));
@@ -435,7 +460,7 @@ TEST_F(DataSetTest, DataSourceSignalsAndDisabledControls) {
     EXPECT_EQ(changed.count(), 0);
     table->enableControls();
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(state.count(), 0);  // browse before and after
+    EXPECT_EQ(state.count(), 0); // browse before and after
 }
 
 TEST_F(DataSetTest, ControlsWriteBackBeforeAPost) {
@@ -446,8 +471,9 @@ TEST_F(DataSetTest, ControlsWriteBackBeforeAPost) {
         table->fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("aus der Eingabe"));
     });
     table->edit();
-    table->next();  // the control's pending text makes the record modified, so it is posted
-    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT Titel FROM buch WHERE Id = 1")).toString(), QStringLiteral("aus der Eingabe"));
+    table->next(); // the control's pending text makes the record modified, so it is posted
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT Titel FROM buch WHERE Id = 1")).toString(),
+              QStringLiteral("aus der Eingabe"));
 }
 
 TEST_F(DataSetTest, NoAutoEditMeansNoEditFromControls) {
@@ -487,7 +513,8 @@ TEST_F(DataSetTest, RollbackShowsWhatTheFileHolds) {
         EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Zwischen"));
     }
     EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Anna"));
-    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT Titel FROM buch WHERE Id = 1")).toString(), QStringLiteral("Anna"));
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT Titel FROM buch WHERE Id = 1")).toString(),
+              QStringLiteral("Anna"));
 }
 
 TEST_F(DataSetTest, RequiredFieldsRefuseTheFirstPost) {
@@ -499,5 +526,5 @@ TEST_F(DataSetTest, RequiredFieldsRefuseTheFirstPost) {
     EXPECT_EQ(table->state(), DataSetState::Insert);
 }
 
-}  // namespace
-}  // namespace kolvu::db::test
+} // namespace
+} // namespace kolvu::db::test

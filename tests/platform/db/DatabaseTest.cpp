@@ -26,11 +26,13 @@ TEST_F(DatabaseTest, RefusesAFileThatIsNoDatabase) {
 
 TEST_F(DatabaseTest, ExecBindsNamedAndPositionalParameters) {
     EXPECT_EQ(db.exec(QStringLiteral("INSERT INTO buch (Titel, Barcode) VALUES (:titel, :CODE)"),
-                      QVariantMap{{QStringLiteral("Titel"), QStringLiteral("Öl")}, {QStringLiteral(":code"), QStringLiteral("4006381333931")}}),
+                      QVariantMap{{QStringLiteral("Titel"), QStringLiteral("Öl")},
+                                  {QStringLiteral(":code"), QStringLiteral("4006381333931")}}),
               1);
     const qint64 id = db.lastInsertId();
     EXPECT_GT(id, 0);
-    const SqlRows rows = db.select(QStringLiteral("SELECT Titel, Barcode FROM buch WHERE Id = ?1"), QVariantList{id});
+    const SqlRows rows =
+        db.select(QStringLiteral("SELECT Titel, Barcode FROM buch WHERE Id = ?1"), QVariantList{id});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.value(0, QStringLiteral("titel")).toString(), QStringLiteral("Öl"));
     EXPECT_EQ(rows.value(0, 1).toString(), QStringLiteral("4006381333931"));
@@ -45,7 +47,8 @@ TEST_F(DatabaseTest, ErrorsCarryGermanText) {
         db.exec(QStringLiteral("SELECT * FROM gibtsnicht"));
         FAIL();
     } catch (const Error& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Datenbankfehler"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Datenbankfehler")))
+            << error.message().toStdString();
     }
 }
 
@@ -57,7 +60,7 @@ TEST_F(DatabaseTest, NestedTransactionsUseSavepoints) {
             Transaction inner(db);
             db.exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('b')"));
             EXPECT_EQ(db.transactionDepth(), 2);
-        }  // rolled back
+        } // rolled back
         {
             Transaction inner(db);
             db.exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('c')"));
@@ -117,5 +120,5 @@ TEST(Guarded, AbortIsSilentAndErrorsGoToTheSink) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Fehler"), QStringLiteral("anders")}));
 }
 
-}  // namespace
-}  // namespace kolvu::db::test
+} // namespace
+} // namespace kolvu::db::test

@@ -19,7 +19,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         db.open(path());
         db.exec(QStringLiteral(
-            "CREATE TABLE buch (Id INTEGER PRIMARY KEY AUTOINCREMENT, Titel VARCHAR(20), Barcode VARCHAR(13), "
+            "CREATE TABLE buch (Id INTEGER PRIMARY KEY AUTOINCREMENT, Titel VARCHAR(20), Barcode "
+            "VARCHAR(13), "
             "Datum DATE, Inventarnummer INTEGER, preis CURRENCY, Medientyp REAL, Kind_id INTEGER, "
             "Stamp DATETIME, Notiz TEXT, PMark VARCHAR(1))"));
         db.exec(QStringLiteral("CREATE INDEX buch_idx_Titel ON buch (Titel COLLATE NOCASE)"));
@@ -72,7 +73,9 @@ struct EventLog {
 
     void attach(DataSet& set) {
         auto& e = set.events();
-        const auto rec = [this](const char* name) { return [this, name](DataSet&) { events.emplace_back(name); }; };
+        const auto rec = [this](const char* name) {
+            return [this, name](DataSet&) { events.emplace_back(name); };
+        };
         e.beforeOpen = rec("beforeOpen");
         e.afterOpen = rec("afterOpen");
         e.beforeClose = rec("beforeClose");
@@ -95,4 +98,4 @@ struct EventLog {
     }
 };
 
-}  // namespace kolvu::db::test
+} // namespace kolvu::db::test

@@ -17,7 +17,7 @@ struct EventCase {
     std::vector<std::string> expected;
     Outcome outcome = Outcome::Returns;
     DataSetState state = DataSetState::Browse;
-    QStringList titles;  // the rows afterwards, in order
+    QStringList titles; // the rows afterwards, in order
     int recNo = 0;
 };
 
@@ -338,7 +338,8 @@ TEST_F(DbFixture, EditOnAnEmptySetInserts) {
     log.attach(*table);
     table->edit();
     EXPECT_EQ(table->state(), DataSetState::Insert);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"beforeInsert", "beforeScroll", "onNewRecord", "afterInsert", "afterScroll"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"beforeInsert", "beforeScroll", "onNewRecord",
+                                                    "afterInsert", "afterScroll"}));
 }
 
 TEST_F(DbFixture, OpenOfAnEmptySetHasNoScroll) {
@@ -354,5 +355,5 @@ TEST_F(DbFixture, OpenOfAnEmptySetHasNoScroll) {
     EXPECT_THROW(table.remove(), Error);
 }
 
-}  // namespace
-}  // namespace kolvu::db::test
+} // namespace
+} // namespace kolvu::db::test

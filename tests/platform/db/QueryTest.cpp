@@ -10,15 +10,20 @@ class QueryTest : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        db.exec(QStringLiteral("CREATE TABLE Kind (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), Vorname VARCHAR(30))"));
-        db.exec(QStringLiteral("INSERT INTO Kind (Name, Vorname) VALUES ('Özdemir', 'Ida'), ('Meier', 'Max')"));
-        db.exec(QStringLiteral("INSERT INTO buch (Titel, Kind_id, Datum, Inventarnummer) VALUES "
-                               "('Momo', 2, '2024-03-01', 1), ('Pippi', NULL, NULL, 2), ('Emil', 1, '2024-02-01', 3)"));
+        db.exec(QStringLiteral("CREATE TABLE Kind (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), "
+                               "Vorname VARCHAR(30))"));
+        db.exec(
+            QStringLiteral("INSERT INTO Kind (Name, Vorname) VALUES ('Özdemir', 'Ida'), ('Meier', 'Max')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO buch (Titel, Kind_id, Datum, Inventarnummer) VALUES "
+            "('Momo', 2, '2024-03-01', 1), ('Pippi', NULL, NULL, 2), ('Emil', 1, '2024-02-01', 3)"));
     }
 };
 
 TEST_F(QueryTest, NamedParametersAreBoundTyped) {
-    Query query(&db, QStringLiteral("SELECT Titel FROM buch WHERE Inventarnummer >= :von AND Titel <> :TITEL ORDER BY Titel"));
+    Query query(
+        &db, QStringLiteral(
+                 "SELECT Titel FROM buch WHERE Inventarnummer >= :von AND Titel <> :TITEL ORDER BY Titel"));
     ASSERT_EQ(query.params().size(), 2u);
     query.paramByName(QStringLiteral("Von")).setAsInteger(2);
     query.paramByName(QStringLiteral(":titel")).setAsString(QStringLiteral("Emil"));
@@ -30,7 +35,8 @@ TEST_F(QueryTest, NamedParametersAreBoundTyped) {
 }
 
 TEST_F(QueryTest, ParametersInQuotesAndCommentsAreText) {
-    Query query(&db, QStringLiteral("SELECT ':nein' AS a, \":auch\" -- :nicht\n FROM buch WHERE Id = :id /* :weg */"));
+    Query query(&db, QStringLiteral(
+                         "SELECT ':nein' AS a, \":auch\" -- :nicht\n FROM buch WHERE Id = :id /* :weg */"));
     ASSERT_EQ(query.params().size(), 1u);
     EXPECT_EQ(query.params().front().name(), QStringLiteral("id"));
 }
@@ -50,7 +56,7 @@ TEST_F(QueryTest, ExecSqlReturnsRowsChanged) {
     query.open();
     EXPECT_EQ(query.fieldByName(QStringLiteral("n")).asInteger(), 2);
     query.setSql(QStringLiteral("DELETE FROM buch"));
-    EXPECT_THROW(query.open(), Error);  // no result rows: execSQL is the way
+    EXPECT_THROW(query.open(), Error); // no result rows: execSQL is the way
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM buch")).toInt(), 3);
 }
 
@@ -62,13 +68,15 @@ TEST_F(QueryTest, DuplicateColumnNamesOfAJoinGetSuffixes) {
     for (const Field* field : query.fields()) {
         names.append(field->name());
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Id"), QStringLiteral("Id_1"), QStringLiteral("Name"), QStringLiteral("Name_1")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Id"), QStringLiteral("Id_1"), QStringLiteral("Name"),
+                                  QStringLiteral("Name_1")}));
     EXPECT_EQ(query.fieldByName(QStringLiteral("Id_1")).asInteger(), 2);
 }
 
 TEST_F(QueryTest, ColumnTypesComeFromTheTableOrTheDeclaration) {
-    Query query(&db, QStringLiteral("SELECT Datum, date(Datum, '+14 days') AS Termin, Inventarnummer * 2 AS Doppelt, "
-                                    "COALESCE(Titel, '') || '!' AS Ausruf FROM buch WHERE Id = 1"));
+    Query query(
+        &db, QStringLiteral("SELECT Datum, date(Datum, '+14 days') AS Termin, Inventarnummer * 2 AS Doppelt, "
+                            "COALESCE(Titel, '') || '!' AS Ausruf FROM buch WHERE Id = 1"));
     query.addDataField(QStringLiteral("Termin"), FieldType::Date);
     query.open();
     EXPECT_EQ(query.fieldByName(QStringLiteral("Datum")).type(), FieldType::Date);
@@ -81,19 +89,21 @@ TEST_F(QueryTest, ColumnTypesComeFromTheTableOrTheDeclaration) {
 TEST_F(QueryTest, DeclaredFieldsOnlyWhenAutoFieldsAreOff) {
     Query query(&db, QStringLiteral("SELECT Id, Titel, Barcode FROM buch"));
     query.setAutoFields(false);
-    query.addDataField(QStringLiteral("Titel"), FieldType::String, 255)->setDisplayLabel(QStringLiteral("Buchtitel"));
+    query.addDataField(QStringLiteral("Titel"), FieldType::String, 255)
+        ->setDisplayLabel(QStringLiteral("Buchtitel"));
     query.open();
     ASSERT_EQ(query.fieldCount(), 1);
     EXPECT_EQ(query.field(0).displayLabel(), QStringLiteral("Buchtitel"));
     query.close();
     query.setSql(QStringLiteral("SELECT Id FROM buch"));
-    EXPECT_THROW(query.open(), Error);  // a declared field without its column
+    EXPECT_THROW(query.open(), Error); // a declared field without its column
 }
 
 TEST_F(QueryTest, MasterDetailReopensWhenTheMasterMoves) {
     auto buch = openBooks();
     DataSource dsBuch(buch.get());
-    Query qryAusleih(&db, QStringLiteral("SELECT Name || ', ' || Vorname AS KindName FROM Kind WHERE Id = :Kind_id"));
+    Query qryAusleih(
+        &db, QStringLiteral("SELECT Name || ', ' || Vorname AS KindName FROM Kind WHERE Id = :Kind_id"));
     qryAusleih.setMasterSource(&dsBuch);
     qryAusleih.open();
     EventLog log;
@@ -106,12 +116,13 @@ TEST_F(QueryTest, MasterDetailReopensWhenTheMasterMoves) {
         }
     };
     EXPECT_EQ(qryAusleih.fieldByName(QStringLiteral("KindName")).asString(), QStringLiteral("Meier, Max"));
-    buch->next();   // no borrower: the id binds as 0
+    buch->next(); // no borrower: the id binds as 0
     EXPECT_TRUE(qryAusleih.isEmpty());
     buch->next();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("-"), QStringLiteral("Özdemir, Ida")}));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"beforeClose", "afterClose", "beforeOpen", "afterOpen",
-                                                    "beforeClose", "afterClose", "beforeOpen", "afterOpen", "afterScroll"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"beforeClose", "afterClose", "beforeOpen", "afterOpen", "beforeClose",
+                                        "afterClose", "beforeOpen", "afterOpen", "afterScroll"}));
     // An explicitly set parameter is no longer taken from the master.
     log.events.clear();
     qryAusleih.close();
@@ -147,5 +158,5 @@ TEST_F(QueryTest, QueriesNavigateLocateAndBookmark) {
     EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Momo"));
 }
 
-}  // namespace
-}  // namespace kolvu::db::test
+} // namespace
+} // namespace kolvu::db::test

@@ -33,7 +33,8 @@ TEST_F(SeveralComputersTest, EditSeesTheOtherComputersLatestValues) {
     EXPECT_EQ(titel(*table).asString(), QStringLiteral("Anja"));
     titel(*table).setAsString(QStringLiteral("Anke"));
     table->post();
-    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT Titel || Barcode FROM buch WHERE Id = 1")).toString(), QStringLiteral("Anke9"));
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT Titel || Barcode FROM buch WHERE Id = 1")).toString(),
+              QStringLiteral("Anke9"));
 }
 
 struct ConflictCase {
@@ -54,7 +55,8 @@ TEST_F(SeveralComputersTest, APostNeverOverwritesAChangeMadeMeanwhile) {
         table->edit();
         titel(*table).setAsString(QStringLiteral("Anne"));
         other.exec(QString::fromLatin1(c.otherStatement));
-        const QVariant before = other.selectValue(QStringLiteral("SELECT Titel || '/' || Barcode FROM buch WHERE Id = 1"));
+        const QVariant before =
+            other.selectValue(QStringLiteral("SELECT Titel || '/' || Barcode FROM buch WHERE Id = 1"));
         try {
             table->post();
             ADD_FAILURE() << c.name << ": post went through";
@@ -62,7 +64,9 @@ TEST_F(SeveralComputersTest, APostNeverOverwritesAChangeMadeMeanwhile) {
             EXPECT_EQ(error.message(), kConflict) << c.name;
         }
         EXPECT_EQ(table->state(), DataSetState::Edit) << c.name;
-        EXPECT_EQ(other.selectValue(QStringLiteral("SELECT Titel || '/' || Barcode FROM buch WHERE Id = 1")), before) << c.name;
+        EXPECT_EQ(other.selectValue(QStringLiteral("SELECT Titel || '/' || Barcode FROM buch WHERE Id = 1")),
+                  before)
+            << c.name;
     }
 }
 
@@ -73,8 +77,9 @@ TEST_F(SeveralComputersTest, OddBytesInATextDoNotBlockTheRow) {
     table->edit();
     titel(*table).setAsString(QStringLiteral("Anne"));
     table->post();
-    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT hex(Notiz) || Titel FROM buch WHERE Id = 1")).toString(),
-              QStringLiteral("4DFC6C6C6572Anne"));
+    EXPECT_EQ(
+        other.selectValue(QStringLiteral("SELECT hex(Notiz) || Titel FROM buch WHERE Id = 1")).toString(),
+        QStringLiteral("4DFC6C6C6572Anne"));
 }
 
 TEST_F(SeveralComputersTest, EditOfARowDeletedElsewhereSaysSo) {
@@ -134,7 +139,8 @@ TEST_F(SeveralComputersTest, ALockedDatabaseFailsThePostCleanly) {
     EXPECT_EQ(table.state(), DataSetState::Edit);
     other.commit();
     table.post();
-    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT Titel FROM buch WHERE Id = 1")).toString(), QStringLiteral("Anne"));
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT Titel FROM buch WHERE Id = 1")).toString(),
+              QStringLiteral("Anne"));
 }
 
 TEST_F(SeveralComputersTest, TheRegistryKnowsWhoElseHasTheDatabaseOpen) {
@@ -179,18 +185,27 @@ TEST_F(SeveralComputersTest, ABusyFileStillOpensAndTheHeartbeatEntersTheSessionL
     late.sessions()->heartbeat();
     EXPECT_GT(late.sessions()->ownId(), 0);
     // A session another program took for stale comes back with the next heartbeat.
-    db.exec(QStringLiteral("DELETE FROM kolvu_sessions WHERE Id = ?1"), QVariantList{late.sessions()->ownId()});
+    db.exec(QStringLiteral("DELETE FROM kolvu_sessions WHERE Id = ?1"),
+            QVariantList{late.sessions()->ownId()});
     late.sessions()->heartbeat();
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM kolvu_sessions WHERE Id = ?1"),
-                             QVariantList{late.sessions()->ownId()}).toInt(), 1);
+                             QVariantList{late.sessions()->ownId()})
+                  .toInt(),
+              1);
 }
 
 TEST_F(SeveralComputersTest, ClosingRemovesTheSession) {
     const qint64 id = other.sessions()->ownId();
-    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM kolvu_sessions WHERE Id = ?1"), QVariantList{id}).toInt(), 1);
+    EXPECT_EQ(
+        db.selectValue(QStringLiteral("SELECT count(*) FROM kolvu_sessions WHERE Id = ?1"), QVariantList{id})
+            .toInt(),
+        1);
     other.close();
-    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM kolvu_sessions WHERE Id = ?1"), QVariantList{id}).toInt(), 0);
+    EXPECT_EQ(
+        db.selectValue(QStringLiteral("SELECT count(*) FROM kolvu_sessions WHERE Id = ?1"), QVariantList{id})
+            .toInt(),
+        0);
 }
 
-}  // namespace
-}  // namespace kolvu::db::test
+} // namespace
+} // namespace kolvu::db::test

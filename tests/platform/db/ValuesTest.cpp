@@ -41,9 +41,11 @@ TEST(Values, DeclaredTypesMapToFieldTypes) {
 }
 
 TEST(Values, DeclaredTypeRoundTrips) {
-    for (FieldType type : {FieldType::String, FieldType::Memo, FieldType::Integer, FieldType::Float, FieldType::Currency,
-                           FieldType::Date, FieldType::DateTime, FieldType::Time, FieldType::Blob}) {
-        EXPECT_EQ(columnTypeFromDeclared(declaredTypeFor(type, 12)).type, type) << declaredTypeFor(type, 12).toStdString();
+    for (FieldType type :
+         {FieldType::String, FieldType::Memo, FieldType::Integer, FieldType::Float, FieldType::Currency,
+          FieldType::Date, FieldType::DateTime, FieldType::Time, FieldType::Blob}) {
+        EXPECT_EQ(columnTypeFromDeclared(declaredTypeFor(type, 12)).type, type)
+            << declaredTypeFor(type, 12).toStdString();
     }
 }
 
@@ -52,26 +54,31 @@ struct StoreCase {
     FieldType type;
     int size;
     QVariant value;
-    QVariant stored;  // expected stored form
+    QVariant stored; // expected stored form
 };
 
 TEST(Values, AssignedValuesAreStoredByTheRules) {
     const StoreCase cases[] = {
         {"empty text is NULL", FieldType::String, 10, QStringLiteral(""), QVariant()},
         {"empty memo is NULL", FieldType::Memo, 0, QStringLiteral(""), QVariant()},
-        {"text cut to width", FieldType::String, 5, QStringLiteral("Müller-Lüdenscheidt"), QStringLiteral("Mülle")},
+        {"text cut to width", FieldType::String, 5, QStringLiteral("Müller-Lüdenscheidt"),
+         QStringLiteral("Mülle")},
         {"umlauts count as one", FieldType::String, 3, QStringLiteral("äöüß"), QStringLiteral("äöü")},
-        {"memo is never cut", FieldType::Memo, 0, QString(300, QLatin1Char('x')), QString(300, QLatin1Char('x'))},
+        {"memo is never cut", FieldType::Memo, 0, QString(300, QLatin1Char('x')),
+         QString(300, QLatin1Char('x'))},
         {"date as ISO text", FieldType::Date, 0, QDate(2024, 2, 29), QStringLiteral("2024-02-29")},
         {"German date text", FieldType::Date, 0, QStringLiteral("1.3.2024"), QStringLiteral("2024-03-01")},
         {"date-time as ISO text", FieldType::DateTime, 0, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)),
          QStringLiteral("2024-01-02 03:04:05")},
-        {"date into date-time", FieldType::DateTime, 0, QDate(2024, 1, 2), QStringLiteral("2024-01-02 00:00:00")},
-        {"13-digit code as 64 bit", FieldType::Integer, 0, QStringLiteral("4006381333931"), qint64(4006381333931)},
+        {"date into date-time", FieldType::DateTime, 0, QDate(2024, 1, 2),
+         QStringLiteral("2024-01-02 00:00:00")},
+        {"13-digit code as 64 bit", FieldType::Integer, 0, QStringLiteral("4006381333931"),
+         qint64(4006381333931)},
         {"integer from text", FieldType::Integer, 0, QStringLiteral(" 42 "), qint64(42)},
         {"empty integer is NULL", FieldType::Integer, 0, QStringLiteral(""), QVariant()},
         {"number from German text", FieldType::Float, 0, QStringLiteral("2,5"), 2.5},
-        {"code stays text", FieldType::String, 13, QStringLiteral("0012345678905"), QStringLiteral("0012345678905")},
+        {"code stays text", FieldType::String, 13, QStringLiteral("0012345678905"),
+         QStringLiteral("0012345678905")},
     };
     for (const StoreCase& c : cases) {
         QVariant stored;
@@ -113,7 +120,8 @@ TEST(Values, FileNamesMapToTableNames) {
     EXPECT_EQ(tableNameFromFileName(QStringLiteral("Kind.DB")), QStringLiteral("kind"));
     EXPECT_EQ(tableNameFromFileName(QStringLiteral("Buch")), QStringLiteral("buch"));
     EXPECT_EQ(tableNameFromFileName(QStringLiteral("\"Medientyp.db\"")), QStringLiteral("medientyp"));
-    EXPECT_EQ(tableNameFromFileName(QStringLiteral("C:\\VUDADOVEI\\DATEN\\protokoll.db")), QStringLiteral("protokoll"));
+    EXPECT_EQ(tableNameFromFileName(QStringLiteral("C:\\VUDADOVEI\\DATEN\\protokoll.db")),
+              QStringLiteral("protokoll"));
 }
 
 TEST(Values, TextFormatsFollowTheLanguage) {
@@ -127,5 +135,5 @@ TEST(Values, TextFormatsFollowTheLanguage) {
     setTextFormats(saved);
 }
 
-}  // namespace
-}  // namespace kolvu::db
+} // namespace
+} // namespace kolvu::db

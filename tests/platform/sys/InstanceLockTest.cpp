@@ -13,7 +13,7 @@ using sys::FileInstanceLock;
 
 namespace {
 class InstanceLockTest : public test::KolvuTest {};
-}  // namespace
+} // namespace
 
 TEST_F(InstanceLockTest, OnlyOneHolderAtATime) {
     const QString dir = env().rootDir();
@@ -49,7 +49,8 @@ TEST_F(InstanceLockTest, LivesInTheUsersRuntimeFolder) {
     FileInstanceLock lock;
     EXPECT_TRUE(lock.path().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/')));
     EXPECT_TRUE(lock.tryAcquire());
-    EXPECT_EQ(QFileInfo(lock.path()).permissions() & (QFile::ReadOther | QFile::WriteOther), QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(lock.path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(InstanceLockTest, ALockFileThatCannotBeMadeDoesNotStopTheStart) {

@@ -76,7 +76,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(MailAddress, OnlyPlainAddressesAreUsed) {
     struct Case {
@@ -115,7 +115,7 @@ TEST(MailHeader, EncodedWordsFoldAndDecodeToTheText) {
         const QByteArray encoded = encodeHeaderText(t);
         EXPECT_EQ(decodeHeader(QByteArray(encoded).replace("\n ", "")), t);
         for (const QByteArray& line : encoded.split('\n')) {
-            EXPECT_LE(line.size() + 9, 78) << line.toStdString();  // "Subject: " in front
+            EXPECT_LE(line.size() + 9, 78) << line.toStdString(); // "Subject: " in front
         }
     }
     EXPECT_EQ(encodeHeaderText(QStringLiteral("Hallo\r\nBcc: x@y")), QByteArray("Hallo  Bcc: x@y"));
@@ -131,9 +131,10 @@ TEST_F(MailTransportTest, ComposeHandsEveryFieldToXdgEmailAsItsOwnArgument) {
     EXPECT_EQ(r.program, QStringLiteral("xdg-email"));
     EXPECT_FALSE(r.wait);
     EXPECT_EQ(r.arguments,
-              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), m.subject, QStringLiteral("--body"),
-                           QStringLiteral("Liebe Anna,\ndas reservierte Buch ist nun verfügbar.\nIhr Büchereiteam"),
-                           QStringLiteral("--attach"), log, QStringLiteral("anna@example.org")}));
+              (QStringList{
+                  QStringLiteral("--utf8"), QStringLiteral("--subject"), m.subject, QStringLiteral("--body"),
+                  QStringLiteral("Liebe Anna,\ndas reservierte Buch ist nun verfügbar.\nIhr Büchereiteam"),
+                  QStringLiteral("--attach"), log, QStringLiteral("anna@example.org")}));
 }
 
 TEST_F(MailTransportTest, ComposeRefusesWhatItCannotHandOver) {
@@ -149,12 +150,14 @@ TEST_F(MailTransportTest, ComposeRefusesWhatItCannotHandOver) {
         {"no address: the user fills it in", QString(), QString(), 10, true, MailResult::Success, true},
         {"hostile address", QStringLiteral("a@b?attach=/etc/passwd"), QString(), 10, true,
          MailResult::UnknownRecipient, false},
-        {"option as address", QStringLiteral("--help"), QString(), 10, true, MailResult::UnknownRecipient, false},
+        {"option as address", QStringLiteral("--help"), QString(), 10, true, MailResult::UnknownRecipient,
+         false},
         {"missing attachment", QStringLiteral("a@example.org"), QStringLiteral("/nicht/da.log"), 10, true,
          MailResult::AttachmentNotFound, false},
         {"body too long for an argument", QStringLiteral("a@example.org"), QString(), 200000, true,
          MailResult::TextTooLarge, false},
-        {"no mail program", QStringLiteral("a@example.org"), QString(), 10, false, MailResult::UserAbort, true},
+        {"no mail program", QStringLiteral("a@example.org"), QString(), 10, false, MailResult::UserAbort,
+         true},
     };
     for (const Case& c : cases) {
         runner.requests.clear();
@@ -239,7 +242,8 @@ TEST_F(MailTransportTest, AttachmentsMakeAMultipartMessage) {
     const QByteArray content("Zeile 1\r\nZeile 2 mit \xc3\xa4\r\n");
     m.attachments << MailAttachment{attachment(QStringLiteral("Buchabfrage.log"), content),
                                     QStringLiteral("Buchabfrage.log")};
-    m.attachments << MailAttachment{attachment(QStringLiteral("b.log"), "x"), QStringLiteral("Übersicht \"neu\".log")};
+    m.attachments << MailAttachment{attachment(QStringLiteral("b.log"), "x"),
+                                    QStringLiteral("Übersicht \"neu\".log")};
     MailResult error = MailResult::Failure;
     const auto built = buildMailMessage(m, &error, "GRENZE");
     ASSERT_TRUE(built);
@@ -248,7 +252,8 @@ TEST_F(MailTransportTest, AttachmentsMakeAMultipartMessage) {
     EXPECT_EQ(built->count("--GRENZE\n"), 3);
     EXPECT_TRUE(built->endsWith("--GRENZE--\n"));
     EXPECT_TRUE(built->contains("Content-Disposition: attachment; filename=\"Buchabfrage.log\"\n"));
-    EXPECT_TRUE(built->contains("Content-Disposition: attachment; filename*=UTF-8''%C3%9Cbersicht%20%22neu%22.log\n"));
+    EXPECT_TRUE(built->contains(
+        "Content-Disposition: attachment; filename*=UTF-8''%C3%9Cbersicht%20%22neu%22.log\n"));
     EXPECT_TRUE(built->contains(content.toBase64()));
 
     m.attachments << MailAttachment{tempPath(QStringLiteral("fehlt.log")), QStringLiteral("fehlt.log")};

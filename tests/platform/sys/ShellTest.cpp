@@ -18,7 +18,8 @@ TEST(XdgShellOpener, StartsXdgOpenWithOneArgument) {
         {QStringLiteral("/tmp/protokoll.txt"), QStringLiteral("/tmp/protokoll.txt")},
         // A file name beginning with "-" is never read as an option.
         {QStringLiteral("-rf"), QDir::current().absoluteFilePath(QStringLiteral("-rf"))},
-        {QStringLiteral("Handbuch Bücherei.pdf"), QDir::current().absoluteFilePath(QStringLiteral("Handbuch Bücherei.pdf"))},
+        {QStringLiteral("Handbuch Bücherei.pdf"),
+         QDir::current().absoluteFilePath(QStringLiteral("Handbuch Bücherei.pdf"))},
     };
     for (const Case& c : cases) {
         FakeProcessRunner runner;

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <map>
 #include <QTest>
+#include <map>
 
 using kolvu::testing::later;
 using kolvu::testing::uiApp;
@@ -62,7 +62,8 @@ protected:
 // Clicks the first button of the modal box once it is up.
 void answerBoxLater() {
     later([] {
-        ASSERT_TRUE(waitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }));
+        ASSERT_TRUE(
+            waitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }));
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         box->buttons().front()->click();
     });
@@ -173,7 +174,7 @@ TEST_F(FormTest, ModalFormBlocksWindowsOpenBeforeButNotThoseItShows) {
     EXPECT_TRUE(main.takesClicks());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -241,9 +242,9 @@ TEST_F(FormTest, EscapePressesCancelButtonAndEnterTheDefaultOrFocusedButton) {
         QWidget* focus;
         ModalResult expected;
     };
-    for (const Case& c : {Case{Qt::Key_Return, edit, ModalResult::Ok},
-                          Case{Qt::Key_Enter, ok, ModalResult::Ok},
-                          Case{Qt::Key_Escape, ok, ModalResult::Cancel}}) {
+    for (const Case& c :
+         {Case{Qt::Key_Return, edit, ModalResult::Ok}, Case{Qt::Key_Enter, ok, ModalResult::Ok},
+          Case{Qt::Key_Escape, ok, ModalResult::Cancel}}) {
         later([&] {
             ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
             c.focus->setFocus();
@@ -269,16 +270,17 @@ TEST(WindowPlacement, ClampsIntoTheArea) {
         QRect expected;
     };
     const Case cases[] = {
-        {{100, 100, 300, 200}, {100, 100, 300, 200}},  // inside stays
-        {{700, 500, 300, 200}, {500, 400, 300, 200}},  // off the bottom right
-        {{-50, -20, 300, 200}, {0, 0, 300, 200}},      // off the top left
-        {{3000, 2000, 300, 200}, {500, 400, 300, 200}},  // a monitor that is gone
-        {{10, 10, 1200, 900}, {0, 0, 800, 600}},         // larger than the screen
+        {{100, 100, 300, 200}, {100, 100, 300, 200}},   // inside stays
+        {{700, 500, 300, 200}, {500, 400, 300, 200}},   // off the bottom right
+        {{-50, -20, 300, 200}, {0, 0, 300, 200}},       // off the top left
+        {{3000, 2000, 300, 200}, {500, 400, 300, 200}}, // a monitor that is gone
+        {{10, 10, 1200, 900}, {0, 0, 800, 600}},        // larger than the screen
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kolvu::ui::clampToArea(c.stored, area), c.expected) << c.stored.x() << "," << c.stored.y();
     }
-    EXPECT_EQ(kolvu::ui::clampToArea({-900, 50, 300, 200}, QRect(-1024, 0, 1024, 768)), QRect(-900, 50, 300, 200));
+    EXPECT_EQ(kolvu::ui::clampToArea({-900, 50, 300, 200}, QRect(-1024, 0, 1024, 768)),
+              QRect(-900, 50, 300, 200));
 }
 
 TEST_F(FormTest, StoredPositionIsClampedToTheScreenAndSavedUnderTheWindowName) {
@@ -305,4 +307,4 @@ TEST_F(FormTest, StoredPositionIsClampedToTheScreenAndSavedUnderTheWindowName) {
     Form::setWindowStore({}, {});
 }
 
-}  // namespace
+} // namespace

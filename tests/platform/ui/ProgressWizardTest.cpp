@@ -141,7 +141,8 @@ TEST_F(WizardTest, NextAsksThePageThenPreparesAndReportsTheNextOne) {
     wizard.log.clear();
     wizard.nextButton()->click();
     EXPECT_EQ(wizard.currentIndex(), 1);
-    EXPECT_EQ(wizard.log, (QStringList{QStringLiteral("next 0"), QStringLiteral("before 1"), QStringLiteral("changed 1")}));
+    EXPECT_EQ(wizard.log, (QStringList{QStringLiteral("next 0"), QStringLiteral("before 1"),
+                                       QStringLiteral("changed 1")}));
     EXPECT_TRUE(wizard.backButton()->isEnabled());
 
     wizard.log.clear();
@@ -202,4 +203,4 @@ TEST_F(WizardTest, TextsFollowTheLanguage) {
     EXPECT_EQ(wizard.wizardCancelButton()->text(), QStringLiteral("Abbrechen"));
 }
 
-}  // namespace
+} // namespace

@@ -20,8 +20,7 @@ using kolvu::testing::waitFor;
 namespace {
 
 // Runs the check on the modal dialog of the given type once it is up.
-template <class D>
-void whenUp(std::function<void(D&)> check) {
+template <class D> void whenUp(std::function<void(D&)> check) {
     later([check] {
         ASSERT_TRUE(waitFor([] { return qobject_cast<D*>(QApplication::activeModalWidget()) != nullptr; }));
         check(*qobject_cast<D*>(QApplication::activeModalWidget()));
@@ -57,13 +56,16 @@ TEST_F(QtDialogsTest, MessageBoxShowsPlainTextWithBreaksAndTheAskedButtons) {
     kolvu::MessageRequest request;
     request.type = kolvu::MsgType::Confirmation;
     request.caption = QStringLiteral("Falsche Eingabe");
-    request.text = QStringLiteral("<b>Ungültiger Code</b>\n\rGesucht wurde in ISBN\r\nSoll ein Buch angelegt werden?");
+    request.text =
+        QStringLiteral("<b>Ungültiger Code</b>\n\rGesucht wurde in ISBN\r\nSoll ein Buch angelegt werden?");
     request.buttons = kolvu::Yes | kolvu::No;
     request.defaultButton = kolvu::No;
     whenUp<QMessageBox>([](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Falsche Eingabe"));
         EXPECT_EQ(box.textFormat(), Qt::PlainText);
-        EXPECT_EQ(box.text(), QStringLiteral("<b>Ungültiger Code</b>\nGesucht wurde in ISBN\nSoll ein Buch angelegt werden?"));
+        EXPECT_EQ(
+            box.text(),
+            QStringLiteral("<b>Ungültiger Code</b>\nGesucht wurde in ISBN\nSoll ein Buch angelegt werden?"));
         EXPECT_EQ(box.icon(), QMessageBox::Question);
         EXPECT_EQ(buttonTexts(box), (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
         ASSERT_NE(box.defaultButton(), nullptr);
@@ -106,24 +108,27 @@ TEST_F(QtDialogsTest, TypedBoxWithoutCaptionCarriesItsTypesCaption) {
 }
 
 TEST_F(QtDialogsTest, ButtonTextsFollowTheLanguage) {
-    const kolvu::Buttons all = kolvu::Ok | kolvu::Cancel | kolvu::Yes | kolvu::No | kolvu::Retry | kolvu::Ignore |
-                               kolvu::All | kolvu::Help;
+    const kolvu::Buttons all = kolvu::Ok | kolvu::Cancel | kolvu::Yes | kolvu::No | kolvu::Retry |
+                               kolvu::Ignore | kolvu::All | kolvu::Help;
     struct Case {
         int language;
         QStringList texts;
     };
     const Case cases[] = {
-        {1031, {QStringLiteral("Abbrechen"), QStringLiteral("Alle"), QStringLiteral("Hilfe"), QStringLiteral("Ignorieren"),
-                QStringLiteral("Ja"), QStringLiteral("Nein"), QStringLiteral("OK"), QStringLiteral("Wiederholen")}},
-        {1033, {QStringLiteral("All"), QStringLiteral("Cancel"), QStringLiteral("Help"), QStringLiteral("Ignore"),
-                QStringLiteral("No"), QStringLiteral("OK"), QStringLiteral("Retry"), QStringLiteral("Yes")}},
+        {1031,
+         {QStringLiteral("Abbrechen"), QStringLiteral("Alle"), QStringLiteral("Hilfe"),
+          QStringLiteral("Ignorieren"), QStringLiteral("Ja"), QStringLiteral("Nein"), QStringLiteral("OK"),
+          QStringLiteral("Wiederholen")}},
+        {1033,
+         {QStringLiteral("All"), QStringLiteral("Cancel"), QStringLiteral("Help"), QStringLiteral("Ignore"),
+          QStringLiteral("No"), QStringLiteral("OK"), QStringLiteral("Retry"), QStringLiteral("Yes")}},
     };
     for (const Case& c : cases) {
         kolvu::ui::setUiLanguage(c.language);
         kolvu::MessageRequest request;
         request.buttons = all;
         request.text = QStringLiteral("?");
-        const QString pressed = c.texts.at(1);  // "Alle" / "Cancel"
+        const QString pressed = c.texts.at(1); // "Alle" / "Cancel"
         whenUp<QMessageBox>([&](QMessageBox& box) {
             EXPECT_EQ(buttonTexts(box), c.texts);
             buttonWithText(box, pressed)->click();
@@ -190,10 +195,11 @@ TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultSuffixAndOffersTheFilters) {
     request.filter = QStringLiteral("CSV-Austausch (*.CSV);;Alle Dateien (*)");
     request.defaultSuffix = QStringLiteral("CSV");
     whenUp<QFileDialog>([](QFileDialog& dialog) {
-        EXPECT_EQ(dialog.nameFilters(), (QStringList{QStringLiteral("CSV-Austausch (*.CSV)"), QStringLiteral("Alle Dateien (*)")}));
+        EXPECT_EQ(dialog.nameFilters(),
+                  (QStringList{QStringLiteral("CSV-Austausch (*.CSV)"), QStringLiteral("Alle Dateien (*)")}));
         EXPECT_EQ(dialog.labelText(QFileDialog::Accept), QStringLiteral("Speichern"));
         EXPECT_EQ(dialog.labelText(QFileDialog::Reject), QStringLiteral("Abbrechen"));
-        static_cast<QDialog&>(dialog).accept();  // what the Save button does
+        static_cast<QDialog&>(dialog).accept(); // what the Save button does
     });
     EXPECT_EQ(dialogs.file(request), dir.filePath(QStringLiteral("Buecher.CSV")));
 
@@ -220,4 +226,4 @@ TEST(PlainLines, BothBreakOrdersAndLoneCarriageReturns) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -28,8 +28,8 @@ protected:
         book = new ScanEdit(&form);
         other = new QLineEdit(&form);
         defaultButton = new QPushButton(QStringLiteral("OK"), &form);
-        for (QWidget* w : {static_cast<QWidget*>(reader), static_cast<QWidget*>(book), static_cast<QWidget*>(other),
-                           static_cast<QWidget*>(defaultButton)}) {
+        for (QWidget* w : {static_cast<QWidget*>(reader), static_cast<QWidget*>(book),
+                           static_cast<QWidget*>(other), static_cast<QWidget*>(defaultButton)}) {
             layout->addWidget(w);
         }
         form.setDefaultButton(defaultButton);
@@ -50,13 +50,14 @@ protected:
     // A box of the handler, answered as soon as it is up.
     void showAnsweredBox() {
         later([] {
-            ASSERT_TRUE(waitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }));
+            ASSERT_TRUE(waitFor(
+                [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }));
             qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->buttons().front()->click();
         });
         kolvu::showMessage(QStringLiteral("Ungültiger Barcode - kein Kind mit dieser Nummer gefunden!"));
     }
 
-    QApplication& app = uiApp();  // before the widgets
+    QApplication& app = uiApp(); // before the widgets
     kolvu::ui::QtDialogs qtDialogs;
     kolvu::ui::Form form;
     ScanEdit* reader = nullptr;
@@ -147,4 +148,4 @@ TEST_F(ScanEditTest, SwitchingToAnotherWindowIsNoExit) {
     EXPECT_EQ(scans, QStringList{QStringLiteral("99")});
 }
 
-}  // namespace
+} // namespace

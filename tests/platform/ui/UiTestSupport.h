@@ -30,7 +30,7 @@ inline QApplication& uiApp() {
     static int argc = 1;
     static char name[] = "kolvu-ui-test";
     static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);  // lives until the program ends
+    static auto* app = new QApplication(argc, argv); // lives until the program ends
     return *app;
 }
 
@@ -84,4 +84,4 @@ public:
     }
 };
 
-}  // namespace kolvu::testing
+} // namespace kolvu::testing

@@ -28,26 +28,61 @@ TEST_F(LogFilterTest, FiltersTheLogByDateActionAndInventoryNumber) {
     const QStringList all{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"),
                           QStringLiteral("L4"), QStringLiteral("L5"), QStringLiteral("L6")};
     const Case cases[] = {
-        {"today, as the window opens", march(15), march(15), "", true, true,
+        {"today, as the window opens",
+         march(15),
+         march(15),
+         "",
+         true,
+         true,
          {QStringLiteral("L4"), QStringLiteral("L5"), QStringLiteral("L6")}},
-        {"both ends of the range count", march(10), march(14), "", true, true,
+        {"both ends of the range count",
+         march(10),
+         march(14),
+         "",
+         true,
+         true,
          {QStringLiteral("L2"), QStringLiteral("L3")}},
         {"the whole month", march(1), march(31), "", true, true, all},
         {"from after to lists nothing", march(15), march(1), "", true, true, {}},
-        {"no from date: everything up to the to date", {}, march(10), "", true, true,
+        {"no from date: everything up to the to date",
+         {},
+         march(10),
+         "",
+         true,
+         true,
          {QStringLiteral("L1"), QStringLiteral("L2")}},
         {"no dates at all", {}, {}, "", true, true, all},
-        {"loans only", march(1), march(31), "", true, false,
+        {"loans only",
+         march(1),
+         march(31),
+         "",
+         true,
+         false,
          {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L4"), QStringLiteral("L6")}},
         {"returns only", march(1), march(31), "", false, true, {QStringLiteral("L2")}},
         {"neither: only rows without an action", march(1), march(31), "", false, false, {}},
-        {"an inventory number", march(1), march(31), "101", true, true,
+        {"an inventory number",
+         march(1),
+         march(31),
+         "101",
+         true,
+         true,
          {QStringLiteral("L1"), QStringLiteral("L2")}},
-        {"blanks around the number", march(1), march(31), "  102 ", true, true,
+        {"blanks around the number",
+         march(1),
+         march(31),
+         "  102 ",
+         true,
+         true,
          {QStringLiteral("L3"), QStringLiteral("L5")}},
         {"a blank field shows every copy", march(1), march(31), "   ", true, true, all},
         {"a number and an action", march(1), march(31), "101", false, true, {QStringLiteral("L2")}},
-        {"a number and a range", march(14), march(15), "102", true, true,
+        {"a number and a range",
+         march(14),
+         march(15),
+         "102",
+         true,
+         true,
          {QStringLiteral("L3"), QStringLiteral("L5")}},
         {"no whole number: no rows", march(1), march(31), "10a", true, true, {}},
         {"a quote is only text", march(1), march(31), "1' OR '1'='1", true, true, {}},
@@ -66,13 +101,13 @@ TEST_F(LogFilterTest, RowsOfDeletedReadersAndCopiesAreListedEmpty) {
     db::Query& log = dm().qryProtokoll;
     ASSERT_EQ(shownRows(), (QStringList{QStringLiteral("L4"), QStringLiteral("L5"), QStringLiteral("L6")}));
 
-    log.first();  // L4: Carla is gone
+    log.first(); // L4: Carla is gone
     EXPECT_EQ(log.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Heidi"));
     EXPECT_EQ(log.fieldByName(QStringLiteral("Inventarnummer")).asInteger(), 103);
     for (const char* field : {"Name", "Vorname", "klasse"}) {
         EXPECT_TRUE(log.fieldByName(QString::fromLatin1(field)).isNull()) << field;
     }
-    log.last();  // L6: Pippi is gone
+    log.last(); // L6: Pippi is gone
     EXPECT_EQ(log.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("Alt"));
     EXPECT_EQ(log.fieldByName(QStringLiteral("klasse")).asString(), QStringLiteral("3a"));
     EXPECT_TRUE(log.fieldByName(QStringLiteral("Titel")).isNull());
@@ -82,7 +117,8 @@ TEST_F(LogFilterTest, RowsOfDeletedReadersAndCopiesAreListedEmpty) {
 TEST_F(LogFilterTest, EveryRebuildMakesTheNewestRowCurrent) {
     openLog(LanguageGerman);
     db::Query& log = dm().qryProtokoll;
-    for (const auto& [from, returns] : {std::pair{march(1), true}, std::pair{march(1), false}, std::pair{march(10), true}}) {
+    for (const auto& [from, returns] :
+         {std::pair{march(1), true}, std::pair{march(1), false}, std::pair{march(10), true}}) {
         setFilter(from, march(31), {}, true, returns);
         ASSERT_GT(log.recordCount(), 0);
         EXPECT_EQ(log.recNo(), log.recordCount());
@@ -92,5 +128,5 @@ TEST_F(LogFilterTest, EveryRebuildMakesTheNewestRowCurrent) {
     EXPECT_EQ(log.fieldByName(QStringLiteral("Ausgabedatum")).asDate(), march(1));
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

@@ -17,7 +17,9 @@ void LogViewTest::SetUp() {
     setLanguageFolder(QStringLiteral(KOLVU_PROGRAM_DIR));
     // The program's window store: the data module's window table.
     ui::Form::setWindowStore(
-        [this](const QString& name, QRect rect) { dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height()); },
+        [this](const QString& name, QRect rect) {
+            dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
+        },
         [this](const QString& name) -> std::optional<QRect> {
             std::optional<QRect> stored;
             WindowTarget target;
@@ -140,15 +142,15 @@ QStringList LogViewTest::shownRows() {
     auto text = [&query](int row, const char* field) {
         return query.displayValue(row, &query.fieldByName(QString::fromLatin1(field))).toString();
     };
-    QHash<QString, QString> labels;  // row key -> label
+    QHash<QString, QString> labels; // row key -> label
     for (const LogRow& row : m_rows) {
         labels.insert(rowKey(row), row.label);
     }
     QStringList shown;
     for (int row = 0; row < query.displayRowCount(); ++row) {
         const QDate datum = query.displayValue(row, &query.fieldByName(QStringLiteral("Datum"))).toDate();
-        const QString key = db::isoDate(datum) + u'|' + text(row, "Aktion") + u'|' + text(row, "Name") + u'|' +
-                            text(row, "Titel");
+        const QString key = db::isoDate(datum) + u'|' + text(row, "Aktion") + u'|' + text(row, "Name") +
+                            u'|' + text(row, "Titel");
         shown << labels.value(key, QStringLiteral("? ") + key);
     }
     return shown;
@@ -172,4 +174,4 @@ void LogViewTest::enterDate(ui::DateEdit* edit, const QDate& date) {
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

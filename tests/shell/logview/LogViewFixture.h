@@ -66,7 +66,8 @@ protected:
     // The names of the rows the grid's data set holds, in their order.
     QStringList shownRows();
     // What the user does with the filters.
-    void setFilter(const QDate& from, const QDate& to, const QString& inventoryNumber, bool loans, bool returns);
+    void setFilter(const QDate& from, const QDate& to, const QString& inventoryNumber, bool loans,
+                   bool returns);
     static void enterDate(ui::DateEdit* edit, const QDate& date);
 
     int anna = 0, bernd = 0, carla = 0;
@@ -86,4 +87,4 @@ private:
     std::unique_ptr<CountingProtokoll> m_window;
 };
 
-}  // namespace kolvu::test
+} // namespace kolvu::test

@@ -65,8 +65,8 @@ TEST_F(LogWindowTest, GermanWindowShowsItsDesignTexts) {
     EXPECT_EQ(window().GroupBox1->title(), QStringLiteral("Typ"));
     EXPECT_EQ(window().CheckBox2->text(), QStringLiteral("Rückgabe"));
     EXPECT_EQ(window().Label1->text(), QStringLiteral("von : "));
-    EXPECT_EQ(columnTitles(), labels({"Datum", "Aktion", "Inventarnummer", "Titel", "Name", "Vorname", "Klasse",
-                                      "Ausgabedatum"}));
+    EXPECT_EQ(columnTitles(), labels({"Datum", "Aktion", "Inventarnummer", "Titel", "Name", "Vorname",
+                                      "Klasse", "Ausgabedatum"}));
     EXPECT_EQ(window().DBGrid1->columns().at(3).width, 180);
     EXPECT_EQ(window().DateTimePicker1->text(), QStringLiteral("15.03.2024"));
     EXPECT_EQ(shownActions(), (QStringList{QStringLiteral("Ausleihe"), QStringLiteral("Ohne_Rückgabe"),
@@ -78,8 +78,8 @@ TEST_F(LogWindowTest, EnglishShowsTranslatedWordsButFiltersByTheFixedOnes) {
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Loan log"));
     EXPECT_EQ(window().CheckBox1->text(), QStringLiteral("Loan"));
     EXPECT_EQ(window().GroupBox3->title(), QStringLiteral("Inventory number"));
-    EXPECT_EQ(columnTitles(), labels({"Date", "Action", "Inventory no.", "Title", "Name", "First name", "Class",
-                                      "Loan date"}));
+    EXPECT_EQ(columnTitles(), labels({"Date", "Action", "Inventory no.", "Title", "Name", "First name",
+                                      "Class", "Loan date"}));
     EXPECT_EQ(window().DateTimePicker2->text(), QStringLiteral("03/15/2024"));
 
     setFilter(QDate(2024, 3, 1), QDate(2024, 3, 31), {}, true, true);
@@ -101,10 +101,10 @@ TEST_F(LogWindowTest, TranslatedTitlesStayOnTheirColumnsAfterTheUserMovedThem) {
     stored[3].width = 260;
     ui::storeGridLayout(TfrmProtokoll::GridSettingName(), stored);
     openLog(LanguageEnglish);
-    EXPECT_EQ(columnFields(), labels({"Aktion", "Datum", "Inventarnummer", "Titel", "Name", "Vorname", "klasse",
-                                      "Ausgabedatum"}));
-    EXPECT_EQ(columnTitles(), labels({"Action", "Date", "Inventory no.", "Title", "Name", "First name", "Class",
-                                      "Loan date"}));
+    EXPECT_EQ(columnFields(), labels({"Aktion", "Datum", "Inventarnummer", "Titel", "Name", "Vorname",
+                                      "klasse", "Ausgabedatum"}));
+    EXPECT_EQ(columnTitles(), labels({"Action", "Date", "Inventory no.", "Title", "Name", "First name",
+                                      "Class", "Loan date"}));
     EXPECT_EQ(window().DBGrid1->columns().at(3).width, 260);
 }
 
@@ -141,10 +141,11 @@ TEST_F(LogWindowTest, TheRefreshPutsBackTheWindowsOwnStatement) {
     // Another user of the query (the log export) has replaced its statement.
     db::Query& log = dm().qryProtokoll;
     log.close();
-    log.setSql(QStringLiteral("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, "
-                              "buch.Titel, buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
-                              "FROM protokoll LEFT JOIN kind ON kind.Id = protokoll.Kind_id "
-                              "LEFT JOIN buch ON buch.Id = protokoll.Buch_id ORDER BY protokoll.ID"));
+    log.setSql(
+        QStringLiteral("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, "
+                       "buch.Titel, buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
+                       "FROM protokoll LEFT JOIN kind ON kind.Id = protokoll.Kind_id "
+                       "LEFT JOIN buch ON buch.Id = protokoll.Buch_id ORDER BY protokoll.ID"));
     log.open();
     ASSERT_EQ(log.recordCount(), 6);
 
@@ -190,9 +191,9 @@ TEST_F(LogWindowTest, OlderRowsJoinWhenTheUserReachesTheTop) {
 TEST_F(LogWindowTest, GridLayoutAndPositionAreKeptAcrossReopening) {
     openLog(LanguageGerman);
     QHeaderView* header = window().DBGrid1->horizontalHeader();
-    header->moveSection(3, 0);  // "Titel" to the front
+    header->moveSection(3, 0); // "Titel" to the front
     ASSERT_TRUE(QTest::qWaitFor([&] { return columnFields().value(0) == QStringLiteral("Titel"); }, 5000));
-    header->resizeSection(4, 150);  // "Name"
+    header->resizeSection(4, 150); // "Name"
     window().resize(640, 360);
     closeLogWindow();
     ASSERT_FALSE(window().isVisible());
@@ -200,8 +201,8 @@ TEST_F(LogWindowTest, GridLayoutAndPositionAreKeptAcrossReopening) {
 
     destroyWindow();
     showWindow();
-    EXPECT_EQ(columnFields(), labels({"Titel", "Datum", "Aktion", "Inventarnummer", "Name", "Vorname", "klasse",
-                                      "Ausgabedatum"}));
+    EXPECT_EQ(columnFields(), labels({"Titel", "Datum", "Aktion", "Inventarnummer", "Name", "Vorname",
+                                      "klasse", "Ausgabedatum"}));
     EXPECT_EQ(window().DBGrid1->columns().at(4).width, 150);
     EXPECT_EQ(window().DBGrid1->columns().at(0).width, 180);
     EXPECT_EQ(window().size(), QSize(640, 360));
@@ -216,7 +217,7 @@ TEST_F(LogWindowTest, ADamagedLayoutLeavesTheColumnsAsTheyAre) {
 TEST_F(LogWindowTest, TheHooksReachTheWindowWhileItExists) {
     start(LanguageGerman);
     EXPECT_EQ(logWindowHooks().get(), nullptr);
-    showLogWindow();  // nothing to show yet
+    showLogWindow(); // nothing to show yet
     window();
     ASSERT_NE(logWindowHooks().get(), nullptr);
     showLogWindow();
@@ -230,5 +231,5 @@ TEST_F(LogWindowTest, TheHooksReachTheWindowWhileItExists) {
     closeLogWindow();
 }
 
-}  // namespace
-}  // namespace kolvu::test
+} // namespace
+} // namespace kolvu::test

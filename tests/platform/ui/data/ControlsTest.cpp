@@ -65,7 +65,7 @@ TEST_F(ControlsTest, LeavingTheEditWritesTheFieldAndMovingOnPostsIt) {
     EXPECT_EQ(field("Titel").asString(), QStringLiteral("AlphaY"));
     EXPECT_EQ(stored(1, "Titel").toString(), QStringLiteral("Alpha"));
     QTest::keyClicks(&edit, QStringLiteral("Z"));
-    table->next();  // moving off an edited row posts it, with what was typed last
+    table->next(); // moving off an edited row posts it, with what was typed last
     EXPECT_EQ(stored(1, "Titel").toString(), QStringLiteral("AlphaYZ"));
     EXPECT_EQ(edit.text(), QStringLiteral("Beta"));
 }
@@ -92,7 +92,8 @@ TEST_F(ControlsTest, EditRefusesTypingWhereTheFieldCannotChange) {
              t.table->setReadOnly(true);
              t.table->open();
          }},
-        {"read-only field", [](DbUiTest& t, DBEdit&) {
+        {"read-only field",
+         [](DbUiTest& t, DBEdit&) {
              t.table->fieldByName(QStringLiteral("Titel")).setReadOnly(true);
              t.table->refresh();
          }},
@@ -136,8 +137,8 @@ TEST_F(ControlsTest, CheckBoxReadsAndWritesItsValues) {
     const std::vector<Case> cases{
         {"IstSchulbuch", QStringLiteral("T"), QStringLiteral("F"), 1, true, QStringLiteral("F")},
         {"IstSchulbuch", QStringLiteral("T"), QStringLiteral("F"), 2, false, QStringLiteral("T")},
-        {"IstSchulbuch", QStringLiteral("T"), QStringLiteral("F"), 3, false, QStringLiteral("T")},  // NULL
-        {"IstSchulbuch", QStringLiteral("T"), QStringLiteral("F"), 4, true, QStringLiteral("F")},   // "t"
+        {"IstSchulbuch", QStringLiteral("T"), QStringLiteral("F"), 3, false, QStringLiteral("T")}, // NULL
+        {"IstSchulbuch", QStringLiteral("T"), QStringLiteral("F"), 4, true, QStringLiteral("F")},  // "t"
         {"Antolin", QStringLiteral("J"), QStringLiteral("N"), 1, true, QStringLiteral("N")},
         {"Antolin", QStringLiteral("J"), QStringLiteral("N"), 2, false, QStringLiteral("J")},
     };
@@ -204,7 +205,7 @@ TEST_F(LookupComboTest, ShowsTheListAndWritesTheKey) {
 
     int changes = 0;
     QObject::connect(&combo, &DBLookupComboBox::changed, [&] { ++changes; });
-    QTest::keyClick(&combo, Qt::Key_Down);  // the next entry: DVD
+    QTest::keyClick(&combo, Qt::Key_Down); // the next entry: DVD
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(table->state(), DataSetState::Edit);
     EXPECT_EQ(field("Medientyp").asInteger(), 3);
@@ -212,14 +213,14 @@ TEST_F(LookupComboTest, ShowsTheListAndWritesTheKey) {
     table->post();
     EXPECT_EQ(stored(1, "Medientyp").toInt(), 3);
 
-    EXPECT_TRUE(combo.setKeyValue(QVariant()));  // the empty entry
+    EXPECT_TRUE(combo.setKeyValue(QVariant())); // the empty entry
     EXPECT_TRUE(field("Medientyp").isNull());
     EXPECT_EQ(combo.currentText(), QStringLiteral("neuer Typ"));
 
     table->cancel();
     table->next();
     EXPECT_EQ(combo.currentText(), QStringLiteral("BU"));
-    table->next();  // no type
+    table->next(); // no type
     EXPECT_EQ(combo.currentText(), QStringLiteral("neuer Typ"));
 }
 
@@ -246,7 +247,7 @@ TEST_F(ControlsTest, RadioGroupChecksTheButtonOfTheValue) {
     EXPECT_EQ(field("Geschlecht").asString(), QStringLiteral("M"));
     table->post();
     EXPECT_EQ(stored(1, "Geschlecht").toString(), QStringLiteral("M"));
-    table->setRecNo(3);  // NULL: no button
+    table->setRecNo(3); // NULL: no button
     EXPECT_EQ(group.itemIndex(), -1);
 
     group.setItems({QStringLiteral("männlich"), QStringLiteral("weiblich")});
@@ -349,11 +350,11 @@ TEST_F(ControlsTest, ImageShowsTheBlobOfTheRecord) {
     EXPECT_EQ(image.picture().size(), QSize(4, 3));
     table->next();
     EXPECT_FALSE(image.hasPicture());
-    image.setPicture(red);  // a cover from code
+    image.setPicture(red); // a cover from code
     EXPECT_TRUE(image.hasPicture());
     table->next();
     EXPECT_FALSE(image.hasPicture());
 }
 
-}  // namespace
-}  // namespace kolvu::ui::testing
+} // namespace
+} // namespace kolvu::ui::testing

@@ -1,8 +1,8 @@
 #pragma once
 // A small copies table in a temporary database, with a data source over it.
 
-#include "platform/db/Database.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -28,15 +28,15 @@ class DbUiTest : public kolvu::test::KolvuTest {
 protected:
     void SetUp() override {
         db.open(QDir(dataDir()).filePath(db::Database::defaultFileName()));
+        db.exec(QStringLiteral("CREATE TABLE buch (Id INTEGER PRIMARY KEY AUTOINCREMENT, Titel VARCHAR(30), "
+                               "IstSchulbuch VARCHAR(1), Antolin VARCHAR(1), Medientyp INTEGER, Datum DATE, "
+                               "Geschlecht VARCHAR(1), Bemerkungen TEXT, Bild BLOB)"));
+        db.exec(
+            QStringLiteral("CREATE TABLE medientyp (Id INTEGER PRIMARY KEY AUTOINCREMENT, TypS VARCHAR(10), "
+                           "Bezeichnung VARCHAR(40))"));
         db.exec(QStringLiteral(
-            "CREATE TABLE buch (Id INTEGER PRIMARY KEY AUTOINCREMENT, Titel VARCHAR(30), "
-            "IstSchulbuch VARCHAR(1), Antolin VARCHAR(1), Medientyp INTEGER, Datum DATE, "
-            "Geschlecht VARCHAR(1), Bemerkungen TEXT, Bild BLOB)"));
-        db.exec(QStringLiteral(
-            "CREATE TABLE medientyp (Id INTEGER PRIMARY KEY AUTOINCREMENT, TypS VARCHAR(10), "
-            "Bezeichnung VARCHAR(40))"));
-        db.exec(QStringLiteral(
-            "INSERT INTO buch (Titel, IstSchulbuch, Antolin, Medientyp, Datum, Geschlecht, Bemerkungen) VALUES "
+            "INSERT INTO buch (Titel, IstSchulbuch, Antolin, Medientyp, Datum, Geschlecht, Bemerkungen) "
+            "VALUES "
             "('Alpha', 'T', 'J', 2, '2024-03-01', 'W', 'Zeile 1' || char(13) || char(10) || 'Zeile 2'), "
             "('Beta', 'F', 'N', 1, NULL, 'M', NULL), "
             "('Gamma', NULL, NULL, NULL, NULL, NULL, NULL), "
@@ -82,4 +82,4 @@ public:
     std::unique_ptr<db::DataSource> source;
 };
 
-}  // namespace kolvu::ui::testing
+} // namespace kolvu::ui::testing

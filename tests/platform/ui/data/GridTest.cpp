@@ -58,7 +58,7 @@ protected:
 
 TEST_F(GridTest, ShowsTheColumnsWithTitles) {
     DBGrid grid(source.get());
-    EXPECT_EQ(grid.model()->columnCount(), 9);  // without columns: every visible field
+    EXPECT_EQ(grid.model()->columnCount(), 9); // without columns: every visible field
     grid.setColumns(designColumns());
     ASSERT_EQ(grid.model()->columnCount(), 3);
     EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Titel1"));
@@ -82,7 +82,7 @@ TEST_F(GridTest, KeepsItsLayoutAcrossRecreation) {
     const QList<GridColumn> expected{{QStringLiteral("IstSchulbuch"), QStringLiteral("Schulb."), 60, true},
                                      {QStringLiteral("Titel"), QStringLiteral("Titel"), 200, true},
                                      {QStringLiteral("Datum"), QStringLiteral("Datum1"), 123, true}};
-    table->close();  // the layout is read before the data set opens too
+    table->close(); // the layout is read before the data set opens too
     DBGrid grid(source.get());
     grid.setColumns(designColumns());
     ASSERT_TRUE(grid.restoreLayout(QStringLiteral("BuchGrid")));
@@ -199,7 +199,7 @@ TEST_F(GridTest, CellEditsReachTheFieldAndAPostTakesAnOpenEditor) {
     EXPECT_EQ(editor->maxLength(), 30);
     editor->setText(QStringLiteral("Neu"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the view commits the editor queued
+    QCoreApplication::processEvents(); // the view commits the editor queued
     EXPECT_EQ(table->state(), DataSetState::Edit);
     EXPECT_EQ(field("Titel").asString(), QStringLiteral("Neu"));
 
@@ -223,14 +223,14 @@ TEST_F(GridTest, SelectsRowsByBookmarkAndKeepsThemAcrossADelete) {
     EXPECT_FALSE(grid->isRowSelected(1));
 
     table->setRecNo(3);
-    table->remove();  // id 3
+    table->remove(); // id 3
     EXPECT_EQ(selectedIds(*grid), (QList<qint64>{1, 4}));
-    EXPECT_TRUE(grid->isRowSelected(2));  // now id 4
+    EXPECT_TRUE(grid->isRowSelected(2)); // now id 4
     EXPECT_FALSE(grid->isRowSelected(1));
 
-    click(*grid, 0, Qt::ControlModifier);  // off again
+    click(*grid, 0, Qt::ControlModifier); // off again
     EXPECT_EQ(selectedIds(*grid), (QList<qint64>{4}));
-    click(*grid, 1);  // a plain click starts anew
+    click(*grid, 1); // a plain click starts anew
     EXPECT_TRUE(grid->selectedRows().isEmpty());
     click(*grid, 2, Qt::ShiftModifier);
     EXPECT_EQ(selectedIds(*grid), (QList<qint64>{2, 4}));
@@ -287,5 +287,5 @@ TEST_F(GridTest, FetchesOnlyTheRowsItShows) {
     EXPECT_LT(texts, 2000);
 }
 
-}  // namespace
-}  // namespace kolvu::ui::testing
+} // namespace
+} // namespace kolvu::ui::testing

@@ -126,14 +126,16 @@ TEST_F(NavigatorTest, DeleteAsksFirst) {
     EXPECT_TRUE(navigator.btnClick(NavButton::Delete));
     EXPECT_EQ(storedCount(), 3);
     EXPECT_TRUE(stored(2, "Titel").isNull());
-    EXPECT_EQ(currentId(), 3);  // the next row
+    EXPECT_EQ(currentId(), 3); // the next row
     ASSERT_FALSE(dialogs().shown().isEmpty());
     EXPECT_EQ(dialogs().shown().last().buttons, Yes | No);
 }
 
 TEST_F(NavigatorTest, ShowsEngineErrorsAndStaysSilentOnAbort) {
     DBNavigator navigator(source.get());
-    table->events().beforeDelete = [](db::DataSet&) { throw db::Error(QStringLiteral("Das Buch ist ausgeliehen.")); };
+    table->events().beforeDelete = [](db::DataSet&) {
+        throw db::Error(QStringLiteral("Das Buch ist ausgeliehen."));
+    };
     table->events().beforePost = [](db::DataSet&) { db::abort(); };
     dialogs().expectMessage(MsgType::Confirmation, QStringLiteral("löschen"), Yes);
     dialogs().expectExactMessage(MsgType::Error, QStringLiteral("Das Buch ist ausgeliehen."));
@@ -142,7 +144,7 @@ TEST_F(NavigatorTest, ShowsEngineErrorsAndStaysSilentOnAbort) {
 
     ASSERT_TRUE(navigator.btnClick(NavButton::Edit));
     field("Titel").setAsString(QStringLiteral("Nicht gespeichert"));
-    EXPECT_FALSE(navigator.btnClick(NavButton::Post));  // no box
+    EXPECT_FALSE(navigator.btnClick(NavButton::Post)); // no box
     EXPECT_EQ(table->state(), DataSetState::Edit);
 
     navigator.beforeAction = [](NavButton b) {
@@ -167,5 +169,5 @@ TEST_F(NavigatorTest, ShowsTheChosenButtonsWithGermanHints) {
     EXPECT_EQ(navigator.button(NavButton::Post)->focusPolicy(), Qt::NoFocus);
 }
 
-}  // namespace
-}  // namespace kolvu::ui::testing
+} // namespace
+} // namespace kolvu::ui::testing
