@@ -55,20 +55,20 @@ std::unique_ptr<TLcf> TLcf::fromBytes(const QByteArray& bytes, int languageId, i
     }
     std::unique_ptr<TLcf> lcf(new TLcf);
     for (qint32 i = 0; i < count; ++i) {
-        lcf->languages_.append(*h.i32(16 + qint64(i) * 4));
+        lcf->m_languages.append(*h.i32(16 + qint64(i) * 4));
     }
-    const int position = int(lcf->languages_.indexOf(languageId));
+    const int position = int(lcf->m_languages.indexOf(languageId));
     if (position < 0) {
         *result = LanguageMissing;
         return nullptr;
     }
-    lcf->resources_ = std::move(*resources);
-    lcf->headerKind_ = kind;
-    lcf->languageId_ = languageId;
-    lcf->position_ = position;
-    lcf->stringSlot_ = position + int(flags & 1);
-    lcf->codePage_ = kind == HeaderKind::LcHeade2 ? *h.i32(16 + tableSize + qint64(position) * 4)
-                                                  : defaultAnsiCodePage(languageId);
+    lcf->m_resources = std::move(*resources);
+    lcf->m_headerKind = kind;
+    lcf->m_languageId = languageId;
+    lcf->m_position = position;
+    lcf->m_stringSlot = position + int(flags & 1);
+    lcf->m_codePage = kind == HeaderKind::LcHeade2 ? *h.i32(16 + tableSize + qint64(position) * 4)
+                                                   : defaultAnsiCodePage(languageId);
     *result = Loaded;
     return lcf;
 }
@@ -94,12 +94,12 @@ std::optional<QString> TLcf::text(int stringId) const {
     if (stringId < 0 || stringId > 0xFFFF) {
         return std::nullopt;
     }
-    const auto resource = resources_.rcdata(QString::number(stringId));
+    const auto resource = m_resources.rcdata(QString::number(stringId));
     if (!resource) {
         return std::nullopt;
     }
     const ByteReader r(*resource);
-    const qint64 slot = qint64(stringSlot_) * 8;
+    const qint64 slot = qint64(m_stringSlot) * 8;
     const auto offset = r.u32(slot);
     const auto length = r.i32(slot + 4);
     if (!offset || !length || *length < 0) {
@@ -110,7 +110,7 @@ std::optional<QString> TLcf::text(int stringId) const {
 
 QList<int> TLcf::stringIds() const {
     QList<int> ids;
-    for (const QString& name : resources_.names()) {
+    for (const QString& name : m_resources.names()) {
         bool ok = false;
         const int id = name.toInt(&ok);
         if (ok && id >= 0 && id <= 0xFFFF && name == QString::number(id)) {
@@ -122,7 +122,7 @@ QList<int> TLcf::stringIds() const {
 }
 
 std::optional<QList<LcfFormEntry>> TLcf::formEntries(const QString& className) const {
-    const auto resource = resources_.rcdata(className);
+    const auto resource = m_resources.rcdata(className);
     if (!resource) {
         return std::nullopt;
     }
@@ -142,7 +142,7 @@ std::optional<QList<LcfFormEntry>> TLcf::formEntries(const QString& className) c
         const qint64 entry = table + *r.u32(table + i * 8);
         const auto keyOffset = r.u32(entry);
         const auto keyLength = r.i32(entry + 4);
-        const qint64 slot = entry + 8 + qint64(position_) * 8;
+        const qint64 slot = entry + 8 + qint64(m_position) * 8;
         const auto textOffset = r.u32(slot);
         const auto textLength = r.i32(slot + 4);
         if (!keyOffset || !keyLength || !textOffset || !textLength || *textLength < 0 || *keyLength < 0) {

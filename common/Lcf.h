@@ -34,13 +34,13 @@ public:
     static std::unique_ptr<TLcf> fromBytes(const QByteArray& bytes, int languageId, int* result);
     static std::unique_ptr<TLcf> fromFile(const QString& path, int languageId, int* result);
 
-    HeaderKind headerKind() const { return headerKind_; }
-    QList<int> languages() const { return languages_; }
-    int languageId() const { return languageId_; }
-    int position() const { return position_; }
+    HeaderKind headerKind() const { return m_headerKind; }
+    QList<int> languages() const { return m_languages; }
+    int languageId() const { return m_languageId; }
+    int position() const { return m_position; }
     // The language's slot in string resources: its position, plus one when flag bit 0 is set.
-    int stringSlot() const { return stringSlot_; }
-    int codePage() const { return codePage_; }
+    int stringSlot() const { return m_stringSlot; }
+    int codePage() const { return m_codePage; }
 
     // The file's text for a string-table id in the current language; nullopt when the
     // file has none (no resource, a negative length, or a slot outside the resource).
@@ -53,13 +53,13 @@ public:
 
 private:
     TLcf() = default;
-    PeResources resources_;
-    HeaderKind headerKind_ = HeaderKind::LcHeader;
-    QList<int> languages_;
-    int languageId_ = 0;
-    int position_ = 0;
-    int stringSlot_ = 0;
-    int codePage_ = 0;
+    PeResources m_resources;
+    HeaderKind m_headerKind = HeaderKind::LcHeader;
+    QList<int> m_languages;
+    int m_languageId = 0;
+    int m_position = 0;
+    int m_stringSlot = 0;
+    int m_codePage = 0;
 };
 
 // The ANSI code page Windows uses by default for a language id; 0 when unknown.

@@ -138,7 +138,7 @@ std::optional<PeResources> PeResources::read(const QByteArray& image) {
     const ByteReader area(*file.view(*base, areaSize));
 
     PeResources result;
-    result.image_ = image;
+    result.m_image = image;
     for (const DirEntry& type : directory(area, 0)) {
         if ((type.name & kHighBit) || type.name != kRtRcdata || !(type.data & kHighBit)) {
             continue;
@@ -160,8 +160,8 @@ std::optional<PeResources> PeResources::read(const QByteArray& image) {
             }
             const auto offset = fileOffset(sections, *rva, *size);
             const QString key = name->toUpper();
-            if (offset && !result.index_.contains(key)) {
-                result.index_.insert(key, {*offset, qint64(*size)});
+            if (offset && !result.m_index.contains(key)) {
+                result.m_index.insert(key, {*offset, qint64(*size)});
             }
         }
         break;
@@ -170,11 +170,11 @@ std::optional<PeResources> PeResources::read(const QByteArray& image) {
 }
 
 std::optional<QByteArrayView> PeResources::rcdata(const QString& name) const {
-    const auto it = index_.constFind(name.toUpper());
-    if (it == index_.constEnd()) {
+    const auto it = m_index.constFind(name.toUpper());
+    if (it == m_index.constEnd()) {
         return std::nullopt;
     }
-    return QByteArrayView(image_).sliced(it->offset, it->size);
+    return QByteArrayView(m_image).sliced(it->offset, it->size);
 }
 
 } // namespace kolvu

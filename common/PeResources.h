@@ -20,15 +20,15 @@ public:
 
     // The resource of that name (ignoring case) or decimal id; nullopt when absent.
     std::optional<QByteArrayView> rcdata(const QString& name) const;
-    QStringList names() const { return index_.keys(); }
+    QStringList names() const { return m_index.keys(); }
 
 private:
     struct Span {
         qint64 offset = 0;
         qint64 size = 0;
     };
-    QByteArray image_;
-    QHash<QString, Span> index_; // upper-case name
+    QByteArray m_image;
+    QHash<QString, Span> m_index; // upper-case name
 };
 
 } // namespace kolvu

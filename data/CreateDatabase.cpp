@@ -30,40 +30,40 @@ void setError(QString* error, const QString& text) {
 // unless the file was handed over.
 class TemporaryDatabase {
 public:
-    explicit TemporaryDatabase(QString path) : path_(std::move(path)) {}
+    explicit TemporaryDatabase(QString path) : m_path(std::move(path)) {}
     ~TemporaryDatabase() {
         close();
-        if (!keep_) {
-            QFile::remove(path_);
-            QFile::remove(path_ + QStringLiteral("-journal"));
+        if (!m_keep) {
+            QFile::remove(m_path);
+            QFile::remove(m_path + QStringLiteral("-journal"));
         }
     }
     TemporaryDatabase(const TemporaryDatabase&) = delete;
     TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
 
     bool open() {
-        return sqlite3_open_v2(QFile::encodeName(path_).constData(), &db_,
+        return sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     }
     bool close() {
-        int rc = sqlite3_close(db_);
-        db_ = nullptr;
+        int rc = sqlite3_close(m_db);
+        m_db = nullptr;
         return rc == SQLITE_OK;
     }
     QString lastError() const {
-        return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
     }
     bool exec(const QString& sql) {
-        return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     bool insert(const schema::Row& row);
-    void keep() { keep_ = true; }
-    const QString& path() const { return path_; }
+    void keep() { m_keep = true; }
+    const QString& path() const { return m_path; }
 
 private:
-    QString path_;
-    sqlite3* db_ = nullptr;
-    bool keep_ = false;
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    bool m_keep = false;
 };
 
 bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
@@ -90,7 +90,7 @@ bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 bool TemporaryDatabase::insert(const schema::Row& row) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, schema::insertSql(row).toUtf8().constData(), -1, &stmt, nullptr) !=
+    if (sqlite3_prepare_v2(m_db, schema::insertSql(row).toUtf8().constData(), -1, &stmt, nullptr) !=
         SQLITE_OK) {
         return false;
     }

@@ -5,19 +5,19 @@
 namespace kolvu {
 
 TFileDialogComponent::TFileDialogComponent(const QString& name, FileDialogKind kind, QObject* owner)
-    : QObject(owner), kind_(kind) {
+    : QObject(owner), m_kind(kind) {
     setObjectName(name);
 }
 
 FileRequest TFileDialogComponent::request() const {
     FileRequest r;
-    r.kind = kind_;
-    r.caption = title_;
+    r.kind = m_kind;
+    r.caption = m_title;
     r.directory = InitialDir;
     r.fileName = FileName;
-    r.filter = qtFilter(filter_);
-    r.defaultSuffix = defaultExt_;
-    r.overwritePrompt = overwritePrompt_;
+    r.filter = qtFilter(m_filter);
+    r.defaultSuffix = m_defaultExt;
+    r.overwritePrompt = m_overwritePrompt;
     return r;
 }
 

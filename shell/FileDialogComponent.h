@@ -21,13 +21,13 @@ class TFileDialogComponent : public QObject {
 public:
     TFileDialogComponent(const QString& name, FileDialogKind kind, QObject* owner);
 
-    QString filter() const { return filter_; }
-    void setFilter(const QString& filter) { filter_ = filter; }
-    QString title() const { return title_; }
-    void setTitle(const QString& title) { title_ = title; }
-    QString defaultExt() const { return defaultExt_; }
-    void setDefaultExt(const QString& ext) { defaultExt_ = ext; }
-    void setOverwritePrompt(bool on) { overwritePrompt_ = on; }
+    QString filter() const { return m_filter; }
+    void setFilter(const QString& filter) { m_filter = filter; }
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    QString defaultExt() const { return m_defaultExt; }
+    void setDefaultExt(const QString& ext) { m_defaultExt = ext; }
+    void setOverwritePrompt(bool on) { m_overwritePrompt = on; }
 
     // The chosen file, remembered for the next call as the preset.
     QString FileName;
@@ -42,11 +42,11 @@ public:
     static QString qtFilter(const QString& originalFilter);
 
 private:
-    FileDialogKind kind_;
-    QString filter_;
-    QString title_;
-    QString defaultExt_;
-    bool overwritePrompt_ = true;
+    FileDialogKind m_kind;
+    QString m_filter;
+    QString m_title;
+    QString m_defaultExt;
+    bool m_overwritePrompt = true;
 };
 
 } // namespace kolvu

@@ -13,8 +13,8 @@
 namespace kolvu {
 
 TAboutDlg::TAboutDlg(QObject* owner)
-    : QObject(owner), caption_(QString::fromUtf8("Über Kolvu")),
-      customButtonCaption_(QStringLiteral("Systeminfo")) {
+    : QObject(owner), m_caption(QString::fromUtf8("Über Kolvu")),
+      m_customButtonCaption(QStringLiteral("Systeminfo")) {
     setObjectName(QStringLiteral("LMDAboutDlg1"));
     AppName = QStringLiteral("Marbo Kolvu");
 }
@@ -22,7 +22,7 @@ TAboutDlg::TAboutDlg(QObject* owner)
 void TAboutDlg::Execute() {
     ui::Form box(QApplication::activeWindow());
     box.setObjectName(QStringLiteral("AboutBox"));
-    box.setWindowTitle(caption_);
+    box.setWindowTitle(m_caption);
     box.setWindowFlag(Qt::Dialog);
     auto* layout = new QVBoxLayout(&box);
 
@@ -47,7 +47,7 @@ void TAboutDlg::Execute() {
     }
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* custom = ui::makeButton(&box, QStringLiteral("btnCustom"), customButtonCaption_);
+    QPushButton* custom = ui::makeButton(&box, QStringLiteral("btnCustom"), m_customButtonCaption);
     custom->setEnabled(bool(OnCustomClick));
     if (!OnCustomClick) {
         custom->setToolTip(CustomUnavailableHint);
@@ -69,9 +69,9 @@ void TAboutDlg::Execute() {
     box.setMinimumWidth(460);
     box.adjustSize();
     box.centreOnDesktop();
-    box_ = &box;
+    m_box = &box;
     box.showModal();
-    box_ = nullptr;
+    m_box = nullptr;
 }
 
 } // namespace kolvu

@@ -22,10 +22,10 @@ class TAboutDlg : public QObject {
 public:
     explicit TAboutDlg(QObject* owner);
 
-    QString caption() const { return caption_; }
-    void setCaption(const QString& caption) { caption_ = caption; }
-    QString customButtonCaption() const { return customButtonCaption_; }
-    void setCustomButtonCaption(const QString& caption) { customButtonCaption_ = caption; }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption) { m_caption = caption; }
+    QString customButtonCaption() const { return m_customButtonCaption; }
+    void setCustomButtonCaption(const QString& caption) { m_customButtonCaption = caption; }
 
     QString AppName;
     QString Description;
@@ -39,12 +39,12 @@ public:
 
     void Execute();
     // The box while Execute() shows it (tests close it), else nullptr.
-    ui::Form* shownBox() const { return box_; }
+    ui::Form* shownBox() const { return m_box; }
 
 private:
-    QString caption_;
-    QString customButtonCaption_;
-    QPointer<ui::Form> box_;
+    QString m_caption;
+    QString m_customButtonCaption;
+    QPointer<ui::Form> m_box;
 };
 
 } // namespace kolvu

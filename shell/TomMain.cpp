@@ -99,7 +99,7 @@ void quietly(const db::Error& error) {
 
 } // namespace
 
-TomMain::TomMain(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), dm_(dm) {
+TomMain::TomMain(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), m_dm(dm) {
     setObjectName(QStringLiteral("omMain"));
     buildWindow();
     applyCommandStates();
@@ -155,7 +155,7 @@ void TomMain::buildWindow() {
     grid->addWidget(Button1, 3, 1, Qt::AlignRight | Qt::AlignBottom);
     grid->setRowStretch(3, 0);
     wireControl(*quit, Button1);
-    buttons_.insert(QStringLiteral("Button1"), Button1);
+    m_buttons.insert(QStringLiteral("Button1"), Button1);
     setCancelButton(Button1);
 
     Panel2 = new QWidget(this);
@@ -195,8 +195,8 @@ void TomMain::buildMenus() {
             current = MainMenu1->addMenu(u8(command.caption));
             current->setObjectName(QString::fromLatin1(command.name));
             current->setToolTipsVisible(true);
-            menus_.insert(current->objectName(), current);
-            menuActions_.insert(current->objectName(), current->menuAction());
+            m_menus.insert(current->objectName(), current);
+            m_menuActions.insert(current->objectName(), current->menuAction());
             break;
         }
         case CommandKind::TopItem: {
@@ -204,7 +204,7 @@ void TomMain::buildMenus() {
             auto* action = new QAction(u8(command.caption), this);
             action->setObjectName(QString::fromLatin1(command.name));
             MainMenu1->addAction(action);
-            menuActions_.insert(action->objectName(), action);
+            m_menuActions.insert(action->objectName(), action);
             wireControl(command, action);
             break;
         }
@@ -212,7 +212,7 @@ void TomMain::buildMenus() {
             auto* action = new QAction(u8(command.caption), this);
             action->setObjectName(QString::fromLatin1(command.name));
             current->addAction(action);
-            menuActions_.insert(action->objectName(), action);
+            m_menuActions.insert(action->objectName(), action);
             wireControl(command, action);
             if (current->objectName() == u"Sprache1") {
                 action->setCheckable(true);
@@ -260,7 +260,7 @@ QToolButton* TomMain::makeSpeedButton(const MainCommand& command) {
     if (slot) {
         *slot = button;
     }
-    buttons_.insert(name, button);
+    m_buttons.insert(name, button);
     wireControl(command, button);
     return button;
 }
@@ -278,16 +278,16 @@ void TomMain::wireControl(const MainCommand& command, QObject* control) {
 
 void TomMain::setAction(const QString& key, Action action) {
     if (action) {
-        actions_.insert(key, std::move(action));
+        m_actions.insert(key, std::move(action));
     } else {
-        actions_.remove(key);
+        m_actions.remove(key);
     }
     applyCommandStates();
 }
 
 bool TomMain::isAvailable(const QString& needs) const {
     if (needs == QLatin1String(kNeedsReindex)) {
-        return bool(dm_.onReindex);
+        return bool(m_dm.onReindex);
     }
     if (needs == QLatin1String(kNeedsMakerWeb)) {
         return !makerWebAddress().isEmpty();
@@ -295,8 +295,8 @@ bool TomMain::isAvailable(const QString& needs) const {
     if (needs == QLatin1String(kNeedsMakerMail)) {
         return !makerMailAddress().isEmpty();
     }
-    const auto found = actions_.constFind(needs);
-    return found != actions_.constEnd() && bool(*found);
+    const auto found = m_actions.constFind(needs);
+    return found != m_actions.constEnd() && bool(*found);
 }
 
 QString TomMain::notAvailableHint() {
@@ -315,7 +315,7 @@ void TomMain::applyCommandStates() {
         const QString name = QString::fromLatin1(command.name);
         const QString needs = command.needs ? QString::fromLatin1(command.needs) : QString();
         const bool available = needs.isEmpty() || isAvailable(needs);
-        const bool allowed = rightsAllow(command.rights, appliedRights_);
+        const bool allowed = rightsAllow(command.rights, m_appliedRights);
         // Debug1 shows only while the development environment runs, which it never does here.
         const bool visible = name != u"Debug1" && (command.gate == Gate::Visible ? allowed : true);
         const bool enabled = available && (command.gate == Gate::Visible || allowed);
@@ -323,13 +323,13 @@ void TomMain::applyCommandStates() {
         if (!available) {
             hint = needs.startsWith(QStringLiteral("maker:")) ? makerHint : notAvailableHint();
         }
-        if (QAction* action = menuActions_.value(name)) {
+        if (QAction* action = m_menuActions.value(name)) {
             action->setVisible(visible);
             action->setEnabled(enabled);
             action->setToolTip(hint);
             action->setStatusTip(hint);
         }
-        if (QWidget* button = buttons_.value(name)) {
+        if (QWidget* button = m_buttons.value(name)) {
             button->setVisible(visible);
             button->setEnabled(enabled);
             button->setToolTip(hint);
@@ -344,9 +344,9 @@ bool TomMain::runCommand(const QString& controlName) {
         return false;
     }
     bool usable = false;
-    if (const QAction* action = menuActions_.value(controlName)) {
+    if (const QAction* action = m_menuActions.value(controlName)) {
         usable = action->isEnabled() && action->isVisible();
-    } else if (const QWidget* button = buttons_.value(controlName)) {
+    } else if (const QWidget* button = m_buttons.value(controlName)) {
         usable = button->isEnabled() && !button->isHidden();
     }
     if (!usable) {
@@ -363,8 +363,8 @@ bool TomMain::runCommand(const QString& controlName) {
 }
 
 void TomMain::runAction(const QString& key) {
-    const auto found = actions_.constFind(key);
-    if (found != actions_.constEnd() && *found) {
+    const auto found = m_actions.constFind(key);
+    if (found != m_actions.constEnd() && *found) {
         // A copy: the action may register or remove actions while it runs.
         const Action action = *found;
         action();
@@ -372,15 +372,15 @@ void TomMain::runAction(const QString& key) {
 }
 
 QAction* TomMain::menuAction(const QString& name) const {
-    return menuActions_.value(name);
+    return m_menuActions.value(name);
 }
 
 QMenu* TomMain::menu(const QString& name) const {
-    return menus_.value(name);
+    return m_menus.value(name);
 }
 
 void TomMain::setBusy(bool busy) {
-    busy_ = busy;
+    m_busy = busy;
 }
 
 // ---- Creation, activation, closing ----------------------------------------------
@@ -406,7 +406,7 @@ void TomMain::FormActivate() {
     }
     // The Debug menu would appear here while the development environment runs; never here.
     int language = 0;
-    if (db::guarded([&] { language = dm_.GetSprache(); })) {
+    if (db::guarded([&] { language = m_dm.GetSprache(); })) {
         if (language == kLanguageGerman) {
             Deutsch1Click();
         } else if (language == kLanguageEnglish) {
@@ -415,12 +415,12 @@ void TomMain::FormActivate() {
     }
     // When the user check fails, the rights stay as they were: none before the first login.
     db::guarded([this] { checkUserManagement(); });
-    appliedRights_ = rightsOf(dm_);
+    m_appliedRights = rightsOf(m_dm);
     applyCommandStates();
 }
 
 std::optional<int> TomMain::countActivation() {
-    db::Table& settings = dm_.tblVorgaben;
+    db::Table& settings = m_dm.tblVorgaben;
     // Someone else's pending edit of the settings row is not ours to post.
     if (settings.isEditing()) {
         return std::nullopt;
@@ -455,19 +455,19 @@ std::optional<int> TomMain::countActivation() {
 
 void TomMain::checkUserManagement() {
     // Without an administrator every right is granted and no login is asked.
-    if (dm_.CountUserAdministrators() == 0) {
-        dm_.SetAllRights(true);
+    if (m_dm.CountUserAdministrators() == 0) {
+        m_dm.SetAllRights(true);
         showWarning(S(64604));
         return;
     }
-    if (!dm_.UserName.isEmpty()) {
+    if (!m_dm.UserName.isEmpty()) {
         return;
     }
     if (isAvailable(QStringLiteral("TfrmLogin"))) {
         runAction(QStringLiteral("TfrmLogin"));
-    } else if (!loginMissingShown_) {
+    } else if (!m_loginMissingShown) {
         // Without the login nobody gets a right: the protected commands stay locked.
-        loginMissingShown_ = true;
+        m_loginMissingShown = true;
         showWarning(
             u8("Die Benutzerverwaltung ist eingeschaltet, die Anmeldung ist in dieser Version aber noch "
                "nicht verfügbar.\r\nDie geschützten Funktionen bleiben gesperrt."));
@@ -477,13 +477,13 @@ void TomMain::checkUserManagement() {
 bool TomMain::formCloseQuery() {
     // The picture reload runs inside this window's event handling: closing under it would pull the floor
     // away.
-    return !busy_;
+    return !m_busy;
 }
 
 void TomMain::FormClose() {
     saveWindowPosition();
     db::guarded([this] {
-        if (dm_.CountUserAdministrators() == 0) {
+        if (m_dm.CountUserAdministrators() == 0) {
             showWarning(S(64605));
         }
     });
@@ -495,13 +495,13 @@ bool TomMain::event(QEvent* event) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (!tip.isEmpty()) {
             StatusBar1->showMessage(tip);
-            tipShown_ = tip;
-        } else if (!tipShown_.isEmpty()) {
+            m_tipShown = tip;
+        } else if (!m_tipShown.isEmpty()) {
             // Only the hint goes away again, never a text of a maintenance command.
-            if (StatusBar1->currentMessage() == tipShown_) {
+            if (StatusBar1->currentMessage() == m_tipShown) {
                 StatusBar1->clearMessage();
             }
-            tipShown_.clear();
+            m_tipShown.clear();
         }
         return true;
     }
@@ -515,11 +515,11 @@ void TomMain::SucheUpdate() {
 }
 
 void TomMain::openDesk(bool lending) {
-    if (!dm_.Ausleihrecht) {
+    if (!m_dm.Ausleihrecht) {
         showWarning(S(64602));
         return;
     }
-    dm_.LeihModus = lending ? TLeihModus::Ausleihe : TLeihModus::Rueckgabe;
+    m_dm.LeihModus = lending ? TLeihModus::Ausleihe : TLeihModus::Rueckgabe;
     // The log window first, so that the desk opens on top of it.
     runAction(QStringLiteral("TfrmProtokoll"));
     runAction(QStringLiteral("TfrmAusleihen"));
@@ -534,7 +534,7 @@ void TomMain::RxSpeedButton6Click() {
 }
 
 void TomMain::Button1Click() {
-    if (!busy_) {
+    if (!m_busy) {
         close();
     }
 }
@@ -553,7 +553,7 @@ void TomMain::protokoll1Click() {
 }
 
 void TomMain::vorgaben1Click() {
-    if (dm_.UserAdminRecht || dm_.VorgabenRecht) {
+    if (m_dm.UserAdminRecht || m_dm.VorgabenRecht) {
         runAction(QStringLiteral("TfrmVorgaben"));
     } else {
         showInfo(S(64683));
@@ -561,8 +561,8 @@ void TomMain::vorgaben1Click() {
 }
 
 void TomMain::Reorganisation1Click() {
-    if (dm_.onReindex) {
-        dm_.onReindex();
+    if (m_dm.onReindex) {
+        m_dm.onReindex();
     }
 }
 
@@ -594,7 +594,7 @@ void TomMain::Handbuchanzeigen1Click() {
 void TomMain::Info1Click() {
     QString appVersion;
     QString dbVersion;
-    db::Table& settings = dm_.tblVorgaben;
+    db::Table& settings = m_dm.tblVorgaben;
     const bool wasOpen = settings.active();
     db::guarded([&] {
         if (!wasOpen) {
@@ -662,18 +662,18 @@ void TomMain::switchLanguage(int languageId) {
     ui::setUiLanguage(languageId);
     // Written only when it changes: every activation applies the language.
     db::guarded([&] {
-        if (dm_.GetSprache() != languageId) {
-            dm_.SetSprache(languageId);
+        if (m_dm.GetSprache() != languageId) {
+            m_dm.SetSprache(languageId);
         }
     });
     applyLanguage(this, languageId);
-    dm_.AusleiheText = S(64708);
-    dm_.RueckgabeText = S(64709);
+    m_dm.AusleiheText = S(64708);
+    m_dm.RueckgabeText = S(64709);
     SetCaption();
-    if (QAction* german = menuActions_.value(QStringLiteral("Deutsch1"))) {
+    if (QAction* german = m_menuActions.value(QStringLiteral("Deutsch1"))) {
         german->setChecked(languageId == kLanguageGerman);
     }
-    if (QAction* englishEntry = menuActions_.value(QStringLiteral("English1"))) {
+    if (QAction* englishEntry = m_menuActions.value(QStringLiteral("English1"))) {
         englishEntry->setChecked(languageId == kLanguageEnglish);
     }
     applyCommandStates();

@@ -77,7 +77,7 @@ public:
     void English1Click();
 
     // Set while the picture reload runs: the window cannot be closed then.
-    bool busy() const { return busy_; }
+    bool busy() const { return m_busy; }
     void setBusy(bool busy);
 
     // ---- Components (objectName = component name) ---------------------------
@@ -137,16 +137,16 @@ private:
     void switchLanguage(int languageId);
     void openDesk(bool lending);
 
-    TdmVudadov& dm_;
-    QHash<QString, Action> actions_;
-    QHash<QString, QAction*> menuActions_;
-    QHash<QString, QMenu*> menus_;
-    QHash<QString, QWidget*> buttons_;
+    TdmVudadov& m_dm;
+    QHash<QString, Action> m_actions;
+    QHash<QString, QAction*> m_menuActions;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QWidget*> m_buttons;
     // The rights as the last activation applied them (none before the first).
-    unsigned appliedRights_ = 0;
-    bool busy_ = false;
-    bool loginMissingShown_ = false;
-    QString tipShown_;
+    unsigned m_appliedRights = 0;
+    bool m_busy = false;
+    bool m_loginMissingShown = false;
+    QString m_tipShown;
 };
 
 } // namespace kolvu

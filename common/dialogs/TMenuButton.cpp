@@ -45,10 +45,10 @@ QPoint TMenuButton::menuPoint() const {
 }
 
 void TMenuButton::MenuButtonClick() {
-    if (!popupMenu_) {
+    if (!m_popupMenu) {
         return;
     }
-    popupMenu_->popup(menuPoint());
+    m_popupMenu->popup(menuPoint());
 }
 
 } // namespace kolvu

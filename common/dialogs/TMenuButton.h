@@ -21,8 +21,8 @@ public:
     QPushButton* MainButton = nullptr;
     QPushButton* MenuButton = nullptr;
 
-    void setPopupMenu(QMenu* menu) { popupMenu_ = menu; }
-    QMenu* popupMenu() const { return popupMenu_; }
+    void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    QMenu* popupMenu() const { return m_popupMenu; }
 
     // The centre of the arrow button in screen coordinates, where the menu opens.
     QPoint menuPoint() const;
@@ -30,7 +30,7 @@ public:
     void MenuButtonClick();
 
 private:
-    QPointer<QMenu> popupMenu_;
+    QPointer<QMenu> m_popupMenu;
 };
 
 } // namespace kolvu

@@ -10,35 +10,35 @@ namespace kolvu {
 template <class T> class Guarded {
 public:
     T get() const {
-        std::lock_guard lock(mutex_);
-        return value_;
+        std::lock_guard lock(m_mutex);
+        return m_value;
     }
     void set(T value) {
-        std::lock_guard lock(mutex_);
-        value_ = std::move(value);
+        std::lock_guard lock(m_mutex);
+        m_value = std::move(value);
     }
 
 private:
-    mutable std::mutex mutex_;
-    T value_{};
+    mutable std::mutex m_mutex;
+    T m_value{};
 };
 
 // A service: the one set (not owned), else a built-in Default made on first use.
 template <class Interface, class Default> class ProcessWide {
 public:
     Interface& get() {
-        Interface* service = current_.load();
+        Interface* service = m_current.load();
         return service ? *service : fallback();
     }
     // nullptr restores the default.
-    void set(Interface* service) { current_.store(service); }
+    void set(Interface* service) { m_current.store(service); }
 
 private:
     static Default& fallback() {
         static Default instance;
         return instance;
     }
-    std::atomic<Interface*> current_{nullptr};
+    std::atomic<Interface*> m_current{nullptr};
 };
 
 } // namespace kolvu

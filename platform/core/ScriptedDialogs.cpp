@@ -52,10 +52,10 @@ QString describeBox(const ShownBox& box) {
 
 } // namespace
 
-ScriptedDialogs::ScriptedDialogs(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
+ScriptedDialogs::ScriptedDialogs(FailureHandler onFailure) : m_onFailure(std::move(onFailure)) {}
 
 void ScriptedDialogs::setFailureHandler(FailureHandler onFailure) {
-    onFailure_ = std::move(onFailure);
+    m_onFailure = std::move(onFailure);
 }
 
 ScriptedDialogs& ScriptedDialogs::expectMessage(const QString& textPart, Button answer) {
@@ -83,7 +83,7 @@ ScriptedDialogs& ScriptedDialogs::expectMessage(const BoxMatch& match, Button an
     e.kind = BoxKind::Message;
     e.match = match;
     e.button = answer;
-    queue_.push_back(e);
+    m_queue.push_back(e);
     return *this;
 }
 
@@ -92,7 +92,7 @@ ScriptedDialogs& ScriptedDialogs::expectInput(std::optional<QString> value, cons
     e.kind = BoxKind::Input;
     e.match.contains = promptPart;
     e.value = std::move(value);
-    queue_.push_back(e);
+    m_queue.push_back(e);
     return *this;
 }
 
@@ -103,21 +103,21 @@ ScriptedDialogs& ScriptedDialogs::expectFile(const QString& fileName, const QStr
     e.match.contains = captionPart;
     e.fileKind = kind;
     e.value = fileName;
-    queue_.push_back(e);
+    m_queue.push_back(e);
     return *this;
 }
 
 QStringList ScriptedDialogs::pending() const {
     QStringList list;
-    for (const Expectation& e : queue_) {
+    for (const Expectation& e : m_queue) {
         list << e.describe();
     }
     return list;
 }
 
 void ScriptedDialogs::clear() {
-    queue_.clear();
-    shown_.clear();
+    m_queue.clear();
+    m_shown.clear();
 }
 
 QString ScriptedDialogs::Expectation::describe() const {
@@ -138,11 +138,11 @@ QString ScriptedDialogs::Expectation::describe() const {
 }
 
 std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(const ShownBox& box) {
-    if (queue_.empty()) {
+    if (m_queue.empty()) {
         fail(QStringLiteral("Unexpected %1").arg(describeBox(box)));
         return std::nullopt;
     }
-    const Expectation& e = queue_.front();
+    const Expectation& e = m_queue.front();
     bool accepts = e.kind == box.kind;
     if (accepts && e.match.type) {
         accepts = *e.match.type == box.type;
@@ -165,13 +165,13 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(const ShownBox
         return std::nullopt;
     }
     Expectation taken = e;
-    queue_.pop_front();
+    m_queue.pop_front();
     return taken;
 }
 
 void ScriptedDialogs::fail(const QString& message) {
-    if (onFailure_) {
-        onFailure_(message);
+    if (m_onFailure) {
+        m_onFailure(message);
     } else {
         qCritical().noquote() << "ScriptedDialogs:" << message;
     }
@@ -195,7 +195,7 @@ Button ScriptedDialogs::message(const MessageRequest& request) {
         box.expected = false;
     }
     box.answer = buttonName(answer);
-    shown_ << box;
+    m_shown << box;
     return answer;
 }
 
@@ -211,7 +211,7 @@ std::optional<QString> ScriptedDialogs::input(const InputRequest& request) {
         box.expected = false;
     }
     box.answer = answer.value_or(QString());
-    shown_ << box;
+    m_shown << box;
     return answer;
 }
 
@@ -228,7 +228,7 @@ QString ScriptedDialogs::file(const FileRequest& request) {
         box.expected = false;
     }
     box.answer = answer;
-    shown_ << box;
+    m_shown << box;
     return answer;
 }
 

@@ -56,7 +56,7 @@ public:
     ScriptedDialogs& expectFile(const QString& fileName, const QString& captionPart = {},
                                 std::optional<FileDialogKind> kind = std::nullopt);
 
-    const QList<ShownBox>& shown() const { return shown_; }
+    const QList<ShownBox>& shown() const { return m_shown; }
     // Descriptions of the expected boxes that have not appeared yet.
     QStringList pending() const;
     // Forgets the queue and the record.
@@ -83,9 +83,9 @@ private:
     std::optional<Expectation> take(const ShownBox& box);
     void fail(const QString& message);
 
-    FailureHandler onFailure_;
-    std::deque<Expectation> queue_;
-    QList<ShownBox> shown_;
+    FailureHandler m_onFailure;
+    std::deque<Expectation> m_queue;
+    QList<ShownBox> m_shown;
 };
 
 } // namespace kolvu

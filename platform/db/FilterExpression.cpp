@@ -13,7 +13,7 @@ using filter::Op;
 using filter::Operand;
 
 FilterError::FilterError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+    : std::runtime_error(message.toStdString()), m_message(message) {}
 
 namespace {
 
@@ -183,7 +183,7 @@ class FilterEvaluator {
 public:
     template <typename Get>
     static bool eval(const FilterExpression& e, int n, const Get& get, bool ci, bool partial) {
-        const FilterExpression::Node& node = e.nodes_[static_cast<size_t>(n)];
+        const FilterExpression::Node& node = e.m_nodes[static_cast<size_t>(n)];
         switch (node.kind) {
         case NodeKind::All:
             return true;
@@ -198,7 +198,7 @@ public:
         case NodeKind::Compare: {
             const Value a = valueOf(e, node.a, get);
             if (node.b.kind == Operand::Const) {
-                return compareWithConstant(node.op, a, e.constants_[static_cast<size_t>(node.b.index)], ci,
+                return compareWithConstant(node.op, a, e.m_constants[static_cast<size_t>(node.b.index)], ci,
                                            partial);
             }
             return holds(node.op, compareValues(a, valueOf(e, node.b, get), ci));
@@ -207,7 +207,7 @@ public:
             const Value a = valueOf(e, node.a, get);
             bool found = false;
             for (int k : node.constants) {
-                if (compareWithConstant(Op::Eq, a, e.constants_[static_cast<size_t>(k)], ci, false)) {
+                if (compareWithConstant(Op::Eq, a, e.m_constants[static_cast<size_t>(k)], ci, false)) {
                     found = true;
                     break;
                 }
@@ -217,7 +217,7 @@ public:
         case NodeKind::Like:
         case NodeKind::Matches: {
             const Value a = valueOf(e, node.a, get);
-            const QString& pattern = e.constants_[static_cast<size_t>(node.b.index)].text;
+            const QString& pattern = e.m_constants[static_cast<size_t>(node.b.index)].text;
             const Wildcards w = node.kind == NodeKind::Like ? Wildcards{U'%', U'_'} : Wildcards{U'*', U'?'};
             return wildcardMatch(a.asText(), pattern, w, ci) != node.negate;
         }
@@ -232,7 +232,7 @@ private:
         case Operand::Field:
             return Value::of(get(o.index));
         case Operand::Const:
-            return Value::ofConstant(e.constants_[static_cast<size_t>(o.index)]);
+            return Value::ofConstant(e.m_constants[static_cast<size_t>(o.index)]);
         case Operand::Null:
             break;
         }
@@ -278,7 +278,7 @@ FilterExpression::~FilterExpression() = default;
 bool FilterExpression::matches(const std::function<QVariant(const QString& field, bool* found)>& value,
                                bool caseInsensitive, bool partialCompare) const {
     const auto get = [&](int slot) {
-        const QString& name = fields_[slot];
+        const QString& name = m_fields[slot];
         bool found = true;
         QVariant v = value(name, &found);
         if (!found) {
@@ -286,20 +286,20 @@ bool FilterExpression::matches(const std::function<QVariant(const QString& field
         }
         return v;
     };
-    return FilterEvaluator::eval(*this, root_, get, caseInsensitive, partialCompare);
+    return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);
 }
 
 QStringList FilterExpression::fieldNames() const {
-    return fields_;
+    return m_fields;
 }
 
 bool FilterExpression::bind(const std::function<int(const QString&)>& indexOf, QString* error) {
     std::vector<int> indices;
-    indices.reserve(static_cast<size_t>(fields_.size()));
-    for (const QString& name : fields_) {
+    indices.reserve(static_cast<size_t>(m_fields.size()));
+    for (const QString& name : m_fields) {
         const int index = indexOf(name);
         if (index < 0) {
-            bound_ = false;
+            m_bound = false;
             if (error) {
                 *error = QStringLiteral("Feld '%1' nicht gefunden").arg(name);
             }
@@ -307,8 +307,8 @@ bool FilterExpression::bind(const std::function<int(const QString&)>& indexOf, Q
         }
         indices.push_back(index);
     }
-    indices_ = std::move(indices);
-    bound_ = true;
+    m_indices = std::move(indices);
+    m_bound = true;
     if (error) {
         error->clear();
     }
@@ -316,24 +316,24 @@ bool FilterExpression::bind(const std::function<int(const QString&)>& indexOf, Q
 }
 
 bool FilterExpression::isBound() const {
-    return bound_;
+    return m_bound;
 }
 
 bool FilterExpression::matchesIndexed(const std::function<QVariant(int)>& value, bool caseInsensitive,
                                       bool partialCompare) const {
-    if (!bound_) {
-        throw FilterError(QStringLiteral("Der Filter \"%1\" ist an keine Tabelle gebunden.").arg(text_));
+    if (!m_bound) {
+        throw FilterError(QStringLiteral("Der Filter \"%1\" ist an keine Tabelle gebunden.").arg(m_text));
     }
-    const auto get = [&](int slot) { return value(indices_[static_cast<size_t>(slot)]); };
-    return FilterEvaluator::eval(*this, root_, get, caseInsensitive, partialCompare);
+    const auto get = [&](int slot) { return value(m_indices[static_cast<size_t>(slot)]); };
+    return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);
 }
 
 bool FilterExpression::isEmpty() const {
-    return nodes_.size() == 1 && nodes_[0].kind == NodeKind::All;
+    return m_nodes.size() == 1 && m_nodes[0].kind == NodeKind::All;
 }
 
 QString FilterExpression::text() const {
-    return text_;
+    return m_text;
 }
 
 } // namespace kolvu::db

@@ -46,10 +46,10 @@ namespace kolvu::db {
 class FilterError : public std::runtime_error {
 public:
     explicit FilterError(const QString& message);
-    QString message() const { return message_; }
+    QString message() const { return m_message; }
 
 private:
-    QString message_;
+    QString m_message;
 };
 
 // How the date constants of filter texts are read. The default reads ISO
@@ -95,13 +95,13 @@ public:
 private:
     FilterExpression();
 
-    QString text_;
-    std::vector<Node> nodes_;
-    std::vector<Constant> constants_;
-    int root_ = -1;
-    QStringList fields_;
-    std::vector<int> indices_;
-    bool bound_ = false;
+    QString m_text;
+    std::vector<Node> m_nodes;
+    std::vector<Constant> m_constants;
+    int m_root = -1;
+    QStringList m_fields;
+    std::vector<int> m_indices;
+    bool m_bound = false;
 
     friend class FilterParser;
     friend class FilterEvaluator;

@@ -283,10 +283,10 @@ struct ParseFailure {
 
 class FilterParser {
 public:
-    FilterParser(FilterExpression& expr, std::vector<Token> tokens) : e_(expr), t_(std::move(tokens)) {}
+    FilterParser(FilterExpression& expr, std::vector<Token> tokens) : m_e(expr), m_t(std::move(tokens)) {}
 
     void run() {
-        e_.root_ = expression();
+        m_e.m_root = expression();
         if (peek().kind != Tok::End) {
             if (peek().kind == Tok::RParen) {
                 fail(QStringLiteral("Im Filterausdruck steht an Stelle %1 eine schließende Klammer zu viel.")
@@ -303,20 +303,20 @@ private:
     [[noreturn]] static void fail(const QString& message) { throw ParseFailure{message}; }
 
     const Token& peek(int ahead = 0) const {
-        const size_t k = std::min(p_ + static_cast<size_t>(ahead), t_.size() - 1);
-        return t_[k];
+        const size_t k = std::min(m_p + static_cast<size_t>(ahead), m_t.size() - 1);
+        return m_t[k];
     }
     const Token& next() {
-        const Token& t = t_[p_];
-        if (p_ + 1 < t_.size()) {
-            ++p_;
+        const Token& t = m_t[m_p];
+        if (m_p + 1 < m_t.size()) {
+            ++m_p;
         }
         return t;
     }
 
     int add(FilterExpression::Node node) {
-        e_.nodes_.push_back(std::move(node));
-        return static_cast<int>(e_.nodes_.size()) - 1;
+        m_e.m_nodes.push_back(std::move(node));
+        return static_cast<int>(m_e.m_nodes.size()) - 1;
     }
 
     int binary(NodeKind kind, int left, int right) {
@@ -365,13 +365,13 @@ private:
     }
 
     int fieldSlot(const QString& name) {
-        for (int k = 0; k < e_.fields_.size(); ++k) {
-            if (e_.fields_[k].compare(name, Qt::CaseInsensitive) == 0) {
+        for (int k = 0; k < m_e.m_fields.size(); ++k) {
+            if (m_e.m_fields[k].compare(name, Qt::CaseInsensitive) == 0) {
                 return k;
             }
         }
-        e_.fields_.push_back(name);
-        return static_cast<int>(e_.fields_.size()) - 1;
+        m_e.m_fields.push_back(name);
+        return static_cast<int>(m_e.m_fields.size()) - 1;
     }
 
     int constant(const QString& text, bool quoted) {
@@ -387,8 +387,8 @@ private:
         if (quoted) {
             readDateTime(text.trimmed(), &c.date, &c.time);
         }
-        e_.constants_.push_back(std::move(c));
-        return static_cast<int>(e_.constants_.size()) - 1;
+        m_e.m_constants.push_back(std::move(c));
+        return static_cast<int>(m_e.m_constants.size()) - 1;
     }
 
     static void readDateTime(const QString& text, QDate* date, QTime* time) {
@@ -609,14 +609,14 @@ private:
         return add(std::move(node));
     }
 
-    FilterExpression& e_;
-    std::vector<Token> t_;
-    size_t p_ = 0;
+    FilterExpression& m_e;
+    std::vector<Token> m_t;
+    size_t m_p = 0;
 };
 
 std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, QString* error) {
     std::unique_ptr<FilterExpression> e(new FilterExpression());
-    e->text_ = text;
+    e->m_text = text;
     QString message;
     std::vector<Token> tokens;
     if (!lex(text, &tokens, &message)) {
@@ -626,8 +626,8 @@ std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, Q
         return nullptr;
     }
     if (tokens.size() == 1) {
-        e->nodes_.push_back(Node{});
-        e->root_ = 0;
+        e->m_nodes.push_back(Node{});
+        e->m_root = 0;
         if (error) {
             error->clear();
         }

@@ -161,21 +161,21 @@ std::optional<QString> isoDateLiteral(const QString& content) {
 
 class Adapter {
 public:
-    Adapter(const QString& sql, const QStringList& dateColumns) : s_(sql), t_(tokenize(sql)) {
+    Adapter(const QString& sql, const QStringList& dateColumns) : m_s(sql), m_t(tokenize(sql)) {
         for (const QString& c : dateColumns) {
-            dateColumns_.insert(c.toLower());
+            m_dateColumns.insert(c.toLower());
         }
         markLiterals();
     }
 
-    QString run() { return render(0, static_cast<int>(t_.size())); }
+    QString run() { return render(0, static_cast<int>(m_t.size())); }
 
 private:
     QStringView text(int i) const {
-        return QStringView(s_).mid(t_[static_cast<size_t>(i)].start, t_[static_cast<size_t>(i)].length);
+        return QStringView(m_s).mid(m_t[static_cast<size_t>(i)].start, m_t[static_cast<size_t>(i)].length);
     }
-    K kind(int i) const { return t_[static_cast<size_t>(i)].kind; }
-    int count() const { return static_cast<int>(t_.size()); }
+    K kind(int i) const { return m_t[static_cast<size_t>(i)].kind; }
+    int count() const { return static_cast<int>(m_t.size()); }
     bool significant(int i) const { return kind(i) != K::Space && kind(i) != K::Comment; }
 
     int nextSig(int i, int end) const {
@@ -216,10 +216,10 @@ private:
             return false;
         }
         if (kind(i) == K::Word) {
-            return dateColumns_.contains(text(i).toString().toLower());
+            return m_dateColumns.contains(text(i).toString().toLower());
         }
         if (kind(i) == K::QuotedName || kind(i) == K::OtherName) {
-            return dateColumns_.contains(unquote(text(i)).toLower());
+            return m_dateColumns.contains(unquote(text(i)).toLower());
         }
         return false;
     }
@@ -261,7 +261,7 @@ private:
             if (isFileName(content)) {
                 if (isWord(p1, "from") || isWord(p1, "join") || isWord(p1, "update") || isWord(p1, "into") ||
                     isWord(p1, "table") || (fromList && isPunct(p1, ","))) {
-                    replaced_.insert(i, sqlName(tableNameForFile(content)));
+                    m_replaced.insert(i, sqlName(tableNameForFile(content)));
                 }
                 continue;
             }
@@ -280,7 +280,7 @@ private:
                 dateContext = isWord(p3, "between") && dateColumnBefore(prevSig(p3));
             }
             if (dateContext) {
-                replaced_.insert(i, QLatin1Char('\'') + *iso + QLatin1Char('\''));
+                m_replaced.insert(i, QLatin1Char('\'') + *iso + QLatin1Char('\''));
             }
         }
     }
@@ -481,7 +481,7 @@ private:
                 break;
             }
             case K::String:
-                out += replaced_.contains(i) ? replaced_.value(i) : tokenText.toString();
+                out += m_replaced.contains(i) ? m_replaced.value(i) : tokenText.toString();
                 break;
             default:
                 out += tokenText;
@@ -491,10 +491,10 @@ private:
         return out;
     }
 
-    const QString& s_;
-    std::vector<Tok> t_;
-    QSet<QString> dateColumns_;
-    QHash<int, QString> replaced_;
+    const QString& m_s;
+    std::vector<Tok> m_t;
+    QSet<QString> m_dateColumns;
+    QHash<int, QString> m_replaced;
 };
 
 } // namespace

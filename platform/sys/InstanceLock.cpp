@@ -27,7 +27,7 @@ QString runtimeDirectory() {
 
 FileInstanceLock::FileInstanceLock(const QString& name, const QString& directory) {
     const QString dir = directory.isEmpty() ? runtimeDirectory() : directory;
-    path_ = QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(name).arg(::getuid()));
+    m_path = QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(name).arg(::getuid()));
 }
 
 FileInstanceLock::~FileInstanceLock() {
@@ -35,14 +35,14 @@ FileInstanceLock::~FileInstanceLock() {
 }
 
 bool FileInstanceLock::tryAcquire() {
-    if (fd_ >= 0) {
+    if (m_fd >= 0) {
         return true;
     }
-    const QByteArray file = QFile::encodeName(path_);
+    const QByteArray file = QFile::encodeName(m_path);
     const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         // A lock that cannot be made must not keep the librarian from working.
-        lastError_ = QString::fromLocal8Bit(std::strerror(errno));
+        m_lastError = QString::fromLocal8Bit(std::strerror(errno));
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -51,22 +51,22 @@ bool FileInstanceLock::tryAcquire() {
         if (error == EWOULDBLOCK) {
             return false;
         }
-        lastError_ = QString::fromLocal8Bit(std::strerror(error));
+        m_lastError = QString::fromLocal8Bit(std::strerror(error));
         return true;
     }
-    fd_ = fd;
+    m_fd = fd;
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
-    if (::ftruncate(fd_, 0) == 0) {
-        [[maybe_unused]] const auto written = ::write(fd_, pid.constData(), static_cast<size_t>(pid.size()));
+    if (::ftruncate(m_fd, 0) == 0) {
+        [[maybe_unused]] const auto written = ::write(m_fd, pid.constData(), static_cast<size_t>(pid.size()));
     }
     return true;
 }
 
 void FileInstanceLock::release() {
-    if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-        fd_ = -1;
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 

@@ -28,16 +28,16 @@ public:
 
     bool tryAcquire() override;
     void release() override;
-    bool isHeld() const override { return fd_ >= 0; }
+    bool isHeld() const override { return m_fd >= 0; }
 
-    QString path() const { return path_; }
+    QString path() const { return m_path; }
     // Why the lock file could not be used; such a failure does not stop the start.
-    QString lastError() const { return lastError_; }
+    QString lastError() const { return m_lastError; }
 
 private:
-    QString path_;
-    QString lastError_;
-    int fd_ = -1;
+    QString m_path;
+    QString m_lastError;
+    int m_fd = -1;
 };
 
 } // namespace kolvu::sys

@@ -183,10 +183,10 @@ std::optional<QByteArray> buildMailMessage(const MailMessage& message, MailResul
 }
 
 SystemMailTransport::SystemMailTransport(ProcessRunner* runner, QString sendmail)
-    : runner_(runner), sendmail_(std::move(sendmail)) {}
+    : m_runner(runner), m_sendmail(std::move(sendmail)) {}
 
 ProcessRunner& SystemMailTransport::runner() const {
-    return runner_ ? *runner_ : processRunner();
+    return m_runner ? *m_runner : processRunner();
 }
 
 MailResult SystemMailTransport::compose(const MailMessage& message) {
@@ -223,7 +223,7 @@ MailResult SystemMailTransport::send(const MailMessage& message) {
         return error;
     }
     ProcessRequest request;
-    request.program = sendmail_;
+    request.program = m_sendmail;
     // -t: recipients from the headers; -oi: a line holding only "." does not end the message.
     request.arguments << QStringLiteral("-t") << QStringLiteral("-oi");
     request.input = *text;

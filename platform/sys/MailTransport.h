@@ -65,8 +65,8 @@ public:
 
 private:
     ProcessRunner& runner() const;
-    ProcessRunner* runner_;
-    QString sendmail_;
+    ProcessRunner* m_runner;
+    QString m_sendmail;
 };
 
 // An address that no program can read as an option or as extra mail fields:

@@ -30,7 +30,7 @@ bool XdgShellOpener::open(const QString& target) {
     request.program = QStringLiteral("xdg-open");
     request.arguments = {argumentFor(target)};
     request.wait = false;
-    ProcessRunner& runner = runner_ ? *runner_ : processRunner();
+    ProcessRunner& runner = m_runner ? *m_runner : processRunner();
     return runner.run(request).started;
 }
 

@@ -19,14 +19,14 @@ public:
 class XdgShellOpener final : public ShellOpener {
 public:
     // runner nullptr: the process-wide runner at the time of each call.
-    explicit XdgShellOpener(ProcessRunner* runner = nullptr) : runner_(runner) {}
+    explicit XdgShellOpener(ProcessRunner* runner = nullptr) : m_runner(runner) {}
     bool open(const QString& target) override;
     // A web or mail address stays as it is; anything else becomes an absolute path,
     // so that a name beginning with "-" is never read as an option.
     static QString argumentFor(const QString& target);
 
 private:
-    ProcessRunner* runner_;
+    ProcessRunner* m_runner;
 };
 
 // The process-wide opener; never null (an XdgShellOpener unless one is set).

@@ -35,8 +35,8 @@ MailResult FakeMailTransport::send(const MailMessage& message) {
 
 bool FakeInstanceLock::tryAcquire() {
     ++attempts;
-    held_ = !heldElsewhere;
-    return held_;
+    m_held = !heldElsewhere;
+    return m_held;
 }
 
 } // namespace kolvu::sys

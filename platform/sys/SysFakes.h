@@ -51,14 +51,14 @@ public:
 class FakeInstanceLock final : public InstanceLock {
 public:
     bool tryAcquire() override;
-    void release() override { held_ = false; }
-    bool isHeld() const override { return held_; }
+    void release() override { m_held = false; }
+    bool isHeld() const override { return m_held; }
 
     bool heldElsewhere = false;
     int attempts = 0;
 
 private:
-    bool held_ = false;
+    bool m_held = false;
 };
 
 } // namespace kolvu::sys

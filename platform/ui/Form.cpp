@@ -35,8 +35,8 @@ public:
     // Without creating one (a form may outlive the application object).
     static ActivationTracker* existing() { return tracker(); }
 
-    void add(Form* form) { forms_.append(form); }
-    void remove(Form* form) { forms_.removeAll(form); }
+    void add(Form* form) { m_forms.append(form); }
+    void remove(Form* form) { m_forms.removeAll(form); }
 
 private:
     static QPointer<ActivationTracker>& tracker() {
@@ -52,7 +52,7 @@ private:
     };
 
     explicit ActivationTracker(QObject* parent) : QObject(parent) {
-        last_ = record(QGuiApplication::focusWindow());
+        m_last = record(QGuiApplication::focusWindow());
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ActivationTracker::focusChanged);
     }
 
@@ -78,10 +78,10 @@ private:
         if (window->type() == Qt::Popup || window->type() == Qt::ToolTip) {
             return;
         }
-        const Record previous = last_;
-        last_ = record(window);
+        const Record previous = m_last;
+        m_last = record(window);
         Form* form = nullptr;
-        for (Form* candidate : forms_) {
+        for (Form* candidate : m_forms) {
             if (candidate->windowHandle() == window) {
                 form = candidate;
                 break;
@@ -91,7 +91,7 @@ private:
             return;
         }
         bool activate = false;
-        if (form->showActivationPending_) {
+        if (form->m_showActivationPending) {
             activate = true;
         } else if (previous.window == window) {
             activate = false;
@@ -101,7 +101,7 @@ private:
         } else {
             activate = true;
         }
-        form->showActivationPending_ = false;
+        form->m_showActivationPending = false;
         if (activate) {
             // Queued: the hook may open boxes, which must not run inside Qt's focus change.
             QMetaObject::invokeMethod(
@@ -109,8 +109,8 @@ private:
         }
     }
 
-    QList<Form*> forms_;
-    Record last_;
+    QList<Form*> m_forms;
+    Record m_last;
 };
 
 Form::Form(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {
@@ -122,16 +122,16 @@ Form::~Form() {
         tracker->remove(this);
     }
     modalForms.removeAll(this);
-    if (loop_) {
-        loop_->quit();
+    if (m_loop) {
+        m_loop->quit();
     }
 }
 
 void Form::ensureCreated() {
-    if (created_) {
+    if (m_created) {
         return;
     }
-    created_ = true;
+    m_created = true;
     formCreate();
 }
 
@@ -142,7 +142,7 @@ void Form::ensureWindow() {
 }
 
 ModalResult Form::showModal() {
-    if (isVisible() || loop_) {
+    if (isVisible() || m_loop) {
         qWarning("Form::showModal: %s is already visible", qPrintable(objectName()));
         return ModalResult::None;
     }
@@ -155,7 +155,7 @@ ModalResult Form::showModal() {
         owner = nullptr;
     }
     ensureCreated();
-    result_ = ModalResult::None;
+    m_result = ModalResult::None;
     setWindowModality(Qt::ApplicationModal);
     ensureWindow();
     QPointer<QWindow> previousTransient = windowHandle()->transientParent();
@@ -165,7 +165,7 @@ ModalResult Form::showModal() {
     modalForms.append(this);
 
     QEventLoop loop;
-    loop_ = &loop;
+    m_loop = &loop;
     show();
     raise();
     activateWindow();
@@ -175,7 +175,7 @@ ModalResult Form::showModal() {
     if (!self) {
         return ModalResult::Cancel;
     }
-    loop_ = nullptr;
+    m_loop = nullptr;
     modalForms.removeAll(this);
     if (isVisible()) {
         hide();
@@ -189,8 +189,8 @@ ModalResult Form::showModal() {
     if (owner && owner->isVisible()) {
         owner->activateWindow();
     }
-    const ModalResult result = result_ == ModalResult::None ? ModalResult::Cancel : result_;
-    result_ = result;
+    const ModalResult result = m_result == ModalResult::None ? ModalResult::Cancel : m_result;
+    m_result = result;
     return result;
 }
 
@@ -201,9 +201,9 @@ void Form::showNonModal() {
 }
 
 void Form::done(ModalResult result) {
-    result_ = result;
+    m_result = result;
     if (isVisible() && !close()) {
-        result_ = ModalResult::None;
+        m_result = ModalResult::None;
     }
 }
 
@@ -212,24 +212,24 @@ void Form::setButtonResult(QAbstractButton* button, ModalResult result) {
 }
 
 void Form::setDefaultButton(QPushButton* button) {
-    if (defaultButton_) {
-        defaultButton_->setDefault(false);
+    if (m_defaultButton) {
+        m_defaultButton->setDefault(false);
     }
-    defaultButton_ = button;
+    m_defaultButton = button;
     if (button) {
         button->setDefault(true);
     }
 }
 
 void Form::setCancelButton(QAbstractButton* button) {
-    cancelButton_ = button;
+    m_cancelButton = button;
 }
 
 bool Form::loadWindowPosition() {
-    if (!loadWindowFn || windowName_.isEmpty()) {
+    if (!loadWindowFn || m_windowName.isEmpty()) {
         return false;
     }
-    const std::optional<QRect> stored = loadWindowFn(windowName_);
+    const std::optional<QRect> stored = loadWindowFn(m_windowName);
     if (!stored || stored->width() <= 0 || stored->height() <= 0) {
         return false;
     }
@@ -240,11 +240,11 @@ bool Form::loadWindowPosition() {
 }
 
 void Form::saveWindowPosition() const {
-    if (!saveWindowFn || windowName_.isEmpty()) {
+    if (!saveWindowFn || m_windowName.isEmpty()) {
         return;
     }
     const bool maximised = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    saveWindowFn(windowName_, maximised ? normalGeometry() : QRect(pos(), size()));
+    saveWindowFn(m_windowName, maximised ? normalGeometry() : QRect(pos(), size()));
 }
 
 void Form::setWindowStore(SaveWindowFn save, LoadWindowFn load) {
@@ -268,19 +268,19 @@ Form* Form::topModalForm() {
 void Form::setVisible(bool visible) {
     if (visible && isHidden()) {
         ensureCreated();
-        if (!loop_) {
+        if (!m_loop) {
             adoptByModalForm();
         }
         formShow();
-        showActivationPending_ = true;
+        m_showActivationPending = true;
         QWidget::setVisible(true);
         return;
     }
     QWidget::setVisible(visible);
     if (!visible) {
-        showActivationPending_ = false;
-        if (loop_) {
-            loop_->quit();
+        m_showActivationPending = false;
+        if (m_loop) {
+            m_loop->quit();
         }
     }
 }
@@ -292,20 +292,20 @@ void Form::adoptByModalForm() {
     }
     ensureWindow();
     top->ensureWindow();
-    if (!adoptedByModal_) {
-        transientBeforeAdoption_ = windowHandle()->transientParent();
-        adoptedByModal_ = true;
+    if (!m_adoptedByModal) {
+        m_transientBeforeAdoption = windowHandle()->transientParent();
+        m_adoptedByModal = true;
     }
     // Qt exempts a window from an application-modal one that is its transient parent.
     windowHandle()->setTransientParent(top->windowHandle());
-    if (!top->adopted_.contains(this)) {
-        top->adopted_.append(this);
+    if (!top->m_adopted.contains(this)) {
+        top->m_adopted.append(this);
     }
 }
 
 void Form::handOverAdopted() {
     Form* next = topModalForm();
-    const QList<QPointer<Form>> adopted = std::exchange(adopted_, {});
+    const QList<QPointer<Form>> adopted = std::exchange(m_adopted, {});
     for (const QPointer<Form>& form : adopted) {
         if (!form || !form->windowHandle()) {
             continue;
@@ -313,12 +313,12 @@ void Form::handOverAdopted() {
         if (next && form->isVisible()) {
             next->ensureWindow();
             form->windowHandle()->setTransientParent(next->windowHandle());
-            if (!next->adopted_.contains(form)) {
-                next->adopted_.append(form);
+            if (!next->m_adopted.contains(form)) {
+                next->m_adopted.append(form);
             }
         } else {
-            form->windowHandle()->setTransientParent(form->transientBeforeAdoption_);
-            form->adoptedByModal_ = false;
+            form->windowHandle()->setTransientParent(form->m_transientBeforeAdoption);
+            form->m_adoptedByModal = false;
         }
     }
 }
@@ -342,14 +342,14 @@ void Form::closeEvent(QCloseEvent* event) {
 void Form::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::NoModifier) {
-        if (event->key() == Qt::Key_Escape && cancelButton_ && cancelButton_->isEnabled() &&
-            cancelButton_->isVisible()) {
-            cancelButton_->click();
+        if (event->key() == Qt::Key_Escape && m_cancelButton && m_cancelButton->isEnabled() &&
+            m_cancelButton->isVisible()) {
+            m_cancelButton->click();
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            QPushButton* target = focused && focused->isEnabled() ? focused : defaultButton_.data();
+            QPushButton* target = focused && focused->isEnabled() ? focused : m_defaultButton.data();
             if (target && target->isEnabled() && target->isVisible()) {
                 target->click();
                 return;

@@ -45,24 +45,24 @@ public:
     ModalResult showModal();
     // Shows the form without blocking and brings it to the front.
     void showNonModal();
-    bool isShownModally() const { return loop_ != nullptr; }
+    bool isShownModally() const { return m_loop != nullptr; }
 
     // Closes the form with this result (a modal show returns it).
     void done(ModalResult result);
-    ModalResult modalResult() const { return result_; }
+    ModalResult modalResult() const { return m_result; }
     // Clicking the button closes the form with the result.
     void setButtonResult(QAbstractButton* button, ModalResult result);
 
     // Enter presses the default button (a focused push button presses itself);
     // Esc presses the cancel button.
     void setDefaultButton(QPushButton* button);
-    QPushButton* defaultButton() const { return defaultButton_; }
+    QPushButton* defaultButton() const { return m_defaultButton; }
     void setCancelButton(QAbstractButton* button);
-    QAbstractButton* cancelButton() const { return cancelButton_; }
+    QAbstractButton* cancelButton() const { return m_cancelButton; }
 
     // Window positions are stored under the window name ("Menue", "Ausleihe" ...).
-    void setWindowName(const QString& name) { windowName_ = name; }
-    QString windowName() const { return windowName_; }
+    void setWindowName(const QString& name) { m_windowName = name; }
+    QString windowName() const { return m_windowName; }
     // Moves the form to its stored position (clamped to the screen); false when none is stored.
     bool loadWindowPosition();
     void saveWindowPosition() const;
@@ -94,17 +94,17 @@ private:
     void adoptByModalForm();
     void handOverAdopted();
 
-    bool created_ = false;
-    bool showActivationPending_ = false;
-    QEventLoop* loop_ = nullptr;
-    ModalResult result_ = ModalResult::None;
-    QPointer<QPushButton> defaultButton_;
-    QPointer<QAbstractButton> cancelButton_;
-    QString windowName_;
+    bool m_created = false;
+    bool m_showActivationPending = false;
+    QEventLoop* m_loop = nullptr;
+    ModalResult m_result = ModalResult::None;
+    QPointer<QPushButton> m_defaultButton;
+    QPointer<QAbstractButton> m_cancelButton;
+    QString m_windowName;
     // Forms shown without blocking while this one is shown modally.
-    QList<QPointer<Form>> adopted_;
-    QPointer<QWindow> transientBeforeAdoption_;
-    bool adoptedByModal_ = false;
+    QList<QPointer<Form>> m_adopted;
+    QPointer<QWindow> m_transientBeforeAdoption;
+    bool m_adoptedByModal = false;
 };
 
 // Creates a form and runs its formCreate, as the program's start creates its forms.

@@ -9,61 +9,61 @@ void pumpEvents(bool userInput) {
 }
 
 ProgressRunner::ProgressRunner(QWidget* window, QProgressBar* bar, std::function<bool()> cancelled)
-    : window_(window), bar_(bar), cancelled_(std::move(cancelled)) {}
+    : m_window(window), m_bar(bar), m_cancelled(std::move(cancelled)) {}
 
 ProgressRunner::~ProgressRunner() {
     finish();
 }
 
 void ProgressRunner::start(int maximum, int step) {
-    step_ = step;
-    if (bar_) {
-        bar_->setRange(0, maximum);
-        bar_->setValue(0);
+    m_step = step;
+    if (m_bar) {
+        m_bar->setRange(0, maximum);
+        m_bar->setValue(0);
     }
-    if (window_ && !shown_) {
-        previousModality_ = window_->windowModality();
-        if (window_->isHidden()) {
-            window_->setWindowModality(Qt::ApplicationModal);
+    if (m_window && !m_shown) {
+        m_previousModality = m_window->windowModality();
+        if (m_window->isHidden()) {
+            m_window->setWindowModality(Qt::ApplicationModal);
         }
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-        shown_ = true;
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        m_shown = true;
     }
     pumpEvents(false);
 }
 
 bool ProgressRunner::step() {
-    if (bar_) {
-        bar_->setValue(std::min(bar_->value() + step_, bar_->maximum()));
+    if (m_bar) {
+        m_bar->setValue(std::min(m_bar->value() + m_step, m_bar->maximum()));
     }
     // Once the window is gone (cancelled and hidden) the work goes on with no
     // window that could take input, so none may: the program would run other
     // commands in the middle of this one.
-    pumpEvents(window_ && window_->isVisible());
+    pumpEvents(m_window && m_window->isVisible());
     return !cancelled();
 }
 
 void ProgressRunner::setPosition(int value) {
-    if (bar_) {
-        bar_->setValue(value);
+    if (m_bar) {
+        m_bar->setValue(value);
     }
-    pumpEvents(window_ && window_->isVisible());
+    pumpEvents(m_window && m_window->isVisible());
 }
 
 bool ProgressRunner::cancelled() const {
-    return cancelled_ && cancelled_();
+    return m_cancelled && m_cancelled();
 }
 
 void ProgressRunner::finish() {
-    if (!shown_) {
+    if (!m_shown) {
         return;
     }
-    shown_ = false;
-    if (window_) {
-        window_->hide();
-        window_->setWindowModality(previousModality_);
+    m_shown = false;
+    if (m_window) {
+        m_window->hide();
+        m_window->setWindowModality(m_previousModality);
     }
 }
 

@@ -37,12 +37,12 @@ public:
     void finish();
 
 private:
-    QPointer<QWidget> window_;
-    QPointer<QProgressBar> bar_;
-    std::function<bool()> cancelled_;
-    int step_ = 1;
-    Qt::WindowModality previousModality_ = Qt::NonModal;
-    bool shown_ = false;
+    QPointer<QWidget> m_window;
+    QPointer<QProgressBar> m_bar;
+    std::function<bool()> m_cancelled;
+    int m_step = 1;
+    Qt::WindowModality m_previousModality = Qt::NonModal;
+    bool m_shown = false;
 };
 
 } // namespace kolvu::ui

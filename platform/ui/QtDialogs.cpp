@@ -78,14 +78,14 @@ public:
         label->setObjectName(QStringLiteral("Prompt"));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
-        edit_ = new QLineEdit(request.value, this);
-        edit_->setObjectName(QStringLiteral("Value"));
-        edit_->setMinimumWidth(280);
+        m_edit = new QLineEdit(request.value, this);
+        m_edit->setObjectName(QStringLiteral("Value"));
+        m_edit->setMinimumWidth(280);
         if (request.password) {
-            edit_->setEchoMode(QLineEdit::Password);
+            m_edit->setEchoMode(QLineEdit::Password);
         }
-        edit_->selectAll();
-        label->setBuddy(edit_);
+        m_edit->selectAll();
+        label->setBuddy(m_edit);
         auto* buttons = new QDialogButtonBox(this);
         QPushButton* ok = buttons->addButton(buttonText(Ok), QDialogButtonBox::AcceptRole);
         ok->setObjectName(QStringLiteral("OK"));
@@ -95,13 +95,13 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(label);
-        layout->addWidget(edit_);
+        layout->addWidget(m_edit);
         layout->addWidget(buttons);
     }
-    QString value() const { return edit_->text(); }
+    QString value() const { return m_edit->text(); }
 
 private:
-    QLineEdit* edit_ = nullptr;
+    QLineEdit* m_edit = nullptr;
 };
 
 // The window a box was shown for gets the focus back when it closes, as on

@@ -17,22 +17,22 @@ bool windowChange(Qt::FocusReason reason) {
 
 ScanEdit::ScanEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!handling_) {
-            armed_ = true;
+        if (!m_handling) {
+            m_armed = true;
         }
     });
 }
 
 void ScanEdit::finishEntry() {
-    if (!armed_ || handling_) {
+    if (!m_armed || m_handling) {
         return;
     }
-    armed_ = false;
-    handling_ = true;
+    m_armed = false;
+    m_handling = true;
     QPointer<ScanEdit> self(this);
     emit scanned(text());
     if (self) {
-        handling_ = false;
+        m_handling = false;
     }
 }
 
@@ -47,8 +47,8 @@ void ScanEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScanEdit::focusInEvent(QFocusEvent* event) {
-    if (!handling_ && !windowChange(event->reason())) {
-        armed_ = true;
+    if (!m_handling && !windowChange(event->reason())) {
+        m_armed = true;
     }
     QLineEdit::focusInEvent(event);
 }

@@ -20,8 +20,8 @@ public:
 
     // Reports the current text now if an entry is open (the handler runs at once).
     void finishEntry();
-    bool isHandling() const { return handling_; }
-    bool entryOpen() const { return armed_; }
+    bool isHandling() const { return m_handling; }
+    bool entryOpen() const { return m_armed; }
 
 signals:
     void scanned(const QString& text);
@@ -32,8 +32,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool armed_ = true; // an entry is open until it has been reported
-    bool handling_ = false;
+    bool m_armed = true; // an entry is open until it has been reported
+    bool m_handling = false;
 };
 
 } // namespace kolvu::ui

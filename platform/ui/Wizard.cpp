@@ -13,39 +13,39 @@ namespace kolvu::ui {
 
 Wizard::Wizard(QWidget* parent) : Form(parent) {
     auto* layout = new QVBoxLayout(this);
-    stack_ = new QStackedWidget(this);
-    stack_->setObjectName(QStringLiteral("Pages"));
-    layout->addWidget(stack_, 1);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("Pages"));
+    layout->addWidget(m_stack, 1);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line);
 
     auto* buttons = new QHBoxLayout;
-    back_ = makeButton(this, QStringLiteral("BackButton"), uiText(UiText::WizardBack));
-    next_ = makeButton(this, QStringLiteral("NextButton"), uiText(UiText::WizardNext));
-    finish_ = makeButton(this, QStringLiteral("FinishButton"), uiText(UiText::WizardFinish));
-    cancel_ = makeButton(this, QStringLiteral("CancelButton"), uiText(UiText::WizardCancel));
+    m_back = makeButton(this, QStringLiteral("BackButton"), uiText(UiText::WizardBack));
+    m_next = makeButton(this, QStringLiteral("NextButton"), uiText(UiText::WizardNext));
+    m_finish = makeButton(this, QStringLiteral("FinishButton"), uiText(UiText::WizardFinish));
+    m_cancel = makeButton(this, QStringLiteral("CancelButton"), uiText(UiText::WizardCancel));
     buttons->addStretch(1);
-    buttons->addWidget(back_);
-    buttons->addWidget(next_);
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_next);
     buttons->addSpacing(12);
-    buttons->addWidget(finish_);
-    buttons->addWidget(cancel_);
+    buttons->addWidget(m_finish);
+    buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
 
-    connect(back_, &QPushButton::clicked, this, &Wizard::back);
-    connect(next_, &QPushButton::clicked, this, &Wizard::next);
-    connect(finish_, &QPushButton::clicked, this, &Wizard::finish);
-    connect(cancel_, &QPushButton::clicked, this, &Wizard::cancel);
-    setCancelButton(cancel_);
+    connect(m_back, &QPushButton::clicked, this, &Wizard::back);
+    connect(m_next, &QPushButton::clicked, this, &Wizard::next);
+    connect(m_finish, &QPushButton::clicked, this, &Wizard::finish);
+    connect(m_cancel, &QPushButton::clicked, this, &Wizard::cancel);
+    setCancelButton(m_cancel);
     updateButtons();
 }
 
 int Wizard::addPage(QWidget* page) {
-    const int index = stack_->addWidget(page);
-    backAllowed_.append(true);
-    if (current_ < 0) {
+    const int index = m_stack->addWidget(page);
+    m_backAllowed.append(true);
+    if (m_current < 0) {
         go(index);
     } else {
         updateButtons();
@@ -54,11 +54,11 @@ int Wizard::addPage(QWidget* page) {
 }
 
 int Wizard::pageCount() const {
-    return stack_->count();
+    return m_stack->count();
 }
 
 QWidget* Wizard::page(int index) const {
-    return stack_->widget(index);
+    return m_stack->widget(index);
 }
 
 void Wizard::setCurrentIndex(int index) {
@@ -69,69 +69,69 @@ void Wizard::setCurrentIndex(int index) {
 
 void Wizard::go(int index) {
     pageBeforeShow(index);
-    current_ = index;
-    stack_->setCurrentIndex(index);
+    m_current = index;
+    m_stack->setCurrentIndex(index);
     updateButtons();
     pageChanged(index);
 }
 
 void Wizard::next() {
-    if (!navigationEnabled_ || current_ < 0 || current_ + 1 >= pageCount() || !pageCompleted(current_)) {
+    if (!m_navigationEnabled || m_current < 0 || m_current + 1 >= pageCount() || !pageCompleted(m_current)) {
         return;
     }
-    const int from = current_;
+    const int from = m_current;
     const bool wasVisible = isVisible();
     if (!pageNext(from)) {
         updateButtons();
         return;
     }
     // pageNext may have moved on itself or closed the wizard.
-    if (current_ == from && (isVisible() || !wasVisible)) {
+    if (m_current == from && (isVisible() || !wasVisible)) {
         go(from + 1);
     }
 }
 
 void Wizard::back() {
-    if (!navigationEnabled_ || current_ <= 0 || !backAllowed_.value(current_, true)) {
+    if (!m_navigationEnabled || m_current <= 0 || !m_backAllowed.value(m_current, true)) {
         return;
     }
-    go(current_ - 1);
+    go(m_current - 1);
 }
 
 void Wizard::finish() {
-    if (!navigationEnabled_ || current_ != pageCount() - 1 || !pageCompleted(current_)) {
+    if (!m_navigationEnabled || m_current != pageCount() - 1 || !pageCompleted(m_current)) {
         return;
     }
     wizardCompleted();
 }
 
 void Wizard::cancel() {
-    if (!cancel_->isEnabled()) {
+    if (!m_cancel->isEnabled()) {
         return;
     }
     wizardCancel();
 }
 
 void Wizard::setBackAllowed(int index, bool allowed) {
-    if (index >= 0 && index < backAllowed_.size()) {
-        backAllowed_[index] = allowed;
+    if (index >= 0 && index < m_backAllowed.size()) {
+        m_backAllowed[index] = allowed;
         updateButtons();
     }
 }
 
 void Wizard::setNavigationEnabled(bool enabled) {
-    navigationEnabled_ = enabled;
+    m_navigationEnabled = enabled;
     updateButtons();
 }
 
 void Wizard::updateButtons() {
     const int count = pageCount();
-    const bool completed = current_ >= 0 && pageCompleted(current_);
-    const bool last = current_ >= 0 && current_ == count - 1;
-    back_->setEnabled(navigationEnabled_ && current_ > 0 && backAllowed_.value(current_, true));
-    next_->setEnabled(navigationEnabled_ && current_ >= 0 && !last && completed);
-    finish_->setEnabled(navigationEnabled_ && last && completed);
-    setDefaultButton(last ? finish_ : next_);
+    const bool completed = m_current >= 0 && pageCompleted(m_current);
+    const bool last = m_current >= 0 && m_current == count - 1;
+    m_back->setEnabled(m_navigationEnabled && m_current > 0 && m_backAllowed.value(m_current, true));
+    m_next->setEnabled(m_navigationEnabled && m_current >= 0 && !last && completed);
+    m_finish->setEnabled(m_navigationEnabled && last && completed);
+    setDefaultButton(last ? m_finish : m_next);
 }
 
 } // namespace kolvu::ui

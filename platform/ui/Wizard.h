@@ -26,8 +26,8 @@ public:
     int addPage(QWidget* page);
     int pageCount() const;
     QWidget* page(int index) const;
-    int currentIndex() const { return current_; }
-    QWidget* currentPage() const { return page(current_); }
+    int currentIndex() const { return m_current; }
+    QWidget* currentPage() const { return page(m_current); }
     // Goes to a page without asking the current one (the start page, say).
     void setCurrentIndex(int index);
 
@@ -43,10 +43,10 @@ public:
     void setNavigationEnabled(bool enabled);
     void updateButtons();
 
-    QPushButton* backButton() const { return back_; }
-    QPushButton* nextButton() const { return next_; }
-    QPushButton* finishButton() const { return finish_; }
-    QPushButton* wizardCancelButton() const { return cancel_; }
+    QPushButton* backButton() const { return m_back; }
+    QPushButton* nextButton() const { return m_next; }
+    QPushButton* finishButton() const { return m_finish; }
+    QPushButton* wizardCancelButton() const { return m_cancel; }
 
 protected:
     virtual bool pageNext(int index) { return true; }
@@ -59,14 +59,14 @@ protected:
 private:
     void go(int index);
 
-    QStackedWidget* stack_ = nullptr;
-    QPushButton* back_ = nullptr;
-    QPushButton* next_ = nullptr;
-    QPushButton* finish_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    QVector<bool> backAllowed_;
-    int current_ = -1;
-    bool navigationEnabled_ = true;
+    QStackedWidget* m_stack = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_finish = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QVector<bool> m_backAllowed;
+    int m_current = -1;
+    bool m_navigationEnabled = true;
 };
 
 } // namespace kolvu::ui

@@ -15,22 +15,22 @@ using kolvu::db::EngineConfig;
 // Restores an environment variable when the test ends.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-        old_ = qgetenv(name);
+    ScopedEnv(const char* name, const QString& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)) {
+        m_old = qgetenv(name);
         qputenv(name, value.toUtf8());
     }
     ~ScopedEnv() {
-        if (had_) {
-            qputenv(name_, old_);
+        if (m_had) {
+            qputenv(m_name, m_old);
         } else {
-            qunsetenv(name_);
+            qunsetenv(m_name);
         }
     }
 
 private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
 };
 
 void writeFile(const QString& path, const QByteArray& text) {

@@ -4,23 +4,23 @@
 #include <sqlite3.h>
 
 SqliteFile::SqliteFile(const QString& path) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+        sqlite3_close(m_db);
+        m_db = nullptr;
     }
 }
 
 SqliteFile::~SqliteFile() {
-    sqlite3_close(db_);
+    sqlite3_close(m_db);
 }
 
 QList<QVariantList> SqliteFile::rows(const QString& sql, const QVariantList& params) {
     QList<QVariantList> result;
-    error_.clear();
+    m_error.clear();
     sqlite3_stmt* stmt = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("not open");
+    if (!m_db || sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open");
         return result;
     }
     for (int i = 0; i < params.size(); ++i) {
@@ -56,7 +56,7 @@ QList<QVariantList> SqliteFile::rows(const QString& sql, const QVariantList& par
         result << row;
     }
     if (rc != SQLITE_DONE) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
     }
     sqlite3_finalize(stmt);
     return result;
@@ -69,5 +69,5 @@ QVariant SqliteFile::value(const QString& sql, const QVariantList& params) {
 
 bool SqliteFile::exec(const QString& sql, const QVariantList& params) {
     rows(sql, params);
-    return error_.isEmpty();
+    return m_error.isEmpty();
 }

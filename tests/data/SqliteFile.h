@@ -14,15 +14,15 @@ public:
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return m_db != nullptr; }
     // Rows of a statement, each value as text, integer, real or null; an error gives no rows.
     QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     QVariant value(const QString& sql, const QVariantList& params = {});
     // Runs a statement; false with lastError() on failure.
     bool exec(const QString& sql, const QVariantList& params = {});
-    QString lastError() const { return error_; }
+    QString lastError() const { return m_error; }
 
 private:
-    sqlite3* db_ = nullptr;
-    QString error_;
+    sqlite3* m_db = nullptr;
+    QString m_error;
 };

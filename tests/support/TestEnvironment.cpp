@@ -33,8 +33,8 @@ struct TestEnvironment::Folders {
     QMap<QByteArray, std::optional<QByteArray>> savedVariables;
 };
 
-TestEnvironment::TestEnvironment() : folders_(new Folders) {
-    const QString root = folders_->root.path();
+TestEnvironment::TestEnvironment() : m_folders(new Folders) {
+    const QString root = m_folders->root.path();
     const QMap<QByteArray, QString> values = {
         {"KOLVU_SETTINGS_DIR", root + QStringLiteral("/settings")},
         {"KOLVU_ENGINE_CONFIG", root + QStringLiteral("/config/kolvu-engine.ini")},
@@ -46,7 +46,7 @@ TestEnvironment::TestEnvironment() : folders_(new Folders) {
         {"XDG_RUNTIME_DIR", root + QStringLiteral("/xdg/runtime")},
     };
     for (const char* name : kVariables) {
-        folders_->savedVariables.insert(
+        m_folders->savedVariables.insert(
             name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
         qputenv(name, QFile::encodeName(values.value(name)));
     }
@@ -57,11 +57,11 @@ TestEnvironment::TestEnvironment() : folders_(new Folders) {
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    dialogs_.setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
-    setDialogs(&dialogs_);
-    sys::setProcessRunner(&processes_);
-    sys::setShell(&shell_);
-    sys::setMailTransport(&mail_);
+    m_dialogs.setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    setDialogs(&m_dialogs);
+    sys::setProcessRunner(&m_processes);
+    sys::setShell(&m_shell);
+    sys::setMailTransport(&m_mail);
     Formats::setForLanguage(1031);
     setToday(testToday());
 }
@@ -78,14 +78,14 @@ TestEnvironment::~TestEnvironment() {
     setAliasResolver({});
     setInternetCheck({});
 #endif
-    for (auto it = folders_->savedVariables.cbegin(); it != folders_->savedVariables.cend(); ++it) {
+    for (auto it = m_folders->savedVariables.cbegin(); it != m_folders->savedVariables.cend(); ++it) {
         if (it.value()) {
             qputenv(it.key().constData(), *it.value());
         } else {
             qunsetenv(it.key().constData());
         }
     }
-    delete folders_;
+    delete m_folders;
 }
 
 TestEnvironment& TestEnvironment::current() {
@@ -97,7 +97,7 @@ TestEnvironment& TestEnvironment::current() {
 }
 
 QString TestEnvironment::rootDir() const {
-    return folders_->root.path();
+    return m_folders->root.path();
 }
 
 QString TestEnvironment::dataDir() const {
@@ -133,7 +133,7 @@ void TestEnvironment::end() {
     if (!running) {
         return;
     }
-    const QStringList pending = running->dialogs_.pending();
+    const QStringList pending = running->m_dialogs.pending();
     if (!pending.isEmpty()) {
         ADD_FAILURE() << "Expected boxes that did not appear:\n  "
                       << pending.join(QStringLiteral("\n  ")).toStdString();

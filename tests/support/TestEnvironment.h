@@ -32,10 +32,10 @@ public:
     QString engineConfigPath() const;        // KOLVU_ENGINE_CONFIG (the file need not exist)
     QString path(const QString& name) const; // a name inside rootDir()
 
-    ScriptedDialogs& dialogs() { return dialogs_; }
-    sys::FakeProcessRunner& processes() { return processes_; }
-    sys::FakeShellOpener& shell() { return shell_; }
-    sys::FakeMailTransport& mail() { return mail_; }
+    ScriptedDialogs& dialogs() { return m_dialogs; }
+    sys::FakeProcessRunner& processes() { return m_processes; }
+    sys::FakeShellOpener& shell() { return m_shell; }
+    sys::FakeMailTransport& mail() { return m_mail; }
 
     void setToday(const QDate& date); // at 10:00
     void setNow(const QDateTime& now);
@@ -48,11 +48,11 @@ private:
     TestEnvironment();
     ~TestEnvironment();
     struct Folders;
-    Folders* folders_;
-    ScriptedDialogs dialogs_;
-    sys::FakeProcessRunner processes_;
-    sys::FakeShellOpener shell_;
-    sys::FakeMailTransport mail_;
+    Folders* m_folders;
+    ScriptedDialogs m_dialogs;
+    sys::FakeProcessRunner m_processes;
+    sys::FakeShellOpener m_shell;
+    sys::FakeMailTransport m_mail;
 };
 
 // A fixture with short ways to the running test's environment.

@@ -43,8 +43,8 @@ LcfWriter::FormEntry englishEntry(const char* key, const QString& text) {
 }
 
 LanguageFolder::LanguageFolder() {
-    EXPECT_TRUE(dir_.isValid());
-    setLanguageFolder(dir_.path());
+    EXPECT_TRUE(m_dir.isValid());
+    setLanguageFolder(m_dir.path());
 }
 
 LanguageFolder::~LanguageFolder() {
@@ -53,7 +53,7 @@ LanguageFolder::~LanguageFolder() {
 }
 
 void LanguageFolder::write(const QByteArray& bytes, const QString& name) const {
-    QFile file(dir_.filePath(name));
+    QFile file(m_dir.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }

@@ -35,12 +35,12 @@ class LanguageFolder {
 public:
     LanguageFolder();
     ~LanguageFolder();
-    QString path() const { return dir_.path(); }
+    QString path() const { return m_dir.path(); }
     // Writes bytes as "vudadov.lcf" (or another name) into the folder.
     void write(const QByteArray& bytes, const QString& name = QStringLiteral("vudadov.lcf")) const;
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 } // namespace kolvu::test

@@ -11,13 +11,13 @@ namespace {
 class WithoutProvider : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = &dialogs();
+        m_saved = &dialogs();
         setDialogs(nullptr);
     }
-    void TearDown() override { setDialogs(saved_); }
+    void TearDown() override { setDialogs(m_saved); }
 
 private:
-    DialogService* saved_ = nullptr;
+    DialogService* m_saved = nullptr;
 };
 
 } // namespace

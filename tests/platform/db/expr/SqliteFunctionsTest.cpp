@@ -21,15 +21,15 @@ QString u(const char* utf8) {
 class SqliteFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-        ASSERT_TRUE(kolvu::db::registerSqliteFunctions(db_));
+        ASSERT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
+        ASSERT_TRUE(kolvu::db::registerSqliteFunctions(m_db));
     }
-    void TearDown() override { sqlite3_close(db_); }
+    void TearDown() override { sqlite3_close(m_db); }
 
     int exec(const QString& sql) {
         char* error = nullptr;
-        const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        lastError_ = error ? QString::fromUtf8(error) : QString();
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        m_lastError = error ? QString::fromUtf8(error) : QString();
         sqlite3_free(error);
         return rc;
     }
@@ -38,8 +38,8 @@ protected:
     QStringList column(const QString& sql, const QStringList& bind = {}) {
         sqlite3_stmt* stmt = nullptr;
         QStringList out;
-        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db_);
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
             return out;
         }
         for (int i = 0; i < bind.size(); ++i) {
@@ -52,7 +52,7 @@ protected:
             out << (text ? QString::fromUtf8(text) : u("<null>"));
         }
         if (rc != SQLITE_DONE) {
-            lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
             out << u("<error>");
         }
         sqlite3_finalize(stmt);
@@ -63,8 +63,8 @@ protected:
         return rows.isEmpty() ? QString() : rows.front();
     }
 
-    sqlite3* db_ = nullptr;
-    QString lastError_;
+    sqlite3* m_db = nullptr;
+    QString m_lastError;
 };
 
 } // namespace
@@ -129,7 +129,7 @@ TEST_F(SqliteFunctions, LikeEscape) {
     EXPECT_EQ(value(u("SELECT 'ä_b' LIKE 'Ä\\_B' ESCAPE '\\'")), u("1"));
     EXPECT_EQ(value(u("SELECT 'a%b' LIKE 'aü%b' ESCAPE 'ü'")), u("1"));
     EXPECT_EQ(value(u("SELECT 'a' LIKE 'a' ESCAPE 'xy'")), u("<error>"));
-    EXPECT_TRUE(lastError_.contains(u("ESCAPE"))) << lastError_.toStdString();
+    EXPECT_TRUE(m_lastError.contains(u("ESCAPE"))) << m_lastError.toStdString();
 }
 
 TEST_F(SqliteFunctions, LikeOnTableWithBoundSearch) {
