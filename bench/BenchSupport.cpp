@@ -69,24 +69,48 @@ std::string duration(double seconds) {
 
 } // namespace
 
+namespace {
+
+// "--name=N" with N in [low, high]: true with *value set when argument is that option.
+bool numberOption(const char* argument, const char* prefix, long low, long high, long* value, bool* bad) {
+    const size_t length = std::strlen(prefix);
+    if (std::strncmp(argument, prefix, length) != 0) {
+        return false;
+    }
+    char* end = nullptr;
+    *value = std::strtol(argument + length, &end, 10);
+    if (end == argument + length || *end != '\0' || *value < low || *value > high) {
+        std::fprintf(stderr, "kolvu_bench: %s erwartet eine Zahl von %ld bis %ld.\n", prefix, low, high);
+        *bad = true;
+    }
+    return true;
+}
+
+} // namespace
+
 bool takeBenchOptions(int* argc, char** argv) {
-    static const char kLogRows[] = "--log_rows=";
     int kept = 1;
+    bool bad = false;
+    bool readersGiven = false;
     for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], kLogRows, sizeof kLogRows - 1) == 0) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[i] + sizeof kLogRows - 1, &end, 10);
-            if (*end != '\0' || value < 0 || value > 10000000) {
-                std::fprintf(stderr, "kolvu_bench: --log_rows erwartet eine Zahl von 0 bis 10000000.\n");
-                return false;
-            }
+        long value = 0;
+        if (numberOption(argv[i], "--log_rows=", 0, 10000000, &value, &bad)) {
             parameters().logRows = int(value);
+        } else if (numberOption(argv[i], "--copies=", 1, LibraryGenerator::kMaxCopies, &value, &bad)) {
+            parameters().copies = int(value);
+        } else if (numberOption(argv[i], "--readers=", 1, LibraryGenerator::kMaxReaders, &value, &bad)) {
+            parameters().readers = int(value);
+            readersGiven = true;
         } else {
             argv[kept++] = argv[i];
         }
     }
+    if (!readersGiven) {
+        // A school keeps about three readers for every fifty copies.
+        parameters().readers = std::max(1, int(qint64(parameters().copies) * 3 / 50));
+    }
     *argc = kept;
-    return true;
+    return !bad;
 }
 
 const LibraryParameters& benchParameters() {

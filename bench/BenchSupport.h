@@ -16,7 +16,9 @@ struct sqlite3;
 namespace kolvu::bench {
 
 // Removes kolvu_bench's own options from argv before Google Benchmark reads it:
-//   --log_rows=N   rows of the loan log of the sample library (default 30000)
+//   --copies=N     copies of the sample library (default 50000)
+//   --readers=N    its readers (default: three for every fifty copies)
+//   --log_rows=N   rows of its loan log (default 30000)
 // Returns false (with a message on stderr) on a bad value.
 bool takeBenchOptions(int* argc, char** argv);
 
