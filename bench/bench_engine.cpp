@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
+#include <chrono>
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -127,20 +128,41 @@ void closeUnmeasured(benchmark::State& state, db::Table& table) {
 
 // ---------------------------------------------------------------- (a) open tblBuch
 
+// The heap the allocator hands out now, in bytes.
+double heapInUse() {
+    return double(mallinfo2().uordblks);
+}
+
 void open_tblBuch_engine(benchmark::State& state) {
     db::Table tblBuch(&engineDatabase());
     setUpTblBuch(tblBuch);
     int rows = 0;
+    double heap = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double before = heapInUse();
+        state.ResumeTiming();
         tblBuch.open();
         rows = 0;
         while (!tblBuch.eof()) {
             ++rows;
             tblBuch.next();
         }
+        state.PauseTiming();
+        heap = heapInUse() - before;
+        state.ResumeTiming();
         closeUnmeasured(state, tblBuch);
     }
     state.counters["rows"] = rows;
+    state.counters["heap_per_row"] = rows > 0 ? heap / rows : 0;
+    static bool noted = false;
+    if (!noted && rows > 0) {
+        noted = true;
+        char line[160];
+        std::snprintf(line, sizeof line, "open tblBuch: %.0f bytes of heap a row (goal < 500: %s)",
+                      heap / rows, heap / rows < 500 ? "met" : "MISSED");
+        kolvu::bench::addSummaryNote(line);
+    }
 }
 
 // The same walk reading every field's value, as a grid or an export would.
@@ -298,7 +320,7 @@ void locate_barcode_engine(benchmark::State& state) {
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
 
-// The first Locate after the table was opened (it builds the engine's lookup table first).
+// The first Locate after the table was opened: only the Locate is timed.
 void locate_barcode_engine_first(benchmark::State& state) {
     const std::vector<QString> codes = probeBarcodes();
     db::Table tblBuch(&engineDatabase());
@@ -306,11 +328,13 @@ void locate_barcode_engine_first(benchmark::State& state) {
     size_t next = 0;
     int found = 0;
     for (auto _ : state) {
-        closeUnmeasured(state, tblBuch);
-        state.PauseTiming();
+        tblBuch.close();
+        malloc_trim(0);
         tblBuch.open();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         found += tblBuch.locate(QStringLiteral("Barcode"), codes[next++ % codes.size()]) ? 1 : 0;
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
@@ -352,7 +376,7 @@ void locate_barcode_plain(benchmark::State& state) {
 }
 
 BENCHMARK(locate_barcode_engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(locate_barcode_engine_first)->Unit(benchmark::kMicrosecond);
+BENCHMARK(locate_barcode_engine_first)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(locate_barcode_plain)->Unit(benchmark::kMicrosecond);
 
 // The summary lines.
