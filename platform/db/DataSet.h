@@ -28,6 +28,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Handler.h"
 #include "platform/db/Values.h"
 
 #include <QFlags>
@@ -74,9 +75,10 @@ struct Bookmark {
 
 class DataSet {
 public:
-    using Event = std::function<void(DataSet&)>;
-    using ErrorEvent = std::function<void(DataSet&, const Error&, ErrorAction&)>;
-    using FilterEvent = std::function<bool(DataSet&)>; // true: accept the record
+    // Each event takes one listener by assignment and more by add() (Handler.h).
+    using Event = Handler<void(DataSet&)>;
+    using ErrorEvent = Handler<void(DataSet&, const Error&, ErrorAction&)>;
+    using FilterEvent = Handler<bool(DataSet&)>; // true: accept the record
 
     struct Events {
         Event beforeOpen, afterOpen, beforeClose, afterClose;
