@@ -6,7 +6,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
+#include <list>
 #include <sqlite3.h>
 
 #if __has_include("platform/db/SqliteFunctions.h")
@@ -98,14 +100,95 @@ QVariant SqlRows::value(int row, const QString& column) const {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Database& database, const QString& sql) : m_database(&database) {
+// The statements a connection keeps, free for the next Statement of the same
+// text; the least recently used goes when there are too many.
+struct Database::StatementCache {
+    static constexpr size_t kLimit = 200;
+    struct Entry {
+        QByteArray sql;
+        sqlite3_stmt* statement;
+        int schemaVersion; // when it was prepared: "SELECT *" has other columns after a change
+    };
+    std::list<Entry> entries; // most recently returned first
+    QHash<QByteArray, std::list<Entry>::iterator> bySql;
+    sqlite3_stmt* schemaVersion = nullptr; // PRAGMA schema_version, outside the cache
+
+    ~StatementCache() {
+        for (const Entry& entry : entries) {
+            sqlite3_finalize(entry.statement);
+        }
+        sqlite3_finalize(schemaVersion);
+    }
+};
+
+int Database::schemaVersion() const {
+    if (!isOpen()) {
+        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+    }
+    sqlite3_stmt*& statement = m_statements->schemaVersion;
+    if (!statement) {
+        check(sqlite3_prepare_v3(m_handle, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                                 nullptr));
+    }
+    const int rc = sqlite3_step(statement);
+    const int version = rc == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW) {
+        check(rc);
+    }
+    return version;
+}
+
+sqlite3_stmt* Database::takeCached(const QByteArray& sql, int* version) {
+    *version = schemaVersion();
+    const auto found = m_statements->bySql.find(sql);
+    if (found == m_statements->bySql.end()) {
+        return nullptr;
+    }
+    sqlite3_stmt* statement = found.value()->statement;
+    const int preparedAt = found.value()->schemaVersion;
+    m_statements->entries.erase(found.value());
+    m_statements->bySql.erase(found);
+    if (preparedAt != *version) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void Database::giveBack(sqlite3_stmt* statement, int version) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    StatementCache& cache = *m_statements;
+    const QByteArray sql(sqlite3_sql(statement));
+    if (sql.isEmpty() || cache.bySql.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    cache.entries.push_front({sql, statement, version});
+    cache.bySql.insert(sql, cache.entries.begin());
+    if (cache.entries.size() > StatementCache::kLimit) {
+        const StatementCache::Entry& oldest = cache.entries.back();
+        cache.bySql.remove(oldest.sql);
+        sqlite3_finalize(oldest.statement);
+        cache.entries.pop_back();
+    }
+}
+
+Statement::Statement(Database& database, const QString& sql) : Statement(database, utf8(sql)) {}
+
+Statement::Statement(Database& database, const QByteArray& text) : m_database(&database) {
     if (!database.isOpen()) {
         throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
     }
-    const QByteArray text = utf8(sql);
+    m_generation = database.m_generation;
+    m_statement = database.takeCached(text, &m_schemaVersion);
+    if (m_statement) {
+        return;
+    }
     const char* tail = nullptr;
-    const int rc =
-        sqlite3_prepare_v2(database.handle(), text.constData(), int(text.size()), &m_statement, &tail);
+    const int rc = sqlite3_prepare_v3(database.handle(), text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &m_statement, &tail);
     database.check(rc);
     if (!m_statement) {
         throw Error(QStringLiteral("Die SQL-Anweisung ist leer."));
@@ -113,7 +196,12 @@ Statement::Statement(Database& database, const QString& sql) : m_database(&datab
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(m_statement);
+    // Kept for the next use while its connection is still the one that prepared it.
+    if (m_statement && m_database->isOpen() && m_database->m_generation == m_generation) {
+        m_database->giveBack(m_statement, m_schemaVersion);
+    } else {
+        sqlite3_finalize(m_statement);
+    }
 }
 
 int Statement::parameterCount() const {
@@ -249,6 +337,9 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     }
     m_handle = handle;
     m_filePath = filePath;
+    ++m_generation;
+    m_statements = std::make_unique<StatementCache>();
+    m_schema.reset();
     sqlite3_extended_result_codes(m_handle, 0);
     m_busyTimeoutMs = options.busyTimeoutMs;
     sqlite3_busy_timeout(m_handle, options.busyTimeoutMs);
@@ -276,6 +367,7 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         }
     } catch (...) {
         m_sessions.reset();
+        m_statements.reset();
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
         m_filePath.clear();
@@ -306,6 +398,9 @@ void Database::close() {
         }
         m_sessions.reset();
     }
+    m_statements.reset();
+    m_schema.reset();
+    ++m_generation;
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
     m_filePath.clear();
@@ -322,20 +417,45 @@ int Database::exec(const QString& sql, const QVariantMap& named) {
     const QByteArray text = utf8(sql);
     const char* cursor = text.constData();
     const char* end = cursor + text.size();
+    const auto blank = [end](const char* from) {
+        for (const char* c = from; c < end; ++c) {
+            if (*c != ' ' && *c != '\n' && *c != '\r' && *c != '\t' && *c != ';') {
+                return false;
+            }
+        }
+        return true;
+    };
     int changed = 0;
+    bool first = true;
+    int version = -1;
     while (cursor < end) {
-        sqlite3_stmt* raw = nullptr;
-        const char* tail = nullptr;
-        check(sqlite3_prepare_v2(m_handle, cursor, int(end - cursor), &raw, &tail));
+        sqlite3_stmt* raw = first ? takeCached(text, &version) : nullptr;
+        const char* tail = end;
+        if (!raw) {
+            check(sqlite3_prepare_v3(m_handle, cursor, int(end - cursor),
+                                     first ? SQLITE_PREPARE_PERSISTENT : 0, &raw, &tail));
+        }
+        // A text of one statement keeps it for the next time.
+        const bool keep = first && blank(tail);
+        first = false;
         cursor = tail;
         if (!raw) {
             continue; // white space or a comment
         }
-        // Finalized on every path.
+        // Finalized or kept on every path.
         struct Holder {
+            Database* database;
             sqlite3_stmt* s;
-            ~Holder() { sqlite3_finalize(s); }
-        } holder{raw};
+            bool keep;
+            int version;
+            ~Holder() {
+                if (keep) {
+                    database->giveBack(s, version);
+                } else {
+                    sqlite3_finalize(s);
+                }
+            }
+        } holder{this, raw, keep, version};
         bindNamed(*this, raw, named);
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW) {
@@ -484,7 +604,32 @@ void Database::wrotePost(DataSet* dataSet) {
     }
 }
 
+// The answers of the schema questions for one schema version of the file.
+struct Database::SchemaCache {
+    int version = -1;
+    std::optional<QStringList> tables;
+    QHash<QString, QString> resolved; // the asked name in lower case -> the table's name (empty: none)
+    QHash<QString, QVector<ColumnInfo>> columns; // by the table's name
+    QHash<QString, QVector<IndexInfo>> indexes;
+};
+
+Database::SchemaCache& Database::schemaCache() const {
+    if (!m_schema) {
+        m_schema = std::make_unique<SchemaCache>();
+    }
+    const int version = schemaVersion();
+    if (version != m_schema->version) {
+        *m_schema = SchemaCache();
+        m_schema->version = version;
+    }
+    return *m_schema;
+}
+
 QStringList Database::tables() const {
+    SchemaCache& cache = schemaCache();
+    if (cache.tables) {
+        return *cache.tables;
+    }
     auto* self = const_cast<Database*>(this);
     const SqlRows rows = self->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
                                                      "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
@@ -492,6 +637,7 @@ QStringList Database::tables() const {
     for (const QVariantList& row : rows.rows) {
         names.append(row.value(0).toString());
     }
+    cache.tables = names;
     return names;
 }
 
@@ -500,11 +646,18 @@ QString Database::resolveTable(const QString& tableOrFileName) const {
     if (wanted.isEmpty()) {
         return {};
     }
+    SchemaCache& cache = schemaCache();
+    if (const auto found = cache.resolved.constFind(wanted); found != cache.resolved.cend()) {
+        return found.value();
+    }
     auto* self = const_cast<Database*>(this);
-    const QVariant name = self->selectValue(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND lower(name)=?1 LIMIT 1"),
-        QVariantList{wanted});
-    return name.toString();
+    const QString name =
+        self->selectValue(QStringLiteral(
+                              "SELECT name FROM sqlite_master WHERE type='table' AND lower(name)=?1 LIMIT 1"),
+                          QVariantList{wanted})
+            .toString();
+    cache.resolved.insert(wanted, name);
+    return name;
 }
 
 bool Database::tableExists(const QString& tableOrFileName) const {
@@ -522,6 +675,10 @@ QVector<ColumnInfo> Database::columns(const QString& tableOrFileName) const {
     QVector<ColumnInfo> result;
     if (table.isEmpty()) {
         return result;
+    }
+    SchemaCache& cache = schemaCache();
+    if (const auto found = cache.columns.constFind(table); found != cache.columns.cend()) {
+        return found.value();
     }
     auto* self = const_cast<Database*>(this);
     const SqlRows rows = self->select(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
@@ -544,6 +701,7 @@ QVector<ColumnInfo> Database::columns(const QString& tableOrFileName) const {
         info.type = columnTypeFromDeclared(info.declaredType, rowidKey);
         result.append(info);
     }
+    cache.columns.insert(table, result);
     return result;
 }
 
@@ -552,6 +710,10 @@ QVector<IndexInfo> Database::indexes(const QString& tableOrFileName) const {
     QVector<IndexInfo> result;
     if (table.isEmpty()) {
         return result;
+    }
+    SchemaCache& cache = schemaCache();
+    if (const auto found = cache.indexes.constFind(table); found != cache.indexes.cend()) {
+        return found.value();
     }
     auto* self = const_cast<Database*>(this);
     const SqlRows list = self->select(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
@@ -579,6 +741,7 @@ QVector<IndexInfo> Database::indexes(const QString& tableOrFileName) const {
         }
         result.append(info);
     }
+    cache.indexes.insert(table, result);
     return result;
 }
 

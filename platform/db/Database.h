@@ -65,10 +65,13 @@ struct IndexInfo {
 };
 
 // A prepared statement. Read it to its end or let it go out of scope soon: an
-// unfinished read keeps other computers from writing.
+// unfinished read keeps other computers from writing. The connection keeps the
+// statements it prepared (by their text) and hands a kept one out again, reset
+// and without bindings, when no other Statement is using it.
 class Statement {
 public:
     Statement(Database& database, const QString& sql);
+    Statement(Database& database, const QByteArray& utf8Sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -99,6 +102,8 @@ public:
 private:
     Database* m_database = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    quint64 m_generation = 0; // the connection's open that prepared it
+    int m_schemaVersion = -1; // the file's schema version when it was prepared
 };
 
 // One connection. Operations throw Error with a German message. The file uses
@@ -151,6 +156,8 @@ public:
     std::optional<IndexInfo> findIndex(const QString& tableOrFileName, const QString& indexName) const;
     // Identifier in double quotes for SQL text.
     static QString quoteIdentifier(const QString& name);
+    // The file's schema version: it changes with every change to a table or an index.
+    int schemaVersion() const;
 
     // The open programs (D8). Null when the database is closed.
     SessionRegistry* sessions() const { return m_sessions.get(); }
@@ -164,10 +171,19 @@ public:
 
 private:
     friend class DataSet;
+    friend class Statement;
     friend class Transaction;
     void attach(DataSet* dataSet);
     void detach(DataSet* dataSet);
     void wrotePost(DataSet* dataSet);
+    // A kept statement for the text, taken out of the cache; nullptr when none is
+    // free. *version: the schema version now, under which a new one is prepared.
+    sqlite3_stmt* takeCached(const QByteArray& sql, int* version);
+    // Puts a statement prepared under the schema version back (reset).
+    void giveBack(sqlite3_stmt* statement, int version);
+    // What the schema questions answer, valid while the schema version stays.
+    struct SchemaCache;
+    SchemaCache& schemaCache() const;
 
     sqlite3* m_handle = nullptr;
     QString m_filePath;
@@ -176,6 +192,10 @@ private:
     std::vector<DataSet*> m_dataSets;
     std::vector<DataSet*> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;
+    quint64 m_generation = 0; // counts the opens, so a statement of an earlier one is not kept
+    struct StatementCache;
+    std::unique_ptr<StatementCache> m_statements;
+    mutable std::unique_ptr<SchemaCache> m_schema;
 };
 
 // Scoped transaction: rolls back unless committed.
