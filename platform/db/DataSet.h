@@ -39,11 +39,14 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace kolvu::db {
 
 class Database;
 class DataSource;
 class FilterExpression;
+struct CellView;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -204,23 +207,26 @@ protected:
         bool primaryKey = false;
         QString collation; // for ordering; empty = BINARY
     };
-    struct ReadResult {
-        std::vector<Column> columns;
-        std::vector<std::unique_ptr<Row>> rows; // in view order
-    };
+    // Receives the columns and rows of a read (DataSetPrivate.h).
+    class RowSink;
 
     DataSet();
 
     // What tables and queries supply.
-    virtual ReadResult readRows() = 0;                // open and refresh
+    virtual void readRows(RowSink& sink) = 0;         // open and refresh: the rows in view order
     virtual bool rereadRow(Row& row) { return true; } // before an edit: false = row gone
     virtual void writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed);
     virtual qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
     virtual void writeDelete(Row& row);
     // After a write: the row's stored values as the database now holds them.
     virtual bool readRowByKey(qint64 key, std::vector<QVariant>* values) { return false; }
-    // Compares two rows in the order of the view (for placing posted rows).
+    // Compares two rows in the order of the view (for placing posted rows);
+    // rows with different keys never compare equal.
     virtual int compareRows(const Row& a, const Row& b) const;
+    // The rows are in the order of their keys (a key is then found by a binary search).
+    virtual bool keyOrdered() const { return false; }
+    // Paged rows: reads the cells of the rows around `row` (at least its own).
+    virtual void loadPage(Row& row) {}
     virtual void checkBeforeOpen() {}
     virtual void afterClosed() {}
     // Fills a new record before onNewRecord (a detail table's link fields).
@@ -231,14 +237,27 @@ protected:
     void checkInactive(const char* what) const;
     const std::vector<Column>& columns() const { return m_columns; }
     static qint64 rowKey(const Row& row);
-    static const std::vector<QVariant>& rowValues(const Row& row);
-    static void setRowValues(Row& row, std::vector<QVariant> values);
-    static std::unique_ptr<Row> makeRow(qint64 key, std::vector<QVariant> values);
+    static quint64 rowOrdinal(const Row& row);
+    // The stored values of a row as read (a paged row is read first).
+    QVariant rowValue(const Row& row, int column) const;
+    // A cell as the row holds it, without reading a paged row (its order columns are there).
+    CellView storedCell(const Row& row, int column) const;
+    std::vector<QVariant> rowValues(const Row& row) const;
+    // Whether the row's cells equal those of the statement's current row from column `first` on.
+    bool rowEquals(const Row& row, sqlite3_stmt* statement, int first) const;
+    // Replaces a row's values (keeping the rows in order).
+    void setRowValues(Row& row, const std::vector<QVariant>& values);
+    void setRowCells(Row& row, sqlite3_stmt* statement, int first);
+    // Paged rows: the rows in the order of the view, and whether a row has all its cells.
+    size_t rowCount() const;
+    Row* rowAt(size_t index) const;
+    size_t rowIndex(const Row& row) const;
+    static bool rowLoaded(const Row& row);
     // Master-detail: record changes of the master source reach masterRecordChanged().
     DataSource* master() const { return m_master; }
     void setMaster(DataSource* source);
     virtual void masterRecordChanged() {}
-    // Re-reads after the master moved (queries and detail tables).
+    // Re-reads after the master moved (queries and detail tables): no close and open events.
     void reopenForMaster();
     // Re-reads the rows without events, keeping the cursor on the same key when asked.
     void resync(bool keepPosition);
@@ -254,6 +273,7 @@ private:
     struct Filter;
     struct LocateIndex;
     struct KeyIndex;
+    struct Rows;
 
     void setState(DataSetState state);
     // Lets the controls write their pending text; false when not (or no longer) editing.
@@ -261,19 +281,21 @@ private:
     void doOpen(bool keepPosition);
     void bindFields();
     void rebuildView();
-    void prefetchRow(size_t index) const;
     bool acceptRow(Row& row);
     void resetLocateIndexes();
     void beginInsert(bool append);
-    void finishPost();
     void dropEditBuffer();
     void afterRowWritten(Row* row, bool inserted);
-    void placeRow(Row* row);
     void removeRow(Row* row);
-    void renumberView(size_t from);
+    // Moves a row whose cells change to where its new cells put it (in the rows and the view).
+    void replaceCells(Row& row, const unsigned char* cells, quint32 bytes, bool wide);
     void scrollTo(int viewIndex);
     void compileFilter();
     Row* findByKey(qint64 key) const;
+    // The position of a row of the view.
+    int viewIndexOf(const Row& row) const;
+    Row* viewRow(int index) const;
+    int viewSize() const;
     Row* findRow(const QString& keyFields, const QVariant& values, LocateOptions options,
                  bool wholeSet) const;
     const Row* displayRow(int row) const;
@@ -283,14 +305,22 @@ private:
     void notifyUpdateData();
     void databaseGone();
     void afterRollback();
+    bool lessRows(const Row* a, const Row* b) const { return compareRows(*a, *b) < 0; }
 
     // Field access.
     const Row* readRow() const; // the record fields read now; nullptr when none
-    // The stored value of the field in the record read now (valid until the next change).
-    const QVariant& storedOf(const Field& field) const;
+    // The stored value of the field in the record read now.
+    QVariant storedOf(const Field& field) const;
+    bool storedIsNull(const Field& field) const;
+    // Text stored in the field: decoded into scratch (nullptr when the value is no text).
+    const QString* storedText(const Field& field, QString& scratch) const;
+    // An integer stored in the field (false when the value is no integer).
+    bool storedInteger(const Field& field, qint64* value) const;
     QVariant oldStoredOf(const Field& field) const;
     void assign(Field& field, const QVariant& stored);
     void ensureCalculated(const Row& row) const;
+    // The cell of a data field's column in a row (a paged row is read first).
+    CellView cellOf(const Row& row, int column) const;
     QVariant lookupFieldValue(const Field& field, const Row& row) const;
     QVariant lookupInWholeSet(const QString& keyFields, const QVariant& values,
                               const QString& resultField) const;
@@ -306,15 +336,15 @@ private:
     bool m_autoFields = true;
     int m_calcSlots = 0;
 
-    std::vector<std::unique_ptr<Row>> m_rows; // all rows read, in order
-    std::vector<Row*> m_view;                 // the filtered view, in order
-    int m_cursor = -1;                        // index in m_view
+    std::unique_ptr<Rows> m_rows; // every row read and the filtered view, both in order
+    int m_cursor = -1;            // position in the view
     bool m_bof = true;
     bool m_eof = true;
 
-    std::unique_ptr<Row> m_edit; // the edit buffer in edit and insert state
-    Row* m_editRow = nullptr;    // the row being edited (edit state)
-    int m_insertAt = -1;         // view index the new record is shown at
+    std::unique_ptr<Row> m_edit;        // the edit buffer in edit and insert state
+    std::vector<QVariant> m_editValues; // its values
+    Row* m_editRow = nullptr;           // the row being edited (edit state)
+    int m_insertAt = -1;                // view index the new record is shown at
     int m_cursorBeforeInsert = -1;
     std::vector<bool> m_assigned; // per column: assigned since edit/insert
     bool m_modified = false;

@@ -4,23 +4,17 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 
-#include <sqlite3.h>
-
-#if __has_include("platform/db/SqlAdapter.h")
 #include "platform/db/SqlAdapter.h"
-#define KOLVU_DB_HAVE_SQL_ADAPTER 1
-#endif
+
+#include <QSet>
+#include <sqlite3.h>
 
 namespace kolvu::db {
 
 namespace {
 
 QString adapted(const QString& sql) {
-#ifdef KOLVU_DB_HAVE_SQL_ADAPTER
     return adaptSql(sql);
-#else
-    return sql;
-#endif
 }
 
 bool isNameChar(QChar c) {
@@ -221,9 +215,8 @@ void Query::masterRecordChanged() {
     if (values == m_lastMasterValues) {
         return;
     }
-    checkBrowseMode();
-    close();
-    open();
+    // Read again without closing: nothing hangs on a detail's close and open.
+    reopenForMaster();
 }
 
 void Query::bindParams(void* handle) const {
@@ -246,7 +239,7 @@ void Query::bindParams(void* handle) const {
     }
 }
 
-Query::ReadResult Query::readRows() {
+void Query::readRows(RowSink& sink) {
     if (m_sql.trimmed().isEmpty()) {
         throw Error(QStringLiteral("%1: Die Abfrage hat keine SQL-Anweisung.").arg(name()));
     }
@@ -257,7 +250,7 @@ Query::ReadResult Query::readRows() {
     }
     bindParams(&statement);
     m_lastMasterValues = masterParamValues();
-    ReadResult result;
+    std::vector<Column> columns;
     QStringList taken;
     for (int i = 0; i < count; ++i) {
         Column column;
@@ -271,20 +264,62 @@ Query::ReadResult Query::readRows() {
         column.name = unique;
         column.declaredType = statement.columnDeclaredType(i);
         column.type = columnTypeFromDeclared(column.declaredType);
-        result.columns.push_back(column);
+        columns.push_back(column);
     }
-    qint64 ordinal = 0;
-    CellReader cells(count);
+    sink.setColumns(std::move(columns));
     sqlite3_stmt* raw = statement.handle();
+    // A row is named by the value of a column that holds its table's row id, when
+    // the rows have one each: a bookmark then finds its row after a re-read too.
+    const int keyColumn = rowIdColumn(raw);
+    QSet<qint64> keys;
+    bool keyed = keyColumn >= 0;
+    qint64 ordinal = 0;
     while (statement.next()) {
-        std::vector<QVariant> values;
-        values.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            values.push_back(cells.read(raw, i, i));
+        ++ordinal;
+        qint64 key = ordinal;
+        if (keyed) {
+            if (sqlite3_column_type(raw, keyColumn) == SQLITE_INTEGER) {
+                key = sqlite3_column_int64(raw, keyColumn);
+                if (keys.contains(key)) {
+                    keyed = false;
+                } else {
+                    keys.insert(key);
+                }
+            } else {
+                keyed = false;
+            }
         }
-        result.rows.push_back(makeRow(++ordinal, std::move(values)));
+        sink.addRow(key, raw, 0);
     }
-    return result;
+    if (!keyed) {
+        for (size_t i = 0; i < sink.count(); ++i) {
+            sink.row(i)->key = qint64(i + 1);
+        }
+    }
+}
+
+int Query::rowIdColumn(sqlite3_stmt* statement) const {
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const char* table = sqlite3_column_table_name(statement, i);
+        const char* origin = sqlite3_column_origin_name(statement, i);
+        if (!table || !origin) {
+            continue;
+        }
+        for (const ColumnInfo& column : database()->columns(QString::fromUtf8(table))) {
+            if (column.type.type == FieldType::AutoInc &&
+                column.name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) {
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+int Query::compareRows(const Row& a, const Row& b) const {
+    // A query's rows stay in the order it read them.
+    const quint64 x = rowOrdinal(a);
+    const quint64 y = rowOrdinal(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 int Query::execSQL() {

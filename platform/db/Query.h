@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace kolvu::db {
 
 class DataSource;
@@ -69,9 +71,11 @@ public:
     bool canModify() const override { return false; }
 
 protected:
-    ReadResult readRows() override;
+    void readRows(RowSink& sink) override;
+    int compareRows(const Row& a, const Row& b) const override;
 
 private:
+    int rowIdColumn(sqlite3_stmt* statement) const;
     friend class DataSource;
     void bindParams(void* statement) const;
     void masterRecordChanged() override;

@@ -3,8 +3,10 @@
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/GermanText.h"
 #include "platform/db/SessionRegistry.h"
 
+#include <cstring>
 #include <map>
 
 namespace kolvu::db {
@@ -12,36 +14,45 @@ namespace kolvu::db {
 namespace {
 
 // SQLite's order of storage classes: NULL, numbers, text, blobs.
-int storageClass(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
+int storageClass(const CellView& cell) {
+    switch (cell.tag) {
+    case CellView::Null:
         return 0;
-    case QMetaType::LongLong:
-    case QMetaType::Double:
+    case CellView::Integer:
+    case CellView::Real:
         return 1;
-    case QMetaType::QString:
+    case CellView::Text:
         return 2;
     default:
         return 3;
     }
 }
 
-int asciiFoldedCompare(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a.at(i).unicode();
-        char16_t y = b.at(i).unicode();
-        if (x >= u'A' && x <= u'Z') {
-            x = char16_t(x + 32);
+int bytesCompare(const CellView& a, const CellView& b) {
+    const int result = std::memcmp(a.data, b.data, std::min(a.size, b.size));
+    if (result != 0) {
+        return result < 0 ? -1 : 1;
+    }
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+}
+
+// SQLite's NOCASE: ASCII letters folded, every other byte as it is.
+int asciiFoldedCompare(const CellView& a, const CellView& b) {
+    const quint32 n = std::min(a.size, b.size);
+    for (quint32 i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a.data[i]);
+        unsigned char y = static_cast<unsigned char>(b.data[i]);
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<unsigned char>(x + 32);
         }
-        if (y >= u'A' && y <= u'Z') {
-            y = char16_t(y + 32);
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<unsigned char>(y + 32);
         }
         if (x != y) {
             return x < y ? -1 : 1;
         }
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
 } // namespace
@@ -300,38 +311,32 @@ QString Table::masterWhere(QVariantList* binds) const {
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-Table::ReadResult Table::readRows() {
+void Table::readRows(RowSink& sink) {
     resolveSchema();
     Impl& impl = *m_impl;
-    ReadResult result;
-    result.columns.reserve(size_t(impl.columns.size()));
+    std::vector<Column> columns;
+    columns.reserve(size_t(impl.columns.size()));
     for (const ColumnInfo& info : impl.columns) {
         Column column;
         column.name = info.name;
         column.declaredType = info.declaredType;
         column.type = info.type;
         column.primaryKey = info.primaryKey > 0;
-        result.columns.push_back(column);
+        columns.push_back(column);
     }
+    sink.setColumns(std::move(columns));
     QVariantList binds;
     const QString where = masterWhere(&binds);
     impl.lastMasterValues = binds;
     Statement statement(*database(), selectList() + where + QStringLiteral(" ORDER BY ") + impl.orderBy);
     statement.bindAll(binds);
-    const int count = int(impl.columns.size());
-    CellReader cells(count);
     sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
-        std::vector<QVariant> values;
-        values.reserve(size_t(count));
-        for (int i = 1; i <= count; ++i) {
-            values.push_back(cells.read(raw, i, i - 1));
-        }
-        result.rows.push_back(makeRow(sqlite3_column_int64(raw, 0), std::move(values)));
+        sink.addRow(sqlite3_column_int64(raw, 0), raw, 1);
     }
-    return result;
 }
 
+// The statement of one row by its key, stepped onto the row; false when it is gone.
 bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
     Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
     statement.bind(1, key);
@@ -349,11 +354,15 @@ bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
 }
 
 bool Table::rereadRow(Row& row) {
-    std::vector<QVariant> values;
-    if (!readRowByKey(rowKey(row), &values)) {
+    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    statement.bind(1, rowKey(row));
+    if (!statement.next()) {
         return false;
     }
-    setRowValues(row, std::move(values));
+    if (!rowEquals(row, statement.handle(), 1)) {
+        setRowCells(row, statement.handle(), 1);
+    }
+    statement.reset();
     return true;
 }
 
@@ -361,9 +370,12 @@ bool Table::rereadRow(Row& row) {
 // still hold the row as it was read? Compared as read, so a value that does
 // not survive a round trip (odd bytes in a text) cannot block the row for good.
 bool Table::rowAsRead(Row& row, bool* exists) {
-    std::vector<QVariant> now;
-    *exists = readRowByKey(rowKey(row), &now);
-    return *exists && now == rowValues(row);
+    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    statement.bind(1, rowKey(row));
+    *exists = statement.next();
+    const bool same = *exists && rowEquals(row, statement.handle(), 1);
+    statement.reset();
+    return same;
 }
 
 void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed) {
@@ -429,57 +441,65 @@ void Table::writeDelete(Row& row) {
     // A row deleted elsewhere already is what the user wanted.
 }
 
+bool Table::keyOrdered() const {
+    return m_impl->order.empty();
+}
+
 int Table::compareRows(const Row& a, const Row& b) const {
-    const std::vector<QVariant>& x = rowValues(a);
-    const std::vector<QVariant>& y = rowValues(b);
     for (const OrderColumn& column : m_impl->order) {
-        const QVariant& u = x[size_t(column.column)];
-        const QVariant& v = y[size_t(column.column)];
+        const CellView u = storedCell(a, column.column);
+        const CellView v = storedCell(b, column.column);
         int result = 0;
         const int cu = storageClass(u);
         const int cv = storageClass(v);
         if (cu != cv) {
             result = cu < cv ? -1 : 1;
         } else if (cu == 1) {
-            const double du = u.toDouble();
-            const double dv = v.toDouble();
-            if (u.typeId() == QMetaType::LongLong && v.typeId() == QMetaType::LongLong) {
-                result = u.toLongLong() < v.toLongLong() ? -1 : (u.toLongLong() > v.toLongLong() ? 1 : 0);
+            if (u.tag == CellView::Integer && v.tag == CellView::Integer) {
+                const qint64 iu = u.integer();
+                const qint64 iv = v.integer();
+                result = iu < iv ? -1 : (iu > iv ? 1 : 0);
             } else {
+                const double du = u.tag == CellView::Integer ? double(u.integer()) : u.real();
+                const double dv = v.tag == CellView::Integer ? double(v.integer()) : v.real();
                 result = du < dv ? -1 : (du > dv ? 1 : 0);
             }
         } else if (cu == 2) {
-            const QString su = u.toString();
-            const QString sv = v.toString();
-            if (column.collation.isEmpty() || column.collation == QLatin1String("BINARY")) {
-                // UTF-8 byte order equals code point order.
-                result = QString::compare(su, sv, Qt::CaseSensitive);
-                result = result < 0 ? -1 : (result > 0 ? 1 : 0);
-            } else if (column.collation == QLatin1String("NOCASE")) {
-                result = asciiFoldedCompare(su, sv);
-            } else {
-                auto& statement = m_impl->collators[column.collation];
-                if (!statement) {
-                    statement = std::make_unique<Statement>(
-                        *database(), QStringLiteral("SELECT (?1 < ?2 COLLATE %1), (?1 = ?2 COLLATE %1)")
-                                         .arg(column.collation));
-                }
-                statement->bind(1, su);
-                statement->bind(2, sv);
-                statement->next();
-                result = statement->value(0).toLongLong() ? -1 : (statement->value(1).toLongLong() ? 0 : 1);
-                statement->reset();
-            }
+            result = compareText(column.collation, u, v);
         } else if (cu == 3) {
-            const QByteArray bu = u.toByteArray();
-            const QByteArray bv = v.toByteArray();
-            result = bu < bv ? -1 : (bv < bu ? 1 : 0);
+            result = bytesCompare(u, v);
         }
         if (result != 0) {
             return column.descending ? -result : result;
         }
     }
     return DataSet::compareRows(a, b);
+}
+
+int Table::compareText(const QString& collation, const CellView& u, const CellView& v) const {
+    if (collation.isEmpty() || collation == QLatin1String("BINARY")) {
+        // UTF-8 byte order is code point order, as SQLite compares.
+        return bytesCompare(u, v);
+    }
+    if (collation == QLatin1String("NOCASE")) {
+        return asciiFoldedCompare(u, v);
+    }
+    if (collation == QLatin1String("GERMAN") || collation == QLatin1String("GERMAN_NOCASE")) {
+        const int result =
+            germanCompareUtf8(u.data, int(u.size), v.data, int(v.size), collation == QLatin1String("GERMAN"));
+        return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    }
+    auto& statement = m_impl->collators[collation];
+    if (!statement) {
+        statement = std::make_unique<Statement>(
+            *database(), QStringLiteral("SELECT (?1 < ?2 COLLATE %1), (?1 = ?2 COLLATE %1)").arg(collation));
+    }
+    statement->bind(1, QString::fromUtf8(u.data, qsizetype(u.size)));
+    statement->bind(2, QString::fromUtf8(v.data, qsizetype(v.size)));
+    statement->next();
+    const int result = statement->value(0).toLongLong() ? -1 : (statement->value(1).toLongLong() ? 0 : 1);
+    statement->reset();
+    return result;
 }
 
 void Table::emptyTable() {

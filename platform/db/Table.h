@@ -57,7 +57,7 @@ public:
     void emptyTable();
 
 protected:
-    ReadResult readRows() override;
+    void readRows(RowSink& sink) override;
     bool rereadRow(Row& row) override;
     void writeUpdate(Row& row, const std::vector<QVariant>& values,
                      const std::vector<bool>& changed) override;
@@ -65,6 +65,7 @@ protected:
     void writeDelete(Row& row) override;
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     int compareRows(const Row& a, const Row& b) const override;
+    bool keyOrdered() const override;
     void checkBeforeOpen() override;
     void afterClosed() override;
     void initNewRecord() override;
@@ -82,6 +83,7 @@ private:
     QString selectList() const;
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
+    int compareText(const QString& collation, const CellView& u, const CellView& v) const;
 
     QString m_tableName;
     QString m_indexName;

@@ -194,6 +194,62 @@ TEST_F(DataSetTest, LocateByHashFindsThePostedValueAndNotTheOldOne) {
     EXPECT_TRUE(table->locate(QStringLiteral("Barcode"), QStringLiteral("100199")));
 }
 
+// Enough rows for the view to span many blocks: every post, insert and delete
+// leaves the rows in the order of the index, with positions that agree with it.
+TEST_F(DataSetTest, PostsFindTheirPlaceInALargeView) {
+    db.begin();
+    for (int i = 0; i < 3000; ++i) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES (?1, ?2)"),
+                QVariantList{QStringLiteral("T%1").arg((i * 7919) % 3000, 5, 10, QLatin1Char('0')), i});
+    }
+    db.commit();
+    auto table = openBooks(QStringLiteral("idx_Titel"));
+    const auto expectOrderOfTheFile = [&](const char* when) {
+        const SqlRows rows =
+            db.select(QStringLiteral("SELECT Id FROM buch ORDER BY Titel COLLATE NOCASE, rowid"));
+        ASSERT_EQ(table->recordCount(), rows.size()) << when;
+        table->first();
+        for (int i = 0; i < rows.size(); ++i, table->next()) {
+            ASSERT_EQ(table->fieldByName(QStringLiteral("Id")).asLargeInt(), rows.value(i, 0).toLongLong())
+                << when << " at " << i;
+        }
+    };
+    struct Step {
+        const char* what;
+        QString locate; // the title of the row worked on
+        QString title;  // its new title; empty: delete it
+    };
+    for (const Step& step : {Step{"to the front", QStringLiteral("T01500"), QStringLiteral("A")},
+                             Step{"to the back", QStringLiteral("T00007"), QStringLiteral("Z")},
+                             Step{"a little further", QStringLiteral("T02000"), QStringLiteral("T02000b")},
+                             Step{"deleted", QStringLiteral("T00100"), QString()},
+                             Step{"new row", QString(), QStringLiteral("T01000a")}}) {
+        if (step.locate.isEmpty()) {
+            table->append();
+        } else {
+            ASSERT_TRUE(table->locate(QStringLiteral("Titel"), step.locate)) << step.what;
+            if (step.title.isEmpty()) {
+                table->remove();
+                expectOrderOfTheFile(step.what);
+                continue;
+            }
+            table->edit();
+        }
+        table->fieldByName(QStringLiteral("Titel")).setAsString(step.title);
+        table->post();
+        // The cursor stays on the row it posted, wherever that went.
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), step.title) << step.what;
+        const int recNo = table->recNo();
+        const int expected =
+            db.selectValue(QStringLiteral("SELECT count(*) FROM buch WHERE Titel < ?1 COLLATE NOCASE"),
+                           QVariantList{step.title})
+                .toInt() +
+            1;
+        EXPECT_EQ(recNo, expected) << step.what;
+        expectOrderOfTheFile(step.what);
+    }
+}
+
 TEST_F(DataSetTest, LookupDoesNotMove) {
     addAbc();
     auto table = openBooks();
