@@ -36,11 +36,12 @@ bool retryAfter(DataSet& dataSet, const DataSet::ErrorEvent& event, const Error&
 } // namespace
 
 DataSet::Row* DataSet::RowSink::store(qint64 key) {
-    const CellEncoder::Block block = m_encoder.finish(m_store->arena);
+    // A row of NULLs only (a paged row of a table in key order) needs no block.
+    const CellEncoder::Block block =
+        m_encoder.allNull() ? CellEncoder::Block{} : m_encoder.finish(m_store->arena);
     Row* row = m_store->add();
     row->key = key;
     row->cells = block.data;
-    row->bytes = block.bytes;
     row->set(Row::Wide, block.wide);
     m_rows.push_back(row);
     return row;
@@ -136,7 +137,7 @@ qint64 DataSet::rowKey(const Row& row) {
     return row.key;
 }
 
-quint64 DataSet::rowOrdinal(const Row& row) {
+quint32 DataSet::rowOrdinal(const Row& row) {
     return row.ordinal;
 }
 
@@ -200,7 +201,7 @@ void DataSet::setRowValues(Row& row, const std::vector<QVariant>& values) {
         encoder.addValue(value);
     }
     const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
-    replaceCells(row, block.data, block.bytes, block.wide);
+    replaceCells(row, block.data, block.wide);
 }
 
 void DataSet::setRowCells(Row& row, sqlite3_stmt* statement, int first) {
@@ -210,16 +211,15 @@ void DataSet::setRowCells(Row& row, sqlite3_stmt* statement, int first) {
         encoder.addColumn(statement, first + i);
     }
     const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
-    replaceCells(row, block.data, block.bytes, block.wide);
+    replaceCells(row, block.data, block.wide);
 }
 
-void DataSet::replaceCells(Row& row, const unsigned char* cells, quint32 bytes, bool wide) {
+void DataSet::replaceCells(Row& row, const unsigned char* cells, bool wide) {
     Rows& rows = *m_rows;
     Row updated;
     updated.key = row.key;
     updated.ordinal = row.ordinal;
     updated.cells = cells;
-    updated.bytes = bytes;
     updated.set(Row::Wide, wide);
     // Found by the cells it has now, put back by its new ones.
     const bool moves = compareRows(row, updated) != 0;
@@ -241,7 +241,6 @@ void DataSet::replaceCells(Row& row, const unsigned char* cells, quint32 bytes, 
         }
     }
     row.cells = cells;
-    row.bytes = bytes;
     row.set(Row::Wide, wide);
     row.set(Row::Partial, false);
     row.calc.reset();
@@ -251,6 +250,16 @@ void DataSet::replaceCells(Row& row, const unsigned char* cells, quint32 bytes, 
     if (inView) {
         rows.view.insert(rows.view.upperBound(&row, less), &row);
     }
+}
+
+void DataSet::completeRow(Row& row, const CellEncoder* encoder) {
+    if (encoder) {
+        const CellEncoder::Block block = encoder->finish(m_rows->store->arena);
+        row.cells = block.data;
+        row.set(Row::Wide, block.wide);
+    }
+    row.set(Row::Partial, false);
+    row.calc.reset();
 }
 
 size_t DataSet::rowCount() const {
@@ -659,7 +668,6 @@ void DataSet::post() {
                 written = m_rows->store->add();
                 written->key = key;
                 written->cells = block.data;
-                written->bytes = block.bytes;
                 written->set(Row::Wide, block.wide);
             } else {
                 Row& row = *m_editRow;

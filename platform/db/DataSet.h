@@ -47,6 +47,7 @@ class Database;
 class DataSource;
 class FilterExpression;
 struct CellView;
+class CellEncoder;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -237,7 +238,7 @@ protected:
     void checkInactive(const char* what) const;
     const std::vector<Column>& columns() const { return m_columns; }
     static qint64 rowKey(const Row& row);
-    static quint64 rowOrdinal(const Row& row);
+    static quint32 rowOrdinal(const Row& row);
     // The stored values of a row as read (a paged row is read first).
     QVariant rowValue(const Row& row, int column) const;
     // A cell as the row holds it, without reading a paged row (its order columns are there).
@@ -248,6 +249,9 @@ protected:
     // Replaces a row's values (keeping the rows in order).
     void setRowValues(Row& row, const std::vector<QVariant>& values);
     void setRowCells(Row& row, sqlite3_stmt* statement, int first);
+    // Paged rows: gives a row all its cells (where it stands in the order stays);
+    // without an encoder the row is gone and reads as NULL but for its order columns.
+    void completeRow(Row& row, const CellEncoder* encoder);
     // Paged rows: the rows in the order of the view, and whether a row has all its cells.
     size_t rowCount() const;
     Row* rowAt(size_t index) const;
@@ -288,7 +292,7 @@ private:
     void afterRowWritten(Row* row, bool inserted);
     void removeRow(Row* row);
     // Moves a row whose cells change to where its new cells put it (in the rows and the view).
-    void replaceCells(Row& row, const unsigned char* cells, quint32 bytes, bool wide);
+    void replaceCells(Row& row, const unsigned char* cells, bool wide);
     void scrollTo(int viewIndex);
     void compileFilter();
     Row* findByKey(qint64 key) const;

@@ -32,10 +32,9 @@ struct DataSet::Row {
     };
     qint64 key = 0;
     const unsigned char* cells = nullptr; // nullptr: every cell NULL
-    quint32 bytes = 0;
-    quint32 flags = 0;
-    quint64 ordinal = 0; // the position in the read (the order of a query's rows)
     mutable std::unique_ptr<CalculatedValues> calc;
+    quint32 flags = 0;
+    quint32 ordinal = 0; // the position in the read (the order of a query's rows)
 
     bool has(Flag flag) const { return (flags & flag) != 0; }
     void set(Flag flag, bool on) { flags = on ? (flags | flag) : (flags & ~quint32(flag)); }
@@ -48,7 +47,7 @@ struct RowStore {
     CellArena arena;
     std::vector<std::unique_ptr<DataSet::Row[]>> chunks;
     size_t used = kChunkRows;
-    quint64 ordinals = 0;
+    quint32 ordinals = 0;
 
     DataSet::Row* add() {
         if (used == kChunkRows) {

@@ -317,8 +317,8 @@ int Query::rowIdColumn(sqlite3_stmt* statement) const {
 
 int Query::compareRows(const Row& a, const Row& b) const {
     // A query's rows stay in the order it read them.
-    const quint64 x = rowOrdinal(a);
-    const quint64 y = rowOrdinal(b);
+    const quint32 x = rowOrdinal(a);
+    const quint32 y = rowOrdinal(b);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 

@@ -186,6 +186,14 @@ void CellEncoder::addColumn(sqlite3_stmt* statement, int column) {
     }
 }
 
+void CellEncoder::addCell(const CellView& cell) {
+    if (cell.isNull()) {
+        addNull();
+    } else {
+        add(cell.tag, cell.data, cell.size);
+    }
+}
+
 void CellEncoder::addValue(const QVariant& value) {
     if (value.isNull()) {
         addNull();

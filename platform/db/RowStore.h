@@ -110,6 +110,10 @@ public:
     void addColumn(sqlite3_stmt* statement, int column);
     // A stored value (qint64, double, QString, QByteArray, null; anything else as its text).
     void addValue(const QVariant& value);
+    // A cell of another block as it is.
+    void addCell(const CellView& cell);
+
+    bool allNull() const { return m_data.empty(); }
 
     struct Block {
         const unsigned char* data = nullptr;

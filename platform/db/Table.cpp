@@ -6,6 +6,7 @@
 #include "platform/db/GermanText.h"
 #include "platform/db/SessionRegistry.h"
 
+#include <QHash>
 #include <cstring>
 #include <map>
 
@@ -64,6 +65,7 @@ struct Table::Impl {
     QString columnList; // "\"a\", \"b\""
     QString orderBy;
     QVariantList lastMasterValues;
+    bool paged = false; // the last open read the rows paged
     // Comparison statements for collations the engine cannot compare itself.
     std::map<QString, std::unique_ptr<Statement>> collators;
 };
@@ -125,6 +127,15 @@ QStringList Table::indexFields() const {
         }
     }
     return names;
+}
+
+void Table::setPagedAbove(int rows) {
+    checkInactive("Seitenweises Lesen setzen");
+    m_pagedAbove = rows;
+}
+
+bool Table::paged() const {
+    return active() && m_impl->paged;
 }
 
 void Table::setExclusive(bool exclusive) {
@@ -328,11 +339,110 @@ void Table::readRows(RowSink& sink) {
     QVariantList binds;
     const QString where = masterWhere(&binds);
     impl.lastMasterValues = binds;
+    impl.paged = false;
+    if (m_pagedAbove >= 0) {
+        const QString table = Database::quoteIdentifier(impl.table);
+        const qint64 count =
+            m_pagedAbove == 0
+                ? 1
+                : database()
+                      ->selectValue(QStringLiteral("SELECT count(*) FROM ") + table + where, binds)
+                      .toLongLong();
+        if (count > m_pagedAbove) {
+            readPagedRows(sink, where, binds);
+            return;
+        }
+    }
     Statement statement(*database(), selectList() + where + QStringLiteral(" ORDER BY ") + impl.orderBy);
     statement.bindAll(binds);
     sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
         sink.addRow(sqlite3_column_int64(raw, 0), raw, 1);
+    }
+}
+
+void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds) {
+    Impl& impl = *m_impl;
+    impl.paged = true;
+    // The order columns only, each in its cell; the others stay NULL until read.
+    std::vector<int> present(size_t(impl.columns.size()), -1);
+    QStringList names{QStringLiteral("rowid")};
+    for (const OrderColumn& column : impl.order) {
+        if (present[size_t(column.column)] < 0) {
+            present[size_t(column.column)] = int(names.size());
+            names.append(Database::quoteIdentifier(impl.columns.at(column.column).name));
+        }
+    }
+    Statement statement(
+        *database(), QStringLiteral("SELECT %1 FROM %2")
+                             .arg(names.join(QStringLiteral(", ")), Database::quoteIdentifier(impl.table)) +
+                         where + QStringLiteral(" ORDER BY ") + impl.orderBy);
+    statement.bindAll(binds);
+    sqlite3_stmt* raw = statement.handle();
+    while (statement.next()) {
+        sink.addPartialRow(sqlite3_column_int64(raw, 0), raw, present);
+    }
+}
+
+void Table::loadPage(Row& row) {
+    constexpr size_t kPage = 128;
+    Impl& impl = *m_impl;
+    const size_t index = rowIndex(row);
+    const size_t count = rowCount();
+    std::vector<Row*> page;
+    if (index < count && rowAt(index) == &row) {
+        const size_t from = index / kPage * kPage;
+        for (size_t i = from; i < std::min(count, from + kPage); ++i) {
+            Row* other = rowAt(i);
+            if (!rowLoaded(*other)) {
+                page.push_back(other);
+            }
+        }
+    } else {
+        page.push_back(&row); // a row outside the order (cannot be): read it alone
+    }
+    QHash<qint64, Row*> byKey;
+    for (Row* r : page) {
+        byKey.insert(rowKey(*r), r);
+    }
+    // One statement of a fixed size, kept by the connection; missing places repeat a key.
+    static const QString placeholders = [] {
+        QStringList marks;
+        for (size_t i = 1; i <= kPage; ++i) {
+            marks.append(QStringLiteral("?%1").arg(i));
+        }
+        return marks.join(QStringLiteral(", "));
+    }();
+    Statement statement(*database(),
+                        selectList() + QStringLiteral(" WHERE rowid IN (") + placeholders + QLatin1Char(')'));
+    for (size_t i = 0; i < kPage; ++i) {
+        statement.bind(int(i) + 1, rowKey(*page[std::min(i, page.size() - 1)]));
+    }
+    std::vector<bool> isOrder(size_t(impl.columns.size()), false);
+    for (const OrderColumn& column : impl.order) {
+        isOrder[size_t(column.column)] = true;
+    }
+    CellEncoder encoder;
+    sqlite3_stmt* raw = statement.handle();
+    while (statement.next()) {
+        Row* target = byKey.take(sqlite3_column_int64(raw, 0));
+        if (!target) {
+            continue;
+        }
+        encoder.begin();
+        for (int c = 0; c < int(impl.columns.size()); ++c) {
+            // The order columns as they were read: the row keeps its place.
+            if (isOrder[size_t(c)]) {
+                encoder.addCell(storedCell(*target, c));
+            } else {
+                encoder.addColumn(raw, c + 1);
+            }
+        }
+        completeRow(*target, &encoder);
+    }
+    // Rows deleted on another computer meanwhile read as empty; an edit says they are gone.
+    for (Row* gone : byKey) {
+        completeRow(*gone, nullptr);
     }
 }
 

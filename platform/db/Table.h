@@ -36,6 +36,15 @@ public:
     // The field names of the current order ("Name;Vorname").
     QStringList indexFields() const;
 
+    // Paged reading for big tables: with more rows than this (0: always, -1:
+    // never, the default), an open reads only the row ids and the order
+    // columns; the other columns are read when first needed, for a page of
+    // neighbouring rows in one short statement (none stays open).
+    int pagedAbove() const { return m_pagedAbove; }
+    void setPagedAbove(int rows); // while closed
+    // Whether the open read the rows paged.
+    bool paged() const;
+
     // Refuses to open while another program has the database open.
     bool exclusive() const { return m_exclusive; }
     void setExclusive(bool exclusive);
@@ -64,6 +73,7 @@ protected:
     qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) override;
     void writeDelete(Row& row) override;
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
+    void loadPage(Row& row) override;
     int compareRows(const Row& a, const Row& b) const override;
     bool keyOrdered() const override;
     void checkBeforeOpen() override;
@@ -81,6 +91,7 @@ private:
     void resolveSchema();
     bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
+    void readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds);
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
     int compareText(const QString& collation, const CellView& u, const CellView& v) const;
@@ -90,6 +101,7 @@ private:
     QString m_indexFieldNames;
     bool m_exclusive = false;
     bool m_readOnly = false;
+    int m_pagedAbove = -1;
     QString m_masterFields;
     QString m_detailFields;
     std::unique_ptr<Impl> m_impl;

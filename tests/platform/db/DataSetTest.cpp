@@ -250,6 +250,90 @@ TEST_F(DataSetTest, PostsFindTheirPlaceInALargeView) {
     }
 }
 
+// A table read paged shows, finds, filters and writes exactly what a table
+// read whole does, also when another computer changed or deleted rows between
+// the open and the first read of their page.
+TEST_F(DataSetTest, APagedTableBehavesAsAWholeOne) {
+    db.begin();
+    for (int i = 0; i < 700; ++i) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Barcode, Inventarnummer) VALUES (?1, ?2, ?3)"),
+                QVariantList{QStringLiteral("T%1").arg((i * 37) % 700, 4, 10, QLatin1Char('0')),
+                             QStringLiteral("B%1").arg(i), i});
+    }
+    db.commit();
+    const auto contents = [](Table& table) {
+        QStringList rows;
+        table.first();
+        while (!table.eof()) {
+            rows << table.fieldByName(QStringLiteral("Titel")).asString() + QLatin1Char('/') +
+                        table.fieldByName(QStringLiteral("Barcode")).asString();
+            table.next();
+        }
+        return rows;
+    };
+    int changed = 640;
+    for (const char* index : {"", "idx_Titel"}) {
+        SCOPED_TRACE(index);
+        changed += 2;
+        Table whole(&db, QStringLiteral("buch"));
+        whole.setIndexName(QString::fromUtf8(index));
+        whole.open();
+        Table paged(&db, QStringLiteral("buch"));
+        paged.setIndexName(QString::fromUtf8(index));
+        paged.setPagedAbove(100);
+        paged.open();
+        ASSERT_TRUE(paged.paged());
+        ASSERT_FALSE(whole.paged());
+
+        // Another computer changes an order column and deletes a row before any page is read.
+        Database other;
+        other.open(path());
+        other.exec(
+            QStringLiteral("UPDATE buch SET Titel = 'A-vorne', Barcode = 'neu' WHERE Inventarnummer = ?1"),
+            QVariantList{changed});
+        other.exec(QStringLiteral("DELETE FROM buch WHERE Inventarnummer = ?1"), QVariantList{changed + 1});
+        whole.refresh();
+        const QStringList expected = contents(whole);
+        const QStringList shown = contents(paged);
+        // The changed row stays where the open found it (with the order column as
+        // read) but shows its other new values; the deleted one stays, empty.
+        const bool byTitle = QString::fromUtf8(index) == QStringLiteral("idx_Titel");
+        const auto title = [](int inventory) {
+            return QStringLiteral("T%1").arg((inventory * 37) % 700, 4, 10, QLatin1Char('0'));
+        };
+        EXPECT_EQ(shown.size(), expected.size() + 1);
+        EXPECT_TRUE(
+            shown.contains((byTitle ? title(changed) : QStringLiteral("A-vorne")) + QStringLiteral("/neu")));
+        EXPECT_TRUE(shown.contains((byTitle ? title(changed + 1) : QString()) + QStringLiteral("/")));
+        paged.refresh();
+        EXPECT_EQ(contents(paged), expected);
+
+        ASSERT_TRUE(paged.locate(QStringLiteral("Barcode"), QStringLiteral("B123")));
+        ASSERT_TRUE(whole.locate(QStringLiteral("Barcode"), QStringLiteral("B123")));
+        EXPECT_EQ(paged.recNo(), whole.recNo());
+        paged.edit();
+        paged.fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("ZZ"));
+        paged.post();
+        whole.refresh();
+        EXPECT_EQ(contents(paged), contents(whole));
+
+        paged.setFilter(QStringLiteral("Barcode = 'B1*'"));
+        paged.setFiltered(true);
+        whole.setFilter(QStringLiteral("Barcode = 'B1*'"));
+        whole.setFiltered(true);
+        EXPECT_EQ(contents(paged), contents(whole));
+
+        db.exec(QStringLiteral(
+            "UPDATE buch SET Titel = (SELECT 'T' || substr('0000' || ((Inventarnummer * 37) % 700), -4)) "
+            "WHERE Titel IN ('ZZ', 'A-vorne')"));
+    }
+    // Below the limit a table is read whole.
+    Table small(&db, QStringLiteral("buch"));
+    small.setPagedAbove(1000);
+    small.open();
+    EXPECT_FALSE(small.paged());
+}
+
 TEST_F(DataSetTest, LookupDoesNotMove) {
     addAbc();
     auto table = openBooks();
