@@ -101,7 +101,7 @@ public:
     db::Table tblGruppen;   // "benutzergruppen.db"
     db::Table tblReindex;   // table set at run time, opened exclusively by the reorganisation
 
-    db::Query qryProtokoll;        // the log with copy and reader
+    db::Query qryProtokoll;        // the log with copy and reader; opened on its newest 1,000 rows
     db::Query qryDrucken;          // lent copies with their reader; print routines replace the text
     db::Query Query1;              // scratch query of every subsystem
     db::Query genericQuery;        // second scratch query
