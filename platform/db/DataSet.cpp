@@ -262,6 +262,34 @@ void DataSet::completeRow(Row& row, const CellEncoder* encoder) {
     row.calc.reset();
 }
 
+void DataSet::appendRows(RowSink& sink) {
+    checkActive();
+    Rows& rows = *m_rows;
+    const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
+    for (Row* row : sink.m_rows) {
+        row->ordinal = ++rows.store->ordinals;
+        rows.all.insert(rows.all.size(), row);
+        const bool accepted = !filtering || acceptRow(*row);
+        row->set(Row::InView, accepted);
+        if (accepted) {
+            rows.view.insert(rows.view.size(), row);
+        }
+        if (m_keyIndex) {
+            m_keyIndex->rows.insert(row->key, row);
+        }
+    }
+    // The locate indexes do not know the new rows.
+    m_locateIndexes.clear();
+    rows.appended.push_back(std::move(sink.m_store));
+    sink.m_rows.clear();
+    if (m_cursor < 0 && viewSize() > 0) {
+        m_cursor = 0;
+        m_bof = m_eof = false;
+    }
+    ++m_calcGeneration;
+    notifyDataChange(nullptr);
+}
+
 size_t DataSet::rowCount() const {
     return m_rows->all.size();
 }
@@ -332,6 +360,7 @@ void DataSet::doOpen(bool keepPosition) {
     // The old rows go; the edit buffer keeps its own values.
     m_rows->view.clear();
     m_rows->all.clear();
+    m_rows->appended.clear();
     m_columns = std::move(sink.m_columns);
     m_rows->store = std::move(sink.m_store);
     m_rows->all.assign(sink.m_rows);
@@ -375,6 +404,7 @@ void DataSet::close() {
     resetLocateIndexes();
     m_rows->view.clear();
     m_rows->all.clear();
+    m_rows->appended.clear();
     m_rows->store = std::make_unique<RowStore>();
     m_cursor = -1;
     m_bof = m_eof = true;

@@ -249,6 +249,10 @@ protected:
     // Replaces a row's values (keeping the rows in order).
     void setRowValues(Row& row, const std::vector<QVariant>& values);
     void setRowCells(Row& row, sqlite3_stmt* statement, int first);
+    // Adds rows read after the open at the end of the rows, and of the view as the
+    // filter decides; the cursor stays. The sink's rows must have this set's columns.
+    void appendRows(RowSink& sink);
+    bool hasRowWithKey(qint64 key) const { return findByKey(key) != nullptr; }
     // Paged rows: gives a row all its cells (where it stands in the order stays);
     // without an encoder the row is gone and reads as NULL but for its order columns.
     void completeRow(Row& row, const CellEncoder* encoder);

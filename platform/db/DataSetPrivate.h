@@ -63,6 +63,7 @@ struct RowStore {
 // Every row read in order, the filtered view in order.
 struct DataSet::Rows {
     std::unique_ptr<RowStore> store = std::make_unique<RowStore>();
+    std::vector<std::unique_ptr<RowStore>> appended; // the stores of rows added since
     RowSequence<Row> all;
     RowSequence<Row> view;
 };

@@ -296,6 +296,40 @@ void Query::readRows(RowSink& sink) {
             sink.row(i)->key = qint64(i + 1);
         }
     }
+    m_keyColumn = keyed ? keyColumn : -1;
+}
+
+int Query::appendRows(const QVariantMap& parameterValues) {
+    checkActive();
+    checkBrowseMode();
+    Statement statement(*database(), adapted(m_sql));
+    bindParams(&statement);
+    for (auto it = parameterValues.cbegin(); it != parameterValues.cend(); ++it) {
+        statement.bind(it.key(), bindableValue(it.value()));
+    }
+    RowSink sink;
+    sink.setColumns(columns());
+    sqlite3_stmt* raw = statement.handle();
+    qint64 ordinal = qint64(rowCount());
+    while (statement.next()) {
+        if (m_keyColumn >= 0) {
+            if (sqlite3_column_type(raw, m_keyColumn) != SQLITE_INTEGER) {
+                continue;
+            }
+            const qint64 key = sqlite3_column_int64(raw, m_keyColumn);
+            if (hasRowWithKey(key)) {
+                continue;
+            }
+            sink.addRow(key, raw, 0);
+        } else {
+            sink.addRow(++ordinal, raw, 0);
+        }
+    }
+    const int added = int(sink.count());
+    if (added > 0) {
+        DataSet::appendRows(sink);
+    }
+    return added;
 }
 
 int Query::rowIdColumn(sqlite3_stmt* statement) const {

@@ -65,6 +65,12 @@ public:
     // Runs a statement without result rows; returns the rows it changed.
     int execSQL();
 
+    // Runs the open query's statement once more with some parameters set to
+    // other values (names without ":") and adds the rows it gives at the end,
+    // but for rows already there (by their row id): what a window that shows the
+    // newest rows reads after a new row, instead of all it shows. Returns the rows added.
+    int appendRows(const QVariantMap& parameterValues);
+
     DataSource* masterSource() const { return master(); }
     void setMasterSource(DataSource* source);
 
@@ -84,6 +90,7 @@ private:
     QString m_sql;
     std::vector<Param> m_params;
     QVariantList m_lastMasterValues;
+    int m_keyColumn = -1; // the column whose row ids name the rows; -1: their positions
 };
 
 } // namespace kolvu::db

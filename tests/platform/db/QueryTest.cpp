@@ -158,6 +158,29 @@ TEST_F(QueryTest, QueriesNavigateLocateAndBookmark) {
     EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Momo"));
 }
 
+// Rows read after the open join at the end, each once, through the filter.
+TEST_F(QueryTest, AppendedRowsJoinAtTheEndOnce) {
+    Query query(&db, QStringLiteral("SELECT Id, Titel FROM buch WHERE Id >= :ab ORDER BY Id"));
+    query.paramByName(QStringLiteral("ab")).setValue(2);
+    query.setFilter(QStringLiteral("Titel <> 'Zorro'"));
+    query.setFiltered(true);
+    query.open();
+    ASSERT_EQ(query.recordCount(), 2);
+    query.first();
+    db.exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('Ronja'), ('Zorro'), ('Tom')"));
+    // From the first id on: the rows there are not added again, the hidden one stays hidden.
+    EXPECT_EQ(query.appendRows({{QStringLiteral("ab"), 1}}), 4);
+    EXPECT_EQ(query.recordCount(), 5);
+    EXPECT_EQ(query.recNo(), 1);
+    query.last();
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Tom"));
+    EXPECT_EQ(query.appendRows({{QStringLiteral("ab"), 1}}), 0);
+    const Bookmark mark = query.bookmark();
+    query.first();
+    ASSERT_TRUE(query.gotoBookmark(mark));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Tom"));
+}
+
 // A query's bookmark names its row by the row id it shows, so it finds the
 // same row after a re-read in which other rows came before it; without such a
 // column (or with one whose values repeat) it names the row by its position.
