@@ -97,19 +97,27 @@ struct DataSet::Filter {
 // Locate: one sorted array, which builds far faster than a hash table of
 // strings. The first Locate on a column scans instead (one pass costs less
 // than building); the array is built when the column is searched again.
-// Entries may be stale after a post (the row is added under its new value);
+// Rows posted since are kept beside it (a few, searched in full) until there are
+// many. Entries may be stale after a post (the row is added under its new value);
 // candidates are always checked against the row itself.
 struct DataSet::LocateIndex {
     using Entry = std::pair<size_t, Row*>;
+    static constexpr size_t kMaxAdded = 256;
     int column = -1;
     bool folded = false;
-    bool built = false;      // false: searched once, by a scan
-    std::vector<Entry> rows; // by hash; equal hashes in the order of the rows
+    bool built = false;       // false: searched once, by a scan
+    std::vector<Entry> rows;  // by hash; equal hashes in the order of the rows
+    std::vector<Entry> added; // posted since, in the order of posting
 
     static bool before(const Entry& a, const Entry& b) { return a.first < b.first; }
-    // A row posted since the index was built (after the rows of the same hash).
     void add(size_t hash, Row* row) {
-        rows.insert(std::upper_bound(rows.begin(), rows.end(), Entry(hash, nullptr), before), {hash, row});
+        added.emplace_back(hash, row);
+        if (added.size() > kMaxAdded) {
+            for (const Entry& entry : added) {
+                rows.insert(std::upper_bound(rows.begin(), rows.end(), entry, before), entry);
+            }
+            added.clear();
+        }
     }
 };
 

@@ -380,6 +380,12 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     const auto candidate = [&](const Row& row) { return quick(row) == Quick::Maybe && matches(row); };
 
     const RowSequence<Row>& rows = wholeSet ? m_rows->all : m_rows->view;
+    if (!partial && keys.size() == 1 && onColumn && !first.text && holds<qint64>(first.stored) &&
+        m_columns[size_t(column)].type.type == FieldType::AutoInc) {
+        // The row id itself: found by its key.
+        Row* row = findByKey(*static_cast<const qint64*>(first.stored.constData()));
+        return row && (wholeSet || row->has(Row::InView)) && matches(*row) ? row : nullptr;
+    }
     if (!partial && onColumn && m_rows->all.size() > 64) {
         // Exact search on a column: only rows whose key equals the value's are candidates.
         const bool folded = first.text && caseInsensitive;
@@ -413,10 +419,18 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
             const LocateIndex::Entry probeEntry(key.hash(), nullptr);
             const auto [from, to] =
                 std::equal_range(index->rows.begin(), index->rows.end(), probeEntry, LocateIndex::before);
+            std::vector<Row*> found;
+            for (auto entry = from; entry != to; ++entry) {
+                found.push_back(entry->second);
+            }
+            for (const LocateIndex::Entry& entry : index->added) {
+                if (entry.first == probeEntry.first) {
+                    found.push_back(entry.second);
+                }
+            }
             Row* best = nullptr;
             int bestAt = -1;
-            for (auto entry = from; entry != to; ++entry) {
-                Row* row = entry->second;
+            for (Row* row : found) {
                 if (!wholeSet && !row->has(Row::InView)) {
                     continue;
                 }

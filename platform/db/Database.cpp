@@ -140,7 +140,10 @@ int Database::schemaVersion() const {
 }
 
 sqlite3_stmt* Database::takeCached(const QByteArray& sql, int* version) {
-    *version = schemaVersion();
+    // SQLite prepares a kept statement again when the schema changed, but a
+    // "SELECT *" reports its old columns until its first step: only for such a
+    // text is the schema version compared.
+    *version = sql.contains('*') ? schemaVersion() : -1;
     const auto found = m_statements->bySql.find(sql);
     if (found == m_statements->bySql.end()) {
         return nullptr;

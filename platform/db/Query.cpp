@@ -136,6 +136,14 @@ Query::~Query() {
     setMaster(nullptr);
 }
 
+const QString& Query::adaptedSql() const {
+    if (m_adaptedFor != m_sql || m_adapted.isEmpty()) {
+        m_adapted = adapted(m_sql);
+        m_adaptedFor = m_sql;
+    }
+    return m_adapted;
+}
+
 void Query::setSql(const QString& sql) {
     close();
     m_sql = sql;
@@ -243,7 +251,7 @@ void Query::readRows(RowSink& sink) {
     if (m_sql.trimmed().isEmpty()) {
         throw Error(QStringLiteral("%1: Die Abfrage hat keine SQL-Anweisung.").arg(name()));
     }
-    Statement statement(*database(), adapted(m_sql));
+    Statement statement(*database(), adaptedSql());
     const int count = statement.columnCount();
     if (count == 0) {
         throw Error(QStringLiteral("%1: Die SQL-Anweisung liefert keine Datenmenge.").arg(name()));
@@ -302,7 +310,7 @@ void Query::readRows(RowSink& sink) {
 int Query::appendRows(const QVariantMap& parameterValues) {
     checkActive();
     checkBrowseMode();
-    Statement statement(*database(), adapted(m_sql));
+    Statement statement(*database(), adaptedSql());
     bindParams(&statement);
     for (auto it = parameterValues.cbegin(); it != parameterValues.cend(); ++it) {
         statement.bind(it.key(), bindableValue(it.value()));
@@ -366,7 +374,7 @@ int Query::execSQL() {
         const QVariant fromMasterValue = masterValue(master(), param, &fromMaster);
         named.insert(param.name(), fromMaster ? fromMasterValue : param.bindValue());
     }
-    return database()->exec(adapted(m_sql), named);
+    return database()->exec(adaptedSql(), named);
 }
 
 } // namespace kolvu::db

@@ -90,7 +90,11 @@ private:
     QString m_sql;
     std::vector<Param> m_params;
     QVariantList m_lastMasterValues;
-    int m_keyColumn = -1; // the column whose row ids name the rows; -1: their positions
+    int m_keyColumn = -1;
+    // The statement through the SQL adapter, made once for each text.
+    const QString& adaptedSql() const;
+    mutable QString m_adapted;
+    mutable QString m_adaptedFor; // the column whose row ids name the rows; -1: their positions
 };
 
 } // namespace kolvu::db

@@ -248,6 +248,18 @@ TEST_F(DataSetTest, PostsFindTheirPlaceInALargeView) {
         EXPECT_EQ(recNo, expected) << step.what;
         expectOrderOfTheFile(step.what);
     }
+    // Posted values are found by the scan, by the built index and by the row id.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const char* title : {"A", "Z", "T02000b", "T01000a", "T00500"}) {
+            ASSERT_TRUE(table->locate(QStringLiteral("Titel"), QString::fromUtf8(title))) << title << pass;
+            const qint64 id = table->fieldByName(QStringLiteral("Id")).asLargeInt();
+            table->first();
+            ASSERT_TRUE(table->locate(QStringLiteral("Id"), id)) << title;
+            EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), QString::fromUtf8(title));
+        }
+        EXPECT_FALSE(table->locate(QStringLiteral("Titel"), QStringLiteral("T01500"))); // renamed to "A"
+        EXPECT_FALSE(table->locate(QStringLiteral("Id"), 999999));
+    }
 }
 
 // A table read paged shows, finds, filters and writes exactly what a table
