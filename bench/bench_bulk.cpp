@@ -3,6 +3,7 @@
 
 #include "bench/BenchSupport.h"
 
+#include "platform/db/Bulk.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
@@ -75,24 +76,24 @@ private:
     int m_round = 0;
 };
 
-// Each marked copy edited and posted through the open table, all in one transaction.
+// The marked copies changed through the table's bulk service: checked against
+// what the table read, written in one unit of work, the rows read again once.
 void bulk_change_engine(benchmark::State& state) {
     BulkLibrary& library = BulkLibrary::instance();
     db::Table& books = library.books();
-    for (auto _ : state) {
-        const QString value = library.nextValue();
-        db::Transaction transaction(library.database());
-        for (const QVariant& id : library.marked()) {
-            if (!books.locate(QStringLiteral("Id"), id)) {
-                fail(QStringLiteral("a marked copy is missing"));
-            }
-            books.edit();
-            books.fieldByName(QStringLiteral("Schulfach")).setAsString(value);
-            books.post();
-        }
-        transaction.commit();
+    QList<qint64> keys;
+    for (const QVariant& id : library.marked()) {
+        keys.append(id.toLongLong());
     }
-    state.counters["rows"] = double(library.marked().size());
+    for (auto _ : state) {
+        const db::BulkResult result =
+            books.changeRows(keys, {{QStringLiteral("Schulfach"), library.nextValue()}});
+        if (result.written != keys.size()) {
+            state.SkipWithError("not every marked copy was changed");
+            break;
+        }
+    }
+    state.counters["rows"] = double(keys.size());
 }
 
 void bulk_change_plain(benchmark::State& state) {

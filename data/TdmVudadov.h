@@ -353,6 +353,15 @@ public:
     void tblGruppenBeforePost(db::DataSet& DataSet);
     void tblGruppenBeforeDelete(db::DataSet& DataSet);
 
+    // Bulk work on tblBuch, tblKind, tblAutor or tblVerlag by Id, in one unit of
+    // work (Table::changeRows / deleteRows) with what the rules ask of every row:
+    // the user's rights (64713 once, nothing written, when they are missing),
+    // the change stamps, and no reader deleted who still has copies (64727 for
+    // that reader alone). rule: the caller's own check of each row.
+    db::BulkResult ChangeRows(db::Table& Table, const QList<qint64>& Ids, const QVariantMap& Values,
+                              const db::RowRule& rule = {});
+    db::BulkResult DeleteRows(db::Table& Table, const QList<qint64>& Ids, const db::RowRule& rule = {});
+
     // Readers of a group with Useradmin "T" whose Passwort is not empty.
     int CountUserAdministrators();
     // The login question of the main window: without such an administrator every
@@ -367,6 +376,11 @@ private:
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
+    // The rights that changing and deleting rows need, for the single post and bulk work alike.
+    bool mayChangeRows() const { return AendernRecht || Ausleihrecht; }
+    bool mayDeleteRows() const { return Schreibrecht; }
+    // The copies lent to a reader.
+    qint64 lentCopies(qint64 readerId);
     // The user's own reader row: its Id is UserID and its Username is UserName.
     bool isOwnReaderRow(db::DataSet& DataSet) const;
     // 64713, then the edit is cancelled and the operation refused.

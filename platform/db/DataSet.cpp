@@ -240,6 +240,18 @@ void DataSet::replaceCells(Row& row, const unsigned char* cells, bool wide) {
             }
         }
     }
+    // A built locate index learns the row's new value (its old entry is checked away).
+    for (const auto& index : m_locateIndexes) {
+        if (!index->built) {
+            continue;
+        }
+        const CellView before = storedCell(row, index->column);
+        const CellView after = storedCell(updated, index->column);
+        if (before.tag != after.tag || before.size != after.size ||
+            (after.size > 0 && std::memcmp(before.data, after.data, after.size) != 0)) {
+            index->add(locateHash(after, index->folded), &row);
+        }
+    }
     row.cells = cells;
     row.set(Row::Wide, wide);
     row.set(Row::Partial, false);
@@ -288,6 +300,24 @@ void DataSet::appendRows(RowSink& sink) {
     }
     ++m_calcGeneration;
     notifyDataChange(nullptr);
+}
+
+void DataSet::afterBulkWrite(const std::function<void()>& apply) {
+    const Row* current = m_cursor >= 0 && m_cursor < viewSize() ? viewRow(m_cursor) : nullptr;
+    const qint64 key = current ? current->key : 0;
+    const int before = m_cursor;
+    apply();
+    m_database->wrotePost(this);
+    const Row* still = current ? findByKey(key) : nullptr;
+    const int at = still ? viewIndexOf(*still) : -1;
+    m_cursor = viewSize() == 0 ? -1 : (at >= 0 ? at : std::clamp(before, 0, viewSize() - 1));
+    m_bof = m_eof = viewSize() == 0;
+    ++m_calcGeneration;
+    notifyDataChange(nullptr);
+}
+
+void DataSet::dropRow(Row& row) {
+    removeRow(&row);
 }
 
 size_t DataSet::rowCount() const {
@@ -745,12 +775,12 @@ void DataSet::afterRowWritten(Row* row, bool inserted) {
     if (m_keyIndex) {
         m_keyIndex->rows.insert(row->key, row);
     }
-    for (const auto& index : m_locateIndexes) {
-        if (index->built) {
-            index->add(locateHash(cellOf(*row, index->column), index->folded), row);
-        }
-    }
     if (inserted) {
+        for (const auto& index : m_locateIndexes) {
+            if (index->built) {
+                index->add(locateHash(cellOf(*row, index->column), index->folded), row);
+            }
+        }
         // A new row joins the view where its order puts it, whatever the filter says,
         // so the user sees what he saved.
         const auto less = [this](const Row* a, const Row* b) { return lessRows(a, b); };

@@ -253,6 +253,13 @@ protected:
     // filter decides; the cursor stays. The sink's rows must have this set's columns.
     void appendRows(RowSink& sink);
     bool hasRowWithKey(qint64 key) const { return findByKey(key) != nullptr; }
+    Row* rowWithKey(qint64 key) const { return findByKey(key); }
+    // Bulk work written past the data set: runs `apply` (which replaces cells and
+    // drops rows), keeps the cursor on its row where that is still there, and
+    // tells the controls once.
+    void afterBulkWrite(const std::function<void()>& apply);
+    // Takes a row deleted in bulk out of the rows and the view.
+    void dropRow(Row& row);
     // Paged rows: gives a row all its cells (where it stands in the order stays);
     // without an encoder the row is gone and reads as NULL but for its order columns.
     void completeRow(Row& row, const CellEncoder* encoder);

@@ -7,6 +7,8 @@
 #include "platform/db/SessionRegistry.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -609,6 +611,262 @@ int Table::compareText(const QString& collation, const CellView& u, const CellVi
     statement->next();
     const int result = statement->value(0).toLongLong() ? -1 : (statement->value(1).toLongLong() ? 0 : 1);
     statement->reset();
+    return result;
+}
+
+// ---------------------------------------------------------------- bulk work
+
+namespace {
+
+constexpr int kBatch = 128; // row ids in one statement of bulk work
+
+QString idPlaceholders(int first) {
+    QStringList marks;
+    for (int i = 0; i < kBatch; ++i) {
+        marks.append(QStringLiteral("?%1").arg(first + i));
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
+// Binds a batch of keys from parameter `first` on; missing places repeat the last key.
+void bindBatch(Statement& statement, int first, const QList<qint64>& keys, qsizetype from) {
+    const qsizetype count = std::min<qsizetype>(kBatch, keys.size() - from);
+    for (int i = 0; i < kBatch; ++i) {
+        statement.bind(first + i, keys.at(from + std::min<qsizetype>(i, count - 1)));
+    }
+}
+
+} // namespace
+
+struct Table::Current {
+    QSet<qint64> found;
+    QList<qint64> changed; // the file holds other values than the table read
+    QHash<qint64, std::vector<QVariant>> values;
+};
+
+Table::Current Table::readCurrent(const QList<qint64>& keys, bool withValues) {
+    Current current;
+    const QString sql =
+        selectList() + QStringLiteral(" WHERE rowid IN (") + idPlaceholders(1) + QLatin1Char(')');
+    const int count = int(m_impl->columns.size());
+    for (qsizetype from = 0; from < keys.size(); from += kBatch) {
+        Statement statement(*database(), sql);
+        bindBatch(statement, 1, keys, from);
+        sqlite3_stmt* raw = statement.handle();
+        while (statement.next()) {
+            const qint64 key = sqlite3_column_int64(raw, 0);
+            current.found.insert(key);
+            const Row* read = rowWithKey(key);
+            if (read && !rowEquals(*read, raw, 1)) {
+                current.changed.append(key);
+            }
+            if (withValues) {
+                std::vector<QVariant> values;
+                values.reserve(size_t(count));
+                for (int i = 1; i <= count; ++i) {
+                    values.push_back(statement.value(i));
+                }
+                current.values.insert(key, std::move(values));
+            }
+        }
+    }
+    return current;
+}
+
+void Table::rereadWritten(const QList<qint64>& keys) {
+    const QString sql =
+        selectList() + QStringLiteral(" WHERE rowid IN (") + idPlaceholders(1) + QLatin1Char(')');
+    for (qsizetype from = 0; from < keys.size(); from += kBatch) {
+        Statement statement(*database(), sql);
+        bindBatch(statement, 1, keys, from);
+        sqlite3_stmt* raw = statement.handle();
+        while (statement.next()) {
+            if (Row* row = rowWithKey(sqlite3_column_int64(raw, 0)); row && !rowEquals(*row, raw, 1)) {
+                setRowCells(*row, raw, 1);
+            }
+        }
+    }
+}
+
+namespace {
+
+QString changedElsewhereInBulk(qsizetype rows) {
+    return QStringLiteral("%1 der Datensätze wurden inzwischen an einem anderen Arbeitsplatz geändert oder "
+                          "gelöscht; es wurde nichts gespeichert.")
+        .arg(rows);
+}
+
+} // namespace
+
+BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule) {
+    checkActive();
+    checkBrowseMode();
+    if (!canModify()) {
+        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(name()));
+    }
+    const Impl& impl = *m_impl;
+    QStringList names;
+    for (const ColumnInfo& column : impl.columns) {
+        names.append(column.name);
+    }
+    // The new values in their stored form.
+    std::vector<std::pair<int, QVariant>> assigned;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const Field& field = fieldByName(it.key());
+        const int column = int(names.indexOf(field.name()));
+        if (field.kind() != FieldKind::Data || column < 0) {
+            throw Error(
+                QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(name(), field.name()));
+        }
+        if (field.readOnly() || field.type() == FieldType::AutoInc) {
+            throw Error(
+                QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field.displayLabel()));
+        }
+        QVariant stored;
+        QString error;
+        if (!storedValue(field.type(), field.size(), it.value(), &stored, &error)) {
+            throw Error(QStringLiteral("%1 (Feld '%2')").arg(error, field.displayLabel()));
+        }
+        assigned.emplace_back(column, stored);
+    }
+    BulkResult result;
+    if (keys.isEmpty()) {
+        return result;
+    }
+    const QString table = Database::quoteIdentifier(impl.table);
+    const auto setList = [&names](const std::vector<std::pair<int, QVariant>>& columns) {
+        QStringList sets;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            sets.append(QStringLiteral("%1 = ?%2")
+                            .arg(Database::quoteIdentifier(names.at(columns[i].first)))
+                            .arg(i + 1));
+        }
+        return sets.join(QStringLiteral(", "));
+    };
+    QList<qint64> written;
+    {
+        UnitOfWork work(*database());
+        const Current current = readCurrent(keys, bool(rule));
+        const qsizetype gone = std::count_if(keys.begin(), keys.end(),
+                                             [&current](qint64 key) { return !current.found.contains(key); });
+        if (!current.changed.isEmpty() || gone > 0) {
+            throw Error(changedElsewhereInBulk(current.changed.size() + gone));
+        }
+        if (!rule) {
+            if (!assigned.empty()) {
+                const QString sql =
+                    QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3)")
+                        .arg(table, setList(assigned), idPlaceholders(int(assigned.size()) + 1));
+                for (qsizetype from = 0; from < keys.size(); from += kBatch) {
+                    Statement update(*database(), sql);
+                    for (size_t i = 0; i < assigned.size(); ++i) {
+                        update.bind(int(i) + 1, assigned[i].second);
+                    }
+                    bindBatch(update, int(assigned.size()) + 1, keys, from);
+                    result.written += update.exec();
+                }
+            } else {
+                result.written = int(keys.size());
+            }
+            written = keys;
+        } else {
+            for (const qint64 key : keys) {
+                RowChange change(key, names, current.values.value(key));
+                for (const auto& [column, value] : assigned) {
+                    change.setValue(names.at(column), value);
+                }
+                const bool ran = work.step([&] {
+                    rule(change);
+                    const std::vector<std::pair<int, QVariant>> columns = change.assignments();
+                    if (columns.empty()) {
+                        return;
+                    }
+                    Statement update(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                                      .arg(table, setList(columns))
+                                                      .arg(columns.size() + 1));
+                    for (size_t i = 0; i < columns.size(); ++i) {
+                        update.bind(int(i) + 1, columns[i].second);
+                    }
+                    update.bind(int(columns.size()) + 1, key);
+                    update.exec();
+                });
+                if (ran) {
+                    written.append(key);
+                }
+            }
+            result.written = work.done();
+            result.refused = work.refused();
+            result.messages = work.messages();
+        }
+        work.commit();
+    }
+    afterBulkWrite([&] { rereadWritten(written); });
+    return result;
+}
+
+BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {
+    checkActive();
+    checkBrowseMode();
+    if (!canModify()) {
+        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(name()));
+    }
+    BulkResult result;
+    if (keys.isEmpty()) {
+        return result;
+    }
+    const Impl& impl = *m_impl;
+    QStringList names;
+    for (const ColumnInfo& column : impl.columns) {
+        names.append(column.name);
+    }
+    const QString table = Database::quoteIdentifier(impl.table);
+    QList<qint64> deleted;
+    {
+        UnitOfWork work(*database());
+        const Current current = readCurrent(keys, bool(rule));
+        if (!current.changed.isEmpty()) {
+            throw Error(changedElsewhereInBulk(current.changed.size()));
+        }
+        // A row deleted elsewhere already is what the user wanted.
+        QList<qint64> present;
+        for (const qint64 key : keys) {
+            if (current.found.contains(key)) {
+                present.append(key);
+            }
+        }
+        if (!rule) {
+            const QString sql =
+                QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2)").arg(table, idPlaceholders(1));
+            for (qsizetype from = 0; from < present.size(); from += kBatch) {
+                Statement remove(*database(), sql);
+                bindBatch(remove, 1, present, from);
+                result.written += remove.exec();
+            }
+            deleted = keys;
+        } else {
+            for (const qint64 key : present) {
+                RowChange change(key, names, current.values.value(key));
+                if (work.step([&] {
+                        rule(change);
+                        database()->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table),
+                                         QVariantList{key});
+                    })) {
+                    deleted.append(key);
+                }
+            }
+            result.written = work.done();
+            result.refused = work.refused();
+            result.messages = work.messages();
+        }
+        work.commit();
+    }
+    afterBulkWrite([&] {
+        for (const qint64 key : deleted) {
+            if (Row* row = rowWithKey(key)) {
+                dropRow(*row);
+            }
+        }
+    });
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Table: a data set over one table of the database, ordered by a named index.
 
+#include "platform/db/Bulk.h"
 #include "platform/db/DataSet.h"
 
 #include <QString>
@@ -65,6 +66,17 @@ public:
     // Deletes every row of the table (one transaction) and refreshes.
     void emptyTable();
 
+    // Bulk work on rows by row id (Bulk.h), in one unit of work, without the
+    // data set's events. Every row must still hold what the table read (or, for
+    // rows the table has not read, exist): otherwise nothing is written and an
+    // Error says so; a row already deleted elsewhere is what a delete wanted.
+    // Without a rule all rows go in a few statements ("WHERE rowid IN (...)");
+    // with one, each row runs the rule and is written in its own savepoint, so a
+    // refused row is undone alone. Then the rows written are read again, once.
+    // values: field name -> value, stored as a field stores it (Values.h).
+    BulkResult changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule = {});
+    BulkResult deleteRows(const QList<qint64>& keys, const RowRule& rule = {});
+
 protected:
     void readRows(RowSink& sink) override;
     bool rereadRow(Row& row) override;
@@ -92,6 +104,10 @@ private:
     bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     void readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds);
+    // The rows of the keys as the file holds them now, checked against those read.
+    struct Current;
+    Current readCurrent(const QList<qint64>& keys, bool withValues);
+    void rereadWritten(const QList<qint64>& keys);
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
     int compareText(const QString& collation, const CellView& u, const CellView& v) const;
