@@ -1,4 +1,5 @@
 #include "platform/db/DataSet.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/DataSource.h"
@@ -122,7 +123,7 @@ void DataSet::setDatabase(Database* database) {
 
 void DataSet::checkActive() const {
     if (!active()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge ist nicht geöffnet.").arg(m_name));
+        throw Error(message(msg::DataSetNotOpen, m_name));
     }
 }
 
@@ -369,7 +370,7 @@ void DataSet::open() {
         return;
     }
     if (!m_database || !m_database->isOpen()) {
-        throw Error(QStringLiteral("%1: Die Datenbank ist nicht geöffnet.").arg(m_name));
+        throw Error(m_name + QStringLiteral(": ") + message(msg::DatabaseNotOpen));
     }
     fire(m_events.beforeOpen, *this);
     checkBeforeOpen();
@@ -617,7 +618,7 @@ void DataSet::beginInsert(bool append) {
     checkActive();
     checkBrowseMode();
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+        throw Error(message(msg::DataSetReadOnly, m_name));
     }
     fire(m_events.beforeInsert, *this);
     fire(m_events.beforeScroll, *this);
@@ -657,7 +658,7 @@ void DataSet::edit() {
         return;
     }
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+        throw Error(message(msg::DataSetReadOnly, m_name));
     }
     fire(m_events.beforeEdit, *this);
     Row* row = viewRow(m_cursor);
@@ -704,7 +705,7 @@ void DataSet::post() {
     for (Field* field : m_fieldList) {
         if (field->required() && field->kind() == FieldKind::Data && field->type() != FieldType::AutoInc &&
             field->m_column >= 0 && m_editValues[size_t(field->m_column)].isNull()) {
-            throw Error(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(field->displayLabel()));
+            throw Error(message(msg::ValueRequired, field->displayLabel()));
         }
     }
     const bool inserting = m_state == DataSetState::Insert;
@@ -847,11 +848,10 @@ void DataSet::remove() {
         return;
     }
     if (viewSize() == 0) {
-        throw Error(
-            QStringLiteral("%1: Die Datenmenge ist leer, es gibt keinen Datensatz zum Löschen.").arg(m_name));
+        throw Error(message(msg::NothingToDelete, m_name));
     }
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+        throw Error(message(msg::DataSetReadOnly, m_name));
     }
     fire(m_events.beforeDelete, *this);
     fire(m_events.beforeScroll, *this);
@@ -882,15 +882,15 @@ void DataSet::remove() {
 }
 
 void DataSet::writeUpdate(Row&, const std::vector<QVariant>&, const std::vector<bool>&) {
-    throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+    throw Error(message(msg::DataSetReadOnly, m_name));
 }
 
 qint64 DataSet::writeInsert(const std::vector<QVariant>&, const std::vector<bool>&) {
-    throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+    throw Error(message(msg::DataSetReadOnly, m_name));
 }
 
 void DataSet::writeDelete(Row&) {
-    throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+    throw Error(message(msg::DataSetReadOnly, m_name));
 }
 
 int DataSet::compareRows(const Row& a, const Row& b) const {

@@ -1,6 +1,6 @@
 #pragma once
-// DataSet: the cursor over rows that tables and queries share, with the
-// original's states, event order, fields, filter, locate and bookmarks.
+// DataSet: the cursor over rows that tables and queries share, with their
+// states, event order, fields, filter, locate and bookmarks.
 //
 // Event order (each Before* may throw Abort to refuse silently, or Error):
 //   open      beforeOpen, [read], afterOpen, afterScroll (when not empty)
@@ -157,7 +157,7 @@ public:
     void edit();
     void post();
     void cancel();
-    void remove(); // the original's Delete
+    void remove(); // Delete
     // Posts a modified record, drops an unmodified one (what moving away does).
     void checkBrowseMode();
     // Re-reads the rows, keeping the cursor on the same key when it still exists.
@@ -176,14 +176,14 @@ public:
     bool bookmarkValid(const Bookmark& bookmark) const; // the row exists in the view
     bool gotoBookmark(const Bookmark& bookmark);        // false (no move) when it does not
 
-    // Filter: the expression (the original's filter syntax) and onFilterRecord.
+    // Filter: the expression (FilterExpression.h) and onFilterRecord.
     const QString& filter() const { return m_filterText; }
     void setFilter(const QString& text); // parsed when filtering; Error on bad syntax
     bool filtered() const { return m_filtered; }
     void setFiltered(bool filtered); // re-filters and goes to the first row
     FilterOptions filterOptions() const { return m_filterOptions; }
     void setFilterOptions(FilterOptions options);
-    // Filters the rows anew (the original's filtering off and on) and goes first.
+    // Filters the rows anew (as filtering off and on again) and goes first.
     void refilter();
 
     // Data-aware controls.

@@ -1,6 +1,7 @@
 // DataSet: its fields, how they bind to the columns, and calculated and lookup values.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 
@@ -296,7 +297,7 @@ void DataSet::assign(Field& field, const QVariant& stored) {
             QStringLiteral("%1: Der Datensatz ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_name));
     }
     if (field.readOnly() || field.type() == FieldType::AutoInc) {
-        throw Error(QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field.displayLabel()));
+        throw Error(message(msg::FieldReadOnly, field.displayLabel()));
     }
     if (field.m_column < 0) {
         throw Error(QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(m_name, field.name()));

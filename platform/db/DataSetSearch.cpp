@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 
 #include "platform/db/DataSetPrivate.h"
+#include "platform/db/Messages.h"
 
 #include <cmath>
 #include <cstring>
@@ -124,7 +125,7 @@ void DataSet::compileFilter() {
     QString error;
     auto expression = FilterExpression::parse(m_filterText, &error);
     if (!expression) {
-        throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
+        throw Error(message(msg::BadFilter, m_filterText, error));
     }
     // Field names are resolved once, so each row is read by position.
     if (!expression->bind(
@@ -133,7 +134,7 @@ void DataSet::compileFilter() {
                 return field ? field->index() : -1;
             },
             &error)) {
-        throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
+        throw Error(message(msg::BadFilter, m_filterText, error));
     }
     m_filter = std::make_unique<Filter>();
     m_filter->expression = std::move(expression);

@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/SessionRegistry.h"
@@ -123,7 +124,7 @@ struct Database::StatementCache {
 
 int Database::schemaVersion() const {
     if (!isOpen()) {
-        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+        throw Error(message(msg::DatabaseNotOpen));
     }
     sqlite3_stmt*& statement = m_statements->schemaVersion;
     if (!statement) {
@@ -182,7 +183,7 @@ Statement::Statement(Database& database, const QString& sql) : Statement(databas
 
 Statement::Statement(Database& database, const QByteArray& text) : m_database(&database) {
     if (!database.isOpen()) {
-        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+        throw Error(message(msg::DatabaseNotOpen));
     }
     m_generation = database.m_generation;
     m_statement = database.takeCached(text, &m_schemaVersion);
@@ -334,9 +335,7 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     if (rc != SQLITE_OK) {
         const QString detail = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
         sqlite3_close_v2(handle);
-        throw Error(
-            QStringLiteral("Die Datenbankdatei %1 kann nicht geöffnet werden (%2).").arg(nativePath, detail),
-            rc);
+        throw Error(message(msg::CannotOpenNamedFile, nativePath, detail), rc);
     }
     m_handle = handle;
     m_filePath = filePath;
@@ -415,7 +414,7 @@ int Database::exec(const QString& sql) {
 
 int Database::exec(const QString& sql, const QVariantMap& named) {
     if (!isOpen()) {
-        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+        throw Error(message(msg::DatabaseNotOpen));
     }
     const QByteArray text = utf8(sql);
     const char* cursor = text.constData();
@@ -775,30 +774,29 @@ QString Database::errorMessage(int resultCode, const QString& context) const {
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        text = QStringLiteral("Die Datenbank ist gerade an einem anderen Arbeitsplatz gesperrt. "
-                              "Bitte versuchen Sie es gleich noch einmal.");
+        text = message(msg::Locked);
         break;
     case SQLITE_CONSTRAINT:
-        text = QStringLiteral("Der Datensatz verletzt eine Regel der Datenbank (%1).").arg(detail);
+        text = message(msg::Constraint, detail);
         break;
     case SQLITE_READONLY:
-        text = QStringLiteral("Die Datenbank kann nicht geändert werden, sie ist schreibgeschützt.");
+        text = message(msg::ReadOnlyFile);
         break;
     case SQLITE_CANTOPEN:
-        text = QStringLiteral("Die Datenbankdatei kann nicht geöffnet werden (%1).").arg(detail);
+        text = message(msg::CannotOpenFile, detail);
         break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        text = QStringLiteral("Die Datenbankdatei ist beschädigt (%1).").arg(detail);
+        text = message(msg::Damaged, detail);
         break;
     case SQLITE_FULL:
-        text = QStringLiteral("Der Datenträger ist voll; die Änderung konnte nicht gespeichert werden.");
+        text = message(msg::DiskFull);
         break;
     case SQLITE_IOERR:
-        text = QStringLiteral("Fehler beim Lesen oder Schreiben der Datenbankdatei (%1).").arg(detail);
+        text = message(msg::ReadWriteError, detail);
         break;
     default:
-        text = QStringLiteral("Datenbankfehler: %1").arg(detail);
+        text = message(msg::DatabaseError, detail);
         break;
     }
     return context.isEmpty() ? text : context + QStringLiteral(": ") + text;

@@ -1,5 +1,7 @@
 #include "platform/db/Errors.h"
 
+#include "platform/db/Messages.h"
+
 #include <QDebug>
 
 namespace kolvu::db {
@@ -8,8 +10,7 @@ Error::Error(QString message, int code)
     : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_code(code) {}
 
 QString changedElsewhereMessage() {
-    return QStringLiteral(
-        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder gelöscht.");
+    return message(msg::ChangedElsewhere);
 }
 
 void abort() {

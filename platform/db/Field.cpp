@@ -162,7 +162,7 @@ qint64 Field::asLargeInt() const {
             throw Error(QStringLiteral("Der Wert des Feldes '%1' ist keine ganze Zahl im gültigen Bereich.")
                             .arg(displayLabel()));
         }
-        // Half to even, as the original rounds.
+        // Half to even, as the stored values have always been rounded.
         return qint64(std::nearbyint(d));
     }
     case QMetaType::QString: {

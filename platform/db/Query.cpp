@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/DataSource.h"
@@ -366,7 +367,7 @@ int Query::compareRows(const Row& a, const Row& b) const {
 
 int Query::execSQL() {
     if (!database() || !database()->isOpen()) {
-        throw Error(QStringLiteral("%1: Die Datenbank ist nicht geöffnet.").arg(name()));
+        throw Error(name() + QStringLiteral(": ") + message(msg::DatabaseNotOpen));
     }
     QVariantMap named;
     for (const Param& param : m_params) {

@@ -1,4 +1,5 @@
 #include "platform/db/Table.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/DataSource.h"
@@ -186,10 +187,7 @@ void Table::checkBeforeOpen() {
     if (m_exclusive) {
         SessionRegistry* sessions = database()->sessions();
         if (sessions && sessions->othersOpen()) {
-            throw Error(
-                QStringLiteral("Die Tabelle \"%1\" kann nicht exklusiv geöffnet werden, weil die Datenbank "
-                               "noch an einem anderen Arbeitsplatz geöffnet ist (%2).")
-                    .arg(m_tableName, sessions->describeOthers()));
+            throw Error(message(msg::NotExclusive, m_tableName, sessions->describeOthers()));
         }
     }
 }
@@ -220,7 +218,7 @@ void Table::resolveSchema() {
     Database& db = *database();
     const QString table = db.resolveTable(m_tableName);
     if (table.isEmpty()) {
-        throw Error(QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(m_tableName));
+        throw Error(message(msg::NoSuchTable, m_tableName));
     }
     Impl& impl = *m_impl;
     impl.table = table;
@@ -691,9 +689,7 @@ void Table::rereadWritten(const QList<qint64>& keys) {
 namespace {
 
 QString changedElsewhereInBulk(qsizetype rows) {
-    return QStringLiteral("%1 der Datensätze wurden inzwischen an einem anderen Arbeitsplatz geändert oder "
-                          "gelöscht; es wurde nichts gespeichert.")
-        .arg(rows);
+    return message(msg::ChangedElsewhereInBulk, QString::number(rows));
 }
 
 } // namespace
@@ -702,7 +698,7 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
     checkActive();
     checkBrowseMode();
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(name()));
+        throw Error(message(msg::DataSetReadOnly, name()));
     }
     const Impl& impl = *m_impl;
     QStringList names;
@@ -719,8 +715,7 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
                 QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(name(), field.name()));
         }
         if (field.readOnly() || field.type() == FieldType::AutoInc) {
-            throw Error(
-                QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field.displayLabel()));
+            throw Error(message(msg::FieldReadOnly, field.displayLabel()));
         }
         QVariant stored;
         QString error;
@@ -808,7 +803,7 @@ BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {
     checkActive();
     checkBrowseMode();
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(name()));
+        throw Error(message(msg::DataSetReadOnly, name()));
     }
     BulkResult result;
     if (keys.isEmpty()) {
@@ -872,14 +867,14 @@ BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {
 
 void Table::emptyTable() {
     if (!database() || !database()->isOpen()) {
-        throw Error(QStringLiteral("%1: Die Datenbank ist nicht geöffnet.").arg(name()));
+        throw Error(name() + QStringLiteral(": ") + message(msg::DatabaseNotOpen));
     }
     if (active()) {
         checkBrowseMode();
     }
     const QString table = database()->resolveTable(m_tableName);
     if (table.isEmpty()) {
-        throw Error(QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(m_tableName));
+        throw Error(message(msg::NoSuchTable, m_tableName));
     }
     Transaction transaction(*database());
     database()->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdentifier(table)));
