@@ -3,6 +3,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,11 +12,6 @@
 #include <algorithm>
 #include <list>
 #include <sqlite3.h>
-
-#if __has_include("platform/db/SqliteFunctions.h")
-#include "platform/db/SqliteFunctions.h"
-#define KOLVU_DB_HAVE_SQLITE_FUNCTIONS 1
-#endif
 
 namespace kolvu::db {
 
@@ -353,11 +349,9 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Fails early when the file is no database.
         selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-#ifdef KOLVU_DB_HAVE_SQLITE_FUNCTIONS
         if (!registerSqliteFunctions(m_handle)) {
             throw Error(QStringLiteral("Die Datenbankfunktionen konnten nicht angemeldet werden."));
         }
-#endif
         if (options.registerSession && !options.readOnly) {
             m_sessions = std::make_unique<SessionRegistry>(*this);
             try {

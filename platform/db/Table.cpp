@@ -64,6 +64,13 @@ int asciiFoldedCompare(const CellView& a, const CellView& b) {
 struct Table::Impl {
     QString table; // the name in the database
     QVector<ColumnInfo> columns;
+    QStringList columnNames() const {
+        QStringList names;
+        for (const ColumnInfo& column : columns) {
+            names.append(column.name);
+        }
+        return names;
+    }
     std::vector<OrderColumn> order;
     QString columnList; // "\"a\", \"b\""
     QString orderBy;
@@ -701,10 +708,7 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         throw Error(message(msg::DataSetReadOnly, name()));
     }
     const Impl& impl = *m_impl;
-    QStringList names;
-    for (const ColumnInfo& column : impl.columns) {
-        names.append(column.name);
-    }
+    const QStringList names = impl.columnNames();
     // The new values in their stored form.
     std::vector<std::pair<int, QVariant>> assigned;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -810,10 +814,7 @@ BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {
         return result;
     }
     const Impl& impl = *m_impl;
-    QStringList names;
-    for (const ColumnInfo& column : impl.columns) {
-        names.append(column.name);
-    }
+    const QStringList names = impl.columnNames();
     const QString table = Database::quoteIdentifier(impl.table);
     QList<qint64> deleted;
     {
