@@ -175,6 +175,25 @@ void open_tblBuch_engine(benchmark::State& state) {
     }
 }
 
+// The open as the data module makes it for a catalogue above 100,000 copies:
+// only the row ids are read, the walk reads no field.
+void open_tblBuch_engine_paged(benchmark::State& state) {
+    db::Table tblBuch(&engineDatabase());
+    setUpTblBuch(tblBuch);
+    tblBuch.setPagedAbove(0);
+    int rows = 0;
+    for (auto _ : state) {
+        tblBuch.open();
+        rows = 0;
+        while (!tblBuch.eof()) {
+            ++rows;
+            tblBuch.next();
+        }
+        closeUnmeasured(state, tblBuch);
+    }
+    state.counters["rows"] = rows;
+}
+
 // The same walk reading every field's value, as a grid or an export would.
 void open_tblBuch_engine_fields(benchmark::State& state) {
     db::Table tblBuch(&engineDatabase());
@@ -217,6 +236,7 @@ void open_tblBuch_plain(benchmark::State& state) {
 }
 
 BENCHMARK(open_tblBuch_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(open_tblBuch_engine_paged)->Unit(benchmark::kMillisecond);
 BENCHMARK(open_tblBuch_engine_fields)->Unit(benchmark::kMillisecond);
 BENCHMARK(open_tblBuch_plain)->Unit(benchmark::kMillisecond);
 
@@ -396,6 +416,12 @@ const bool kRegistered = [] {
                                  "open_tblBuch_plain",
                                  Comparison::Goal::RatioAtMost,
                                  2.0,
+                                 {}});
+    kolvu::bench::addComparison({"open tblBuch paged (row ids only)",
+                                 "open_tblBuch_engine_paged",
+                                 "open_tblBuch_plain",
+                                 Comparison::Goal::None,
+                                 0,
                                  {}});
     kolvu::bench::addComparison({"open tblBuch reading every field",
                                  "open_tblBuch_engine_fields",
