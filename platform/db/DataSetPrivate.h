@@ -46,12 +46,14 @@ struct RowStore {
     static constexpr size_t kChunkRows = 512;
     CellArena arena;
     std::vector<std::unique_ptr<DataSet::Row[]>> chunks;
-    size_t used = kChunkRows;
+    size_t used = 0;
+    size_t capacity = 0; // of the last chunk: 8 rows first, doubling up to kChunkRows
     quint32 ordinals = 0;
 
     DataSet::Row* add() {
-        if (used == kChunkRows) {
-            chunks.push_back(std::make_unique<DataSet::Row[]>(kChunkRows));
+        if (used == capacity) {
+            capacity = std::min(kChunkRows, std::max<size_t>(8, capacity * 2));
+            chunks.push_back(std::make_unique<DataSet::Row[]>(capacity));
             used = 0;
         }
         DataSet::Row* row = &chunks.back()[used++];

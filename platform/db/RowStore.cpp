@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstdint>
 #include <sqlite3.h>
 #include <sys/mman.h>
@@ -80,7 +81,7 @@ void CellArena::Unmap::operator()(unsigned char* memory) const {
     munmap(memory, kLarge);
 }
 
-unsigned char* CellArena::newChunk() {
+unsigned char* CellArena::newChunk(size_t bytes) {
     if (m_total >= kLarge) {
         // A large read takes whole huge pages: a scan over its rows then needs
         // few address translations, which cost much in a virtual machine.
@@ -91,9 +92,11 @@ unsigned char* CellArena::newChunk() {
             return memory;
         }
     }
-    m_chunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(kChunk));
-    m_capacity = kChunk;
-    m_total += kChunk;
+    // Small reads (a count, one reader) take small chunks; the size doubles up to kChunk.
+    const size_t size = std::max(bytes, std::min(kChunk, std::max(kFirstChunk, m_total)));
+    m_chunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+    m_capacity = size;
+    m_total += size;
     return m_chunks.back().get();
 }
 
@@ -104,7 +107,7 @@ unsigned char* CellArena::allocate(size_t bytes) {
         return m_chunks.back().get();
     }
     if (m_used + bytes > m_capacity) {
-        m_current = newChunk();
+        m_current = newChunk(bytes);
         m_used = 0;
     }
     unsigned char* at = m_current + m_used;

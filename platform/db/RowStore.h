@@ -81,13 +81,14 @@ public:
     void clear();
 
 private:
+    static constexpr size_t kFirstChunk = 2 * 1024;
     static constexpr size_t kChunk = 64 * 1024;
     static constexpr size_t kLarge = 2 * 1024 * 1024; // a huge page
     struct Unmap {
         void operator()(unsigned char* memory) const;
     };
     using LargeChunk = std::unique_ptr<unsigned char, Unmap>;
-    unsigned char* newChunk();
+    unsigned char* newChunk(size_t bytes); // room for at least `bytes`
 
     std::vector<std::unique_ptr<unsigned char[]>> m_chunks;
     std::vector<LargeChunk> m_large;

@@ -346,6 +346,26 @@ TEST_F(DataSetTest, APagedTableBehavesAsAWholeOne) {
     EXPECT_FALSE(small.paged());
 }
 
+// Long texts, and rows larger than a block's 16-bit offsets reach, read back whole.
+TEST_F(DataSetTest, LongValuesReadBackWhole) {
+    const QStringList notes{QString(10000, QLatin1Char('a')), QStringLiteral("kurz"),
+                            QString(70000, QChar(0x00fc)), QString(), QString(3000, QLatin1Char('z'))};
+    for (const QString& note : notes) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Notiz) VALUES ('x', ?1)"), QVariantList{note});
+    }
+    auto table = openBooks();
+    for (const QString& note : notes) {
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Notiz")).asString(), note) << note.size();
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("x"));
+        table->next();
+    }
+    ASSERT_TRUE(table->locate(QStringLiteral("Notiz"), notes[2]));
+    table->edit();
+    table->fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("y"));
+    table->post();
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Notiz")).asString(), notes[2]);
+}
+
 TEST_F(DataSetTest, LookupDoesNotMove) {
     addAbc();
     auto table = openBooks();
