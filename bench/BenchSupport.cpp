@@ -1,7 +1,9 @@
 #include "bench/BenchSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -135,6 +137,15 @@ const QString& sampleLibrary() {
         return path;
     }();
     return file;
+}
+
+QString workFolder() {
+    const QString configured = qEnvironmentVariable("KOLVU_BENCH_WORK");
+    if (!configured.isEmpty()) {
+        return configured;
+    }
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
 PlainConnection::PlainConnection(const QString& file) {

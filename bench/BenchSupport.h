@@ -28,6 +28,11 @@ const LibraryParameters& benchParameters();
 // stderr); ends the program with a message when it cannot be made.
 const QString& sampleLibrary();
 
+// Where the benchmarks put their writable copies of the library: $KOLVU_BENCH_WORK,
+// else tmpfs where the machine has one (a commit's flush to a busy disk would
+// decide every figure), else the temporary folder.
+QString workFolder();
+
 // A read-only plain sqlite3 connection to a file, closed with the object.
 class PlainConnection {
 public:

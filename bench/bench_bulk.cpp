@@ -68,7 +68,7 @@ private:
         m_books.open();
     }
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder{kolvu::bench::workFolder() + QStringLiteral("/kolvu-bulk-XXXXXX")};
     QString m_file;
     db::Database m_database;
     db::Table m_books;

@@ -166,7 +166,7 @@ private:
         }
     }
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_folder{kolvu::bench::workFolder() + QStringLiteral("/kolvu-desk-XXXXXX")};
     QString m_file;
     NoBoxes m_boxes;
     NoPrompts m_prompts;

@@ -72,7 +72,7 @@ struct StartFigures {
 // Starts vudadov on `library` (copied first) in its own settings, engine
 // configuration and runtime folder, waits until it is idle, and ends it.
 StartFigures startOnce(const QString& library) {
-    QTemporaryDir home;
+    QTemporaryDir home(kolvu::bench::workFolder() + QStringLiteral("/kolvu-start-XXXXXX"));
     if (!home.isValid()) {
         fail(QStringLiteral("no temporary folder"));
     }

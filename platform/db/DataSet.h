@@ -37,6 +37,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -226,6 +227,11 @@ protected:
     virtual int compareRows(const Row& a, const Row& b) const;
     // The rows are in the order of their keys (a key is then found by a binary search).
     virtual bool keyOrdered() const { return false; }
+    // The keys of the rows that hold the stored value in the column now, found
+    // through an index of the file; nullopt when there is no such index.
+    virtual std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const {
+        return std::nullopt;
+    }
     // Paged rows: reads the cells of the rows around `row` (at least its own).
     virtual void loadPage(Row& row) {}
     virtual void checkBeforeOpen() {}

@@ -387,6 +387,32 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
         Row* row = findByKey(*static_cast<const qint64*>(first.stored.constData()));
         return row && (wholeSet || row->has(Row::InView)) && matches(*row) ? row : nullptr;
     }
+    if (!partial && onColumn && !(first.text && caseInsensitive) && m_rows->all.size() > 64) {
+        // An index of the file answers which rows hold the value there: the
+        // first of them that holds it as read is the row. When none does, the
+        // rows as read decide (a value changed on another computer).
+        const QVariant value = first.text ? QVariant(first.textValue) : first.stored;
+        if (!value.isNull()) {
+            if (const std::optional<std::vector<qint64>> keysThere = keysHolding(column, value)) {
+                Row* best = nullptr;
+                int bestAt = -1;
+                for (const qint64 key : *keysThere) {
+                    Row* row = findByKey(key);
+                    if (!row || (!wholeSet && !row->has(Row::InView)) || !candidate(*row)) {
+                        continue;
+                    }
+                    const int at = wholeSet ? int(rowIndex(*row)) : viewIndexOf(*row);
+                    if (!best || at < bestAt) {
+                        best = row;
+                        bestAt = at;
+                    }
+                }
+                if (best) {
+                    return best;
+                }
+            }
+        }
+    }
     if (!partial && onColumn && m_rows->all.size() > 64) {
         // Exact search on a column: only rows whose key equals the value's are candidates.
         const bool folded = first.text && caseInsensitive;

@@ -48,10 +48,19 @@ QVariant CellView::value() const {
 void CellView::textInto(QString& into) const {
     // UTF-8 never needs more UTF-16 units than it has bytes.
     into.resize(qsizetype(size));
+    // Most stored texts are ASCII: widened byte by byte, without a decoder.
+    QChar* out = into.data();
+    quint32 i = 0;
+    while (i < size && (static_cast<unsigned char>(data[i]) & 0x80) == 0) {
+        out[i] = QLatin1Char(data[i]);
+        ++i;
+    }
+    if (i == size) {
+        return;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QChar* begin = into.data();
-    QChar* end = decoder.appendToBuffer(begin, QByteArrayView(data, qsizetype(size)));
-    into.truncate(end - begin);
+    QChar* end = decoder.appendToBuffer(out + i, QByteArrayView(data + i, qsizetype(size - i)));
+    into.truncate(end - out);
 }
 
 namespace {

@@ -391,6 +391,47 @@ void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantLis
     }
 }
 
+std::optional<std::vector<qint64>> Table::keysHolding(int column, const QVariant& value) const {
+    const Impl& impl = *m_impl;
+    if (column < 0 || column >= impl.columns.size()) {
+        return std::nullopt;
+    }
+    const QString& name = impl.columns.at(column).name;
+    // An index that begins with the column; its collation must be one under
+    // which equal texts are equal (every collation of the file is).
+    QString collation;
+    bool indexed = false;
+    for (const IndexInfo& index : database()->indexes(impl.table)) {
+        if (!index.columns.isEmpty() && index.columns.first().name.compare(name, Qt::CaseInsensitive) == 0) {
+            collation = index.columns.first().collation;
+            indexed = true;
+            break;
+        }
+    }
+    if (!indexed) {
+        return std::nullopt;
+    }
+    QVariantList binds;
+    QString where = masterWhere(&binds);
+    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    const QString quoted = Database::quoteIdentifier(name);
+    const int at = int(binds.size()) + 1;
+    // The index's collation lets it serve; the plain comparison keeps the match exact.
+    where += collation.isEmpty() || collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0
+                 ? QStringLiteral("%1 = ?%2").arg(quoted).arg(at)
+                 : QStringLiteral("%1 = ?%2 COLLATE %3 AND %1 = ?%2").arg(quoted).arg(at).arg(collation);
+    binds.append(value);
+    Statement statement(*database(),
+                        QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(impl.table)) +
+                            where);
+    statement.bindAll(binds);
+    std::vector<qint64> keys;
+    while (statement.next()) {
+        keys.push_back(sqlite3_column_int64(statement.handle(), 0));
+    }
+    return keys;
+}
+
 void Table::loadPage(Row& row) {
     constexpr size_t kPage = 128;
     Impl& impl = *m_impl;
@@ -559,7 +600,10 @@ void Table::writeDelete(Row& row) {
 }
 
 bool Table::keyOrdered() const {
-    return m_impl->order.empty();
+    // Ordered by the row id itself (an index on the INTEGER PRIMARY KEY) is key order too.
+    const std::vector<OrderColumn>& order = m_impl->order;
+    return order.empty() || (order.size() == 1 && !order.front().descending &&
+                             m_impl->columns.at(order.front().column).type.type == FieldType::AutoInc);
 }
 
 int Table::compareRows(const Row& a, const Row& b) const {

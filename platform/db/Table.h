@@ -86,6 +86,7 @@ protected:
     void writeDelete(Row& row) override;
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     void loadPage(Row& row) override;
+    std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const override;
     int compareRows(const Row& a, const Row& b) const override;
     bool keyOrdered() const override;
     void checkBeforeOpen() override;

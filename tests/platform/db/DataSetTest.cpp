@@ -346,6 +346,39 @@ TEST_F(DataSetTest, APagedTableBehavesAsAWholeOne) {
     EXPECT_FALSE(small.paged());
 }
 
+// A Locate through the file's index still answers for the rows as read: a code
+// changed on another computer since is found where the table has it.
+TEST_F(DataSetTest, LocateThroughTheFilesIndexAnswersForTheRowsAsRead) {
+    db.exec(QStringLiteral("CREATE INDEX buch_code ON buch (Barcode COLLATE NOCASE)"));
+    db.begin();
+    for (int i = 0; i < 200; ++i) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Barcode) VALUES (?1, ?2)"),
+                QVariantList{QStringLiteral("T%1").arg(i), QStringLiteral("B%1").arg(i)});
+    }
+    db.exec(QStringLiteral("INSERT INTO buch (Titel, Barcode) VALUES ('klein', 'b7')"));
+    db.commit();
+    auto table = openBooks();
+    Database other;
+    other.open(path());
+    other.exec(QStringLiteral("UPDATE buch SET Barcode = 'NEU' WHERE Barcode = 'B5'"));
+    struct Case {
+        const char* code;
+        const char* title; // nullptr: not found
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Case& c : {Case{"B5", "T5"}, Case{"NEU", nullptr}, Case{"B7", "T7"}, Case{"b7", "klein"},
+                              Case{"B199", "T199"}, Case{"B200", nullptr}}) {
+            table->first();
+            const bool found = table->locate(QStringLiteral("Barcode"), QString::fromUtf8(c.code));
+            EXPECT_EQ(found, c.title != nullptr) << c.code << " pass " << pass;
+            if (found && c.title) {
+                EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), QString::fromUtf8(c.title))
+                    << c.code;
+            }
+        }
+    }
+}
+
 // Long texts, and rows larger than a block's 16-bit offsets reach, read back whole.
 TEST_F(DataSetTest, LongValuesReadBackWhole) {
     const QStringList notes{QString(10000, QLatin1Char('a')), QStringLiteral("kurz"),
