@@ -2,11 +2,15 @@
 
 #include "circulation/TfrmAusleihen.h"
 #include "common/StringTable.h"
+#include "common/Translate.h"
 #include "data/FirstStart.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/FormTranslator.h"
+#include "platform/ui/QtDialogs.h"
 #include "shell/LogWindowHooks.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
@@ -15,27 +19,18 @@
 #include <QApplication>
 #include <memory>
 
-#ifdef KOLVU_HAVE_UI
-#include "common/Translate.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/FormTranslator.h"
-#include "platform/ui/QtDialogs.h"
-#endif
-
 int main(int argc, char** argv) {
     // The message of a refused second start needs the application object; no form exists yet.
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Marbo"));
     QApplication::setApplicationName(QStringLiteral("Kolvu"));
 
-#ifdef KOLVU_HAVE_UI
     // KOLVU_DIALOGS=none leaves the boxes to the default provider, which writes
     // them to the error output: a test runs the program without anyone to answer.
     kolvu::ui::QtDialogs qtDialogs;
     if (qEnvironmentVariable("KOLVU_DIALOGS") != QLatin1String("none")) {
         kolvu::setDialogs(&qtDialogs);
     }
-#endif
     kolvu::db::setDefaultErrorSink([](const kolvu::db::Error& error) { kolvu::showError(error.message()); });
 
     kolvu::sys::FileInstanceLock instanceLock(QStringLiteral("KOLVU"));
@@ -60,7 +55,6 @@ int main(int argc, char** argv) {
                              Qt::QueuedConnection);
         }
     };
-#ifdef KOLVU_HAVE_UI
     kolvu::ui::Form::setWindowStore(
         [&dataModule](const QString& name, QRect rect) {
             dataModule.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
@@ -78,7 +72,6 @@ int main(int argc, char** argv) {
         kolvu::db::guarded([&] { language = dataModule.GetSprache(); });
         kolvu::applyLanguage(&form, language);
     });
-#endif
     if (!dataModule.DataModuleCreate()) {
         return 1;
     }

@@ -21,12 +21,7 @@ function(kolvu_test name)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock)
-  if(TARGET kolvu_testsupport)
-    target_link_libraries(${name} PRIVATE kolvu_testsupport)
-  else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
-  endif()
+  target_link_libraries(${name} PRIVATE ${K_DEPS} kolvu_testsupport GTest::gtest GTest::gmock)
   kolvu_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

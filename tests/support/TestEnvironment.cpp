@@ -4,10 +4,8 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
 
-#ifdef KOLVU_TEST_HAVE_COMMON
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -73,11 +71,9 @@ TestEnvironment::~TestEnvironment() {
     sys::setMailTransport(nullptr);
     Clock::set(std::nullopt);
     Formats::setForLanguage(1031);
-#ifdef KOLVU_TEST_HAVE_COMMON
     setStringOverride(nullptr);
     setAliasResolver({});
     setInternetCheck({});
-#endif
     for (auto it = m_folders->savedVariables.cbegin(); it != m_folders->savedVariables.cend(); ++it) {
         if (it.value()) {
             qputenv(it.key().constData(), *it.value());
