@@ -11,7 +11,6 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormTranslator.h"
 #include "platform/ui/QtDialogs.h"
-#include "shell/LogWindowHooks.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
 #include "shell/TomMain.h"
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
 
     dataModule.createMainWindow();
     // The forms the main window's commands open, created after it as at the start.
-    std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>());
+    std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>(dataModule));
     omMain->setAction(QStringLiteral("TfrmLogin"), [&frmLogin] { frmLogin->showModal(); });
     // The desk and the log window live for the whole run and are shown without blocking.
     std::unique_ptr<kolvu::TfrmAusleihen> frmAusleihen(
@@ -87,7 +86,7 @@ int main(int argc, char** argv) {
         kolvu::ui::createForm<kolvu::TfrmProtokoll>(dataModule));
     omMain->setAction(QStringLiteral("TfrmAusleihen"),
                       [&dataModule] { kolvu::openDesk(dataModule.LeihModus); });
-    omMain->setAction(QStringLiteral("TfrmProtokoll"), [] { kolvu::showLogWindow(); });
+    omMain->setAction(QStringLiteral("TfrmProtokoll"), [&frmProtokoll] { frmProtokoll->showNonModal(); });
     omMain->showNonModal();
     return QApplication::exec();
 }

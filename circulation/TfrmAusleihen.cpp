@@ -1,6 +1,5 @@
 #include "circulation/TfrmAusleihen.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/DeskTexts.h"
 #include "circulation/Receipt.h"
 #include "circulation/TfrmBarcode.h"
@@ -412,9 +411,9 @@ void TfrmAusleihen::confirmReturn() {
 // ---- Printing --------------------------------------------------------------------
 
 void TfrmAusleihen::enablePrinting() {
-    const DeskPrintHooks& hooks = deskPrintHooks();
-    const bool slip = bool(hooks.PrintLeihschein);
-    const bool receipt = bool(hooks.PrintReport);
+    const DeskPrintHooks* hooks = m_logic.dm().formHooks.deskPrinting.get();
+    const bool slip = hooks && hooks->PrintLeihschein;
+    const bool receipt = hooks && hooks->PrintReport;
     MenuButton1->setEnabled(slip);
     MenuButton2->setEnabled(receipt);
     for (TMenuButton* button : {MenuButton1, MenuButton2}) {
@@ -426,9 +425,7 @@ void TfrmAusleihen::enablePrinting() {
 }
 
 void TfrmAusleihen::printLeihschein(const QString& mode) {
-    if (deskPrintHooks().PrintLeihschein) {
-        deskPrintHooks().PrintLeihschein(this, m_logic.LeserId, mode);
-    }
+    m_logic.dm().formHooks.deskPrinting.call(&DeskPrintHooks::PrintLeihschein, this, m_logic.LeserId, mode);
 }
 
 void TfrmAusleihen::printBeleg(const QString& mode) {
@@ -436,26 +433,28 @@ void TfrmAusleihen::printBeleg(const QString& mode) {
 }
 
 bool TfrmAusleihen::PrintBeleg(QWidget* sender, int kindId, const QString& mode) {
-    const DeskPrintHooks& hooks = deskPrintHooks();
-    if (!hooks.PrintReport) {
+    TdmVudadov& dm = m_logic.dm();
+    const DeskPrintHooks* hooks = dm.formHooks.deskPrinting.get();
+    if (!hooks || !hooks->PrintReport) {
         return false;
     }
-    TdmVudadov& dm = m_logic.dm();
+    // A copy: printing may end the printing form, which clears the registration.
+    const auto print = hooks->PrintReport;
     fillReceiptQuery(dm, kindId);
-    hooks.PrintReport(sender, receiptTemplate(dm), receiptVariables(Clock::today(), kindId), mode);
+    print(sender, receiptTemplate(dm), receiptVariables(Clock::today(), kindId), mode);
     return true;
 }
 
 // ---- Pickers and prompts -----------------------------------------------------------
 
 bool TfrmAusleihen::selectReader(db::Query& readers) {
-    TfrmSelectKind picker(readers);
+    TfrmSelectKind picker(m_logic.dm(), readers);
     picker.showModal();
     return picker.Ausgewaehlt;
 }
 
 bool TfrmAusleihen::selectCopy(db::Query& copies) {
-    TfrmSelectBuch picker(copies);
+    TfrmSelectBuch picker(m_logic.dm(), copies);
     picker.showModal();
     return picker.Ausgewaehlt;
 }
@@ -467,9 +466,7 @@ QString TfrmAusleihen::askBarcode() {
 }
 
 void TfrmAusleihen::editNewCopy(int buchId) {
-    if (booksFormDeskHooks().editCopy) {
-        booksFormDeskHooks().editCopy(buchId);
-    }
+    m_logic.dm().formHooks.booksForDesk.call(&BooksFormDeskHooks::editCopy, buchId);
 }
 
 } // namespace kolvu

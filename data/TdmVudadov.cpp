@@ -16,8 +16,6 @@ namespace kolvu {
 
 namespace {
 
-TdmVudadov* g_dmVudadov = nullptr;
-
 QString u(const char* text) {
     return QString::fromUtf8(text);
 }
@@ -33,22 +31,14 @@ const char* const kTerminColumn =
 
 } // namespace
 
-TdmVudadov* dmVudadov() {
-    return g_dmVudadov;
-}
-
 TdmVudadov::TdmVudadov(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dmVudadov"));
     Database1Options.create = false;
     setUpComponents();
     wireEvents();
-    g_dmVudadov = this;
 }
 
 TdmVudadov::~TdmVudadov() {
-    if (g_dmVudadov == this) {
-        g_dmVudadov = nullptr;
-    }
     // The data sets close with the connection; their pending edits are dropped.
     Database1.close();
 }
@@ -234,17 +224,20 @@ void TdmVudadov::wireEvents() {
         return [this, method](DataSet& dataSet) { (this->*method)(dataSet); };
     };
     auto filter = [this](DataSet& dataSet) { return FilterRecord(dataSet); };
+    const auto deleteGuard = handler(&TdmVudadov::tblBeforeDelete);
 
     auto& buch = tblBuch.events();
     buch.beforeInsert = handler(&TdmVudadov::tblBuchBeforeInsert);
     buch.beforePost = handler(&TdmVudadov::tblBuchBeforePost);
     buch.afterPost = handler(&TdmVudadov::tblAfterPost);
+    buch.beforeDelete = deleteGuard;
     buch.onNewRecord = handler(&TdmVudadov::NewRecord);
     buch.onFilterRecord = filter;
 
     auto& kind = tblKind.events();
     kind.beforePost = handler(&TdmVudadov::tblBeforePost);
     kind.afterPost = handler(&TdmVudadov::tblAfterPost);
+    kind.beforeDelete = deleteGuard;
     kind.beforeScroll = handler(&TdmVudadov::tblKindBeforeScroll);
     kind.afterScroll = handler(&TdmVudadov::tblKindAfterScroll);
     kind.onCalcFields = handler(&TdmVudadov::tblKindCalcFields);
@@ -257,6 +250,7 @@ void TdmVudadov::wireEvents() {
     auto& autor = tblAutor.events();
     autor.beforePost = handler(&TdmVudadov::tblBeforePost);
     autor.afterPost = handler(&TdmVudadov::tblAfterPost);
+    autor.beforeDelete = deleteGuard;
     autor.onCalcFields = handler(&TdmVudadov::tblAutorCalcFields);
     autor.onNewRecord = handler(&TdmVudadov::NewRecord);
     autor.onFilterRecord = filter;
@@ -275,6 +269,8 @@ void TdmVudadov::wireEvents() {
     tblVorgaben.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblProtokoll.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblStatistik.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblGruppen.events().beforePost = handler(&TdmVudadov::tblGruppenBeforePost);
+    tblGruppen.events().beforeDelete = handler(&TdmVudadov::tblGruppenBeforeDelete);
 
     auto change = [this](void (TdmVudadov::*method)(db::DataSource&, db::Field*)) {
         return [this, method](db::DataSource& source, db::Field* field) { (this->*method)(source, field); };

@@ -1,7 +1,7 @@
 #pragma once
 // The data module TdmVudadov: the database connection, every table, query and
 // data source of the program, the shared state, the dataset rules and the
-// services the forms call. One instance, reached through dmVudadov().
+// services the forms call. One instance; every form gets it by its constructor.
 //
 // Files: TdmVudadov.cpp (components, start-up), TdmVudadovServices.cpp (the
 // services), TdmVudadovRules.cpp (dataset event handlers), TdmVudadovUsers.cpp
@@ -75,7 +75,7 @@ public:
     static QString ProxyPasswordSettingsKey() { return QStringLiteral("ProxyPassword"); }
 
     // Sets up every component (names, table files, indexes, filters, SQL,
-    // masters, event handlers); opens nothing. Becomes dmVudadov().
+    // masters, event handlers); opens nothing.
     explicit TdmVudadov(QObject* parent = nullptr);
     ~TdmVudadov() override;
     TdmVudadov(const TdmVudadov&) = delete;
@@ -290,6 +290,7 @@ private:
     // The settings load of the start-up; sets Fehler on failure (after 64720 and the reorganisation).
     void LoadSettings(bool& Fehler);
     void setUpComponents();
+    // The one place where the data sets' and data sources' events are wired.
     void wireEvents();
     void runHook(const std::function<void()>& hook, const char* what);
     void closeAfterLoadError();
@@ -379,15 +380,7 @@ private:
     // once the post is written, so that the marking cannot collide with the post.
     QString m_duplicateBarcode;
 
-    // Wires the handlers above into the data sets (before the constructor's own wiring).
-    struct RuleEvents {
-        explicit RuleEvents(TdmVudadov& dm);
-    };
-    RuleEvents m_ruleEvents{*this};
     // ==== end of the rules and users additions ====
 };
-
-// The one data module; nullptr while none exists.
-TdmVudadov* dmVudadov();
 
 } // namespace kolvu

@@ -622,15 +622,4 @@ void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
     }
 }
 
-// ---- Wiring of the additions ----------------------------------------------------------
-
-TdmVudadov::RuleEvents::RuleEvents(TdmVudadov& dm) {
-    auto deleteGuard = [&dm](db::DataSet& dataSet) { dm.tblBeforeDelete(dataSet); };
-    dm.tblBuch.events().beforeDelete = deleteGuard;
-    dm.tblKind.events().beforeDelete = deleteGuard;
-    dm.tblAutor.events().beforeDelete = deleteGuard;
-    dm.tblGruppen.events().beforePost = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforePost(dataSet); };
-    dm.tblGruppen.events().beforeDelete = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforeDelete(dataSet); };
-}
-
 } // namespace kolvu

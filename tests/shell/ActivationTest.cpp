@@ -211,7 +211,7 @@ TEST_F(ActivationTest, TheLoginsRightsDecideTheWindow) {
 TEST_F(ActivationTest, TheLoginFormLogsInAndTheWindowFollowsTheRights) {
     addAdministrator();
     makeMain();
-    std::unique_ptr<TfrmLogin> login(ui::createForm<TfrmLogin>());
+    std::unique_ptr<TfrmLogin> login(ui::createForm<TfrmLogin>(dm()));
     int ended = 0;
     login->EndProgram = [&] { ++ended; };
     main().setAction(QStringLiteral("TfrmLogin"), [&] {
