@@ -1,6 +1,6 @@
 // The program vudadov: builds its objects in the order of the start-up.
 
-#include "circulation/TfrmAusleihen.h"
+#include "app/ProgramCommands.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/FirstStart.h"
@@ -11,12 +11,10 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormTranslator.h"
 #include "platform/ui/QtDialogs.h"
-#include "shell/TfrmLogin.h"
-#include "shell/TfrmProtokoll.h"
+#include "shell/CommandIds.h"
 #include "shell/TomMain.h"
 
 #include <QApplication>
-#include <memory>
 
 int main(int argc, char** argv) {
     // The message of a refused second start needs the application object; no form exists yet.
@@ -45,12 +43,14 @@ int main(int argc, char** argv) {
     }
 
     kolvu::TdmVudadov dataModule;
-    std::unique_ptr<kolvu::TomMain> omMain;
-    dataModule.createMainWindow = [&omMain, &dataModule] {
-        if (!omMain) {
-            omMain.reset(kolvu::ui::createForm<kolvu::TomMain>(dataModule));
+    // The forms live in the registry, which ends before the data module.
+    kolvu::CommandRegistry commands(dataModule);
+    kolvu::registerProgramCommands(commands);
+    dataModule.createMainWindow = [&commands] {
+        if (!commands.existingForm<kolvu::TomMain>(kolvu::cmd::MainWindow)) {
+            kolvu::TomMain* omMain = commands.form<kolvu::TomMain>(kolvu::cmd::MainWindow);
             // Closing the main window ends the program, the desk and the log window with it.
-            QObject::connect(omMain.get(), &kolvu::TomMain::mainWindowClosed, qApp, &QCoreApplication::quit,
+            QObject::connect(omMain, &kolvu::TomMain::mainWindowClosed, qApp, &QCoreApplication::quit,
                              Qt::QueuedConnection);
         }
     };
@@ -76,17 +76,6 @@ int main(int argc, char** argv) {
     }
 
     dataModule.createMainWindow();
-    // The forms the main window's commands open, created after it as at the start.
-    std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>(dataModule));
-    omMain->setAction(QStringLiteral("TfrmLogin"), [&frmLogin] { frmLogin->showModal(); });
-    // The desk and the log window live for the whole run and are shown without blocking.
-    std::unique_ptr<kolvu::TfrmAusleihen> frmAusleihen(
-        kolvu::ui::createForm<kolvu::TfrmAusleihen>(dataModule));
-    std::unique_ptr<kolvu::TfrmProtokoll> frmProtokoll(
-        kolvu::ui::createForm<kolvu::TfrmProtokoll>(dataModule));
-    omMain->setAction(QStringLiteral("TfrmAusleihen"),
-                      [&dataModule] { kolvu::openDesk(dataModule.LeihModus); });
-    omMain->setAction(QStringLiteral("TfrmProtokoll"), [&frmProtokoll] { frmProtokoll->showNonModal(); });
-    omMain->showNonModal();
+    commands.run(kolvu::cmd::MainWindow);
     return QApplication::exec();
 }

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,8 +31,6 @@
 namespace kolvu {
 
 namespace {
-
-QPointer<TfrmAusleihen> g_desk;
 
 const QString kPrintHint = QStringLiteral(
     "Klick auf den Pfeil neben dem Schalter ermöglicht die Auswahl Drucken, Vorschau, Bearbeiten.");
@@ -84,24 +81,6 @@ QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(con
 
 } // namespace
 
-TfrmAusleihen* frmAusleihen() {
-    return g_desk.data();
-}
-
-void openDesk(TLeihModus mode) {
-    TfrmAusleihen* desk = frmAusleihen();
-    if (!desk) {
-        return;
-    }
-    desk->logic().dm().LeihModus = mode;
-    if (desk->isShownModally()) {
-        desk->raise();
-        desk->activateWindow();
-        return;
-    }
-    desk->showNonModal();
-}
-
 TfrmAusleihen::TfrmAusleihen(TdmVudadov& dm, QWidget* parent)
     : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_logic(dm, *this) {
     setObjectName(QStringLiteral("frmAusleihen"));
@@ -109,9 +88,6 @@ TfrmAusleihen::TfrmAusleihen(TdmVudadov& dm, QWidget* parent)
     setWindowTitle(m_logic.view().caption);
     buildControls();
     connect(&m_logic, &DeskLogic::changed, this, &TfrmAusleihen::applyView);
-    if (!g_desk) {
-        g_desk = this;
-    }
     applyView();
 }
 
