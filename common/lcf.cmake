@@ -7,6 +7,7 @@ kolvu_library(kolvu_lcf
     ${CMAKE_CURRENT_LIST_DIR}/Lcf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LcfTargets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Translate.cpp
+  HEADERS ${CMAKE_CURRENT_LIST_DIR}/ByteReader.h
   DEPS kolvu_common Qt6::Widgets)
 target_compile_definitions(kolvu_lcf PRIVATE QT_NO_CAST_FROM_ASCII)
 
