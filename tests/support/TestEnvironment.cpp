@@ -5,6 +5,7 @@
 #include "platform/core/Formats.h"
 
 #ifdef KOLVU_TEST_HAVE_COMMON
+#include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 #endif
@@ -64,6 +65,10 @@ TestEnvironment::TestEnvironment() : m_folders(new Folders) {
     sys::setMailTransport(&m_mail);
     Formats::setForLanguage(1031);
     setToday(testToday());
+#ifdef KOLVU_TEST_HAVE_COMMON
+    // Few iterations keep the tests' password hashing quick.
+    setPasswordIterations(kTestPasswordIterations);
+#endif
 }
 
 TestEnvironment::~TestEnvironment() {
@@ -77,6 +82,7 @@ TestEnvironment::~TestEnvironment() {
     setStringOverride(nullptr);
     setAliasResolver({});
     setInternetCheck({});
+    setPasswordIterations(0);
 #endif
     for (auto it = m_folders->savedVariables.cbegin(); it != m_folders->savedVariables.cend(); ++it) {
         if (it.value()) {

@@ -33,7 +33,7 @@ protected:
         return addReaderRow(
             {{QStringLiteral("Name"), userName},
              {QStringLiteral("Username"), userName},
-             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password, 1000)},
+             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password)},
              {QStringLiteral("usergruppe"), group},
              {QStringLiteral("aktiv"), active ? QStringLiteral("T") : QStringLiteral("F")}});
     }
