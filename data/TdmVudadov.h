@@ -339,7 +339,8 @@ private:
     // ==== Rules and users: additions (TdmVudadovRules.cpp, TdmVudadovUsers.cpp) ====
 public:
     // The password typed in the readers form and not stored yet (as typed; never
-    // stored, logged or shown). The readers form sets it; each post of the readers clears it.
+    // stored, logged or shown). The readers form sets it; the readers' before-post
+    // rule stores its hash in Passwort, and each post of the readers clears it.
     QString PendingPassword;
     // The screen cursor for the readers' scroll; the application sets both (the
     // data module links no GUI). Unset: the scroll leaves the cursor alone.
