@@ -359,7 +359,6 @@ bool TdmVudadov::DataModuleCreate() {
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
 
-    bool fehler = false;
     ImportMode = false;
 
     // A marker left by an update asks for a reorganisation before anything is opened.
@@ -380,12 +379,28 @@ bool TdmVudadov::DataModuleCreate() {
         }
     }
 
-    LoadSettings(fehler);
-    if (fehler) {
-        LoadSettings(fehler);
+    // A database that another computer holds is waited for as long as the user
+    // wants: it is neither repaired nor reorganised.
+    auto load = [this] {
+        for (;;) {
+            const LoadResult result = LoadSettings();
+            if (result != LoadResult::Locked) {
+                return result;
+            }
+            if (ask(lockedMessage(), Retry | Cancel, MsgType::Warning) != Retry) {
+                return LoadResult::Locked;
+            }
+        }
+    };
+    LoadResult result = load();
+    if (result == LoadResult::Failed) {
+        result = load();
+    }
+    if (result == LoadResult::Locked) {
+        return false;
     }
 
-    if (fehler) {
+    if (result == LoadResult::Failed) {
         // Repair path: offer a backup and a restore, then end.
         showMessage(S(64722));
         bool mainWindowCreated = false;
@@ -415,6 +430,13 @@ bool TdmVudadov::DataModuleCreate() {
 
     CopyMode = false;
     return true;
+}
+
+QString TdmVudadov::lockedMessage() const {
+    return QStringLiteral("Die Datenbank in \"%1\" ist gerade an einem anderen Arbeitsplatz gesperrt.\n\n"
+                          "Wählen Sie \"Wiederholen\", sobald sie frei ist, oder \"Abbrechen\", um Kolvu "
+                          "zu beenden.")
+        .arg(QDir::toNativeSeparators(DataFolder()));
 }
 
 void TdmVudadov::ReadSettingsRow() {
@@ -450,13 +472,13 @@ void TdmVudadov::ReadSettingsRow() {
     }
 }
 
-void TdmVudadov::LoadSettings(bool& Fehler) {
+TdmVudadov::LoadResult TdmVudadov::LoadSettings() {
     auto fail = [&](const QString& reason) {
         showMessage(S(64720) + QStringLiteral("\n\r") + reason);
         closeAfterLoadError();
-        Fehler = true;
-        // A failing reorganisation leaves the flag set: the caller goes on to its second try.
+        // A failing reorganisation leaves the failure: the caller goes on to its second try.
         db::guarded([this] { runHook(onReindex, "reorganisation"); });
+        return LoadResult::Failed;
     };
     try {
         OpenDatabase();
@@ -467,14 +489,18 @@ void TdmVudadov::LoadSettings(bool& Fehler) {
         }
         ReadSettingsRow();
         tblVorgaben.close();
-        Fehler = false;
         Angemeldet = Passwort.isEmpty();
+        return LoadResult::Loaded;
     } catch (const db::Error& e) {
-        fail(e.message());
+        if (e.isLocked()) {
+            closeAfterLoadError();
+            return LoadResult::Locked;
+        }
+        return fail(e.message());
     } catch (const db::Abort&) {
-        fail({});
+        return fail({});
     } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
+        return fail(QString::fromUtf8(e.what()));
     }
 }
 

@@ -179,7 +179,8 @@ public:
 
     // ---- Start-up ---------------------------------------------------------
     // All of the start-up work. False when the data could not be opened and
-    // the repair path has run: the program must end without its main window.
+    // the repair path has run, or when the user stopped waiting for a database
+    // locked by another computer: the program must end without its main window.
     bool DataModuleCreate();
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
@@ -287,8 +288,14 @@ public:
     bool CheckBenutzername();
 
 private:
-    // The settings load of the start-up; sets Fehler on failure (after 64720 and the reorganisation).
-    void LoadSettings(bool& Fehler);
+    enum class LoadResult {
+        Loaded,
+        Locked, // another computer holds the database: nothing was shown or repaired
+        Failed, // 64720 was shown and the reorganisation has run
+    };
+    // The settings load of the start-up.
+    LoadResult LoadSettings();
+    QString lockedMessage() const;
     void setUpComponents();
     void wireEvents();
     void runHook(const std::function<void()>& hook, const char* what);

@@ -7,10 +7,13 @@
 #include "data/CreateDatabase.h"
 #include "data/Schema.h"
 #include "platform/core/Settings.h"
+#include "platform/db/EngineConfig.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace kolvu::test {
 namespace {
@@ -271,17 +274,6 @@ TEST_F(StartupTest, AMissingDatabaseIsReportedAndNotCreated) {
     EXPECT_FALSE(QFileInfo::exists(databaseFile()));
 }
 
-TEST_F(StartupTest, ALockedDatabaseIsWaitedForThenReported) {
-    // Another computer holds the database while the first try runs.
-    sql().exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    TdmVudadov& module = makeDataModule();
-    module.onReindex = [&] { sql().exec(QStringLiteral("COMMIT")); };
-    expectOpeningFailed();
-
-    EXPECT_TRUE(module.DataModuleCreate());
-    EXPECT_TRUE(module.tblBuch.active());
-}
-
 TEST_F(StartupTest, AFailingReorganisationLeadsToTheRepairPath) {
     damageDatabase();
     TdmVudadov& module = makeDataModule();
@@ -310,6 +302,123 @@ TEST_F(StartupTest, AReadOnlyDatabaseGivesTheStartUpsMessages) {
 
     EXPECT_FALSE(module.DataModuleCreate());
 }
+
+// ---- Locked databases ------------------------------------------------------------
+
+// Runs an action as a box appears, before the scripted answer: what the user does
+// meanwhile (another computer finishes its work).
+class ActingDialogs : public DialogService {
+public:
+    ActingDialogs(DialogService& answers, std::function<void()> action)
+        : m_answers(answers), m_action(std::move(action)) {
+        setDialogs(this);
+    }
+    ~ActingDialogs() override { setDialogs(&m_answers); }
+    Button message(const MessageRequest& request) override {
+        if (m_action) {
+            m_action();
+        }
+        return m_answers.message(request);
+    }
+    std::optional<QString> input(const InputRequest& request) override { return m_answers.input(request); }
+    QString file(const FileRequest& request) override { return m_answers.file(request); }
+
+private:
+    DialogService& m_answers;
+    std::function<void()> m_action;
+};
+
+// A computer that dies in the middle of a write leaves the file and its journal:
+// the next start rolls the write back and starts without any repair.
+TEST_F(StartupTest, AWriteCutOffByACrashIsRolledBackWithoutARepair) {
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                        "INSERT INTO buch (Titel, Inventarnummer, Medientyp) "
+                        "SELECT 'Buch ' || i || ' ' || hex(randomblob(20)), i, 2 FROM n"));
+    closeSql();
+    db::Database writer;
+    db::DatabaseOptions options;
+    options.registerSession = false;
+    options.create = false;
+    writer.open(databaseFile(), options);
+    writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
+    writer.begin();
+    writer.exec(QStringLiteral("UPDATE buch SET Titel = 'halb geschrieben'"));
+    // The changed pages have spilled into the file, the old ones wait in the journal:
+    // a copy of both now is what a crash leaves behind.
+    const QString crashed = rootDir() + QStringLiteral("/Absturz/DATEN/");
+    ASSERT_TRUE(QDir().mkpath(crashed));
+    for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+        ASSERT_TRUE(QFile::copy(databaseFile() + suffix, crashed + db::Database::defaultFileName() + suffix))
+            << suffix.toStdString();
+    }
+    writer.rollback();
+    writer.close();
+    ASSERT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), crashed));
+
+    TdmVudadov& module = startedDataModule();
+
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    EXPECT_EQ(module.DatabaseFile(), crashed + db::Database::defaultFileName());
+    EXPECT_EQ(
+        module.Database1.selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel LIKE 'Buch %'"))
+            .toInt(),
+        2000);
+    EXPECT_FALSE(QFileInfo::exists(crashed + db::Database::defaultFileName() + QStringLiteral("-journal")));
+}
+
+struct LockCase {
+    const char* name;
+    QList<Button> answers; // to the question while the database is locked
+    bool releasedAtFirstQuestion;
+    bool started;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LockedDatabaseTest : public StartupTest, public ::testing::WithParamInterface<LockCase> {};
+
+// A database that another computer holds is waited for: never taken for old or
+// damaged data, never reorganised, nothing written into it.
+TEST_P(LockedDatabaseTest, AsksToTryAgainAndNeverRepairs) {
+    const LockCase& c = GetParam();
+    sql().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QByteArray before = readFile(databaseFile());
+    TdmVudadov& module = makeDataModule();
+    int reorganisations = 0;
+    module.onReindex = [&] { ++reorganisations; };
+    module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
+    module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
+    for (Button answer : c.answers) {
+        dialogs().expectMessage(MsgType::Warning, QStringLiteral("an einem anderen Arbeitsplatz gesperrt"),
+                                answer);
+    }
+    bool released = false;
+    ActingDialogs acting(dialogs(), [&] {
+        if (c.releasedAtFirstQuestion && !released) {
+            sql().exec(QStringLiteral("COMMIT"));
+            released = true;
+        }
+    });
+
+    EXPECT_EQ(module.DataModuleCreate(), c.started);
+
+    EXPECT_EQ(reorganisations, 0);
+    EXPECT_EQ(module.tblBuch.active(), c.started);
+    if (!c.started) {
+        EXPECT_EQ(readFile(databaseFile()), before);
+        EXPECT_FALSE(QFileInfo::exists(databaseFile() + QStringLiteral("-journal")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LockedDatabaseTest,
+                         ::testing::Values(LockCase{"FreeAgainAtTheRetry", {Retry}, true, true},
+                                           LockCase{"GivenUp", {Cancel}, false, false},
+                                           LockCase{"StillLockedThenGivenUp", {Retry, Cancel}, false, false}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(StartupTest, AnEmptySettingsTableIsNoReasonToFail) {
     exec(QStringLiteral("DELETE FROM vorgaben"));
