@@ -428,6 +428,9 @@ bool TdmVudadov::DataModuleCreate() {
         return false;
     }
 
+    if (databaseReadOnly()) {
+        showWarning(readOnlyMessage());
+    }
     CopyMode = false;
     return true;
 }
@@ -437,6 +440,45 @@ QString TdmVudadov::lockedMessage() const {
                           "Wählen Sie \"Wiederholen\", sobald sie frei ist, oder \"Abbrechen\", um Kolvu "
                           "zu beenden.")
         .arg(QDir::toNativeSeparators(DataFolder()));
+}
+
+QString TdmVudadov::readOnlyMessage() const {
+    return QStringLiteral("Die Datenbank in \"%1\" ist schreibgeschützt.\n\nSie können Daten ansehen, "
+                          "aber keine Änderungen, Ausleihen oder Rückgaben speichern.")
+        .arg(QDir::toNativeSeparators(DataFolder()));
+}
+
+bool TdmVudadov::databaseReadOnly() const {
+    if (Database1.isReadOnly()) {
+        return true;
+    }
+    // The journal goes beside the file: without a writable folder no change can be saved.
+    const QFileInfo folder(DataFolder());
+    return folder.isDir() && !folder.isWritable();
+}
+
+void TdmVudadov::checkDatabaseFile() {
+    const QString file = DatabaseFile();
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || Database1.isOpen()) {
+        return; // OpenDatabase says what is missing
+    }
+    const QString shown = QDir::toNativeSeparators(file);
+    if (info.isFile() && info.size() == 0) {
+        // SQLite would take it for a new database and write into it.
+        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist leer.").arg(shown));
+    }
+    // A connection of its own that enters no session: nothing is written before the check.
+    db::Database probe;
+    db::DatabaseOptions options = Database1Options;
+    options.registerSession = false;
+    options.create = false;
+    probe.open(file, options);
+    const db::SqlRows problems = probe.select(QStringLiteral("PRAGMA quick_check"));
+    const QString first = problems.isEmpty() ? QString() : problems.value(0, 0).toString();
+    if (first != QLatin1String("ok")) {
+        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist beschädigt (%2).").arg(shown, first));
+    }
 }
 
 void TdmVudadov::ReadSettingsRow() {
@@ -455,8 +497,9 @@ void TdmVudadov::ReadSettingsRow() {
         FoermlicheAnrede = text("FoermlicheAnrede");
         // "0", empty or anything else that is no number: no mail.
         Mailversand = integer("MailMitClient");
-        SetSpeichernfragen(text("SpeichernFragen") == QLatin1String("T"));
-        SetInvNrAuto(text("InvNrAuto") == QLatin1String("T"));
+        // Reading writes nothing: the row keeps what it holds, only "T" counts as yes.
+        m_SpeichernFragen = text("SpeichernFragen") == QLatin1String("T");
+        m_InvNrAuto = text("InvNrAuto") == QLatin1String("T");
         Scalefactor = integer("ScaleFactor");
         Proxy = text("Proxy");
         ProxyConnection = text("ProxyConnection");
@@ -481,6 +524,7 @@ TdmVudadov::LoadResult TdmVudadov::LoadSettings() {
         return LoadResult::Failed;
     };
     try {
+        checkDatabaseFile();
         OpenDatabase();
         for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
                  &tblAutor, &tblVerlag, &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp, &tblStatus,

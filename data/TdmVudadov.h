@@ -181,6 +181,7 @@ public:
     // All of the start-up work. False when the data could not be opened and
     // the repair path has run, or when the user stopped waiting for a database
     // locked by another computer: the program must end without its main window.
+    // A read-only database starts with a warning that nothing can be saved.
     bool DataModuleCreate();
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
@@ -198,7 +199,8 @@ public:
     // Opens Database1 on the data file unless it is open (Error when that fails).
     void OpenDatabase();
     // Copies the settings row into the properties (steps of the start-up's
-    // settings load); opens and closes tblVorgaben unless it is open already.
+    // settings load) and writes nothing; opens and closes tblVorgaben unless it is
+    // open already.
     void ReadSettingsRow();
 
     // Replaceable steps that the start-up and the repair path call; an unset
@@ -295,7 +297,11 @@ private:
     };
     // The settings load of the start-up.
     LoadResult LoadSettings();
+    // Refuses an empty or damaged database file before anything opens or writes it.
+    void checkDatabaseFile();
+    bool databaseReadOnly() const;
     QString lockedMessage() const;
+    QString readOnlyMessage() const;
     void setUpComponents();
     void wireEvents();
     void runHook(const std::function<void()>& hook, const char* what);
