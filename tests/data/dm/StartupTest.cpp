@@ -2,6 +2,7 @@
 // a failed opening with its second try, and the repair path.
 
 #include "tests/data/dm/DataModuleFixture.h"
+#include "tests/support/FileFlags.h"
 
 #include "common/StringTable.h"
 #include "data/CreateDatabase.h"
@@ -13,11 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <functional>
 #include <iostream>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kolvu::test {
@@ -414,23 +412,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, LockedDatabaseTest,
                          [](const ::testing::TestParamInfo<LockCase>& info) {
                              return std::string(info.param.name);
                          });
-
-// Sets or clears the flag that keeps even root from writing a file; false where the
-// file system or the process may not.
-bool setImmutable(const QString& path, bool on) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 // A file the program may not write: no write permission, and (for root, whom
 // permissions do not stop) the immutable flag. False where neither holds here.
