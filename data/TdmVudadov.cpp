@@ -4,6 +4,7 @@
 #include "common/SystemRoutines.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Settings.h"
+#include "platform/db/EngineConfig.h"
 
 #include <QDebug>
 #include <QDir>
@@ -306,8 +307,11 @@ QString TdmVudadov::NetDirFromAliasPath(const QString& aliasPath) {
 int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
     // SQLite keeps no control files, so the directory is the session's setting
     // only; the engine refuses a folder that does not exist, as the original did.
+    // Without a directory of its own the session keeps the one configured for the
+    // machine (the set-up tool Dravel writes it).
+    const QString dir = Dir.isEmpty() ? db::EngineConfig::netDir() : Dir;
     int result = 0;
-    if (!Dir.isEmpty() && !QFileInfo(Dir).isDir()) {
+    if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
         result = ENOENT;
     }
     if (result != 0) {
@@ -315,7 +319,7 @@ int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
         showError(QStringLiteral("BDE error %x has occured.").replace(QStringLiteral("%x"), code));
         return result;
     }
-    m_NetFileDir = Dir;
+    m_NetFileDir = dir;
     return 0;
 }
 

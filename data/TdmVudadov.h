@@ -185,6 +185,8 @@ public:
     bool DataModuleCreate();
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
+    // An empty Dir gives the session the directory configured for the machine
+    // (EngineConfig's NET_DIR), empty when none is.
     int ApplyNetFileDir(const QString& Dir);
     // The session's network control directory as last applied.
     const QString& NetFileDir() const { return m_NetFileDir; }

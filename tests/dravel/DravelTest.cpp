@@ -183,5 +183,26 @@ TEST_F(DravelTest, AConfigurationThatCannotBeWrittenIsReported) {
               QStringList{QStringLiteral("kolvu-engine.ini")});
 }
 
+// A data folder without "DATEN" in its path gives the session no directory of its
+// own: the start-up takes the one Dravel stored for the machine.
+TEST_F(DravelTest, TheStartUpUsesWhatDravelWrote) {
+    const QString netDir = rootDir() + QStringLiteral("/Bücherei Süd");
+    ASSERT_TRUE(QDir().mkpath(netDir));
+    ASSERT_EQ(dravel({netDir}).exitCode, 0);
+    closeSql();
+    const QString folder = rootDir() + QStringLiteral("/Bibliothek/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(databaseFile(), folder + db::Database::defaultFileName()));
+    ASSERT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), folder));
+
+    TdmVudadov& module = startedDataModule();
+    EXPECT_EQ(module.DatabaseFile(), folder + db::Database::defaultFileName());
+    EXPECT_EQ(module.NetFileDir(), netDir);
+
+    // The folder above "DATEN" still comes first.
+    ASSERT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), dataDir() + QLatin1Char('/')));
+    EXPECT_EQ(startedDataModule().NetFileDir(), QDir::cleanPath(dataDir() + QStringLiteral("/..")));
+}
+
 } // namespace
 } // namespace kolvu::test
