@@ -479,8 +479,16 @@ void TdmVudadov::checkDatabaseFile() {
     options.create = false;
     probe.open(file, options);
     const db::SqlRows problems = probe.select(QStringLiteral("PRAGMA quick_check"));
-    const QString first = problems.isEmpty() ? QString() : problems.value(0, 0).toString();
-    if (first != QLatin1String("ok")) {
+    const QString report = problems.isEmpty() ? QString() : problems.value(0, 0).toString();
+    if (report != QLatin1String("ok")) {
+        // The first problem names the damage; the report's heading and the rest add nothing for the user.
+        QString first;
+        for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("***"))) {
+                first = line;
+                break;
+            }
+        }
         throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist beschädigt (%2).").arg(shown, first));
     }
 }

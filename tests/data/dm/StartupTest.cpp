@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          t.writeFile(t.databaseFile(), {});
                                      },
                                      " ist leer."},
-                      UnreadableCase{"ADamagedPage", damageAnIndexPage, " ist beschädigt"}),
+                      UnreadableCase{"ADamagedPage", damageAnIndexPage, " ist beschädigt (Page "}),
     [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AnEmptySettingsTableIsNoReasonToFail) {
