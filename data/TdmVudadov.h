@@ -179,10 +179,14 @@ public:
 
     // ---- Start-up ---------------------------------------------------------
     // All of the start-up work. False when the data could not be opened and
-    // the repair path has run: the program must end without its main window.
+    // the repair path has run, or when the user stopped waiting for a database
+    // locked by another computer: the program must end without its main window.
+    // A read-only database starts with a warning that nothing can be saved.
     bool DataModuleCreate();
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
+    // An empty Dir gives the session the directory configured for the machine
+    // (EngineConfig's NET_DIR), empty when none is.
     int ApplyNetFileDir(const QString& Dir);
     // The session's network control directory as last applied.
     const QString& NetFileDir() const { return m_NetFileDir; }
@@ -197,7 +201,8 @@ public:
     // Opens Database1 on the data file unless it is open (Error when that fails).
     void OpenDatabase();
     // Copies the settings row into the properties (steps of the start-up's
-    // settings load); opens and closes tblVorgaben unless it is open already.
+    // settings load) and writes nothing; opens and closes tblVorgaben unless it is
+    // open already.
     void ReadSettingsRow();
 
     // Replaceable steps that the start-up and the repair path call; an unset
@@ -287,8 +292,18 @@ public:
     bool CheckBenutzername();
 
 private:
-    // The settings load of the start-up; sets Fehler on failure (after 64720 and the reorganisation).
-    void LoadSettings(bool& Fehler);
+    enum class LoadResult {
+        Loaded,
+        Locked, // another computer holds the database: nothing was shown or repaired
+        Failed, // 64720 was shown and the reorganisation has run
+    };
+    // The settings load of the start-up.
+    LoadResult LoadSettings();
+    // Refuses an empty or damaged database file before anything opens or writes it.
+    void checkDatabaseFile();
+    bool databaseReadOnly() const;
+    QString lockedMessage() const;
+    QString readOnlyMessage() const;
     void setUpComponents();
     // The one place where the data sets' and data sources' events are wired.
     void wireEvents();
@@ -340,7 +355,8 @@ private:
     // ==== Rules and users: additions (TdmVudadovRules.cpp, TdmVudadovUsers.cpp) ====
 public:
     // The password typed in the readers form and not stored yet (as typed; never
-    // stored, logged or shown). The readers form sets it; each post of the readers clears it.
+    // stored, logged or shown). The readers form sets it; the readers' before-post
+    // rule stores its hash in Passwort, and each post of the readers clears it.
     QString PendingPassword;
     // The screen cursor for the readers' scroll; the application sets both (the
     // data module links no GUI). Unset: the scroll leaves the cursor alone.

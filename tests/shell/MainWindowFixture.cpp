@@ -88,7 +88,7 @@ void MainWindowTest::setCounter(const QVariant& v) {
 void MainWindowTest::addAdministrator() {
     exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Username, Passwort, usergruppe, aktiv) "
                         "VALUES ('Meier', 'Anna', 'meier', :p, 1, 'T')"),
-         {{QStringLiteral("p"), hashPassword(QStringLiteral("Geheim1"), 1000)}});
+         {{QStringLiteral("p"), hashPassword(QStringLiteral("Geheim1"))}});
 }
 
 void MainWindowTest::expectOpenModeWarning() {

@@ -4,6 +4,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
 
+#include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 
@@ -62,6 +63,8 @@ TestEnvironment::TestEnvironment() : m_folders(new Folders) {
     sys::setMailTransport(&m_mail);
     Formats::setForLanguage(1031);
     setToday(testToday());
+    // Few iterations keep the tests' password hashing quick.
+    setPasswordIterations(kTestPasswordIterations);
 }
 
 TestEnvironment::~TestEnvironment() {
@@ -74,6 +77,7 @@ TestEnvironment::~TestEnvironment() {
     setStringOverride(nullptr);
     setAliasResolver({});
     setInternetCheck({});
+    setPasswordIterations(0);
     for (auto it = m_folders->savedVariables.cbegin(); it != m_folders->savedVariables.cend(); ++it) {
         if (it.value()) {
             qputenv(it.key().constData(), *it.value());

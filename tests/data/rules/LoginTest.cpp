@@ -34,7 +34,7 @@ protected:
         return addReaderRow(
             {{QStringLiteral("Name"), userName},
              {QStringLiteral("Username"), userName},
-             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password, 1000)},
+             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password)},
              {QStringLiteral("usergruppe"), group},
              {QStringLiteral("aktiv"), active ? QStringLiteral("T") : QStringLiteral("F")}});
     }
@@ -136,6 +136,49 @@ TEST_F(LoginTest, AnOldScrambledPasswordIsAcceptedAndStoredAsAHash) {
     EXPECT_TRUE(verifyPassword(QStringLiteral("Kennwort"), stored));
     logout();
     EXPECT_FALSE(login(QStringLiteral("alt"), ScrambleString(QStringLiteral("Kennwort")), 64718));
+}
+
+// The readers form hands the typed password over; the post stores it, and the login accepts it.
+TEST_F(LoginTest, APasswordTypedForAReaderLogsHimInAfterThePost) {
+    grantAllRights();
+    const int existing = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Berg")}});
+    struct Case {
+        const char* name;
+        bool newReader;
+        const char* userName;
+    };
+    const Case cases[] = {
+        {"a stored reader made administrator", false, "Berg"},
+        {"a new administrator", true, "Neu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Table& kind = dm().tblKind;
+        if (c.newReader) {
+            kind.append();
+            kind.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Neumann"));
+        } else {
+            editRow(kind, existing);
+        }
+        kind.fieldByName(QStringLiteral("usergruppe")).setAsInteger(1);
+        kind.fieldByName(QStringLiteral("Username")).setAsString(QString::fromUtf8(c.userName));
+        dm().PendingPassword = QStringLiteral("Geheim1");
+        ASSERT_TRUE(succeeds([&] { kind.post(); }));
+        const int id = int(kind.fieldByName(QStringLiteral("Id")).asLargeInt());
+
+        const QString stored = column(QStringLiteral("kind"), QStringLiteral("Passwort"), id).toString();
+        EXPECT_TRUE(isPasswordHash(stored)) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(QStringLiteral("Geheim1")));
+        EXPECT_TRUE(dm().PendingPassword.isEmpty());
+
+        logout();
+        EXPECT_TRUE(dm().LoginNeeded());
+        EXPECT_FALSE(login(QString::fromUtf8(c.userName), QStringLiteral("geheim1"), 64718));
+        EXPECT_TRUE(login(QString::fromUtf8(c.userName), QStringLiteral("Geheim1")));
+        EXPECT_EQ(dm().UserID, id);
+        EXPECT_EQ(rights(), kAll);
+        grantAllRights();
+    }
 }
 
 TEST_F(LoginTest, UserManagementIsInForceWithAnAdministratorWhoHasAPassword) {
