@@ -1,7 +1,6 @@
 #include "shell/TfrmProtokoll.h"
 
-#include "common/Lcf.h"
-#include "common/LcfTargets.h"
+#include "common/GridTitles.h"
 #include "common/Translate.h"
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
@@ -15,11 +14,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
@@ -171,10 +168,9 @@ void TfrmProtokoll::FormActivate() {
     DateTimePicker1->setDate(m_from);
     DateTimePicker2->setDate(m_to);
     DatumOderTypChange();
-    if (applyLanguage(this, m_dm.GetSprache())) {
-        translateColumnTitles();
-    }
-    DBGrid1->setColumns(arranged(stored && !stored->isEmpty() ? *stored : current));
+    applyLanguage(this, m_dm.GetSprache());
+    applyGridLanguage(*DBGrid1, QStringLiteral("TfrmProtokoll"), designColumns(),
+                      stored && !stored->isEmpty() ? *stored : current);
 }
 
 void TfrmProtokoll::FormClose() {
@@ -209,57 +205,6 @@ void TfrmProtokoll::runOnLog(const std::function<void()>& work) {
     const bool wasBusy = std::exchange(m_busy, true);
     db::guarded(work);
     m_busy = wasBusy;
-}
-
-void TfrmProtokoll::translateColumnTitles() {
-    const TLcf* file = currentLanguageFile();
-    const auto entries = file ? file->formEntries(QStringLiteral("TFRMPROTOKOLL")) : std::nullopt;
-    if (!entries) {
-        return;
-    }
-    const QString header = QStringLiteral("header:");
-    for (const LcfFormEntry& entry : *entries) {
-        if (entry.component.compare(DBGrid1->objectName(), Qt::CaseInsensitive) != 0) {
-            continue;
-        }
-        const auto slot = lcf::resolveTextSlot(DBGrid1, entry.propertyPath);
-        if (!slot || !slot->key.startsWith(header)) {
-            continue;
-        }
-        bool ok = false;
-        const int column = slot->key.mid(header.size()).toInt(&ok);
-        if (ok && column >= 0 && column < DBGrid1->columns().size()) {
-            DBGrid1->setColumnTitle(column, entry.text);
-        }
-    }
-}
-
-QList<ui::GridColumn> TfrmProtokoll::arranged(const QList<ui::GridColumn>& layout) const {
-    QHash<QString, QString> titles; // lower-case field name -> title shown now
-    const QList<ui::GridColumn> shown = DBGrid1->columns();
-    for (int i = 0; i < shown.size(); ++i) {
-        titles.insert(shown[i].fieldName.toLower(), DBGrid1->columnTitle(i));
-    }
-    QList<ui::GridColumn> result;
-    QSet<QString> taken;
-    for (ui::GridColumn column : layout) {
-        const QString key = column.fieldName.toLower();
-        // Only the window's own fields, each once.
-        if (!titles.contains(key) || taken.contains(key)) {
-            continue;
-        }
-        taken.insert(key);
-        column.title = titles.value(key);
-        result << column;
-    }
-    for (ui::GridColumn column : designColumns()) {
-        const QString key = column.fieldName.toLower();
-        if (!taken.contains(key)) {
-            column.title = titles.value(key, column.title);
-            result << column;
-        }
-    }
-    return result;
 }
 
 void TfrmProtokoll::watchTopOfLog() {
