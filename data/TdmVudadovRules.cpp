@@ -8,6 +8,7 @@
 #include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
+#include "data/FieldChecks.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
@@ -50,6 +51,10 @@ const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
 // The own library's codes begin "20"; they alone have a successor of their own.
 const char* const kOwnCodePrefix = "20";
+
+// The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
+const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
+                                          "Barcode", "GebJahr", "email",   "Anrede", "plz",     "Username"};
 
 } // namespace
 
@@ -108,6 +113,13 @@ void TdmVudadov::addProtokollNotice(const QString& line) {
 void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
     const int stampUser = UserID > 0 ? UserID : 0;
     if (&DataSet == &tblKind) {
+        for (const char* column : kReaderLineColumns) {
+            db::Field& field = DataSet.fieldByName(u(column));
+            const QString text = field.asString();
+            if (const QString line = singleLine(text); line != text) {
+                field.setAsString(line);
+            }
+        }
         if (!CheckBenutzername()) {
             db::abort();
         }
@@ -587,8 +599,11 @@ void TdmVudadov::dsKindDataChange(db::DataSource& Sender, db::Field* Field) {
         return;
     }
     call(form->setOwnLimitVisible, isT(*readers, "MaxVudadovInd"));
-    call(form->setPasswordReadOnly, !(UserAdminRecht || textOf(*readers, "Username").toUpper() == UserName));
-    if (readers->state() != db::DataSetState::Edit) {
+    // The own row is the one of the user's id, whatever its user name reads now.
+    const bool ownRow = UserID > 0 && numberOf(*readers, "Id") == UserID;
+    call(form->setPasswordReadOnly, !(UserAdminRecht || ownRow));
+    // A new reader's password typed before his first post stays too.
+    if (!readers->isEditing()) {
         call(form->clearPasswordEdit);
         PendingPassword.clear();
     }
