@@ -23,7 +23,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Autoren,
         cmd::Verlage,
         cmd::Buecher,
-        cmd::Kinder,
         cmd::Drucken,
         cmd::Druckassistent,
         cmd::Import,
