@@ -1,0 +1,21 @@
+# The online lookup, the picture cache and ordering.
+
+# What the books form and the picture reload call; filled by the lookup form.
+kolvu_library(kolvu_lookup_hooks
+  SOURCES BookLookupHooks.cpp
+  DEPS Qt6::Core)
+target_compile_definitions(kolvu_lookup_hooks PRIVATE QT_NO_CAST_FROM_ASCII)
+
+# The service's requests and answers, the cover, the cache, the fallback and the transfer, without widgets.
+kolvu_library(kolvu_lookup
+  SOURCES
+    AntolinFallback.cpp
+    BookTransfer.cpp
+    CoverPicture.cpp
+    OrderList.cpp
+    PictureCache.cpp
+    ProductService.cpp
+    ServiceAnswer.cpp
+    ServiceSettings.cpp
+  DEPS kolvu_net kolvu_data kolvu_common kolvu_core Qt6::Gui)
+target_compile_definitions(kolvu_lookup PRIVATE QT_NO_CAST_FROM_ASCII)
