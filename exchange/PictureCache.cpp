@@ -38,6 +38,12 @@ QString fileCode(const QString& code) {
     return safe.match(upper).hasMatch() ? upper : QString();
 }
 
+QString refusedCodeText(const QString& code) {
+    return QStringLiteral("Das Titelbild wurde nicht gespeichert: \"%1\" ist keine ISBN oder EAN, die eine "
+                          "Bilddatei benennen kann.")
+        .arg(code.left(40));
+}
+
 QString fileFor(const QString& code) {
     const QString name = fileCode(code);
     if (name.isEmpty()) {
@@ -51,9 +57,7 @@ bool store(const CoverPicture& picture, const QString& code, QString* error) {
     const QString name = fileCode(code);
     if (name.isEmpty()) {
         if (error) {
-            *error = QStringLiteral("Das Titelbild wurde nicht gespeichert: \"%1\" ist keine ISBN oder EAN, "
-                                    "die eine Bilddatei benennen kann.")
-                         .arg(code.left(40));
+            *error = refusedCodeText(code);
         }
         return false;
     }

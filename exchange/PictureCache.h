@@ -17,6 +17,8 @@ QString folder(QString* error = nullptr);
 // digits and "X" (at most 20); empty otherwise, so that no code reaches outside
 // the folder.
 QString fileCode(const QString& code);
+// Why a code names no file, for the user.
+QString refusedCodeText(const QString& code);
 // folder + fileCode + ".jpg"; empty when the code names no file or the folder is missing.
 QString fileFor(const QString& code);
 // Saves the picture under the code; false with *error (a code that names no

@@ -19,3 +19,10 @@ kolvu_library(kolvu_lookup
     ServiceSettings.cpp
   DEPS kolvu_net kolvu_data kolvu_common kolvu_core Qt6::Gui)
 target_compile_definitions(kolvu_lookup PRIVATE QT_NO_CAST_FROM_ASCII)
+
+# The lookup form and the ordering form.
+kolvu_library(kolvu_exchange
+  SOURCES
+    TfrmBuchAbfrage.cpp
+  DEPS kolvu_lookup kolvu_lookup_hooks kolvu_dbui kolvu_dialogs kolvu_ui kolvu_sys Qt6::Widgets)
+target_compile_definitions(kolvu_exchange PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -343,7 +343,10 @@ Transfer::Transfer(Request request, CancelFlag cancel, QObject* parent)
 
 Transfer::~Transfer() {
     if (m_thread) {
-        m_cancel.cancel();
+        // The flag may be shared with later requests: it is set only to stop this one.
+        if (!m_thread->isFinished()) {
+            m_cancel.cancel();
+        }
         m_thread->wait();
         delete m_thread;
     }
