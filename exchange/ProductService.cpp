@@ -112,11 +112,23 @@ QString centsText(qint64 cents) {
     return QString::number(double(cents) / 100.0, 'f', 2);
 }
 
-std::optional<qint64> ItemInfo::priceCents() const {
+namespace {
+
+std::optional<qint64> amountOr(const QString& amount, const QString& formatted) {
     if (allDigits(amount) && amount.size() <= 12) {
         return amount.toLongLong();
     }
-    return parsePriceCents(listPrice);
+    return parsePriceCents(formatted);
+}
+
+} // namespace
+
+std::optional<qint64> ItemInfo::priceCents() const {
+    return amountOr(amount, listPrice);
+}
+
+std::optional<qint64> ItemInfo::offerCents() const {
+    return amountOr(amount, offerPrice);
 }
 
 QString ItemInfo::unformattedPrice() const {

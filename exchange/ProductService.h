@@ -62,6 +62,8 @@ struct ItemInfo {
     // The price in cents: the amount when it is a whole number, else read from
     // the list price ("EUR 1.234,00", "12.95"); std::nullopt when neither reads.
     std::optional<qint64> priceCents() const;
+    // The offer's price in cents: the amount, else read from the offer's formatted price.
+    std::optional<qint64> offerCents() const;
     // The text of the hidden unformatted-price label: the amount, else the list price after its first blank.
     QString unformattedPrice() const;
     // The cover's address when it is an http or https address of a JPEG or GIF picture.

@@ -1,5 +1,6 @@
 #include "exchange/ServiceSettings.h"
 
+#include "data/TdmVudadov.h"
 #include "platform/core/Settings.h"
 
 namespace kolvu {
@@ -71,6 +72,16 @@ QString ServiceSettings::host() const {
         host.truncate(slash);
     }
     return host;
+}
+
+net::ProxySettings serviceProxy(const TdmVudadov& dm) {
+    net::ProxySettings proxy;
+    proxy.host = dm.Proxy;
+    proxy.port = dm.ProxyPort;
+    proxy.connection = dm.ProxyConnection;
+    proxy.userName = dm.ProxyUsername;
+    proxy.password = dm.ProxyPassword;
+    return proxy;
 }
 
 QString serviceNotConfiguredText() {

@@ -3,6 +3,8 @@
 // mail. They are the user's own (platform/core/Settings.h), in a file that only
 // that user can read: the signing key must stay there.
 
+#include "platform/net/WebClient.h"
+
 #include <QString>
 
 namespace kolvu {
@@ -42,6 +44,11 @@ struct ServiceSettings {
     // The endpoint without scheme and without a trailing "/": what is signed as the host.
     QString host() const;
 };
+
+class TdmVudadov;
+
+// The proxy of the settings row, with the password from the user's own settings.
+net::ProxySettings serviceProxy(const TdmVudadov& dm);
 
 // The text shown when the service is not set up.
 QString serviceNotConfiguredText();

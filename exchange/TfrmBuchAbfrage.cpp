@@ -11,9 +11,9 @@
 #include "platform/core/DialogService.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/FormTranslator.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -45,15 +45,6 @@ const char* const kConnectionWarning =
     "ein Passwort von Ihrem Administrator. Diese tragen Sie in Kolvu unter Extras - > Vorgaben bearbeiten "
     "\r\n"
     "auf der Lasche Internetverbindung ein.\n\r\n\rFehlermeldung des Aufrufs:\n\r";
-
-// The hourglass for the time of a lookup.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // Writes the text to a file of the protocol folder that only the user can read.
 void writePrivateFile(const QString& path, const QByteArray& bytes, bool append) {
@@ -297,12 +288,7 @@ bool TfrmBuchAbfrage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 ProductService TfrmBuchAbfrage::makeService() const {
-    net::ProxySettings proxy;
-    proxy.host = m_dm.Proxy;
-    proxy.port = m_dm.ProxyPort;
-    proxy.connection = m_dm.ProxyConnection;
-    proxy.userName = m_dm.ProxyUsername;
-    proxy.password = m_dm.ProxyPassword;
+    const net::ProxySettings proxy = serviceProxy(m_dm);
     ServiceOptions options = m_options;
     options.withProtocol = true;
     return ProductService(ServiceSettings::load(), proxy, options);
@@ -327,7 +313,7 @@ void TfrmBuchAbfrage::runLookup() {
     }
     m_running = true;
     {
-        BusyCursor busy;
+        ui::WaitCursor busy;
         btnUebernehmen->setEnabled(false);
         lblNotFound->hide();
         clearResult();

@@ -23,6 +23,7 @@ target_compile_definitions(kolvu_lookup PRIVATE QT_NO_CAST_FROM_ASCII)
 # The lookup form and the ordering form.
 kolvu_library(kolvu_exchange
   SOURCES
+    TfrmBestellen.cpp
     TfrmBuchAbfrage.cpp
   DEPS kolvu_lookup kolvu_lookup_hooks kolvu_dbui kolvu_dialogs kolvu_ui kolvu_sys Qt6::Widgets)
 target_compile_definitions(kolvu_exchange PRIVATE QT_NO_CAST_FROM_ASCII)
