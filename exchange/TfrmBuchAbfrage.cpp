@@ -77,15 +77,9 @@ TfrmBuchAbfrage::TfrmBuchAbfrage(TdmVudadov& dataModule, QWidget* parent)
     setObjectName(QStringLiteral("frmBuchAbfrage"));
     setWindowTitle(QStringLiteral("pr"));
     buildControls();
-    BookLookupHooks& hooks = bookLookupHooks();
-    hooks.showLookup = [this] { showModal(); };
-    hooks.BildSpeichern = [this](int buchId, const QString& code, const QString& isbn, bool silent,
-                                 QString* error) { return BildSpeichern(buchId, code, isbn, silent, error); };
 }
 
-TfrmBuchAbfrage::~TfrmBuchAbfrage() {
-    bookLookupHooks() = {};
-}
+TfrmBuchAbfrage::~TfrmBuchAbfrage() = default;
 
 QString TfrmBuchAbfrage::protocolFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

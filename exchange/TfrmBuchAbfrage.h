@@ -2,9 +2,10 @@
 // The lookup form TfrmBuchAbfrage: looks the current copy up at the online
 // product-data service (falling back to the title list), shows what it found
 // with the cover, and on the user's word takes the ticked values into the copy
-// and the cover into the picture cache.
+// and the cover into the picture cache. The books form reaches it through the
+// data module's formHooks.bookLookup (registered with its command).
 
-#include "exchange/BookLookupHooks.h"
+#include "data/FormHooks.h"
 #include "exchange/CoverPicture.h"
 #include "exchange/ProductService.h"
 #include "platform/ui/Form.h"

@@ -1,11 +1,5 @@
 # The online lookup, the picture cache and ordering.
 
-# What the books form and the picture reload call; filled by the lookup form.
-kolvu_library(kolvu_lookup_hooks
-  SOURCES BookLookupHooks.cpp
-  DEPS Qt6::Core)
-target_compile_definitions(kolvu_lookup_hooks PRIVATE QT_NO_CAST_FROM_ASCII)
-
 # The service's requests and answers, the cover, the cache, the fallback and the transfer, without widgets.
 kolvu_library(kolvu_lookup
   SOURCES
@@ -21,9 +15,9 @@ kolvu_library(kolvu_lookup
 target_compile_definitions(kolvu_lookup PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # The lookup form and the ordering form.
-kolvu_library(kolvu_exchange
+kolvu_library(kolvu_lookup_forms
   SOURCES
     TfrmBestellen.cpp
     TfrmBuchAbfrage.cpp
-  DEPS kolvu_lookup kolvu_lookup_hooks kolvu_dbui kolvu_dialogs kolvu_ui kolvu_sys Qt6::Widgets)
-target_compile_definitions(kolvu_exchange PRIVATE QT_NO_CAST_FROM_ASCII)
+  DEPS kolvu_lookup kolvu_dbui kolvu_dialogs kolvu_ui kolvu_sys Qt6::Widgets)
+target_compile_definitions(kolvu_lookup_forms PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -444,7 +444,7 @@ TEST_F(PictureStoreTest, StoresTheCoverOfACodeWithoutTheForm) {
     answerWith(QStringLiteral("EAN"), QStringLiteral("9783123456789"),
                LocalWebServer::Reply::xml(answer(QStringLiteral("item-found.xml"))));
     QString error;
-    EXPECT_EQ(bookLookupHooks().BildSpeichern(1, QStringLiteral("9783123456789"), {}, false, &error),
+    EXPECT_EQ(form->BildSpeichern(1, QStringLiteral("9783123456789"), {}, false, &error),
               PictureOutcome::Stored)
         << error.toStdString();
     EXPECT_EQ(cachedFiles(), QStringList{QStringLiteral("9783123456789.jpg")});
@@ -454,8 +454,8 @@ TEST_F(PictureStoreTest, NamesTheFileByTheRetriedIsbnItIsGiven) {
     answerWith(QStringLiteral("ASIN"), QStringLiteral("312345678x"),
                LocalWebServer::Reply::xml(answer(QStringLiteral("item-found.xml"))));
     QString error;
-    EXPECT_EQ(bookLookupHooks().BildSpeichern(1, QStringLiteral("9783999999990"),
-                                              QStringLiteral("3-12-345678-x"), true, &error),
+    EXPECT_EQ(form->BildSpeichern(1, QStringLiteral("9783999999990"), QStringLiteral("3-12-345678-x"), true,
+                                  &error),
               PictureOutcome::Stored)
         << error.toStdString();
     EXPECT_EQ(cachedFiles(), QStringList{QStringLiteral("312345678X.jpg")});
@@ -466,10 +466,10 @@ TEST_F(PictureStoreTest, SaysNoPictureOnlyWhenNotSilent) {
     noCover.replace("/images/cover.jpg", "/images/cover.png");
     answerWith(QStringLiteral("EAN"), QStringLiteral("9783123456789"), LocalWebServer::Reply::xml(noCover));
     QString error;
-    EXPECT_EQ(bookLookupHooks().BildSpeichern(1, QStringLiteral("9783123456789"), {}, true, &error),
+    EXPECT_EQ(form->BildSpeichern(1, QStringLiteral("9783123456789"), {}, true, &error),
               PictureOutcome::NoPicture);
     dialogs().expectMessage(QStringLiteral("kein Bild verfügbar"), Ok);
-    EXPECT_EQ(bookLookupHooks().BildSpeichern(1, QStringLiteral("9783123456789"), {}, false, &error),
+    EXPECT_EQ(form->BildSpeichern(1, QStringLiteral("9783123456789"), {}, false, &error),
               PictureOutcome::NoPicture);
     EXPECT_TRUE(cachedFiles().isEmpty());
 }
@@ -479,54 +479,16 @@ TEST_F(PictureStoreTest, ReportsFailuresToTheCaller) {
                LocalWebServer::Reply::xml(answer(QStringLiteral("item-found.xml"))));
     server.serve(QStringLiteral("/images/cover.jpg"), LocalWebServer::Reply::xml("<html/>"));
     QString error;
-    EXPECT_EQ(bookLookupHooks().BildSpeichern(1, QStringLiteral("9783123456789"), {}, true, &error),
+    EXPECT_EQ(form->BildSpeichern(1, QStringLiteral("9783123456789"), {}, true, &error),
               PictureOutcome::Failed);
     EXPECT_TRUE(error.contains(QStringLiteral("kein JPEG-Bild")));
 
     answerWith(QStringLiteral("EAN"), QStringLiteral("12&=../4"),
                LocalWebServer::Reply::xml(answer(QStringLiteral("item-found.xml"))));
-    EXPECT_EQ(bookLookupHooks().BildSpeichern(1, QStringLiteral("12&=../4"), {}, true, &error),
-              PictureOutcome::Failed);
+    EXPECT_EQ(form->BildSpeichern(1, QStringLiteral("12&=../4"), {}, true, &error), PictureOutcome::Failed);
     EXPECT_TRUE(error.startsWith(QStringLiteral("Das Titelbild wurde nicht gespeichert")));
     EXPECT_TRUE(cachedFiles().isEmpty());
 }
-
-TEST_F(PictureStoreTest, TheHooksLiveAsLongAsTheForm) {
-    EXPECT_TRUE(bookLookupAvailable());
-    form.reset();
-    EXPECT_FALSE(bookLookupAvailable());
-    EXPECT_FALSE(bookLookupHooks().BildSpeichern);
-}
-
-struct AutomaticCase {
-    const char* name;
-    int mode;
-    bool inserting;
-    bool connected;
-    const char* barcode;
-    const char* isbn;
-    bool lookUp;
-};
-
-class AutomaticLookupTest : public ::testing::TestWithParam<AutomaticCase> {};
-
-TEST_P(AutomaticLookupTest, StartsOnlyForANewCopyWithAProductCode) {
-    const AutomaticCase& c = GetParam();
-    EXPECT_EQ(shouldLookUpAutomatically(c.mode, c.inserting, c.connected, QString::fromLatin1(c.barcode),
-                                        QString::fromLatin1(c.isbn)),
-              c.lookUp);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, AutomaticLookupTest,
-    ::testing::Values(AutomaticCase{"newEan", 0, true, true, "9783123456789", "", true},
-                      AutomaticCase{"newIsbn", 0, true, true, "", "3123456781", true},
-                      AutomaticCase{"existing", 0, false, true, "9783123456789", "", false},
-                      AutomaticCase{"inHouse", 0, true, true, "2000001004173", "3123456781", false},
-                      AutomaticCase{"byClickOnly", 1, true, true, "9783123456789", "", false},
-                      AutomaticCase{"offline", 0, true, false, "9783123456789", "", false},
-                      AutomaticCase{"shortCode", 0, true, true, "12345", "123", false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kolvu
