@@ -145,9 +145,9 @@ void TfrmBestellen::buildControls() {
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->setColumnWidth(0, 150);
-    StringGrid1->setColumnWidth(1, 220);
-    StringGrid1->setColumnWidth(2, 130);
+    for (const auto& [column, width] : {std::pair{0, 140}, {1, 210}, {2, 110}, {3, 95}, {4, 115}, {5, 80}}) {
+        StringGrid1->setColumnWidth(column, width);
+    }
     outer->addWidget(StringGrid1, 2);
 
     auto* bottom = new QHBoxLayout;
@@ -179,7 +179,9 @@ void TfrmBestellen::buildControls() {
 }
 
 void TfrmBestellen::formCreate() {
-    loadWindowPosition();
+    if (!loadWindowPosition()) {
+        centreOnDesktop();
+    }
 }
 
 void TfrmBestellen::formShow() {

@@ -249,12 +249,19 @@ void TfrmBuchAbfrage::formCreate() {
 void TfrmBuchAbfrage::formShow() {
     m_lookupPending = true;
     m_closeWanted = false;
+    // Queued, so that the form is painted first; whichever comes first of this
+    // and the activation runs the showing's one lookup.
+    QMetaObject::invokeMethod(this, &TfrmBuchAbfrage::runPendingLookup, Qt::QueuedConnection);
 }
 
 void TfrmBuchAbfrage::formActivate() {
     ui::translateForm(*this);
+    runPendingLookup();
+}
+
+void TfrmBuchAbfrage::runPendingLookup() {
     // Once per showing: boxes of the lookup itself activate the form again.
-    if (m_lookupPending) {
+    if (m_lookupPending && isVisible()) {
         m_lookupPending = false;
         runLookup();
     }

@@ -113,6 +113,7 @@ protected:
 
 private:
     void buildControls();
+    void runPendingLookup();
     // A service with the current settings and proxy.
     ProductService makeService() const;
     void clearResult();
