@@ -1,9 +1,12 @@
 // The service's requests: the signature example, codes, prices, names and the cart.
 
 #include "exchange/ProductService.h"
+#include "platform/core/Settings.h"
 #include "tests/exchange/LookupTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -207,6 +210,53 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageUrlTest,
                                            ImageCase{"file:///home/user/cover.jpg", false},
                                            ImageCase{"ftp://img.example/cover.jpg", false},
                                            ImageCase{"", false}));
+
+} // namespace
+} // namespace kolvu
+
+namespace kolvu {
+namespace {
+
+class ServiceSettingsTest : public test::KolvuTest {};
+
+TEST_F(ServiceSettingsTest, KeepsTheFourValuesInTheUsersOwnFile) {
+    ServiceSettings settings;
+    settings.endpoint = QStringLiteral(" webservices.example.de ");
+    settings.accessKeyId = QStringLiteral("AKIAIOSFODNN7EXAMPLE");
+    settings.secretKey = test::exampleSecret();
+    settings.associateTag = QStringLiteral("bibliothekabc-21");
+    ASSERT_TRUE(settings.save());
+    const ServiceSettings loaded = ServiceSettings::load();
+    EXPECT_EQ(loaded.endpoint, QStringLiteral("webservices.example.de"));
+    EXPECT_EQ(loaded.secretKey, test::exampleSecret());
+    EXPECT_TRUE(loaded.isComplete());
+    const QFileDevice::Permissions p = QFileInfo(userSettings()->fileName()).permissions();
+    EXPECT_FALSE(p & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
+}
+
+TEST_F(ServiceSettingsTest, TightensAFileThatOthersCanRead) {
+    userSettings()->setValue(ServiceSettings::SecretKeyKey(), test::exampleSecret());
+    userSettings()->sync();
+    QFile::setPermissions(userSettings()->fileName(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    ServiceSettings::load();
+    EXPECT_FALSE(QFileInfo(userSettings()->fileName()).permissions() & QFile::ReadOther);
+}
+
+TEST_F(ServiceSettingsTest, IsIncompleteWithoutAnyOfTheFour) {
+    ServiceSettings full;
+    full.endpoint = QStringLiteral("h");
+    full.accessKeyId = QStringLiteral("k");
+    full.secretKey = QStringLiteral("s");
+    full.associateTag = QStringLiteral("t");
+    EXPECT_TRUE(full.isComplete());
+    for (QString ServiceSettings::*member : {&ServiceSettings::endpoint, &ServiceSettings::accessKeyId,
+                                             &ServiceSettings::secretKey, &ServiceSettings::associateTag}) {
+        ServiceSettings missing = full;
+        missing.*member = QString();
+        EXPECT_FALSE(missing.isComplete());
+    }
+}
 
 } // namespace
 } // namespace kolvu

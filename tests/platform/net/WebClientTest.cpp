@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
@@ -305,6 +306,22 @@ TEST_F(WebClientTest, FetchResponsiveKeepsTheEventLoopRunning) {
     const Response response = fetchResponsive(get(QStringLiteral("/a")));
     EXPECT_TRUE(response.ok());
     EXPECT_GT(ticks, 0);
+}
+
+TEST_F(WebClientTest, FetchResponsiveReportsProgressOnTheCallingThread) {
+    LocalWebServer::Reply reply;
+    reply.streamBytes = 200 * 1024;
+    server.serve(QStringLiteral("/p"), reply);
+    qint64 last = 0;
+    bool onCaller = true;
+    const Response response = fetchResponsive(get(QStringLiteral("/p")), {}, [&](qint64 received, qint64) {
+        last = received;
+        onCaller = onCaller && QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    ASSERT_TRUE(response.ok());
+    EXPECT_TRUE(onCaller);
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(response.received, 200 * 1024);
 }
 
 TEST_F(WebClientTest, FetchResponsiveCanBeCancelledFromTheEventLoop) {
