@@ -7,6 +7,7 @@
 #include "catalogue/TQueryDialog.h"
 #include "catalogue/TQueryForm.h"
 
+#include "common/Translate.h"
 #include "platform/ui/UiTexts.h"
 #include "platform/ui/data/DBCheckBox.h"
 #include "platform/ui/data/DBEdit.h"
@@ -103,6 +104,8 @@ protected:
         grid.reset();
         Formats::setForLanguage(1031);
         ui::setUiLanguage(1031);
+        unloadLanguageFile();
+        setLanguageFolder(QString());
         RulesTest::TearDown();
     }
 
@@ -459,6 +462,36 @@ TEST_F(QueryDialogTest, TheCalendarPicksADayOrLeavesTheFieldAlone) {
         });
         date->CalButtonClick();
         EXPECT_EQ(date->text(), q("05.02.2023"));
+        window.BBCancel->click();
+    }));
+}
+
+TEST_F(QueryDialogTest, TheWindowFollowsTheLanguage) {
+#ifndef KOLVU_HAVE_LANGUAGE_FILE
+    GTEST_SKIP() << "the build makes no language file";
+#endif
+    setLanguageFolder(q(KOLVU_PROGRAM_DIR));
+    ui::setUiLanguage(1033);
+    dialogs().expectMessage(MsgType::Information, q("The extended search offers you these entries:"));
+    EXPECT_FALSE(execute([](TQueryForm& window) {
+        EXPECT_EQ(window.BBClearForm->text(), q("&Clear form"));
+        EXPECT_EQ(window.rgTypOder->text(), q("OR"));
+        EXPECT_EQ(window.QueryHeader->sections().join(u'|'), q("Field name|Operator|Search term"));
+        EXPECT_EQ(window.rangeText(), q("For \"zwischen\" and \"nicht zwischen\" please enter both values."));
+        EXPECT_EQ(window.helpText().size(), 16);
+        EXPECT_EQ(window.helpText().value(12), q("A search \"< 1\" finds all entries without a media type."));
+        // The operators of the search stay as they are.
+        EXPECT_EQ(row(window, "Titel1").box->shownOperators().value(8), q("beginnt mit"));
+        window.BitBtn1->click();
+        window.BBCancel->click();
+    }));
+    ui::setUiLanguage(1031);
+    EXPECT_FALSE(execute([](TQueryForm& window) {
+        EXPECT_EQ(window.BBClearForm->text(), q("&Formular leeren"));
+        EXPECT_EQ(window.QueryHeader->sections().join(u'|'), q("Feldname|Operator|Suchbegriff"));
+        EXPECT_EQ(
+            window.helpText().value(12),
+            q("Mit einer Suche \"< 1\" finden Sie alle Daten, bei denen kein Medientyp eingegeben ist."));
         window.BBCancel->click();
     }));
 }
