@@ -64,6 +64,7 @@ TCalForm::TCalForm(QWidget* parent) : ui::Form(parent, Qt::Dialog) {
     CCalendar->setGridVisible(true);
     CCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     CCalendar->setToolTip(QStringLiteral("Double-Click To Select"));
+    CCalendar->setMinimumWidth(CCalendar->fontMetrics().horizontalAdvance(QStringLiteral("Mi. ")) * 9);
     calLayout->addWidget(CCalendar);
     layout->addWidget(CalPanel);
 
@@ -119,6 +120,9 @@ TCalForm::TCalForm(QWidget* parent) : ui::Form(parent, Qt::Dialog) {
 }
 
 void TCalForm::formShow() {
+    // Day and month names in the program's language, not the system's.
+    CCalendar->setLocale(QLocale(Formats::current().localeName));
+    CCalendar->setFirstDayOfWeek(Qt::Sunday);
     CCalendar->setSelectedDate(CalDate.date());
     if (ShowTime) {
         setWindowTitle(QStringLiteral("Choose Date and Time"));

@@ -350,7 +350,8 @@ TQRadioGroup* TQueryForm::addRadioGroup(QLabel* caption, db::FieldType type, con
 
 void TQueryForm::finishRows(int rowsHeight) {
     m_rowsHeight = rowsHeight;
-    FldArea->resize(std::max(width() - 4, valueLeft + valueWidth + 10), rowsHeight + 5);
+    // As wide as the value column reaches: the vertical scroll bar fits beside it.
+    FldArea->resize(valueLeft + valueWidth + 10, rowsHeight + 5);
 }
 
 void TQueryForm::refreshFormatHints() {
@@ -677,7 +678,7 @@ void TQueryForm::FormResize() {
     if (valueWidth <= 0 || wanted <= valueWidth) {
         return;
     }
-    FldArea->resize(std::max(width() - 4, FldArea->width()), FldArea->height());
+    FldArea->resize(valueLeft + wanted + 10, FldArea->height());
     for (const Row& row : m_rows) {
         if (!row.box) {
             continue;
