@@ -94,6 +94,10 @@ bool TQueryDialog::Execute(ui::Form* form) {
 
 bool TQueryDialog::run(SourceKind kind, const RowBuilder& buildRows) {
     QPointer<TQueryForm>& slot = cached(kind);
+    // The captions of a window built before the language changed would stay in the old one.
+    if (slot && slot->builtLanguage != ui::uiLanguage() && !slot->isShownModally()) {
+        delete slot.data();
+    }
     if (!slot) {
         // A window whose building failed is not kept: the next run builds it anew.
         auto form = std::make_unique<TQueryForm>();
@@ -111,6 +115,7 @@ bool TQueryDialog::run(SourceKind kind, const RowBuilder& buildRows) {
             dialogs().message(request);
             return false;
         }
+        form->builtLanguage = ui::uiLanguage();
         slot = form.release();
     }
     TQueryForm* form = slot;

@@ -70,6 +70,8 @@ public:
 
     // 0 while shown, 1 after OK, 2 after "Abbrechen".
     int QueryResult = 0;
+    // The language the rows were built in (their captions come from the source).
+    int builtLanguage = 0;
 
     // What the rows were built with (a cached window keeps them).
     struct Settings {

@@ -471,9 +471,15 @@ TEST_F(QueryDialogTest, TheWindowFollowsTheLanguage) {
     GTEST_SKIP() << "the build makes no language file";
 #endif
     setLanguageFolder(q(KOLVU_PROGRAM_DIR));
+    EXPECT_FALSE(execute([](TQueryForm& window) {
+        type(window, valueOf(window, "Titel1"), q("Emil"));
+        window.BBCancel->click();
+    }));
+    // A switch of the language builds the rows anew, so their captions can follow it.
     ui::setUiLanguage(1033);
     dialogs().expectMessage(MsgType::Information, q("The extended search offers you these entries:"));
     EXPECT_FALSE(execute([](TQueryForm& window) {
+        EXPECT_TRUE(valueOf(window, "Titel1")->text().isEmpty());
         EXPECT_EQ(window.BBClearForm->text(), q("&Clear form"));
         EXPECT_EQ(window.rgTypOder->text(), q("OR"));
         EXPECT_EQ(window.QueryHeader->sections().join(u'|'), q("Field name|Operator|Search term"));
