@@ -25,6 +25,9 @@ class TestEnvironment {
 public:
     // The environment of the running test (one exists for every test).
     static TestEnvironment& current();
+    // Where the tests' folders are made: $KOLVU_TEST_TMPDIR, else /dev/shm when it
+    // is a tmpfs, else the system's temporary folder.
+    static QString baseFolder();
 
     QString rootDir() const;                 // the test's own temporary folder
     QString dataDir() const;                 // an empty data folder ".../Kolvu/DATEN", no final "/"
