@@ -301,7 +301,7 @@ QString TdmVudadov::NetDirFromAliasPath(const QString& aliasPath) {
 
 int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
     // SQLite keeps no control files, so the directory is the session's setting
-    // only; the engine refuses a folder that does not exist, as the original did.
+    // only; a folder that does not exist is refused, so that a wrong setting shows at once.
     int result = 0;
     if (!Dir.isEmpty() && !QFileInfo(Dir).isDir()) {
         result = ENOENT;
