@@ -7,11 +7,14 @@
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/vfs.h>
 
@@ -161,6 +164,21 @@ void TestEnvironment::end() {
     }
     delete running;
     running = nullptr;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void later(std::function<void()> action) {
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
 }
 
 } // namespace kolvu::test

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kolvu::test {
@@ -57,6 +58,11 @@ private:
     sys::FakeShellOpener m_shell;
     sys::FakeMailTransport m_mail;
 };
+
+// Lets events run until the condition holds; false when it did not within the time.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Runs the action once the event loop runs again (inside a modal loop, say).
+void later(std::function<void()> action);
 
 // A fixture with short ways to the running test's environment.
 class KolvuTest : public ::testing::Test {
