@@ -57,10 +57,6 @@ constexpr int kHintHidePauseMs = 6000;
 
 QString manualFolderOverride;
 
-bool english() {
-    return ui::uiLanguage() == kLanguageEnglish;
-}
-
 // Shows every widget's hint for the hint hide pause instead of Qt's own time.
 class HintHidePause final : public QObject {
 public:
@@ -295,14 +291,11 @@ bool TomMain::isAvailable(const MainCommand& command) const {
 }
 
 QString TomMain::notAvailableHint() {
-    return english() ? QStringLiteral("This function is not available in this version yet.")
-                     : utf8("Diese Funktion ist in dieser Version noch nicht verfügbar.");
+    return S(60001);
 }
 
 void TomMain::applyCommandStates() {
-    const QString makerHint =
-        english() ? QStringLiteral("The maker's address is not set up in this installation.")
-                  : utf8("Die Adresse des Herstellers ist in dieser Installation nicht eingerichtet.");
+    const QString makerHint = S(60002);
     for (const MainCommand& command : mainCommands()) {
         if (!command.name) {
             continue;
@@ -457,9 +450,7 @@ void TomMain::checkUserManagement() {
     } else if (!m_loginMissingShown) {
         // Without the login nobody gets a right: the protected commands stay locked.
         m_loginMissingShown = true;
-        showWarning(
-            utf8("Die Benutzerverwaltung ist eingeschaltet, die Anmeldung ist in dieser Version aber noch "
-                 "nicht verfügbar.\r\nDie geschützten Funktionen bleiben gesperrt."));
+        showWarning(S(60003));
     }
 }
 
