@@ -22,7 +22,7 @@ QList<QPointer<Form>> modalForms; // innermost last
 } // namespace
 
 // Decides, when a window of the program becomes the focus window, whether that
-// is an activation of a form in the original's sense, from the window that had
+// is an activation of a form (see Form.h), from the window that had
 // the focus before (remembered as it was then: a message box is gone by now).
 class ActivationTracker : public QObject {
 public:

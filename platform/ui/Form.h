@@ -1,5 +1,6 @@
 #pragma once
-// Base of every window of the program: the original's life cycle of a form.
+// Base of every window of the program: the life cycle of a form (create, show,
+// activate, close query, close) that every form of the program relies on.
 
 #include <QAbstractButton>
 #include <QList>

@@ -21,7 +21,7 @@ namespace kolvu::ui {
 class DataSetModel;
 
 // The current row follows the data set and moving in the grid moves the data
-// set. Keys as in the original's grid: arrows, Page Up/Down, Ctrl+Home/End
+// set. Keys: arrows, Page Up/Down, Ctrl+Home/End
 // (first/last record), Home/End (first/last column), Insert inserts, Ctrl+Delete
 // deletes after the confirmation, Escape cancels the edit, typing edits the cell
 // (unless read-only); Down on the last row appends a record when editing is
