@@ -494,7 +494,27 @@ void TdmVudadov::tblVerlagBeforeDelete(db::DataSet& DataSet) {
     }
 }
 
+void TdmVudadov::tblAutorBeforeDelete(db::DataSet& DataSet) {
+    tblBeforeDelete(DataSet);
+    const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Autor_id = :id"),
+                                   {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
+                             .toLongLong();
+    if (count > 0) {
+        showError(fillPlaceholders(AutorInUseText(), QString::number(count)));
+        db::abort();
+    }
+}
+
+void TdmVudadov::tblMedientypBeforePost(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, true);
+    }
+}
+
 void TdmVudadov::tblMedientypBeforeDelete(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, false);
+    }
     const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Medientyp = :id"),
                                    {{QStringLiteral("id"), numberOf(DataSet, "ID")}})
                              .toLongLong();
@@ -628,7 +648,8 @@ TdmVudadov::RuleEvents::RuleEvents(TdmVudadov& dm) {
     auto deleteGuard = [&dm](db::DataSet& dataSet) { dm.tblBeforeDelete(dataSet); };
     dm.tblBuch.events().beforeDelete = deleteGuard;
     dm.tblKind.events().beforeDelete = deleteGuard;
-    dm.tblAutor.events().beforeDelete = deleteGuard;
+    dm.tblAutor.events().beforeDelete = [&dm](db::DataSet& dataSet) { dm.tblAutorBeforeDelete(dataSet); };
+    dm.tblMedientyp.events().beforePost = [&dm](db::DataSet& dataSet) { dm.tblMedientypBeforePost(dataSet); };
     dm.tblGruppen.events().beforePost = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforePost(dataSet); };
     dm.tblGruppen.events().beforeDelete = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforeDelete(dataSet); };
 }
