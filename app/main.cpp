@@ -1,5 +1,7 @@
 // The program vudadov: builds its objects in the order of the start-up.
 
+#include "catalogue/TfrmAutor.h"
+#include "catalogue/TfrmVerlag.h"
 #include "circulation/TfrmAusleihen.h"
 #include "common/StringTable.h"
 #include "data/FirstStart.h"
@@ -95,6 +97,11 @@ int main(int argc, char** argv) {
     omMain->setAction(QStringLiteral("TfrmAusleihen"),
                       [&dataModule] { kolvu::openDesk(dataModule.LeihModus); });
     omMain->setAction(QStringLiteral("TfrmProtokoll"), [] { kolvu::showLogWindow(); });
+    // The reference-data forms live for the whole run; the main window shows authors and publishers modally.
+    std::unique_ptr<kolvu::TfrmAutor> frmAutor(kolvu::ui::createForm<kolvu::TfrmAutor>(dataModule));
+    std::unique_ptr<kolvu::TfrmVerlag> frmVerlag(kolvu::ui::createForm<kolvu::TfrmVerlag>(dataModule));
+    omMain->setAction(QStringLiteral("TfrmAutor"), [&frmAutor] { frmAutor->showModal(); });
+    omMain->setAction(QStringLiteral("TfrmVerlag"), [&frmVerlag] { frmVerlag->showModal(); });
     omMain->showNonModal();
     return QApplication::exec();
 }
