@@ -262,6 +262,7 @@ TEST_F(AuthorsFormTest, ClosingKeepsTheRecordFoundAndStoresThePosition) {
     EXPECT_FALSE(dm().qryVudadov_zu_Autor.active());
 
     // A new form takes the stored size.
+    endAuthors();
     TfrmAutor again(dm());
     again.ensureCreated();
     EXPECT_EQ(again.size(), QSize(600, 450));

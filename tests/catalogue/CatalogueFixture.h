@@ -38,6 +38,8 @@ protected:
     Counting<TfrmAutor>& authors();
     Counting<TfrmVerlag>& publishers();
     TfrmMedientyp& mediaTypes();
+    // Ends the authors form (one may exist at a time: it holds the data module's hooks).
+    void endAuthors() { m_authors.reset(); }
     // Shows the form without blocking and waits for its activation.
     template <class F> void showAndActivate(Counting<F>& form) {
         const int before = form.activations;
