@@ -27,7 +27,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
-        cmd::Bestellen,
         cmd::AntolinAbgleich,
         cmd::Inventur,
         cmd::Schuljahreswechsel,
