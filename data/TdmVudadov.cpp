@@ -251,7 +251,7 @@ void TdmVudadov::wireEvents() {
     auto& autor = tblAutor.events();
     autor.beforePost = handler(&TdmVudadov::tblBeforePost);
     autor.afterPost = handler(&TdmVudadov::tblAfterPost);
-    autor.beforeDelete = deleteGuard;
+    autor.beforeDelete = handler(&TdmVudadov::tblAutorBeforeDelete);
     autor.onCalcFields = handler(&TdmVudadov::tblAutorCalcFields);
     autor.onNewRecord = handler(&TdmVudadov::NewRecord);
     autor.onFilterRecord = filter;
@@ -266,6 +266,7 @@ void TdmVudadov::wireEvents() {
 
     tblStatus.events().beforePost = handler(&TdmVudadov::tblBeforePost);
     tblStatus.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblMedientyp.events().beforePost = handler(&TdmVudadov::tblMedientypBeforePost);
     tblMedientyp.events().beforeDelete = handler(&TdmVudadov::tblMedientypBeforeDelete);
     tblVorgaben.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblProtokoll.events().afterPost = handler(&TdmVudadov::tblAfterPost);

@@ -501,7 +501,27 @@ void TdmVudadov::tblVerlagBeforeDelete(db::DataSet& DataSet) {
     }
 }
 
+void TdmVudadov::tblAutorBeforeDelete(db::DataSet& DataSet) {
+    tblBeforeDelete(DataSet);
+    const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Autor_id = :id"),
+                                   {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
+                             .toLongLong();
+    if (count > 0) {
+        showError(fillPlaceholders(AutorInUseText(), QString::number(count)));
+        db::abort();
+    }
+}
+
+void TdmVudadov::tblMedientypBeforePost(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, true);
+    }
+}
+
 void TdmVudadov::tblMedientypBeforeDelete(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, false);
+    }
     const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Medientyp = :id"),
                                    {{QStringLiteral("id"), numberOf(DataSet, "ID")}})
                              .toLongLong();

@@ -339,6 +339,32 @@ void Form::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void Form::setKeyPreview(bool preview) {
+    if (preview == m_keyPreview) {
+        return;
+    }
+    m_keyPreview = preview;
+    if (preview) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !m_keyPreview) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // A key travels up from the focused control; the form sees it once, at its start.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* focused = QApplication::focusWidget();
+    const bool first = focused ? widget == focused : widget == this;
+    if (!widget || !first || widget->window() != this || !isActiveWindow()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    return formKeyDown(static_cast<QKeyEvent*>(event));
+}
+
 void Form::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::NoModifier) {
