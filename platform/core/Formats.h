@@ -44,7 +44,7 @@ public:
     static QDate parseDate(const QString& text);
     // The same with the order of day, month and year taken from a Qt pattern.
     static QDate parseDate(const QString& text, const QString& qtPattern);
-    // With a Qt pattern (from fromDelphiPattern), names and marks in the current language.
+    // With a Qt pattern (from toQtPattern), names and marks in the current language.
     static QString formatDateTime(const QDateTime& dateTime, const QString& qtPattern);
     static QString formatNumber(double value, int decimals);
     // Only the current decimal separator counts; no grouping.

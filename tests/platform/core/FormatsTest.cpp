@@ -114,7 +114,7 @@ TEST(Formats, ParsingDatesInAGivenPattern) {
     EXPECT_EQ(Formats::parseDate(QStringLiteral("05/01/2024"), QStringLiteral("dd/MM/yyyy")),
               QDate(2024, 1, 5));
     EXPECT_EQ(Formats::formatDateTime(QDateTime(QDate(2024, 1, 5), QTime(14, 30)),
-                                      Formats::fromDelphiPattern(QStringLiteral("mm/dd/yyyy hh:nn ampm"))),
+                                      Formats::toQtPattern(QStringLiteral("mm/dd/yyyy hh:nn ampm"))),
               QStringLiteral("01/05/2024 02:30 PM"));
     Formats::setForLanguage(1031);
 }
