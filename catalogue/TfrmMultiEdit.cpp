@@ -5,6 +5,7 @@
 #include "data/FieldChecks.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ProgressRunner.h"
 #include "platform/ui/data/DBGrid.h"
@@ -30,24 +31,20 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // How many rows the closing message names; the others are counted.
 constexpr int kListedRows = 15;
 // How often a run lets the window answer (the progress bar, "abbrechen").
 constexpr int kPumpIntervalMs = 40;
 
 QCheckBox* tickBox(QWidget* parent, const char* name, const char* caption) {
-    auto* box = new QCheckBox(u(caption), parent);
-    box->setObjectName(u(name));
+    auto* box = new QCheckBox(utf8(caption), parent);
+    box->setObjectName(utf8(name));
     return box;
 }
 
 QLineEdit* lineInput(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(u(name));
+    edit->setObjectName(utf8(name));
     return edit;
 }
 
@@ -360,7 +357,7 @@ void TfrmMultiEdit::writeRow(db::DataSet& set, const QList<Row>& rows) const {
 
 QString TfrmMultiEdit::rowName(const db::DataSet& set) const {
     auto text = [&set](const char* name) {
-        const db::Field* field = set.findField(u(name));
+        const db::Field* field = set.findField(utf8(name));
         return field ? field->asString() : QString();
     };
     if (Modus == ModusBuch()) {

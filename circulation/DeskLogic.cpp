@@ -264,7 +264,7 @@ bool DeskLogic::isReaderCard(const QString& code) {
 }
 
 bool DeskLogic::isDelisted(const QString& ausgelistet) {
-    return !ausgelistet.isEmpty() && QStringLiteral("TtYy").contains(ausgelistet.at(0));
+    return beginsWithYes(ausgelistet);
 }
 
 void DeskLogic::edBarcodeBuchChange(const QString& text) {

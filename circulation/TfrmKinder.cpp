@@ -10,6 +10,7 @@
 #include "data/LogWords.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Text.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/data/DBCheckBox.h"
@@ -44,10 +45,6 @@
 namespace kolvu {
 
 namespace {
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const char* const kKlasseHint =
     "Geben Sie die Klasse immer beginnend mit einer Zahl ein, z.B. 10a, 10FS2. \r\n\r\nUm Lehrinnen oder "
@@ -87,35 +84,35 @@ private:
 };
 
 ui::DBEdit* dbEdit(QWidget* parent, const char* name, db::DataSource* source, const char* field) {
-    auto* edit = new ui::DBEdit(source, u(field), parent);
-    edit->setObjectName(u(name));
+    auto* edit = new ui::DBEdit(source, utf8(field), parent);
+    edit->setObjectName(utf8(name));
     return edit;
 }
 
 ui::DBCheckBox* dbCheck(QWidget* parent, const char* name, const char* caption, db::DataSource* source,
                         const char* field) {
-    auto* box = new ui::DBCheckBox(u(caption), parent);
-    box->setObjectName(u(name));
-    box->bind(source, u(field));
+    auto* box = new ui::DBCheckBox(utf8(caption), parent);
+    box->setObjectName(utf8(name));
+    box->bind(source, utf8(field));
     box->setValues(QStringLiteral("T"), QStringLiteral("F"));
     return box;
 }
 
 QWidget* page(QTabWidget* tabs, const char* name, const char* caption) {
     auto* widget = new QWidget(tabs);
-    widget->setObjectName(u(name));
-    tabs->addTab(widget, u(caption));
+    widget->setObjectName(utf8(name));
+    tabs->addTab(widget, utf8(caption));
     return widget;
 }
 
 QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(u(caption));
-    action->setObjectName(u(name));
+    QAction* action = menu->addAction(utf8(caption));
+    action->setObjectName(utf8(name));
     return action;
 }
 
 ui::GridColumn column(const char* field, const char* title = nullptr, int width = -1) {
-    return {u(field), title ? u(title) : QString(), width};
+    return {utf8(field), title ? utf8(title) : QString(), width};
 }
 
 } // namespace
@@ -265,7 +262,7 @@ void TfrmKinder::buildDetailsPage() {
     DBEdit6 = dbEdit(p, "DBEdit6", readers, "Ort");
     DBEdit7 = dbEdit(p, "DBEdit7", readers, "Telefon");
     DBEdit8 = dbEdit(p, "DBEdit8", readers, "Klasse");
-    DBEdit8->setToolTip(u(kKlasseHint));
+    DBEdit8->setToolTip(utf8(kKlasseHint));
     DBEdit9 = dbEdit(p, "DBEdit9", readers, "Barcode");
     Button1 = ui::makeButton(p, QStringLiteral("Button1"), QStringLiteral("neu"));
     Button1->setToolTip(QStringLiteral("Einen neuen Leserausweis-Barcode vergeben"));
@@ -290,7 +287,7 @@ void TfrmKinder::buildDetailsPage() {
     DBRadioGroup1->bind(readers, QStringLiteral("Geschlecht"));
 
     auto label = [&](int n, const char* text, QWidget* buddy) {
-        QLabel* l = ui::makeLabel(p, QStringLiteral("Label%1").arg(n), u(text));
+        QLabel* l = ui::makeLabel(p, QStringLiteral("Label%1").arg(n), utf8(text));
         l->setBuddy(buddy);
         return l;
     };
@@ -484,8 +481,8 @@ void TfrmKinder::buildStampsPage() {
     QWidget* p = TabSheet1;
     auto stampBox = [&](const char* name, const char* caption, QLineEdit** user, ui::DBEdit** date,
                         const char* dateName, const char* field, int firstLabel) {
-        auto* box = new QGroupBox(u(caption), p);
-        box->setObjectName(u(name));
+        auto* box = new QGroupBox(utf8(caption), p);
+        box->setObjectName(utf8(name));
         *user = new QLineEdit(box);
         (*user)->setEnabled(false);
         *date = dbEdit(box, dateName, &m_dm.dsKind, field);
@@ -515,7 +512,7 @@ QWidget* TfrmKinder::buildBottomPanel() {
     Button2 = ui::makeButton(panel, QStringLiteral("Button2"), QStringLiteral("Speichern und beenden"));
     Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("abbrechen"));
     Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("aktualisieren"));
-    Button4->setToolTip(u(kRefreshHint));
+    Button4->setToolTip(utf8(kRefreshHint));
     btnVerlaengern =
         ui::makeButton(panel, QStringLiteral("btnVerlaengern"), QStringLiteral("Buch verlängern"));
     setCancelButton(Button3);
@@ -677,11 +674,11 @@ void TfrmKinder::watchFieldWidths() {
     const std::pair<const char*, const char*> checked[] = {
         {"Klasse", "Klasse"}, {"plz", "PLZ"}, {"GebJahr", "Geb.- Jahr"}};
     for (const auto& [name, label] : checked) {
-        db::Field* field = m_dm.tblKind.findField(u(name));
+        db::Field* field = m_dm.tblKind.findField(utf8(name));
         if (!field || m_checkedFields.contains(field)) {
             continue;
         }
-        const QString caption = u(label);
+        const QString caption = utf8(label);
         field->events().onSetText = [caption](db::Field& f, const QString& text) {
             requireFits(f, text, caption);
             f.setAsString(text);

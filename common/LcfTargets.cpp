@@ -115,7 +115,7 @@ std::optional<std::pair<QTabWidget*, int>> tabOf(QObject* object) {
     return std::pair{tabs, int(tabs->indexOf(page))};
 }
 
-// The original's scalar text properties on Qt's widgets.
+// The language file's scalar text properties on Qt's widgets.
 std::optional<TextSlot> scalarSlot(QObject* object, const QString& name) {
     if (auto own = textProperty(object, name, QMetaType::QString)) {
         return TextSlot{object, QStringLiteral("p:") + *own};

@@ -43,10 +43,18 @@ inline constexpr CommandId Ausleihabgleich{"Wieder1Click"};
 inline constexpr CommandId StatistikSenden{"TfrmStatAssi"};
 inline constexpr CommandId SqlAusfuehren{"SQLausfhren1Click"};
 
+// The media types: no menu entry; the settings form shows them modally, the
+// books form without blocking (form<TfrmMedientyp>(Medientypen)->showNonModal()).
+inline constexpr CommandId Medientypen{"TfrmMedientyp"};
+
 // Menu "Info".
 inline constexpr CommandId Update{"TfrmUpdate"};
 // The about box's button "Systeminfo".
 inline constexpr CommandId SystemInfo{"TfrmSystemInfo"};
+
+// Forms that other forms open, not the menus.
+// The online lookup of a copy (the books form, the picture reload).
+inline constexpr CommandId BuchAbfrage{"TfrmBuchAbfrage"};
 
 // The update check that every tenth activation of the main window runs.
 inline constexpr CommandId SucheUpdate{"SucheUpdate"};

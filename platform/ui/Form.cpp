@@ -22,7 +22,7 @@ QList<QPointer<Form>> modalForms; // innermost last
 } // namespace
 
 // Decides, when a window of the program becomes the focus window, whether that
-// is an activation of a form in the original's sense, from the window that had
+// is an activation of a form (see Form.h), from the window that had
 // the focus before (remembered as it was then: a message box is gone by now).
 class ActivationTracker : public QObject {
 public:
@@ -337,6 +337,32 @@ void Form::closeEvent(QCloseEvent* event) {
     }
     formClose();
     event->accept();
+}
+
+void Form::setKeyPreview(bool preview) {
+    if (preview == m_keyPreview) {
+        return;
+    }
+    m_keyPreview = preview;
+    if (preview) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !m_keyPreview) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // A key travels up from the focused control; the form sees it once, at its start.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* focused = QApplication::focusWidget();
+    const bool first = focused ? widget == focused : widget == this;
+    if (!widget || !first || widget->window() != this || !isActiveWindow()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    return formKeyDown(static_cast<QKeyEvent*>(event));
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
-// Base of every window of the program: the original's life cycle of a form.
+// Base of every window of the program: the life cycle of a form (create, show,
+// activate, close query, close) that every form of the program relies on.
 
 #include <QAbstractButton>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <utility>
 
 class QEventLoop;
+class QKeyEvent;
 class QWindow;
 
 namespace kolvu::ui {
@@ -71,6 +73,11 @@ public:
 
     void centreOnDesktop();
 
+    // With key preview the form sees every key pressed in it before the control
+    // with the focus does (formKeyDown); a key it takes goes no further.
+    void setKeyPreview(bool preview);
+    bool keyPreview() const { return m_keyPreview; }
+
     // The form that is shown modally innermost, or nullptr.
     static Form* topModalForm();
 
@@ -81,9 +88,12 @@ protected:
     // Returns false to keep the form open.
     virtual bool formCloseQuery() { return true; }
     virtual void formClose() {}
+    // A key pressed in the form while key preview is on; true takes it.
+    virtual bool formKeyDown(QKeyEvent*) { return false; }
 
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -105,6 +115,7 @@ private:
     QList<QPointer<Form>> m_adopted;
     QPointer<QWindow> m_transientBeforeAdoption;
     bool m_adoptedByModal = false;
+    bool m_keyPreview = false;
 };
 
 // Creates a form and runs its formCreate, as the program's start creates its forms.

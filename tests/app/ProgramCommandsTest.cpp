@@ -20,15 +20,12 @@ namespace {
 // library that builds one registers it and takes it off this list.
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
-        cmd::Autoren,
-        cmd::Verlage,
         cmd::Buecher,
         cmd::Drucken,
         cmd::Druckassistent,
         cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
-        cmd::Bestellen,
         cmd::AntolinAbgleich,
         cmd::Inventur,
         cmd::Schuljahreswechsel,

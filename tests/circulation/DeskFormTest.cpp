@@ -21,15 +21,6 @@
 namespace kolvu::test {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 5000);
-}
-
-// Runs once the event loop runs again (inside a modal picker's loop).
-void later(std::function<void()> action) {
-    QTimer::singleShot(0, qApp, std::move(action));
-}
-
 class DeskFormTest : public DeskTest {
 protected:
     void SetUp() override {

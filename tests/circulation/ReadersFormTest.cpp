@@ -3,7 +3,6 @@
 // the language, and the reader search dialog.
 
 #include "tests/circulation/DeskFixture.h"
-#include "tests/support/QtWait.h"
 
 #include "catalogue/TfrmMultiEdit.h"
 #include "circulation/CirculationCommands.h"
@@ -36,6 +35,13 @@
 
 namespace kolvu::test {
 namespace {
+
+// The queued work of a focus change (the checks on leaving an edit) has run.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
 
 class ReadersFormTest : public DeskTest {
 protected:

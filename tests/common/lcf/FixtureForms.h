@@ -1,5 +1,5 @@
 #pragma once
-// Forms with the original's component names for the translation tests.
+// Forms with the component names the language file addresses, for the translation tests.
 
 #include <QAction>
 #include <QCheckBox>

@@ -12,6 +12,7 @@
 
 #include <QTest>
 #include <map>
+#include <vector>
 
 using kolvu::testing::later;
 using kolvu::testing::uiApp;
@@ -305,6 +306,53 @@ TEST_F(FormTest, StoredPositionIsClampedToTheScreenAndSavedUnderTheWindowName) {
     desk.saveWindowPosition();
     EXPECT_EQ(store[QStringLiteral("Ausleihe")], QRect(screen.left() + 40, screen.top() + 30, 320, 200));
     Form::setWindowStore({}, {});
+}
+
+} // namespace
+
+namespace {
+
+// Takes Page Down before its controls and counts the keys it saw.
+class PreviewForm : public Form {
+public:
+    PreviewForm() : edit(new QLineEdit(this)) {
+        setObjectName(QStringLiteral("preview"));
+        resize(200, 80);
+        edit->setGeometry(10, 10, 150, 25);
+    }
+    QLineEdit* edit;
+    std::vector<int> seen;
+
+protected:
+    bool formKeyDown(QKeyEvent* event) override {
+        seen.push_back(event->key());
+        return event->key() == Qt::Key_PageDown;
+    }
+};
+
+TEST_F(FormTest, KeyPreviewSeesEachKeyOnceBeforeTheControl) {
+    PreviewForm form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.edit->setFocus();
+    QTest::keyClick(form.edit, Qt::Key_A);
+    QTest::keyClick(form.edit, Qt::Key_PageDown);
+    EXPECT_TRUE(form.seen.empty()) << "without key preview the form sees nothing";
+
+    form.setKeyPreview(true);
+    QTest::keyClick(form.edit, Qt::Key_B);
+    QTest::keyClick(form.edit, Qt::Key_PageDown);
+    EXPECT_EQ(form.seen, (std::vector<int>{Qt::Key_B, Qt::Key_PageDown}));
+    EXPECT_EQ(form.edit->text(), QStringLiteral("ab")) << "a key the form leaves reaches the edit";
+
+    // Keys of other windows are not the form's.
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    QTest::keyClick(&elsewhere, Qt::Key_C);
+    EXPECT_EQ(form.seen.size(), 2u);
 }
 
 } // namespace
