@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -81,6 +80,7 @@ TfrmMultiEdit::TfrmMultiEdit(TdmVudadov& dm, ui::DBGrid& grid, QWidget* parent)
     : ui::Form(parent), m_dm(dm), m_grid(grid) {
     setObjectName(QStringLiteral("frmMultiEdit"));
     setWindowTitle(QStringLiteral("Mehrfachänderung"));
+    setMinimumWidth(440);
 
     Label1 =
         ui::makeLabel(this, QStringLiteral("Label1"),
@@ -89,13 +89,10 @@ TfrmMultiEdit::TfrmMultiEdit(TdmVudadov& dm, ui::DBGrid& grid, QWidget* parent)
                       true);
     Label1->setWordWrap(true);
 
-    auto* panels = new QStackedWidget(this);
-    panelBuch = new QWidget(panels);
+    panelBuch = new QWidget(this);
     panelBuch->setObjectName(QStringLiteral("panelBuch"));
-    PanelKind = new QWidget(panels);
+    PanelKind = new QWidget(this);
     PanelKind->setObjectName(QStringLiteral("PanelKind"));
-    panels->addWidget(panelBuch);
-    panels->addWidget(PanelKind);
     buildBuchPanel();
     buildKindPanel();
 
@@ -115,7 +112,8 @@ TfrmMultiEdit::TfrmMultiEdit(TdmVudadov& dm, ui::DBGrid& grid, QWidget* parent)
     buttons->addWidget(BtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
-    layout->addWidget(panels, 1);
+    layout->addWidget(panelBuch, 1);
+    layout->addWidget(PanelKind, 1);
     layout->addLayout(buttons);
 
     for (const QList<Row>* rows : {&m_buchRows, &m_kindRows}) {
@@ -241,17 +239,26 @@ void TfrmMultiEdit::buildKindPanel() {
     grid->setRowStretch(line, 1);
 }
 
-void TfrmMultiEdit::FormActivate() {
-    auto* panels = qobject_cast<QStackedWidget*>(panelBuch->parentWidget());
+void TfrmMultiEdit::formShow() {
+    // The mode's panel comes to the front; the dialog is no larger than it needs.
     const bool buch = Modus == ModusBuch();
-    panels->setCurrentWidget(buch ? panelBuch : PanelKind);
-    if (buch) {
+    panelBuch->setVisible(buch);
+    PanelKind->setVisible(!buch);
+    adjustSize();
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible()) {
+        move(owner->frameGeometry().center() -
+             QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    } else {
+        centreOnDesktop();
+    }
+}
+
+void TfrmMultiEdit::FormActivate() {
+    if (Modus == ModusBuch()) {
         fillMediaTypes();
     }
     applyLanguage(this, m_dm.GetSprache());
-    // Each mode's panel keeps the dialog no larger than it needs.
-    panels->currentWidget()->adjustSize();
-    resize(width(), sizeHint().height());
 }
 
 void TfrmMultiEdit::fillMediaTypes() {

@@ -99,6 +99,7 @@ public:
     bool running() const { return m_running; }
 
 protected:
+    void formShow() override;
     void formActivate() override { FormActivate(); }
     bool formCloseQuery() override;
 

@@ -264,6 +264,7 @@ void TfrmKinder::buildDetailsPage() {
     DBEdit8 = dbEdit(p, "DBEdit8", readers, "Klasse");
     DBEdit8->setToolTip(utf8(kKlasseHint));
     DBEdit9 = dbEdit(p, "DBEdit9", readers, "Barcode");
+    DBEdit9->setMinimumWidth(DBEdit9->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 24);
     Button1 = ui::makeButton(p, QStringLiteral("Button1"), QStringLiteral("neu"));
     Button1->setToolTip(QStringLiteral("Einen neuen Leserausweis-Barcode vergeben"));
     DBEdit10 = dbEdit(p, "DBEdit10", readers, "GebJahr");
@@ -343,7 +344,7 @@ QList<ui::GridColumn> TfrmKinder::readersGridColumns() {
             column("Klasse"),
             column("Geschlecht"),
             column("GebJahr", "Geb.Jahr"),
-            column("plz"),
+            column("plz", "PLZ"),
             column("Ort", nullptr, 120),
             column("Strasse", "Straße", 140),
             column("Telefon"),
@@ -470,7 +471,7 @@ void TfrmKinder::buildUserPage() {
     form->addWidget(DBLookupComboBox1, 1, 1);
     form->addWidget(password, 2, 0);
     form->addWidget(pwEdit, 2, 1);
-    form->addWidget(GroupBox1, 0, 2, 4, 1);
+    form->addWidget(GroupBox1, 0, 2, 4, 1, Qt::AlignTop);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(2, 1);
     form->setRowStretch(3, 1);
@@ -487,6 +488,8 @@ void TfrmKinder::buildStampsPage() {
         (*user)->setEnabled(false);
         *date = dbEdit(box, dateName, &m_dm.dsKind, field);
         (*date)->setEnabled(false);
+        (*user)->setMaximumWidth(320);
+        (*date)->setMaximumWidth(320);
         auto* layout = new QFormLayout(box);
         layout->addRow(ui::makeLabel(box, QStringLiteral("Label%1").arg(firstLabel), QStringLiteral("von")),
                        *user);
@@ -550,6 +553,7 @@ void TfrmKinder::connectHandlers() {
     connect(&m_dm.dsKind, &db::DataSource::dataChanged, this, [this](db::Field* field) {
         if (!field && isVisible()) {
             enableExtension();
+            showGroupRights();
         }
     });
     onExit(DBEdit8, &TfrmKinder::DBEdit8Exit);
@@ -618,6 +622,17 @@ ReadersFormHooks TfrmKinder::hooks() {
     return h;
 }
 
+void TfrmKinder::showGroupRights() {
+    // The six boxes show the group of the reader shown.
+    db::Table& groups = m_dm.tblGruppen;
+    db::Table& readers = m_dm.tblKind;
+    if (!groups.active() || groups.isEditing() || !readers.active() || readers.isEmpty()) {
+        return;
+    }
+    const qint64 group = readers.fieldByName(QStringLiteral("usergruppe")).asLargeInt();
+    db::guarded([&] { groups.locate(QStringLiteral("Id"), group); });
+}
+
 void TfrmKinder::setNavigator(const NavigatorButtons& buttons) {
     using ui::NavButton;
     DBNavigator2->setButtonEnabled(NavButton::Insert, buttons.insert);
@@ -664,6 +679,8 @@ void TfrmKinder::dis_en_able(bool Editable) {
 
 void TfrmKinder::formCreate() {
     db::guarded([this] { m_dm.tblKind.setIndexName(QStringLiteral("nameid")); });
+    // The position is stored on closing but never restored: the form opens in the middle.
+    centreOnDesktop();
     // A missing or damaged layout is ignored; the position is stored on close only.
     m_storedLayout = ui::loadGridLayout(GridSettingName());
     applyLanguageToGrids();
@@ -701,6 +718,7 @@ void TfrmKinder::formActivate() {
     if (admin && !m_dm.tblGruppen.active()) {
         db::guarded([this] { m_dm.tblGruppen.open(); });
     }
+    showGroupRights();
     Label15->setVisible(admin);
     DBLookupComboBox1->setVisible(admin);
     DBLookupComboBox1->setReadOnly(!admin);

@@ -195,6 +195,7 @@ private:
     void applyLanguageToGrids();
     void watchFieldWidths();
     void setNavigator(const NavigatorButtons& buttons);
+    void showGroupRights();
     void setStatusText(const QString& text);
     // Runs the handler once focus has left the widget for another control of the form.
     void onExit(QWidget* widget, void (TfrmKinder::*handler)());

@@ -6,8 +6,10 @@
 #include "platform/ui/data/DBGrid.h"
 #include "tests/data/rules/RulesFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -54,6 +56,18 @@ protected:
         dialogs().expectMessage(MsgType::Information, report);
         dialog.btnOKClick();
         EXPECT_TRUE(dialogs().pending().isEmpty());
+    }
+    // Screenshots for looking at the dialog by hand: KOLVU_MULTIEDIT_SCREENSHOTS=<folder>.
+    void grab(const QString& name) {
+        const QString folder = qEnvironmentVariable("KOLVU_MULTIEDIT_SCREENSHOTS");
+        if (folder.isEmpty()) {
+            return;
+        }
+        m_dialog->show();
+        waitFor([&] { return m_dialog->isVisible(); });
+        QApplication::processEvents();
+        m_dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        m_dialog->hide();
     }
     QVariant reader(int id, const char* column) {
         return RulesTest::column(QStringLiteral("kind"), QString::fromUtf8(column), id);
@@ -164,6 +178,7 @@ TEST_F(MultiEditTest, CopiesGetReplacedAndAppendedTextsAndTheChosenMediaType) {
     tick(dialog.cbSchulbuch);
     dialog.cbIstSchulbuch->setChecked(true);
     tick(dialog.cbFreitext[2], dialog.EdFreitext[2], QStringLiteral("Regal 4"));
+    grab(QStringLiteral("multiedit-buch"));
 
     confirmAndRun(
         dialog,

@@ -8,6 +8,7 @@
 #include "circulation/CirculationCommands.h"
 #include "circulation/TfrmAusleihen.h"
 #include "circulation/TfrmKinder.h"
+#include "circulation/TfrmSelectKind.h"
 #include "circulation/TfrmSucheLeser.h"
 #include "common/PasswordHash.h"
 #include "common/StringTable.h"
@@ -553,6 +554,13 @@ TEST_F(ReadersFormTest, TheReaderSearchChoosesOneReaderOrNobody) {
         int offered = 0;
         search.pickReader = [&](db::Query& readers) {
             offered = readers.recordCount();
+            if (!qEnvironmentVariableIsEmpty("KOLVU_READERS_SCREENSHOTS")) {
+                TfrmSelectKind picker(dm(), readers, &search);
+                picker.show();
+                waitFor([&] { return picker.isVisible(); });
+                grab(QStringLiteral("search-picker"), &picker);
+                grab(QStringLiteral("search"), &search);
+            }
             if (!c.pick) {
                 return false;
             }
