@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace kolvu {
 
@@ -81,6 +82,9 @@ BulkOutcome BulkRun::remove(const QList<db::Bookmark>& rows) {
 BulkOutcome BulkRun::run(const QList<db::Bookmark>& rows, const std::function<void()>& rowWork) {
     BulkOutcome outcome;
     m_set.checkBrowseMode();
+    // The forms hear of the run once, at its end, not of every row.
+    m_set.disableControls();
+    const auto controlsBack = qScopeGuard([this] { m_set.enableControls(); });
     db::Database& database = *m_set.database();
     RowBatch batch(database);
     int handled = 0;

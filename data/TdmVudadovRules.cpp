@@ -125,16 +125,17 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
         const bool hasUserName = !textOf(DataSet, "Username").isEmpty();
         const bool hasPassword = !PendingPassword.isEmpty() || !textOf(DataSet, "Passwort").isEmpty();
         if (group.asLargeInt() > 0 && (!hasUserName || !hasPassword)) {
-            openRuleQuery(QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
-                                         "FROM benutzergruppen WHERE Id = :id"),
-                          {{QStringLiteral("id"), group.asLargeInt()}});
+            // A statement of its own: this runs for nearly every reader saved, a bulk change included.
+            const db::SqlRows rights = Database1.select(
+                QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
+                               "FROM benutzergruppen WHERE Id = :id"),
+                QVariantMap{{QStringLiteral("id"), group.asLargeInt()}});
             bool anyRight = false;
-            if (Query1.recordCount() == 1) {
-                for (int i = 0; i < Query1.fieldCount(); ++i) {
-                    anyRight = anyRight || Query1.field(i).asString() == QStringLiteral("T");
+            if (rights.size() == 1) {
+                for (const QVariant& right : rights.rows.first()) {
+                    anyRight = anyRight || right.toString() == QStringLiteral("T");
                 }
             }
-            Query1.close();
             if (anyRight) {
                 showWarning(S(64712));
                 DataSet.cancel();
