@@ -143,6 +143,13 @@ TEST_F(ReadersFormTest, TheMainWindowsCommandsOpenTheFormAndTheSearch) {
     }
     auto* readers = commands.existingForm<TfrmKinder>(cmd::Kinder);
     ASSERT_NE(readers, nullptr);
+    // While the form exists the readers' scroll shows the hourglass through it.
+    ASSERT_TRUE(dm().currentCursor && dm().setCursor);
+    dm().tblKind.events().beforeScroll(dm().tblKind);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    dm().tblKind.events().afterScroll(dm().tblKind);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(readers->windowName(), QStringLiteral("Kinder"));
     for (const char* name :
          {"DBNavigator1", "DBNavigator2",  "ComboBox1",       "edFilter",       "CheckBox1",
@@ -511,6 +518,9 @@ TEST_F(ReadersFormTest, SortAndLayoutAreKeptAndTheTitlesFollowTheLanguage) {
     form().DBGrid1->setColumns(columns);
     form().close();
     EXPECT_EQ(userSettings()->value(TfrmKinder::SortSettingName()).toInt(), 3);
+    const auto stored = ui::loadGridLayout(TfrmKinder::GridSettingName());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(0).fieldName, QStringLiteral("Vorname"));
 
     dm().SetSprache(LanguageEnglish);
     dm().tblKind.setIndexName(QStringLiteral("Kindid"));
