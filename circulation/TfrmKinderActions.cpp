@@ -11,6 +11,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/ProgressRunner.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/data/DBCheckBox.h"
 #include "platform/ui/data/DBEdit.h"
 #include "platform/ui/data/DBGrid.h"
@@ -33,15 +34,6 @@ namespace {
 
 // The readers table's index of each sort choice.
 const char* const kSortIndexes[] = {"kindid", "Klassenameid", "Nameid", "BarcodeID"};
-
-// The hourglass while a query opens.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 bool storedPasswordIs(const QString& typed, const QString& stored) {
     if (stored.isEmpty()) {
@@ -120,7 +112,7 @@ void TfrmKinder::openPageQuery(QWidget* shown) {
                                                        {tsHistory, &m_dm.qryHistorie_Leser}};
     for (const auto& [page, query] : queries) {
         if (page == shown && !query->active()) {
-            Hourglass wait;
+            ui::WaitCursor wait;
             ui::runDataAction([query = query] { query->open(); });
         } else if (page != shown && query->active()) {
             db::guarded([query = query] { query->close(); });

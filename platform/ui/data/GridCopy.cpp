@@ -3,10 +3,10 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DataActions.h"
 
-#include <QApplication>
 #include <QScopeGuard>
 
 #include <vector>
@@ -67,8 +67,7 @@ void copyGrid(DBGrid& grid, const QString& question, const QString& noSpreadshee
     sys::GridCells cells;
     bool handedOver = false;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto cursorBack = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        WaitCursor wait;
         // A pending edit that cannot be posted ends the copy (its error has been shown).
         if (!runDataAction([&] { cells = gridCells(grid); })) {
             return;
