@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/ui/WindowPlacement.h"
+#include "platform/ui/WindowStack.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,6 +37,8 @@ public:
     static ActivationTracker* existing() { return tracker(); }
 
     void add(Form* form) { m_forms.append(form); }
+    // A window the program shows starts anew: the focus moves by the program's doing.
+    void windowShown() { m_settling = false; }
     void remove(Form* form) { m_forms.removeAll(form); }
 
 private:
@@ -54,6 +57,21 @@ private:
     explicit ActivationTracker(QObject* parent) : QObject(parent) {
         m_last = record(QGuiApplication::focusWindow());
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ActivationTracker::focusChanged);
+        qApp->installEventFilter(this);
+    }
+
+    // The user's next key or click ends the settling after a modal window closed.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_settling = false;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
     }
 
     static Record record(QWindow* window) {
@@ -61,7 +79,8 @@ private:
         r.window = window;
         if (window) {
             r.modal = window->modality() != Qt::NonModal;
-            QWindow* owner = window->transientParent();
+            // A box placed over the desk may belong to another window.
+            QWindow* owner = causingWindow(window);
             r.hasOwner = owner != nullptr;
             r.owner = owner;
         }
@@ -80,6 +99,13 @@ private:
         }
         const Record previous = m_last;
         m_last = record(window);
+        // A modal window that closed hands the focus back to the window it belongs
+        // to, but the window manager may pass it through other windows first: until
+        // the user types or clicks again, no window comes back by the user's doing.
+        if (previous.modal && previous.window != window &&
+            (!previous.window || !previous.window->isVisible())) {
+            m_settling = true;
+        }
         Form* form = nullptr;
         for (Form* candidate : m_forms) {
             if (candidate->windowHandle() == window) {
@@ -93,7 +119,7 @@ private:
         bool activate = false;
         if (form->m_showActivationPending) {
             activate = true;
-        } else if (previous.window == window) {
+        } else if (previous.window == window || m_settling) {
             activate = false;
         } else if (previous.modal) {
             // A modal window of another form hands the focus over: that is a change of form.
@@ -111,10 +137,13 @@ private:
 
     QList<Form*> m_forms;
     Record m_last;
+    bool m_settling = false;
 };
 
-Form::Form(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {
+Form::Form(QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags | Qt::Window), m_onTopByDesign(flags.testFlag(Qt::WindowStaysOnTopHint)) {
     ActivationTracker::instance().add(this);
+    followFocusWindows();
 }
 
 Form::~Form() {
@@ -147,15 +176,10 @@ ModalResult Form::showModal() {
         return ModalResult::None;
     }
     QPointer<Form> self(this);
-    QPointer<QWidget> owner = QApplication::activeModalWidget();
-    if (!owner) {
-        owner = QApplication::activeWindow();
-    }
-    if (owner == this) {
-        owner = nullptr;
-    }
+    QPointer<QWidget> owner = ownerWindow(this);
     ensureCreated();
     m_result = ModalResult::None;
+    keepInSight(this, m_onTopByDesign);
     setWindowModality(Qt::ApplicationModal);
     ensureWindow();
     QPointer<QWindow> previousTransient = windowHandle()->transientParent();
@@ -273,6 +297,7 @@ void Form::setVisible(bool visible) {
         }
         formShow();
         m_showActivationPending = true;
+        ActivationTracker::instance().windowShown();
         QWidget::setVisible(true);
         return;
     }

@@ -263,6 +263,31 @@ TEST_F(FormTest, EscapePressesCancelButtonAndEnterTheDefaultOrFocusedButton) {
     EXPECT_EQ(form.showModal(), ModalResult::Cancel);
 }
 
+TEST_F(FormTest, NoActivationWhileTheFocusFindsItsWayBackFromAClosedBox) {
+    CountingForm main(QStringLiteral("main"));
+    CountingForm desk(QStringLiteral("desk"));
+    main.showNonModal();
+    desk.showNonModal();
+    ASSERT_TRUE(waitFor([&] { return desk.activations == 1 && desk.isActiveWindow(); }));
+    ASSERT_EQ(main.activations, 1);
+
+    answerBoxLater();
+    kolvu::showInfo(QStringLiteral("Hinweis"));
+    // A window manager passes the focus through another window before it reaches the desk again.
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return main.isActiveWindow(); }));
+    desk.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return desk.isActiveWindow(); }));
+    settle();
+    EXPECT_EQ(main.activations, 1);
+    EXPECT_EQ(desk.activations, 1);
+
+    // Once the user clicks again, going to a window is an activation again.
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, main.probe->geometry().center());
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return main.activations == 2; }));
+}
+
 TEST(WindowPlacement, ClampsIntoTheArea) {
     const QRect area(0, 0, 800, 600);
     struct Case {
