@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
 
@@ -161,6 +162,10 @@ void Form::ensureCreated() {
         return;
     }
     m_created = true;
+    // A menu bar keeps the keys after one of its menus was closed: Esc must still reach the cancel button.
+    for (QMenuBar* bar : findChildren<QMenuBar*>()) {
+        bar->installEventFilter(this);
+    }
     formCreate();
 }
 
@@ -277,6 +282,10 @@ void Form::setWindowStore(SaveWindowFn save, LoadWindowFn load) {
 }
 
 void Form::centreOnDesktop() {
+    // Before its first show a window has not yet taken the size its layout asks for.
+    if (!testAttribute(Qt::WA_Resized)) {
+        adjustSize();
+    }
     move(centredOnDesktop(frameGeometry().size()));
 }
 
@@ -364,14 +373,31 @@ void Form::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool Form::pressCancel(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier || event->key() != Qt::Key_Escape || !m_cancelButton ||
+        !m_cancelButton->isEnabled() || !m_cancelButton->isVisible()) {
+        return false;
+    }
+    m_cancelButton->click();
+    return true;
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    // An open menu takes its Esc itself; the bar's own use of it (leaving its key mode) gives way.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QMenuBar*>(watched) &&
+        !QApplication::activePopupWidget() && pressCancel(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Form::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (pressCancel(event)) {
+        return;
+    }
     if (modifiers == Qt::NoModifier) {
-        if (event->key() == Qt::Key_Escape && m_cancelButton && m_cancelButton->isEnabled() &&
-            m_cancelButton->isVisible()) {
-            m_cancelButton->click();
-            return;
-        }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             auto* focused = qobject_cast<QPushButton*>(focusWidget());
             QPushButton* target = focused && focused->isEnabled() ? focused : m_defaultButton.data();

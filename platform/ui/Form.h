@@ -88,10 +88,13 @@ protected:
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ActivationTracker;
 
+    // Esc presses the cancel button; true when it did.
+    bool pressCancel(const QKeyEvent* event);
     void runActivate();
     void ensureWindow();
     void adoptByModalForm();
