@@ -1,7 +1,5 @@
 #include "shell/TfrmProtokoll.h"
 
-#include "common/Lcf.h"
-#include "common/LcfTargets.h"
 #include "common/Translate.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
@@ -172,9 +170,7 @@ void TfrmProtokoll::FormActivate() {
     DateTimePicker1->setDate(m_from);
     DateTimePicker2->setDate(m_to);
     DatumOderTypChange();
-    if (applyLanguage(this, m_dm.GetSprache())) {
-        translateColumnTitles();
-    }
+    applyLanguage(this, m_dm.GetSprache());
     DBGrid1->setColumns(arranged(stored && !stored->isEmpty() ? *stored : current));
 }
 
@@ -210,29 +206,6 @@ void TfrmProtokoll::runOnLog(const std::function<void()>& work) {
     const bool wasBusy = std::exchange(m_busy, true);
     db::guarded(work);
     m_busy = wasBusy;
-}
-
-void TfrmProtokoll::translateColumnTitles() {
-    const TLcf* file = currentLanguageFile();
-    const auto entries = file ? file->formEntries(QStringLiteral("TFRMPROTOKOLL")) : std::nullopt;
-    if (!entries) {
-        return;
-    }
-    const QString header = QStringLiteral("header:");
-    for (const LcfFormEntry& entry : *entries) {
-        if (entry.component.compare(DBGrid1->objectName(), Qt::CaseInsensitive) != 0) {
-            continue;
-        }
-        const auto slot = lcf::resolveTextSlot(DBGrid1, entry.propertyPath);
-        if (!slot || !slot->key.startsWith(header)) {
-            continue;
-        }
-        bool ok = false;
-        const int column = slot->key.mid(header.size()).toInt(&ok);
-        if (ok && column >= 0 && column < DBGrid1->columns().size()) {
-            DBGrid1->setColumnTitle(column, entry.text);
-        }
-    }
 }
 
 QList<ui::GridColumn> TfrmProtokoll::arranged(const QList<ui::GridColumn>& layout) const {

@@ -87,8 +87,6 @@ private:
     void loadOlderRows();
     // Runs work on the log query with errors shown and the top-of-log watch paused.
     void runOnLog(const std::function<void()>& work);
-    // The grid's column titles from the language file, addressed by design position.
-    void translateColumnTitles();
     // The layout's order, widths and visibility with the titles the grid shows now.
     QList<ui::GridColumn> arranged(const QList<ui::GridColumn>& layout) const;
 
