@@ -139,7 +139,7 @@ TEST_F(DeskFormTest, LendsWhatIsScannedAfterAReaderCard) {
 
     scan(form().edBarcodeBuch, QStringLiteral("1000000000002"));
     EXPECT_EQ(borrowerOf(m_ronja), m_paul);
-    EXPECT_EQ(form().Label16->text(), QStringLiteral("2 / 0"));
+    EXPECT_EQ(form().Label16->text(), QStringLiteral("2"));
     grab(QStringLiteral("2-lent"));
     EXPECT_EQ(logRows().size(), 2);
 }
