@@ -81,8 +81,12 @@ void PickerForm::AbbrechenClick() {
 void PickerForm::formActivate() {
     // Enter in the grid chooses the row, as in the original's picker.
     DBGrid1->setFocus();
+    translateDeskWindow(this);
+}
+
+void translateDeskWindow(QObject* window) {
     TdmVudadov* dm = dmVudadov();
-    applyLanguage(this, dm ? dm->GetSprache() : LanguageGerman);
+    applyLanguage(window, dm ? dm->GetSprache() : LanguageGerman);
 }
 
 } // namespace kolvu

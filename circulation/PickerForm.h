@@ -52,4 +52,7 @@ private:
     db::DataSource* m_source = nullptr;
 };
 
+// Translates a window of the desk into the data module's language (German while there is none).
+void translateDeskWindow(QObject* window);
+
 } // namespace kolvu

@@ -1,5 +1,6 @@
 #include "circulation/TfrmBarcode.h"
 
+#include "circulation/PickerForm.h"
 #include "platform/ui/Controls.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,10 @@ TfrmBarcode::TfrmBarcode(QWidget* parent) : ui::Form(parent, Qt::Window | Qt::Wi
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
     resize(360, 130);
+}
+
+void TfrmBarcode::formActivate() {
+    translateDeskWindow(this);
 }
 
 } // namespace kolvu
