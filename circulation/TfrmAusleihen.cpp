@@ -1,6 +1,5 @@
 #include "circulation/TfrmAusleihen.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/DeskTexts.h"
 #include "circulation/Receipt.h"
 #include "circulation/TfrmBarcode.h"
@@ -25,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -36,8 +34,6 @@
 namespace kolvu {
 
 namespace {
-
-QPointer<TfrmAusleihen> g_desk;
 
 // A data field keeps its place while hidden, so that the window does not jump.
 template <class W> W* keepPlace(W* widget) {
@@ -83,24 +79,6 @@ QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(con
 
 } // namespace
 
-TfrmAusleihen* frmAusleihen() {
-    return g_desk.data();
-}
-
-void openDesk(TLeihModus mode) {
-    TfrmAusleihen* desk = frmAusleihen();
-    if (!desk) {
-        return;
-    }
-    desk->logic().dm().LeihModus = mode;
-    if (desk->isShownModally()) {
-        desk->raise();
-        desk->activateWindow();
-        return;
-    }
-    desk->showNonModal();
-}
-
 TfrmAusleihen::TfrmAusleihen(TdmVudadov& dm, QWidget* parent)
     : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_logic(dm, *this),
       m_lendCaption(QStringLiteral("Ein Buch ausleihen")),
@@ -115,9 +93,6 @@ TfrmAusleihen::TfrmAusleihen(TdmVudadov& dm, QWidget* parent)
     m_logic.setModeCaptions(m_lendCaption, m_returnCaption);
     buildControls();
     connect(&m_logic, &DeskLogic::changed, this, &TfrmAusleihen::applyView);
-    if (!g_desk) {
-        g_desk = this;
-    }
     applyView();
 }
 
@@ -470,9 +445,9 @@ void TfrmAusleihen::setNoPrintingHint(const QString& hint) {
 }
 
 void TfrmAusleihen::enablePrinting() {
-    const DeskPrintHooks& hooks = deskPrintHooks();
-    const bool slip = bool(hooks.PrintLeihschein);
-    const bool receipt = bool(hooks.PrintReport);
+    const DeskPrintHooks* hooks = m_logic.dm().formHooks.deskPrinting.get();
+    const bool slip = hooks && hooks->PrintLeihschein;
+    const bool receipt = hooks && hooks->PrintReport;
     MenuButton1->setEnabled(slip);
     MenuButton2->setEnabled(receipt);
     for (TMenuButton* button : {MenuButton1, MenuButton2}) {
@@ -484,9 +459,7 @@ void TfrmAusleihen::enablePrinting() {
 }
 
 void TfrmAusleihen::printLeihschein(const QString& mode) {
-    if (deskPrintHooks().PrintLeihschein) {
-        deskPrintHooks().PrintLeihschein(this, m_logic.LeserId, mode);
-    }
+    m_logic.dm().formHooks.deskPrinting.call(&DeskPrintHooks::PrintLeihschein, this, m_logic.LeserId, mode);
 }
 
 void TfrmAusleihen::printBeleg(const QString& mode) {
@@ -494,40 +467,40 @@ void TfrmAusleihen::printBeleg(const QString& mode) {
 }
 
 bool TfrmAusleihen::PrintBeleg(QWidget* sender, int kindId, const QString& mode) {
-    const DeskPrintHooks& hooks = deskPrintHooks();
-    if (!hooks.PrintReport) {
+    TdmVudadov& dm = m_logic.dm();
+    const DeskPrintHooks* hooks = dm.formHooks.deskPrinting.get();
+    if (!hooks || !hooks->PrintReport) {
         return false;
     }
-    TdmVudadov& dm = m_logic.dm();
+    // A copy: printing may end the printing form, which clears the registration.
+    const auto print = hooks->PrintReport;
     fillReceiptQuery(dm, kindId);
-    hooks.PrintReport(sender, receiptTemplate(dm), receiptVariables(Clock::today(), kindId), mode);
+    print(sender, receiptTemplate(dm), receiptVariables(Clock::today(), kindId), mode);
     return true;
 }
 
 // ---- Pickers and prompts -----------------------------------------------------------
 
 bool TfrmAusleihen::selectReader(db::Query& readers) {
-    TfrmSelectKind picker(readers);
+    TfrmSelectKind picker(m_logic.dm(), readers);
     picker.showModal();
     return picker.Ausgewaehlt;
 }
 
 bool TfrmAusleihen::selectCopy(db::Query& copies) {
-    TfrmSelectBuch picker(copies);
+    TfrmSelectBuch picker(m_logic.dm(), copies);
     picker.showModal();
     return picker.Ausgewaehlt;
 }
 
 QString TfrmAusleihen::askBarcode() {
-    TfrmBarcode prompt;
+    TfrmBarcode prompt(m_logic.dm());
     prompt.showModal();
     return prompt.Edit1->text();
 }
 
 void TfrmAusleihen::editNewCopy(int buchId) {
-    if (booksFormDeskHooks().editCopy) {
-        booksFormDeskHooks().editCopy(buchId);
-    }
+    m_logic.dm().formHooks.booksForDesk.call(&BooksFormDeskHooks::editCopy, buchId);
 }
 
 } // namespace kolvu

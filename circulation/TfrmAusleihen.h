@@ -29,8 +29,9 @@ class DBText;
 class ScanEdit;
 } // namespace ui
 
-// The desk window. Created once and kept until the program ends; shown without
-// blocking by the main window and the books form, modally by the readers form.
+// The desk window. Created once and kept until the program ends (the command
+// cmd::Ausleihe of the registry); shown without blocking by the main window and
+// the books form, modally by the readers form.
 class TfrmAusleihen : public ui::Form, private DeskPrompts {
     Q_OBJECT
     // Texts the program sets itself, here so that the language file reaches them.
@@ -134,11 +135,5 @@ private:
     QString m_printHint;
     QString m_noPrintingHint;
 };
-
-// The desk of the program; nullptr while none exists.
-TfrmAusleihen* frmAusleihen();
-// What the main window's desk buttons do once the mode is set: the desk in
-// this mode, shown without blocking (a modally shown desk is only raised).
-void openDesk(TLeihModus mode);
 
 } // namespace kolvu

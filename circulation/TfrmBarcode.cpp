@@ -1,6 +1,7 @@
 #include "circulation/TfrmBarcode.h"
 
-#include "circulation/PickerForm.h"
+#include "common/Translate.h"
+#include "data/TdmVudadov.h"
 #include "platform/ui/Controls.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,8 @@
 
 namespace kolvu {
 
-TfrmBarcode::TfrmBarcode(QWidget* parent) : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+TfrmBarcode::TfrmBarcode(TdmVudadov& dm, QWidget* parent)
+    : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_dm(dm) {
     setObjectName(QStringLiteral("frmBarcode"));
     setWindowTitle(QStringLiteral("frmBarcode"));
     Label1 = ui::makeLabel(
@@ -37,7 +39,7 @@ TfrmBarcode::TfrmBarcode(QWidget* parent) : ui::Form(parent, Qt::Window | Qt::Wi
 }
 
 void TfrmBarcode::formActivate() {
-    translateDeskWindow(this);
+    applyLanguage(this, m_dm.GetSprache());
 }
 
 } // namespace kolvu

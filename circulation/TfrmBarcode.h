@@ -9,12 +9,14 @@ class QPushButton;
 
 namespace kolvu {
 
+class TdmVudadov;
+
 // A small modal prompt; it speaks the program's language like the desk.
 class TfrmBarcode : public ui::Form {
     Q_OBJECT
 
 public:
-    explicit TfrmBarcode(QWidget* parent = nullptr);
+    explicit TfrmBarcode(TdmVudadov& dm, QWidget* parent = nullptr);
 
 protected:
     void formActivate() override;
@@ -23,6 +25,9 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr; // "OK"
+
+private:
+    TdmVudadov& m_dm;
 };
 
 } // namespace kolvu

@@ -1,13 +1,13 @@
 #include "shell/TfrmProtokoll.h"
 
 #include "common/Translate.h"
+#include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DateEdit.h"
-#include "shell/LogWords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +32,6 @@ namespace {
 
 LogWindowHooks hooksOf(TfrmProtokoll* form) {
     LogWindowHooks hooks;
-    hooks.show = [form] { form->showNonModal(); };
     hooks.refresh = [form] { form->RefreshAfterEntry(); };
     hooks.close = [form] {
         if (form->isVisible()) {
@@ -46,7 +45,7 @@ LogWindowHooks hooksOf(TfrmProtokoll* form) {
 
 TfrmProtokoll::TfrmProtokoll(TdmVudadov& dataModule, QWidget* parent)
     : ui::Form(parent), m_dm(dataModule), m_log(dataModule.qryProtokoll),
-      m_hooks(logWindowHooks(), hooksOf(this)) {
+      m_hooks(dataModule.formHooks.logWindow, hooksOf(this)) {
     setObjectName(QStringLiteral("frmProtokoll"));
     setWindowTitle(QStringLiteral("Protokoll"));
     setWindowName(WindowName());

@@ -13,7 +13,7 @@ namespace {
 
 TEST_F(DeskFormTest, CarriesTheComponentNamesAndTheWindowName) {
     EXPECT_EQ(form().windowName(), QStringLiteral("Ausleihe"));
-    EXPECT_EQ(frmAusleihen(), &form());
+    EXPECT_EQ(m_commands->existingForm<TfrmAusleihen>(cmd::Ausleihe), &form());
     for (const char* name : {"btnAusleihmodus",
                              "btnRueckgabemodus",
                              "edBarcodeKind",

@@ -272,9 +272,6 @@ TEST_F(DeskWindowTest, EscapeClosesTheDeskAsAbbrechenDoes) {
 // ---- English -------------------------------------------------------------------------
 
 TEST_F(DeskWindowTest, TheEnglishDeskAndItsPickersAndBackToGerman) {
-#ifndef KOLVU_HAVE_LANGUAGE_FILE
-    GTEST_SKIP() << "the build makes no language file";
-#endif
     const int schoolBook =
         addCopy({QStringLiteral("Mathe 3"), {}, {}, 777, 2, QStringLiteral("T")}); // no barcode
     useLanguage(LanguageEnglish);

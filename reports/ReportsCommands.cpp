@@ -1,0 +1,11 @@
+#include "reports/ReportsCommands.h"
+
+#include "shell/CommandIds.h"
+
+namespace kolvu {
+
+void registerReportsCommands(CommandRegistry& commands) {
+    // Each form of the folder adds its command here (see shell/CommandRegistry.h).
+}
+
+} // namespace kolvu
