@@ -86,6 +86,8 @@ private:
     void loadOlderRows();
     // Runs work on the log query with errors shown and the top-of-log watch paused.
     void runOnLog(const std::function<void()>& work);
+    // The window as wide as the design columns need (at least 800 pixels).
+    void fitWidthToColumns();
 
     TdmVudadov& m_dm;
     LogQuery m_log;
