@@ -3,7 +3,6 @@
 #include "circulation/TfrmKinder.h"
 
 #include "circulation/TfrmAusleihen.h"
-#include "common/GridTitles.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/FieldChecks.h"
@@ -683,7 +682,7 @@ void TfrmKinder::formCreate() {
     centreOnDesktop();
     // A missing or damaged layout is ignored; the position is stored on close only.
     m_storedLayout = ui::loadGridLayout(GridSettingName());
-    applyLanguageToGrids();
+    formGrids({});
 }
 
 void TfrmKinder::watchFieldWidths() {
@@ -704,13 +703,23 @@ void TfrmKinder::watchFieldWidths() {
     }
 }
 
-void TfrmKinder::applyLanguageToGrids() {
-    const QString formClass = QStringLiteral("TfrmKinder");
-    applyGridLanguage(*DBGrid1, formClass, readersGridColumns(),
-                      m_storedLayout && !m_storedLayout->isEmpty() ? *m_storedLayout : DBGrid1->columns());
+void TfrmKinder::formGrids(const std::function<void()>& translate) {
+    // The language file names each title by its column's design position: the
+    // design is translated, then each grid gets the user's layout back.
+    const QList<ui::GridColumn> readers =
+        m_storedLayout && !m_storedLayout->isEmpty() ? *m_storedLayout : DBGrid1->columns();
     m_storedLayout.reset(); // from now on the grid shows the user's layout
-    applyGridLanguage(*DBGrid2, formClass, loansGridColumns(), DBGrid2->columns());
-    applyGridLanguage(*DBGrid3, formClass, historyGridColumns(), DBGrid3->columns());
+    const QList<ui::GridColumn> loans = DBGrid2->columns();
+    const QList<ui::GridColumn> history = DBGrid3->columns();
+    DBGrid1->setColumns(readersGridColumns());
+    DBGrid2->setColumns(loansGridColumns());
+    DBGrid3->setColumns(historyGridColumns());
+    if (translate) {
+        translate();
+    }
+    DBGrid1->arrangeColumns(readers);
+    DBGrid2->arrangeColumns(loans);
+    DBGrid3->arrangeColumns(history);
 }
 
 void TfrmKinder::formActivate() {
@@ -739,13 +748,7 @@ void TfrmKinder::formActivate() {
     edFilter->setFocus();
     DBEdit1->setVisible(DBCheckBox2->isChecked());
 
-    // The grids' titles follow the language; each keeps the user's layout.
-    const QList<ui::GridColumn> readers = DBGrid1->columns();
-    applyLanguage(this, m_dm.GetSprache());
-    const QString formClass = QStringLiteral("TfrmKinder");
-    applyGridLanguage(*DBGrid1, formClass, readersGridColumns(), readers);
-    applyGridLanguage(*DBGrid2, formClass, loansGridColumns(), DBGrid2->columns());
-    applyGridLanguage(*DBGrid3, formClass, historyGridColumns(), DBGrid3->columns());
+    formGrids([this] { applyLanguage(this, m_dm.GetSprache()); });
 
     const std::unique_ptr<QSettings> settings = userSettings();
     bool ok = false;

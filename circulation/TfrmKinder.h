@@ -192,7 +192,8 @@ private:
     QWidget* buildBottomPanel();
     void connectHandlers();
     ReadersFormHooks hooks();
-    void applyLanguageToGrids();
+    // The grids' design columns, translated by `translate`, with the user's layouts over them.
+    void formGrids(const std::function<void()>& translate);
     void watchFieldWidths();
     void setNavigator(const NavigatorButtons& buttons);
     void showGroupRights();

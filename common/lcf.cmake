@@ -16,9 +16,3 @@ kolvu_library(kolvu_lcfwriter
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LcfWriter.cpp
   DEPS Qt6::Core)
 target_compile_definitions(kolvu_lcfwriter PRIVATE QT_NO_CAST_FROM_ASCII)
-
-# Grid column titles in the current language, for the forms' grids.
-kolvu_library(kolvu_gridtitles
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GridTitles.cpp
-  DEPS kolvu_lcf kolvu_dbui)
-target_compile_definitions(kolvu_gridtitles PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -1,6 +1,5 @@
 #include "shell/TfrmProtokoll.h"
 
-#include "common/GridTitles.h"
 #include "common/Translate.h"
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
@@ -191,8 +190,7 @@ void TfrmProtokoll::FormActivate() {
     DateTimePicker2->setDate(m_to);
     DatumOderTypChange();
     applyLanguage(this, m_dm.GetSprache());
-    applyGridLanguage(*DBGrid1, QStringLiteral("TfrmProtokoll"), designColumns(),
-                      stored && !stored->isEmpty() ? *stored : current);
+    DBGrid1->arrangeColumns(stored && !stored->isEmpty() ? *stored : current);
 }
 
 void TfrmProtokoll::FormClose() {
