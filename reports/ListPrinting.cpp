@@ -32,6 +32,13 @@ const QString kReaderOrder =
 const QString kLabelTable = QStringLiteral("kolvu_buchcodes");
 const QString kStatisticsTable = QStringLiteral("kolvu_statistik");
 
+// Readers by class and name, or by name alone.
+QString readerListOrder(bool byKlasse) {
+    const QString names = QStringLiteral("Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE");
+    return byKlasse ? QStringLiteral(" ORDER BY Klasse COLLATE GERMAN_NOCASE, ") + names
+                    : QStringLiteral(" ORDER BY ") + names;
+}
+
 QString dotted(const QDate& date) {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -211,11 +218,7 @@ bool ListPrinting::PrintBibliothekskarten(QWidget* sender, const QString& mode, 
     if (withoutBarcode > 0) {
         showWarning(S(64771));
     }
-    const QString order = groupByKlasse
-                              ? QStringLiteral(" ORDER BY Klasse COLLATE GERMAN_NOCASE, Name COLLATE "
-                                               "GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE")
-                              : QStringLiteral(" ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE "
-                                               "GERMAN_NOCASE");
+    const QString order = readerListOrder(groupByKlasse);
     openPrintQuery(
         QStringLiteral("SELECT * FROM kind WHERE aktiv = 'T' AND Barcode IS NOT NULL AND Barcode <> ''") +
             marked + order,
@@ -234,11 +237,7 @@ bool ListPrinting::PrintBibliothekskarten(QWidget* sender, const QString& mode, 
 bool ListPrinting::PrintSchuelerliste(QWidget* sender, const QString& mode, bool markedOnly,
                                       bool groupByKlasse) {
     const QString marked = markedOnly ? QStringLiteral(" AND Markiert = 'T'") : QString();
-    const QString order = groupByKlasse
-                              ? QStringLiteral(" ORDER BY Klasse COLLATE GERMAN_NOCASE, Name COLLATE "
-                                               "GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE")
-                              : QStringLiteral(" ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE "
-                                               "GERMAN_NOCASE");
+    const QString order = readerListOrder(groupByKlasse);
     QString failure;
     const bool opened = db::guarded(
         [&] { openPrintQuery(QStringLiteral("SELECT * FROM kind WHERE aktiv = 'T'") + marked + order, {}); },
