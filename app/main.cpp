@@ -7,6 +7,9 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
+#include "reports/DeskPrinting.h"
+#include "reports/ReportRunner.h"
+#include "reports/TfrmDrucken.h"
 #include "shell/LogWindowHooks.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
@@ -87,6 +90,12 @@ int main(int argc, char** argv) {
     // The forms the main window's commands open, created after it as at the start.
     std::unique_ptr<kolvu::TfrmLogin> frmLogin(kolvu::ui::createForm<kolvu::TfrmLogin>());
     omMain->setAction(QStringLiteral("TfrmLogin"), [&frmLogin] { frmLogin->showModal(); });
+    // One report runner for the whole run: the desk, the list form and the wizard share it.
+    kolvu::ReportRunner reportRunner(dataModule);
+    kolvu::installDeskPrinting(reportRunner);
+    std::unique_ptr<kolvu::TfrmDrucken> frmDrucken(
+        kolvu::ui::createForm<kolvu::TfrmDrucken>(dataModule, reportRunner));
+    omMain->setAction(QStringLiteral("TfrmDrucken"), [&frmDrucken] { frmDrucken->showModal(); });
     // The desk and the log window live for the whole run and are shown without blocking.
     std::unique_ptr<kolvu::TfrmAusleihen> frmAusleihen(
         kolvu::ui::createForm<kolvu::TfrmAusleihen>(dataModule));
