@@ -77,6 +77,7 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
         QStringLiteral("Schülerliste und Bibliothekskarten: nur für markierte Personen "
                        "ausgeben\nInventarliste: nur markierten Bücher ausgeben"));
     cbAusleiheVorDatum = check(this, "cbAusleiheVorDatum", QStringLiteral("vor dem"));
+    cbAusleiheVorDatum->setChecked(true);
     DateEdit1 = dateEdit(this, "DateEdit1");
 
     RadioGroup2 = new QGroupBox(QStringLiteral("Sortierung"), this);
@@ -91,6 +92,7 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
     }
 
     cbGroupByKlasse = check(this, "cbGroupByKlasse", QStringLiteral("Gruppiert nach Klasse"));
+    cbGroupByKlasse->setChecked(true);
     lblLfdNr = ui::makeLabel(this, QStringLiteral("lblLfdNr"), QStringLiteral("Laufende Nr "));
     seStart = new QSpinBox(this);
     seStart->setObjectName(QStringLiteral("seStart"));
@@ -163,7 +165,9 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
 TfrmDrucken::~TfrmDrucken() = default;
 
 void TfrmDrucken::formCreate() {
-    loadWindowPosition();
+    if (!loadWindowPosition()) {
+        centreOnDesktop();
+    }
 }
 
 void TfrmDrucken::formActivate() {

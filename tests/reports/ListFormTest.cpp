@@ -47,6 +47,9 @@ TEST_F(ListFormTest, ChoosingAListEnablesItsOptions) {
     EXPECT_EQ(f.DateEdit2->date(), testToday().addDays(-365));
     EXPECT_EQ(f.sortCaption(), QStringLiteral("Inventar-Nr."));
     EXPECT_FALSE(f.btnBearbeiten->isEnabled());
+    EXPECT_TRUE(f.cbAusleiheVorDatum->isChecked());
+    EXPECT_TRUE(f.cbGroupByKlasse->isChecked());
+    EXPECT_EQ(f.seAnzahl->value(), 40);
     struct Case {
         QRadioButton* button;
         QList<QWidget*> enabled;

@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -212,6 +213,12 @@ void PreviewDialog::resizeEvent(QResizeEvent* event) {
     if (m_zoom <= 0) {
         setZoom(m_zoom);
     }
+}
+
+void PreviewDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The fitting zooms need the laid-out viewport, which exists once the window is shown.
+    QTimer::singleShot(0, this, [this] { setZoom(m_zoom); });
 }
 
 void PreviewDialog::updateView() {
