@@ -5,7 +5,6 @@
 
 #include "bench/BenchSupport.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/DeskLogic.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
@@ -220,20 +219,20 @@ void lendWithLogWindow(benchmark::State& state, bool withDatumIndex) {
     log.paramByName(QStringLiteral("von")).setAsDate(kolvu::Clock::today());
     log.paramByName(QStringLiteral("bis")).setAsDate(kolvu::Clock::today());
     // A shown log window over today's rows, re-read after each desk row.
-    kolvu::logWindowHooks().set({{},
-                                 [&log] {
-                                     log.close();
-                                     log.open();
-                                     log.last();
-                                 },
-                                 {}});
+    kolvu::FormHookSlot<kolvu::LogWindowHooks>& logWindow = library.dm().formHooks.logWindow;
+    logWindow.set({[&log] {
+                       log.close();
+                       log.open();
+                       log.last();
+                   },
+                   {}});
     desk.btnAusleihmodusClick();
     for (auto _ : state) {
         const auto [reader, copy] = library.nextLoan();
         desk.edBarcodeKindExit(reader);
         desk.edBarcodeBuchExit(copy);
     }
-    kolvu::logWindowHooks().clear();
+    logWindow.clear();
     log.close();
     log.setSql(before);
     if (withDatumIndex) {

@@ -2,7 +2,6 @@
 
 #include "circulation/DeskLogic.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/DeskTexts.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
@@ -123,7 +122,7 @@ void DeskLogic::FormActivate() {
 }
 
 void DeskLogic::FormClose() {
-    closeLogWindow();
+    m_dm.formHooks.logWindow.call(&LogWindowHooks::close);
     m_dm.keineFragen = false;
     m_dm.qryAusleih_Leser.close();
 }

@@ -6,7 +6,7 @@
 // Files: DeskLogic.cpp (entries, look-ups, checks), DeskLoan.cpp (loan,
 // return, log row, fee, log refresh).
 
-#include "circulation/LogWords.h"
+#include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 
 #include <QDate>

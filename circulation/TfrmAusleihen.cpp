@@ -1,6 +1,5 @@
 #include "circulation/TfrmAusleihen.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/DeskTexts.h"
 #include "circulation/Receipt.h"
 #include "circulation/TfrmBarcode.h"
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,8 +31,6 @@
 namespace kolvu {
 
 namespace {
-
-QPointer<TfrmAusleihen> g_desk;
 
 const QString kPrintHint = QStringLiteral(
     "Klick auf den Pfeil neben dem Schalter ermöglicht die Auswahl Drucken, Vorschau, Bearbeiten.");
@@ -85,24 +81,6 @@ QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(con
 
 } // namespace
 
-TfrmAusleihen* frmAusleihen() {
-    return g_desk.data();
-}
-
-void openDesk(TLeihModus mode) {
-    TfrmAusleihen* desk = frmAusleihen();
-    if (!desk) {
-        return;
-    }
-    desk->logic().dm().LeihModus = mode;
-    if (desk->isShownModally()) {
-        desk->raise();
-        desk->activateWindow();
-        return;
-    }
-    desk->showNonModal();
-}
-
 TfrmAusleihen::TfrmAusleihen(TdmVudadov& dm, QWidget* parent)
     : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_logic(dm, *this) {
     setObjectName(QStringLiteral("frmAusleihen"));
@@ -110,9 +88,6 @@ TfrmAusleihen::TfrmAusleihen(TdmVudadov& dm, QWidget* parent)
     setWindowTitle(m_logic.view().caption);
     buildControls();
     connect(&m_logic, &DeskLogic::changed, this, &TfrmAusleihen::applyView);
-    if (!g_desk) {
-        g_desk = this;
-    }
     applyView();
 }
 
@@ -412,9 +387,9 @@ void TfrmAusleihen::confirmReturn() {
 // ---- Printing --------------------------------------------------------------------
 
 void TfrmAusleihen::enablePrinting() {
-    const DeskPrintHooks& hooks = deskPrintHooks();
-    const bool slip = bool(hooks.PrintLeihschein);
-    const bool receipt = bool(hooks.PrintReport);
+    const DeskPrintHooks* hooks = m_logic.dm().formHooks.deskPrinting.get();
+    const bool slip = hooks && hooks->PrintLeihschein;
+    const bool receipt = hooks && hooks->PrintReport;
     MenuButton1->setEnabled(slip);
     MenuButton2->setEnabled(receipt);
     for (TMenuButton* button : {MenuButton1, MenuButton2}) {
@@ -426,9 +401,7 @@ void TfrmAusleihen::enablePrinting() {
 }
 
 void TfrmAusleihen::printLeihschein(const QString& mode) {
-    if (deskPrintHooks().PrintLeihschein) {
-        deskPrintHooks().PrintLeihschein(this, m_logic.LeserId, mode);
-    }
+    m_logic.dm().formHooks.deskPrinting.call(&DeskPrintHooks::PrintLeihschein, this, m_logic.LeserId, mode);
 }
 
 void TfrmAusleihen::printBeleg(const QString& mode) {
@@ -436,26 +409,28 @@ void TfrmAusleihen::printBeleg(const QString& mode) {
 }
 
 bool TfrmAusleihen::PrintBeleg(QWidget* sender, int kindId, const QString& mode) {
-    const DeskPrintHooks& hooks = deskPrintHooks();
-    if (!hooks.PrintReport) {
+    TdmVudadov& dm = m_logic.dm();
+    const DeskPrintHooks* hooks = dm.formHooks.deskPrinting.get();
+    if (!hooks || !hooks->PrintReport) {
         return false;
     }
-    TdmVudadov& dm = m_logic.dm();
+    // A copy: printing may end the printing form, which clears the registration.
+    const auto print = hooks->PrintReport;
     fillReceiptQuery(dm, kindId);
-    hooks.PrintReport(sender, receiptTemplate(dm), receiptVariables(Clock::today(), kindId), mode);
+    print(sender, receiptTemplate(dm), receiptVariables(Clock::today(), kindId), mode);
     return true;
 }
 
 // ---- Pickers and prompts -----------------------------------------------------------
 
 bool TfrmAusleihen::selectReader(db::Query& readers) {
-    TfrmSelectKind picker(readers);
+    TfrmSelectKind picker(m_logic.dm(), readers);
     picker.showModal();
     return picker.Ausgewaehlt;
 }
 
 bool TfrmAusleihen::selectCopy(db::Query& copies) {
-    TfrmSelectBuch picker(copies);
+    TfrmSelectBuch picker(m_logic.dm(), copies);
     picker.showModal();
     return picker.Ausgewaehlt;
 }
@@ -467,9 +442,7 @@ QString TfrmAusleihen::askBarcode() {
 }
 
 void TfrmAusleihen::editNewCopy(int buchId) {
-    if (booksFormDeskHooks().editCopy) {
-        booksFormDeskHooks().editCopy(buchId);
-    }
+    m_logic.dm().formHooks.booksForDesk.call(&BooksFormDeskHooks::editCopy, buchId);
 }
 
 } // namespace kolvu

@@ -29,8 +29,9 @@ class DBText;
 class ScanEdit;
 } // namespace ui
 
-// The desk window. Created once and kept until the program ends; shown without
-// blocking by the main window and the books form, modally by the readers form.
+// The desk window. Created once and kept until the program ends (the command
+// cmd::Ausleihe of the registry); shown without blocking by the main window and
+// the books form, modally by the readers form.
 class TfrmAusleihen : public ui::Form, private DeskPrompts {
     Q_OBJECT
 
@@ -113,11 +114,5 @@ private:
     QList<QWidget*> m_readerFields;
     QList<QWidget*> m_bookFields;
 };
-
-// The desk of the program; nullptr while none exists.
-TfrmAusleihen* frmAusleihen();
-// What the main window's desk buttons do once the mode is set: the desk in
-// this mode, shown without blocking (a modally shown desk is only raised).
-void openDesk(TLeihModus mode);
 
 } // namespace kolvu

@@ -4,6 +4,7 @@
 #include "common/SystemRoutines.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Settings.h"
+#include "platform/db/EngineConfig.h"
 
 #include <QDebug>
 #include <QDir>
@@ -15,8 +16,6 @@
 namespace kolvu {
 
 namespace {
-
-TdmVudadov* g_dmVudadov = nullptr;
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
@@ -33,22 +32,14 @@ const char* const kTerminColumn =
 
 } // namespace
 
-TdmVudadov* dmVudadov() {
-    return g_dmVudadov;
-}
-
 TdmVudadov::TdmVudadov(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dmVudadov"));
     Database1Options.create = false;
     setUpComponents();
     wireEvents();
-    g_dmVudadov = this;
 }
 
 TdmVudadov::~TdmVudadov() {
-    if (g_dmVudadov == this) {
-        g_dmVudadov = nullptr;
-    }
     // The data sets close with the connection; their pending edits are dropped.
     Database1.close();
 }
@@ -234,17 +225,20 @@ void TdmVudadov::wireEvents() {
         return [this, method](DataSet& dataSet) { (this->*method)(dataSet); };
     };
     auto filter = [this](DataSet& dataSet) { return FilterRecord(dataSet); };
+    const auto deleteGuard = handler(&TdmVudadov::tblBeforeDelete);
 
     auto& buch = tblBuch.events();
     buch.beforeInsert = handler(&TdmVudadov::tblBuchBeforeInsert);
     buch.beforePost = handler(&TdmVudadov::tblBuchBeforePost);
     buch.afterPost = handler(&TdmVudadov::tblAfterPost);
+    buch.beforeDelete = deleteGuard;
     buch.onNewRecord = handler(&TdmVudadov::NewRecord);
     buch.onFilterRecord = filter;
 
     auto& kind = tblKind.events();
     kind.beforePost = handler(&TdmVudadov::tblBeforePost);
     kind.afterPost = handler(&TdmVudadov::tblAfterPost);
+    kind.beforeDelete = deleteGuard;
     kind.beforeScroll = handler(&TdmVudadov::tblKindBeforeScroll);
     kind.afterScroll = handler(&TdmVudadov::tblKindAfterScroll);
     kind.onCalcFields = handler(&TdmVudadov::tblKindCalcFields);
@@ -257,6 +251,7 @@ void TdmVudadov::wireEvents() {
     auto& autor = tblAutor.events();
     autor.beforePost = handler(&TdmVudadov::tblBeforePost);
     autor.afterPost = handler(&TdmVudadov::tblAfterPost);
+    autor.beforeDelete = deleteGuard;
     autor.onCalcFields = handler(&TdmVudadov::tblAutorCalcFields);
     autor.onNewRecord = handler(&TdmVudadov::NewRecord);
     autor.onFilterRecord = filter;
@@ -275,6 +270,8 @@ void TdmVudadov::wireEvents() {
     tblVorgaben.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblProtokoll.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblStatistik.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblGruppen.events().beforePost = handler(&TdmVudadov::tblGruppenBeforePost);
+    tblGruppen.events().beforeDelete = handler(&TdmVudadov::tblGruppenBeforeDelete);
 
     auto change = [this](void (TdmVudadov::*method)(db::DataSource&, db::Field*)) {
         return [this, method](db::DataSource& source, db::Field* field) { (this->*method)(source, field); };
@@ -306,8 +303,11 @@ QString TdmVudadov::NetDirFromAliasPath(const QString& aliasPath) {
 int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
     // SQLite keeps no control files, so the directory is the session's setting
     // only; the engine refuses a folder that does not exist, as the original did.
+    // Without a directory of its own the session keeps the one configured for the
+    // machine (the set-up tool Dravel writes it).
+    const QString dir = Dir.isEmpty() ? db::EngineConfig::netDir() : Dir;
     int result = 0;
-    if (!Dir.isEmpty() && !QFileInfo(Dir).isDir()) {
+    if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
         result = ENOENT;
     }
     if (result != 0) {
@@ -315,7 +315,7 @@ int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
         showError(QStringLiteral("BDE error %x has occured.").replace(QStringLiteral("%x"), code));
         return result;
     }
-    m_NetFileDir = Dir;
+    m_NetFileDir = dir;
     return 0;
 }
 
@@ -359,7 +359,6 @@ bool TdmVudadov::DataModuleCreate() {
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
 
-    bool fehler = false;
     ImportMode = false;
 
     // A marker left by an update asks for a reorganisation before anything is opened.
@@ -380,12 +379,28 @@ bool TdmVudadov::DataModuleCreate() {
         }
     }
 
-    LoadSettings(fehler);
-    if (fehler) {
-        LoadSettings(fehler);
+    // A database that another computer holds is waited for as long as the user
+    // wants: it is neither repaired nor reorganised.
+    auto load = [this] {
+        for (;;) {
+            const LoadResult result = LoadSettings();
+            if (result != LoadResult::Locked) {
+                return result;
+            }
+            if (ask(lockedMessage(), Retry | Cancel, MsgType::Warning) != Retry) {
+                return LoadResult::Locked;
+            }
+        }
+    };
+    LoadResult result = load();
+    if (result == LoadResult::Failed) {
+        result = load();
+    }
+    if (result == LoadResult::Locked) {
+        return false;
     }
 
-    if (fehler) {
+    if (result == LoadResult::Failed) {
         // Repair path: offer a backup and a restore, then end.
         showMessage(S(64722));
         bool mainWindowCreated = false;
@@ -413,8 +428,65 @@ bool TdmVudadov::DataModuleCreate() {
         return false;
     }
 
+    if (databaseReadOnly()) {
+        showWarning(readOnlyMessage());
+    }
     CopyMode = false;
     return true;
+}
+
+QString TdmVudadov::lockedMessage() const {
+    return QStringLiteral("Die Datenbank in \"%1\" ist gerade an einem anderen Arbeitsplatz gesperrt.\n\n"
+                          "Wählen Sie \"Wiederholen\", sobald sie frei ist, oder \"Abbrechen\", um Kolvu "
+                          "zu beenden.")
+        .arg(QDir::toNativeSeparators(DataFolder()));
+}
+
+QString TdmVudadov::readOnlyMessage() const {
+    return QStringLiteral("Die Datenbank in \"%1\" ist schreibgeschützt.\n\nSie können Daten ansehen, "
+                          "aber keine Änderungen, Ausleihen oder Rückgaben speichern.")
+        .arg(QDir::toNativeSeparators(DataFolder()));
+}
+
+bool TdmVudadov::databaseReadOnly() const {
+    if (Database1.isReadOnly()) {
+        return true;
+    }
+    // The journal goes beside the file: without a writable folder no change can be saved.
+    const QFileInfo folder(DataFolder());
+    return folder.isDir() && !folder.isWritable();
+}
+
+void TdmVudadov::checkDatabaseFile() {
+    const QString file = DatabaseFile();
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || Database1.isOpen()) {
+        return; // OpenDatabase says what is missing
+    }
+    const QString shown = QDir::toNativeSeparators(file);
+    if (info.isFile() && info.size() == 0) {
+        // SQLite would take it for a new database and write into it.
+        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist leer.").arg(shown));
+    }
+    // A connection of its own that enters no session: nothing is written before the check.
+    db::Database probe;
+    db::DatabaseOptions options = Database1Options;
+    options.registerSession = false;
+    options.create = false;
+    probe.open(file, options);
+    const db::SqlRows problems = probe.select(QStringLiteral("PRAGMA quick_check"));
+    const QString report = problems.isEmpty() ? QString() : problems.value(0, 0).toString();
+    if (report != QLatin1String("ok")) {
+        // The first problem names the damage; the report's heading and the rest add nothing for the user.
+        QString first;
+        for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("***"))) {
+                first = line;
+                break;
+            }
+        }
+        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist beschädigt (%2).").arg(shown, first));
+    }
 }
 
 void TdmVudadov::ReadSettingsRow() {
@@ -433,8 +505,9 @@ void TdmVudadov::ReadSettingsRow() {
         FoermlicheAnrede = text("FoermlicheAnrede");
         // "0", empty or anything else that is no number: no mail.
         Mailversand = integer("MailMitClient");
-        SetSpeichernfragen(text("SpeichernFragen") == QLatin1String("T"));
-        SetInvNrAuto(text("InvNrAuto") == QLatin1String("T"));
+        // Reading writes nothing: the row keeps what it holds, only "T" counts as yes.
+        m_SpeichernFragen = text("SpeichernFragen") == QLatin1String("T");
+        m_InvNrAuto = text("InvNrAuto") == QLatin1String("T");
         Scalefactor = integer("ScaleFactor");
         Proxy = text("Proxy");
         ProxyConnection = text("ProxyConnection");
@@ -450,15 +523,16 @@ void TdmVudadov::ReadSettingsRow() {
     }
 }
 
-void TdmVudadov::LoadSettings(bool& Fehler) {
+TdmVudadov::LoadResult TdmVudadov::LoadSettings() {
     auto fail = [&](const QString& reason) {
         showMessage(S(64720) + QStringLiteral("\n\r") + reason);
         closeAfterLoadError();
-        Fehler = true;
-        // A failing reorganisation leaves the flag set: the caller goes on to its second try.
+        // A failing reorganisation leaves the failure: the caller goes on to its second try.
         db::guarded([this] { runHook(onReindex, "reorganisation"); });
+        return LoadResult::Failed;
     };
     try {
+        checkDatabaseFile();
         OpenDatabase();
         for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
                  &tblAutor, &tblVerlag, &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp, &tblStatus,
@@ -467,14 +541,18 @@ void TdmVudadov::LoadSettings(bool& Fehler) {
         }
         ReadSettingsRow();
         tblVorgaben.close();
-        Fehler = false;
         Angemeldet = Passwort.isEmpty();
+        return LoadResult::Loaded;
     } catch (const db::Error& e) {
-        fail(e.message());
+        if (e.isLocked()) {
+            closeAfterLoadError();
+            return LoadResult::Locked;
+        }
+        return fail(e.message());
     } catch (const db::Abort&) {
-        fail({});
+        return fail({});
     } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
+        return fail(QString::fromUtf8(e.what()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "data/TdmVudadov.h"
 
 #include "common/Isbn.h"
+#include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
 #include "platform/core/Clock.h"
@@ -132,6 +133,14 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
         }
         if (group.isNull() || group.asLargeInt() == 0) {
             group.setAsInteger(4); // "Leser"
+        }
+        if (!PendingPassword.isEmpty()) {
+            // Before the rights below, so that they judge the password change too.
+            const QString hash = hashPassword(PendingPassword);
+            if (hash.isEmpty()) {
+                throw db::Error(QStringLiteral("Das Passwort konnte nicht gespeichert werden."));
+            }
+            DataSet.fieldByName(QStringLiteral("Passwort")).setAsString(hash);
         }
         DataSet.fieldByName(QStringLiteral("UpdateUser")).setAsInteger(stampUser);
         DataSet.fieldByName(QStringLiteral("UpdateDate")).setAsDate(Clock::today());
@@ -620,17 +629,6 @@ void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
     } else {
         applyEditableState(*form);
     }
-}
-
-// ---- Wiring of the additions ----------------------------------------------------------
-
-TdmVudadov::RuleEvents::RuleEvents(TdmVudadov& dm) {
-    auto deleteGuard = [&dm](db::DataSet& dataSet) { dm.tblBeforeDelete(dataSet); };
-    dm.tblBuch.events().beforeDelete = deleteGuard;
-    dm.tblKind.events().beforeDelete = deleteGuard;
-    dm.tblAutor.events().beforeDelete = deleteGuard;
-    dm.tblGruppen.events().beforePost = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforePost(dataSet); };
-    dm.tblGruppen.events().beforeDelete = [&dm](db::DataSet& dataSet) { dm.tblGruppenBeforeDelete(dataSet); };
 }
 
 } // namespace kolvu

@@ -1,21 +1,22 @@
 #include "reports/DeskPrinting.h"
 
-#include "circulation/DeskHooks.h"
 #include "reports/ListPrinting.h"
 #include "reports/ReportRunner.h"
 
 namespace kolvu {
 
-void installDeskPrinting(ReportRunner& runner) {
-    deskPrintHooks().PrintReport = [&runner](QWidget* sender, const QString& templateFile,
-                                             const QVariantMap& variables, const QString& mode) {
-        runner.load(templateFile, QLatin1String(templates::kBeleg.defaultName));
-        runner.clearVariables();
+DeskPrintHooks deskPrintHooks(std::shared_ptr<ReportRunner> runner) {
+    DeskPrintHooks hooks;
+    hooks.PrintReport = [runner](QWidget* sender, const QString& templateFile, const QVariantMap& variables,
+                                 const QString& mode) {
+        runner->load(templateFile, QLatin1String(templates::kBeleg.defaultName));
+        runner->clearVariables();
         for (auto it = variables.begin(); it != variables.end(); ++it) {
-            runner.setVariable(it.key(), it.value());
+            runner->setVariable(it.key(), it.value());
         }
-        runner.Print(sender, mode);
+        runner->Print(sender, mode);
     };
+    return hooks;
 }
 
 } // namespace kolvu

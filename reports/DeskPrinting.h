@@ -1,11 +1,15 @@
 #pragma once
-// The desk prints its receipt through the program's report runner.
+// The desk prints through the program's report runner.
+
+#include "data/FormHooks.h"
+
+#include <memory>
 
 namespace kolvu {
 
 class ReportRunner;
 
-// Registers the desk's print hook on the runner (which must outlive the desk's use of it).
-void installDeskPrinting(ReportRunner& runner);
+// The desk's print hooks over the runner (which they keep alive).
+DeskPrintHooks deskPrintHooks(std::shared_ptr<ReportRunner> runner);
 
 } // namespace kolvu

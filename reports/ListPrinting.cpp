@@ -1,7 +1,7 @@
 #include "reports/ListPrinting.h"
 
-#include "circulation/LogWords.h"
 #include "common/StringTable.h"
+#include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
@@ -308,7 +308,7 @@ bool ListPrinting::PrintAusleihStatistik(QWidget* sender, const QString& gender,
         QStringLiteral(
             "SELECT ID, Kind_id, Buch_id, Datum FROM protokoll WHERE Aktion = :loan AND Datum >= :von "
             "AND Datum < :nach ORDER BY ID"),
-        QVariantMap{{QStringLiteral("loan"), logWordAusleihe()},
+        QVariantMap{{QStringLiteral("loan"), LogWords::ausleihe()},
                     {QStringLiteral("von"), db::isoDate(from)},
                     {QStringLiteral("nach"), db::isoDate(to.addDays(1))}});
     struct Return {
@@ -321,7 +321,7 @@ bool ListPrinting::PrintAusleihStatistik(QWidget* sender, const QString& gender,
             QStringLiteral(
                 "SELECT ID, Kind_id, Buch_id, Datum FROM protokoll WHERE Aktion = :back AND ID > :first "
                 "ORDER BY ID"),
-            QVariantMap{{QStringLiteral("back"), logWordRueckgabe()},
+            QVariantMap{{QStringLiteral("back"), LogWords::rueckgabe()},
                         {QStringLiteral("first"), loans.value(0, 0).toLongLong()}});
         for (const QVariantList& row : rows.rows) {
             returns[{row[1].toLongLong(), row[2].toLongLong()}].push_back(

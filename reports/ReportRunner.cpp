@@ -17,8 +17,6 @@ namespace kolvu {
 
 namespace {
 
-ReportRunner* g_instance = nullptr;
-
 const QString kNoEditRight = QStringLiteral(
     "Druckvorlagen können nur von Anwendern mit dem Recht, die Vorgaben zu bearbeiten, geändert werden.");
 
@@ -96,19 +94,9 @@ bool ReportFrontEnd::edit(const report::EditorInput& input, QWidget* parent) {
 
 // ---- Runner -----------------------------------------------------------------------------
 
-ReportRunner::ReportRunner(TdmVudadov& dm) : m_dm(dm), m_resolver(defaultResolver(dm)) {
-    g_instance = this;
-}
+ReportRunner::ReportRunner(TdmVudadov& dm) : m_dm(dm) {}
 
-ReportRunner::~ReportRunner() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-ReportRunner* ReportRunner::instance() {
-    return g_instance;
-}
+ReportRunner::~ReportRunner() = default;
 
 report::TemplateResolver ReportRunner::defaultResolver(const TdmVudadov& dm) {
     QString reportFolder;
@@ -128,7 +116,7 @@ void ReportRunner::setFrontEnd(ReportFrontEnd* frontEnd) {
 }
 
 bool ReportRunner::load(const QString& settingsPath, const QString& defaultName) {
-    m_file = m_resolver.resolve(settingsPath, defaultName);
+    m_file = resolver().resolve(settingsPath, defaultName);
     m_template = report::Template{};
     m_loaded = false;
     m_loadError.clear();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 class QWidget;
 
@@ -60,14 +61,13 @@ public:
     ReportRunner(const ReportRunner&) = delete;
     ReportRunner& operator=(const ReportRunner&) = delete;
 
-    // The program's runner (the last one made); nullptr when none exists.
-    static ReportRunner* instance();
-
     // The report folder "Berichte" beside the data folder, then the templates
     // shipped in the program's folder.
     static report::TemplateResolver defaultResolver(const TdmVudadov& dm);
+    // Until one is set, each load uses the default one of the data folder open then
+    // (the runner is made before the data module opens its database).
     void setResolver(report::TemplateResolver resolver) { m_resolver = std::move(resolver); }
-    const report::TemplateResolver& resolver() const { return m_resolver; }
+    report::TemplateResolver resolver() const { return m_resolver ? *m_resolver : defaultResolver(m_dm); }
     // Not owned; nullptr brings back the real windows.
     void setFrontEnd(ReportFrontEnd* frontEnd);
 
@@ -107,7 +107,7 @@ private:
     report::PageModel layout(const report::Template& tpl) const;
 
     TdmVudadov& m_dm;
-    report::TemplateResolver m_resolver;
+    std::optional<report::TemplateResolver> m_resolver;
     ReportFrontEnd m_defaultFrontEnd;
     ReportFrontEnd* m_frontEnd = &m_defaultFrontEnd;
     report::ResolvedTemplate m_file;

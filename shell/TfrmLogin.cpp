@@ -23,7 +23,7 @@ QString tooManyAttempts() {
 
 } // namespace
 
-TfrmLogin::TfrmLogin(QWidget* parent) : ui::Form(parent) {
+TfrmLogin::TfrmLogin(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), m_dm(dm) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Anmeldung"));
     EndProgram = [] { QCoreApplication::exit(0); };
@@ -77,13 +77,9 @@ void TfrmLogin::Button1Click() {
         done(ui::ModalResult::Cancel);
         return;
     }
-    TdmVudadov* dm = dmVudadov();
-    if (!dm) {
-        return;
-    }
     bool loggedIn = false;
     // A database error is shown as any other and costs no attempt.
-    if (!db::guarded([&] { loggedIn = dm->getUserRights(Edit1->text(), Edit2->text()); })) {
+    if (!db::guarded([&] { loggedIn = m_dm.getUserRights(Edit1->text(), Edit2->text()); })) {
         return;
     }
     if (loggedIn) {
@@ -111,11 +107,9 @@ void TfrmLogin::endProgram() {
     }
     m_ended = true;
     // Nobody stays logged in while the program ends.
-    if (TdmVudadov* dm = dmVudadov()) {
-        dm->SetAllRights(false);
-        dm->UserName.clear();
-        dm->UserID = 0;
-    }
+    m_dm.SetAllRights(false);
+    m_dm.UserName.clear();
+    m_dm.UserID = 0;
     if (EndProgram) {
         EndProgram();
     }

@@ -3,13 +3,13 @@
 #include "common/Lcf.h"
 #include "common/LcfTargets.h"
 #include "common/Translate.h"
+#include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DateEdit.h"
-#include "shell/LogWords.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -30,7 +30,6 @@ namespace {
 
 LogWindowHooks hooksOf(TfrmProtokoll* form) {
     LogWindowHooks hooks;
-    hooks.show = [form] { form->showNonModal(); };
     hooks.refresh = [form] { form->RefreshAfterEntry(); };
     hooks.close = [form] {
         if (form->isVisible()) {
@@ -44,7 +43,7 @@ LogWindowHooks hooksOf(TfrmProtokoll* form) {
 
 TfrmProtokoll::TfrmProtokoll(TdmVudadov& dataModule, QWidget* parent)
     : ui::Form(parent), m_dm(dataModule), m_log(dataModule.qryProtokoll),
-      m_hooks(logWindowHooks(), hooksOf(this)) {
+      m_hooks(dataModule.formHooks.logWindow, hooksOf(this)) {
     setObjectName(QStringLiteral("frmProtokoll"));
     setWindowTitle(QStringLiteral("Protokoll"));
     setWindowName(WindowName());

@@ -5,7 +5,6 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
 #include "shell/LogQuery.h"
-#include "shell/LogWindowHooks.h"
 
 #include <QDate>
 #include <QList>
@@ -33,8 +32,8 @@ class TdmVudadov;
 
 // Lists the data module's log query through dsProtokoll and rebuilds its
 // statement from the filters; one instance lives for the whole run and
-// closing it only hides it. The desk and the main window reach it through
-// logWindowHooks() (LogWindowHooks.h).
+// closing it only hides it. The desk reaches it through the data module's
+// formHooks.logWindow.
 class TfrmProtokoll : public ui::Form {
     Q_OBJECT
 

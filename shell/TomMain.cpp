@@ -11,6 +11,7 @@
 #include "platform/db/Errors.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/UiTexts.h"
+#include "shell/CommandIds.h"
 #include "shell/FileDialogComponent.h"
 #include "shell/MainCommands.h"
 #include "shell/MainIcons.h"
@@ -99,10 +100,12 @@ void quietly(const db::Error& error) {
 
 } // namespace
 
-TomMain::TomMain(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), m_dm(dm) {
+TomMain::TomMain(TdmVudadov& dm, CommandRegistry& commands, QWidget* parent)
+    : ui::Form(parent), m_dm(dm), m_commands(commands) {
     setObjectName(QStringLiteral("omMain"));
     buildWindow();
     applyCommandStates();
+    connect(&m_commands, &CommandRegistry::changed, this, &TomMain::applyCommandStates);
 }
 
 TomMain::~TomMain() = default;
@@ -276,27 +279,22 @@ void TomMain::wireControl(const MainCommand& command, QObject* control) {
 
 // ---- Commands -------------------------------------------------------------------
 
-void TomMain::setAction(const QString& key, Action action) {
-    if (action) {
-        m_actions.insert(key, std::move(action));
-    } else {
-        m_actions.remove(key);
-    }
-    applyCommandStates();
+bool TomMain::isAvailable(CommandId command) const {
+    return m_commands.isRegistered(command);
 }
 
-bool TomMain::isAvailable(const QString& needs) const {
-    if (needs == QLatin1String(kNeedsReindex)) {
-        return bool(m_dm.onReindex);
-    }
-    if (needs == QLatin1String(kNeedsMakerWeb)) {
+bool TomMain::isAvailable(const MainCommand& command) const {
+    switch (command.need) {
+    case Need::Nothing:
+        return true;
+    case Need::Command:
+        return isAvailable(command.command);
+    case Need::MakerWeb:
         return !makerWebAddress().isEmpty();
-    }
-    if (needs == QLatin1String(kNeedsMakerMail)) {
+    case Need::MakerMail:
         return !makerMailAddress().isEmpty();
     }
-    const auto found = m_actions.constFind(needs);
-    return found != m_actions.constEnd() && bool(*found);
+    return false;
 }
 
 QString TomMain::notAvailableHint() {
@@ -313,15 +311,14 @@ void TomMain::applyCommandStates() {
             continue;
         }
         const QString name = QString::fromLatin1(command.name);
-        const QString needs = command.needs ? QString::fromLatin1(command.needs) : QString();
-        const bool available = needs.isEmpty() || isAvailable(needs);
+        const bool available = isAvailable(command);
         const bool allowed = rightsAllow(command.rights, m_appliedRights);
         // Debug1 shows only while the development environment runs, which it never does here.
         const bool visible = name != u"Debug1" && (command.gate == Gate::Visible ? allowed : true);
         const bool enabled = available && (command.gate == Gate::Visible || allowed);
         QString hint;
         if (!available) {
-            hint = needs.startsWith(QStringLiteral("maker:")) ? makerHint : notAvailableHint();
+            hint = command.need == Need::Command ? notAvailableHint() : makerHint;
         }
         if (QAction* action = m_menuActions.value(name)) {
             action->setVisible(visible);
@@ -355,20 +352,15 @@ bool TomMain::runCommand(const QString& controlName) {
     db::guarded([this, command] {
         if (command->handler) {
             (this->*command->handler)();
-        } else if (command->needs) {
-            runAction(QString::fromLatin1(command->needs));
+        } else if (command->need == Need::Command) {
+            runRegistered(command->command);
         }
     });
     return true;
 }
 
-void TomMain::runAction(const QString& key) {
-    const auto found = m_actions.constFind(key);
-    if (found != m_actions.constEnd() && *found) {
-        // A copy: the action may register or remove actions while it runs.
-        const Action action = *found;
-        action();
-    }
+void TomMain::runRegistered(CommandId command) {
+    m_commands.run(command);
 }
 
 QAction* TomMain::menuAction(const QString& name) const {
@@ -463,8 +455,8 @@ void TomMain::checkUserManagement() {
     if (!m_dm.UserName.isEmpty()) {
         return;
     }
-    if (isAvailable(QStringLiteral("TfrmLogin"))) {
-        runAction(QStringLiteral("TfrmLogin"));
+    if (isAvailable(cmd::Anmelden)) {
+        runRegistered(cmd::Anmelden);
     } else if (!m_loginMissingShown) {
         // Without the login nobody gets a right: the protected commands stay locked.
         m_loginMissingShown = true;
@@ -511,7 +503,7 @@ bool TomMain::event(QEvent* event) {
 // ---- Handlers -------------------------------------------------------------------
 
 void TomMain::SucheUpdate() {
-    runAction(QStringLiteral("SucheUpdate"));
+    runRegistered(cmd::SucheUpdate);
 }
 
 void TomMain::openDesk(bool lending) {
@@ -521,8 +513,8 @@ void TomMain::openDesk(bool lending) {
     }
     m_dm.LeihModus = lending ? TLeihModus::Ausleihe : TLeihModus::Rueckgabe;
     // The log window first, so that the desk opens on top of it.
-    runAction(QStringLiteral("TfrmProtokoll"));
-    runAction(QStringLiteral("TfrmAusleihen"));
+    runRegistered(cmd::Protokoll);
+    runRegistered(cmd::Ausleihe);
 }
 
 void TomMain::RxSpeedButton5Click() {
@@ -540,30 +532,28 @@ void TomMain::Button1Click() {
 }
 
 void TomMain::Anmelden1Click() {
-    runAction(QStringLiteral("TfrmLogin"));
+    runRegistered(cmd::Anmelden);
     FormActivate();
 }
 
 void TomMain::Barcodesprfen1Click() {
-    runAction(QStringLiteral("Barcodesprfen1Click"));
+    runRegistered(cmd::LeserBarcodesPruefen);
 }
 
 void TomMain::protokoll1Click() {
-    runAction(QStringLiteral("TfrmProtokoll"));
+    runRegistered(cmd::Protokoll);
 }
 
 void TomMain::vorgaben1Click() {
     if (m_dm.UserAdminRecht || m_dm.VorgabenRecht) {
-        runAction(QStringLiteral("TfrmVorgaben"));
+        runRegistered(cmd::Vorgaben);
     } else {
         showInfo(S(64683));
     }
 }
 
 void TomMain::Reorganisation1Click() {
-    if (m_dm.onReindex) {
-        m_dm.onReindex();
-    }
+    runRegistered(cmd::Reorganisation);
 }
 
 void TomMain::setManualFolder(const QString& folder) {
@@ -614,7 +604,7 @@ void TomMain::Info1Click() {
     LMDAboutDlg1->Email = makerMailAddress();
     LMDAboutDlg1->Url = makerWebAddress();
     LMDAboutDlg1->OnCustomClick = nullptr;
-    if (isAvailable(QStringLiteral("TfrmSystemInfo"))) {
+    if (isAvailable(cmd::SystemInfo)) {
         LMDAboutDlg1->OnCustomClick = [this] { db::guarded([this] { LMDAboutDlg1CustomClick(); }); };
     }
     LMDAboutDlg1->CustomUnavailableHint = notAvailableHint();
@@ -622,7 +612,7 @@ void TomMain::Info1Click() {
 }
 
 void TomMain::LMDAboutDlg1CustomClick() {
-    runAction(QStringLiteral("TfrmSystemInfo"));
+    runRegistered(cmd::SystemInfo);
 }
 
 QString TomMain::makerWebAddress() {

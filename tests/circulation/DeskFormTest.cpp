@@ -3,12 +3,14 @@
 
 #include "tests/circulation/DeskFixture.h"
 
+#include "circulation/CirculationCommands.h"
 #include "circulation/TfrmAusleihen.h"
 #include "circulation/TfrmSelectKind.h"
 #include "common/dialogs/TMenuButton.h"
 #include "platform/ui/ScanEdit.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DBText.h"
+#include "shell/CommandIds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,19 +44,23 @@ protected:
             {QStringLiteral("Momo"), QStringLiteral("1000000000001"), QStringLiteral("9783522202107")});
         m_ronja = addCopy({QStringLiteral("Ronja Räubertochter"), QStringLiteral("1000000000002")});
         start();
-        m_form = std::make_unique<TfrmAusleihen>(dm());
-        m_form->ensureCreated();
+        m_commands = std::make_unique<CommandRegistry>(dm());
+        registerCirculationCommands(*m_commands);
+        m_form = m_commands->form<TfrmAusleihen>(cmd::Ausleihe);
+        ASSERT_NE(m_form, nullptr);
     }
     void TearDown() override {
-        m_form.reset();
+        m_commands.reset();
         DeskTest::TearDown();
     }
 
     TfrmAusleihen& form() { return *m_form; }
     DeskLogic& logic() { return m_form->logic(); }
 
+    // What the main window's desk buttons do once they have set the mode.
     void showDesk(TLeihModus mode) {
-        openDesk(mode);
+        dm().LeihModus = mode;
+        m_commands->run(cmd::Ausleihe);
         ASSERT_TRUE(waitFor([&] {
             return form().isVisible() &&
                    !(mode == TLeihModus::Ausleihe ? form().btnAusleihmodus : form().btnRueckgabemodus)
@@ -77,12 +83,13 @@ protected:
     }
 
     int m_paul = 0, m_tom = 0, m_lea = 0, m_momo = 0, m_ronja = 0;
-    std::unique_ptr<TfrmAusleihen> m_form;
+    std::unique_ptr<CommandRegistry> m_commands;
+    TfrmAusleihen* m_form = nullptr;
 };
 
 TEST_F(DeskFormTest, CarriesTheComponentNamesAndTheWindowName) {
     EXPECT_EQ(form().windowName(), QStringLiteral("Ausleihe"));
-    EXPECT_EQ(frmAusleihen(), &form());
+    EXPECT_EQ(m_commands->existingForm<TfrmAusleihen>(cmd::Ausleihe), &form());
     for (const char* name : {"btnAusleihmodus",
                              "btnRueckgabemodus",
                              "edBarcodeKind",

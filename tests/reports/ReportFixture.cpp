@@ -1,5 +1,9 @@
 #include "tests/reports/ReportFixture.h"
 
+#include "circulation/Receipt.h"
+#include "data/TdmVudadov.h"
+#include "reports/ReportsCommands.h"
+
 #include <QDir>
 
 namespace kolvu::test {
@@ -110,6 +114,7 @@ void ReportTest::SetUp() {
 }
 
 void ReportTest::TearDown() {
+    m_commands.reset();
     m_lists.reset();
     m_runner.reset();
     DeskTest::TearDown();
@@ -118,10 +123,19 @@ void ReportTest::TearDown() {
 void ReportTest::startLibrary() {
     TdmVudadov& module = startedDataModule();
     module.Ausleihrecht = true;
-    m_runner = std::make_unique<ReportRunner>(module);
+    m_runner = std::make_shared<ReportRunner>(module);
     m_runner->setResolver(report::TemplateResolver(reportFolder(), {shippedFolder()}));
     m_runner->setFrontEnd(&m_frontEnd);
     m_lists = std::make_unique<ListPrinting>(module, *m_runner);
+    m_commands = std::make_unique<CommandRegistry>(module);
+    registerReportsCommands(*m_commands, m_runner);
+}
+
+void ReportTest::printReceipt(int kindId, const QDate& today, const QString& mode) {
+    const DeskPrintHooks* hooks = dm().formHooks.deskPrinting.get();
+    ASSERT_TRUE(hooks && hooks->PrintReport) << "the commands of reports fill the desk's print hook";
+    fillReceiptQuery(dm(), kindId);
+    hooks->PrintReport(nullptr, receiptTemplate(dm()), receiptVariables(today, kindId), mode);
 }
 
 void ReportTest::log(const QDate& day, const QString& action, int reader, int copy) {

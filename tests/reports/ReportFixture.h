@@ -6,6 +6,7 @@
 
 #include "reports/ListPrinting.h"
 #include "reports/ReportRunner.h"
+#include "shell/CommandRegistry.h"
 #include "tests/circulation/DeskFixture.h"
 
 #include <QList>
@@ -37,10 +38,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The library below, the data module started and the runner made.
+    // The library below, the data module started, the runner made and the
+    // commands of reports registered over it.
     void startLibrary();
     void log(const QDate& day, const QString& action, int reader, int copy);
     ReportRunner& runner() { return *m_runner; }
+    CommandRegistry& commands() { return *m_commands; }
+    // The desk's receipt of the reader through the desk's print hook.
+    void printReceipt(int kindId, const QDate& today, const QString& mode);
     ListPrinting& lists() { return *m_lists; }
     RecordingFrontEnd& frontEnd() { return m_frontEnd; }
     // The shipped templates' folder in the source tree.
@@ -55,8 +60,9 @@ protected:
 
 private:
     RecordingFrontEnd m_frontEnd;
-    std::unique_ptr<ReportRunner> m_runner;
+    std::shared_ptr<ReportRunner> m_runner;
     std::unique_ptr<ListPrinting> m_lists;
+    std::unique_ptr<CommandRegistry> m_commands;
 };
 
 } // namespace kolvu::test

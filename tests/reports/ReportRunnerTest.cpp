@@ -3,10 +3,8 @@
 
 #include "tests/reports/ReportFixture.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/Receipt.h"
 #include "data/TdmVudadov.h"
-#include "reports/DeskPrinting.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +49,7 @@ TEST_F(ReportRunnerTest, ModesAreComparedExactly) {
 TEST_F(ReportRunnerTest, AMissingTemplateIsAWarningNamingThePathAndNothingIsPrinted) {
     startLibrary();
     exec(QStringLiteral("UPDATE vorgaben SET RpoffeneAusleihe = 'C:\\programme\\Berichte\\Fehlt.frf'"));
-    for (const QString mode : {QStringLiteral("Print"), QStringLiteral("Vorschau")}) {
+    for (const QString& mode : {QStringLiteral("Print"), QStringLiteral("Vorschau")}) {
         dialogs().expectMessage(
             MsgType::Warning,
             QStringLiteral("Die Druckvorlage \"%1/Fehlt.vrx\" wurde nicht gefunden.").arg(reportFolder()));
@@ -86,13 +84,9 @@ TEST_F(ReportRunnerTest, EditingNeedsTheSettingsRightWhoeverAsks) {
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Druckvorlagen können nur von Anwendern"));
     EXPECT_FALSE(printLoanList(QStringLiteral("Bearbeiten")));
     // The desk's entries go through the same runner.
-    installDeskPrinting(runner());
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Druckvorlagen können nur von Anwendern"));
-    fillReceiptQuery(dm(), m_anna);
-    deskPrintHooks().PrintReport(nullptr, receiptTemplate(dm()), receiptVariables(testToday(), m_anna),
-                                 QStringLiteral("Bearbeiten"));
+    printReceipt(m_anna, testToday(), QStringLiteral("Bearbeiten"));
     EXPECT_TRUE(frontEnd().shown.isEmpty());
-    deskPrintHooks() = DeskPrintHooks{};
 }
 
 TEST_F(ReportRunnerTest, EditingOpensTheTemplateWithTheColumnsAndSavesToTheReportFolder) {
@@ -158,13 +152,10 @@ TEST_F(ReportRunnerTest, ExportOfNoRowsIsTheHeaderAndCancelIsSaid) {
 TEST_F(ReportRunnerTest, TheDesksReceiptPrintsThroughTheRunner) {
     const QDate today = testToday();
     startLibrary();
-    installDeskPrinting(runner());
     log(today, QStringLiteral("Ausleihe"), m_ben, m_hobbit);
     log(today, QStringLiteral("Rückgabe"), m_ben, m_momo);
     log(today, QStringLiteral("Ausleihe"), m_anna, m_cd);
-    fillReceiptQuery(dm(), m_ben);
-    deskPrintHooks().PrintReport(nullptr, receiptTemplate(dm()), receiptVariables(today, m_ben),
-                                 QStringLiteral("Print"));
+    printReceipt(m_ben, today, QStringLiteral("Print"));
     ASSERT_EQ(frontEnd().shown.size(), 1);
     EXPECT_EQ(frontEnd().shown[0].title, QStringLiteral("Beleg.vrx"));
     const QStringList texts = allTexts();
@@ -176,7 +167,6 @@ TEST_F(ReportRunnerTest, TheDesksReceiptPrintsThroughTheRunner) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Zurückgegeben")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Lieder für Kinder")));
     EXPECT_FALSE(dm().qryDrucken.active());
-    deskPrintHooks() = DeskPrintHooks{};
 }
 
 } // namespace

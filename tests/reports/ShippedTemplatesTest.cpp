@@ -4,11 +4,9 @@
 
 #include "tests/reports/ReportFixture.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/Receipt.h"
 #include "data/TdmVudadov.h"
 #include "platform/report/Painter.h"
-#include "reports/DeskPrinting.h"
 
 #include <QDir>
 #include <QProcess>
@@ -101,10 +99,7 @@ protected:
               QStringLiteral("Der kleine Hobbit \"illustriert\""), QStringLiteral("Momo")}},
             {"Beleg.vrx",
              [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
-                 TdmVudadov& dm = *dmVudadov();
-                 fillReceiptQuery(dm, t.m_ben);
-                 deskPrintHooks().PrintReport(nullptr, receiptTemplate(dm),
-                                              receiptVariables(testToday(), t.m_ben), mode);
+                 t.printReceipt(t.m_ben, testToday(), mode);
                  return true;
              },
              {QStringLiteral("Ausleihbeleg"), QStringLiteral("Ben Becker, Klasse 3a"),
@@ -116,7 +111,6 @@ protected:
 
 TEST_F(ShippedTemplatesTest, EveryTemplateReadsOnlyWhatItsListHolds) {
     startLibrary();
-    installDeskPrinting(runner());
     QStringList covered;
     for (const Printout& p : printouts()) {
         frontEnd().shown.clear();
@@ -136,14 +130,12 @@ TEST_F(ShippedTemplatesTest, EveryTemplateReadsOnlyWhatItsListHolds) {
     for (const QString& name : shipped) {
         EXPECT_TRUE(covered.contains(name)) << name.toStdString() << " is checked by no list";
     }
-    deskPrintHooks() = DeskPrintHooks{};
 }
 
 TEST_F(ShippedTemplatesTest, EveryTemplateRendersToAPdfThatShowsTheLibrary) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed";
     startLibrary();
-    installDeskPrinting(runner());
     // KOLVU_REPORT_PDF_DIR keeps the files for a look at them.
     const QString keep = qEnvironmentVariable("KOLVU_REPORT_PDF_DIR");
     for (const Printout& p : printouts()) {
@@ -169,7 +161,6 @@ TEST_F(ShippedTemplatesTest, EveryTemplateRendersToAPdfThatShowsTheLibrary) {
                                                  << text.toStdString();
         }
     }
-    deskPrintHooks() = DeskPrintHooks{};
 }
 
 } // namespace

@@ -4,10 +4,9 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
 
-#ifdef KOLVU_TEST_HAVE_COMMON
+#include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +63,8 @@ TestEnvironment::TestEnvironment() : m_folders(new Folders) {
     sys::setMailTransport(&m_mail);
     Formats::setForLanguage(1031);
     setToday(testToday());
+    // Few iterations keep the tests' password hashing quick.
+    setPasswordIterations(kTestPasswordIterations);
 }
 
 TestEnvironment::~TestEnvironment() {
@@ -73,11 +74,10 @@ TestEnvironment::~TestEnvironment() {
     sys::setMailTransport(nullptr);
     Clock::set(std::nullopt);
     Formats::setForLanguage(1031);
-#ifdef KOLVU_TEST_HAVE_COMMON
     setStringOverride(nullptr);
     setAliasResolver({});
     setInternetCheck({});
-#endif
+    setPasswordIterations(0);
     for (auto it = m_folders->savedVariables.cbegin(); it != m_folders->savedVariables.cend(); ++it) {
         if (it.value()) {
             qputenv(it.key().constData(), *it.value());

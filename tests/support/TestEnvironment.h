@@ -17,6 +17,9 @@ inline QDate testToday() {
     return QDate(2024, 3, 15);
 }
 
+// The password hash iterations while a test runs (the program's own count is far higher).
+constexpr int kTestPasswordIterations = 1000;
+
 // The running test's surroundings, made before it starts and removed after it ends.
 // Environment for the test: KOLVU_SETTINGS_DIR, KOLVU_ENGINE_CONFIG,
 // KOLVU_ENGINE_CONFIG_SYSTEM, KOLVU_DATA_HOME and the XDG folders point into its

@@ -14,7 +14,7 @@ namespace {
 class ReaderRulesTest : public RulesTest {
 protected:
     db::Table& kind() { return dm().tblKind; }
-    QString hash(const QString& plain) { return hashPassword(plain, 1000); }
+    QString hash(const QString& plain) { return hashPassword(plain); }
     bool post(db::DataSet& dataSet) {
         return succeeds([&] { dataSet.post(); });
     }

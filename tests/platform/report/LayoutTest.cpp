@@ -185,8 +185,8 @@ QString ean13Modules(const QString& code) {
 }
 
 TEST_F(LayoutTest, Ean13BarsOfKnownCodes) {
-    for (const QString code : {QStringLiteral("2000001004173"), QStringLiteral("4006381333931"),
-                               QStringLiteral("9783161484100")}) {
+    for (const QString& code : {QStringLiteral("2000001004173"), QStringLiteral("4006381333931"),
+                                QStringLiteral("9783161484100")}) {
         PageBarcode barcode;
         const double width = 37.29; // 113 modules of 0.33 mm
         encodeBarcode(BarcodeType::Ean13, code, true, QRectF(10, 20, width, 20), &barcode);

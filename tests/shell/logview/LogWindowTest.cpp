@@ -7,7 +7,6 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DateEdit.h"
-#include "shell/LogWindowHooks.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,6 +19,9 @@ namespace {
 
 class LogWindowTest : public LogViewTest {
 protected:
+    // What the desk calls after a log row and when it closes.
+    void refreshFromDesk() { dm().formHooks.logWindow.call(&LogWindowHooks::refresh); }
+    void closeFromDesk() { dm().formHooks.logWindow.call(&LogWindowHooks::close); }
     QStringList columnTitles() {
         QStringList titles;
         for (int i = 0; i < window().DBGrid1->columns().size(); ++i) {
@@ -113,7 +115,7 @@ TEST_F(LogWindowTest, ANewDeskRowAppearsAsTheCurrentRow) {
     ASSERT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
 
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::rueckgabe(), anna, momo, QDate(2024, 3, 1));
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
     db::Query& log = dm().qryProtokoll;
     EXPECT_EQ(log.recNo(), 4);
@@ -121,7 +123,7 @@ TEST_F(LogWindowTest, ANewDeskRowAppearsAsTheCurrentRow) {
 
     // A row outside the range changes nothing shown.
     addLogRow(QStringLiteral("L8"), QDate(2024, 3, 2), LogWords::ausleihe(), bernd, emil);
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
 }
 
@@ -131,7 +133,7 @@ TEST_F(LogWindowTest, TheRefreshReadsOnlyTheRowsShownAndTheNewOnes) {
     EXPECT_TRUE(window().logQuery().hasOlder());
 
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L5", "L6", "L7"}));
     EXPECT_EQ(dm().qryProtokoll.recNo(), 3);
 }
@@ -149,20 +151,20 @@ TEST_F(LogWindowTest, TheRefreshPutsBackTheWindowsOwnStatement) {
     log.open();
     ASSERT_EQ(log.recordCount(), 6);
 
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
 }
 
 TEST_F(LogWindowTest, AHiddenWindowRebuildsWhenItIsShownAgain) {
     openLog(LanguageGerman);
-    closeLogWindow();
+    closeFromDesk();
     ASSERT_FALSE(window().isVisible());
 
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
 
-    showLogWindow();
+    window().showNonModal();
     ASSERT_TRUE(waitForActivations(2));
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
     // The filters stay as the user left them; the dates are set once.
@@ -195,7 +197,7 @@ TEST_F(LogWindowTest, GridLayoutAndPositionAreKeptAcrossReopening) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return columnFields().value(0) == QStringLiteral("Titel"); }, 5000));
     header->resizeSection(4, 150); // "Name"
     window().resize(640, 360);
-    closeLogWindow();
+    closeFromDesk();
     ASSERT_FALSE(window().isVisible());
     EXPECT_EQ(value(QStringLiteral("SELECT Width FROM Fenster WHERE WindowName = 'Protokoll'")).toInt(), 640);
 
@@ -216,19 +218,28 @@ TEST_F(LogWindowTest, ADamagedLayoutLeavesTheColumnsAsTheyAre) {
 
 TEST_F(LogWindowTest, TheHooksReachTheWindowWhileItExists) {
     start(LanguageGerman);
-    EXPECT_EQ(logWindowHooks().get(), nullptr);
-    showLogWindow(); // nothing to show yet
-    window();
-    ASSERT_NE(logWindowHooks().get(), nullptr);
-    showLogWindow();
-    ASSERT_TRUE(waitForActivations(1));
-    EXPECT_TRUE(window().isVisible());
-    closeLogWindow();
+    EXPECT_EQ(dm().formHooks.logWindow.get(), nullptr);
+    refreshFromDesk(); // nothing to refresh yet
+    showWindow();
+    ASSERT_NE(dm().formHooks.logWindow.get(), nullptr);
+    closeFromDesk();
     EXPECT_FALSE(window().isVisible());
     destroyWindow();
-    EXPECT_EQ(logWindowHooks().get(), nullptr);
-    refreshLogWindow();
-    closeLogWindow();
+    EXPECT_EQ(dm().formHooks.logWindow.get(), nullptr);
+    refreshFromDesk();
+    closeFromDesk();
+}
+
+TEST_F(LogWindowTest, ASecondWindowCannotTakeOverTheDesksHooks) {
+    start(LanguageGerman);
+    window();
+    EXPECT_THROW(TfrmProtokoll second(dm()), std::logic_error);
+    // The first window is still the one the desk reaches.
+    ASSERT_NE(dm().formHooks.logWindow.get(), nullptr);
+    window().showNonModal();
+    ASSERT_TRUE(waitForActivations(1));
+    closeFromDesk();
+    EXPECT_FALSE(window().isVisible());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "shell/LogWords.h"
+#include "data/LogWords.h"
 
 namespace kolvu {
 

@@ -1,0 +1,11 @@
+#include "catalogue/CatalogueCommands.h"
+
+#include "shell/CommandIds.h"
+
+namespace kolvu {
+
+void registerCatalogueCommands(CommandRegistry& commands) {
+    // Each form of the folder adds its command here (see shell/CommandRegistry.h).
+}
+
+} // namespace kolvu

@@ -1,0 +1,23 @@
+#include "reports/ReportsCommands.h"
+
+#include "data/TdmVudadov.h"
+#include "reports/DeskPrinting.h"
+#include "reports/ReportRunner.h"
+#include "reports/TfrmDrucken.h"
+#include "shell/CommandIds.h"
+
+namespace kolvu {
+
+void registerReportsCommands(CommandRegistry& commands) {
+    registerReportsCommands(commands, std::make_shared<ReportRunner>(commands.dataModule()));
+}
+
+void registerReportsCommands(CommandRegistry& commands, std::shared_ptr<ReportRunner> runner) {
+    // Each form holds the runner it prints with; so does the desk's hook slot.
+    commands.addForm(cmd::Drucken, Modality::Modal, [runner](CommandRegistry& r) -> ui::Form* {
+        return new TfrmDrucken(r.dataModule(), *runner);
+    });
+    commands.attachHooks(commands.dataModule().formHooks.deskPrinting, deskPrintHooks(runner));
+}
+
+} // namespace kolvu
