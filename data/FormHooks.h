@@ -101,6 +101,29 @@ struct DeskPrintHooks {
         PrintReport;
 };
 
+// What the cover of a lookup came to.
+enum class PictureOutcome {
+    Stored,    // the cover is in the picture cache
+    NoPicture, // the service names no usable cover for the code
+    Failed,    // download, picture data or file failed: the error says why
+};
+
+// The online lookup TfrmBuchAbfrage's part, for the books form (its lookup
+// button and automatic lookup, its "Bild suchen") and the picture reload.
+struct BookLookupHooks {
+    // Shows the lookup form modally on the current copy of the data module's
+    // tblBuch: it looks the copy up, shows the title and, on the user's word,
+    // takes it over into the copy (which is posted) and stores the cover.
+    std::function<void()> showLookup;
+    // Looks the code up and stores its cover as <code>.jpg in the picture cache.
+    // isbn: the copy's ISBN for the second try when the service does not know
+    // the code. silent: no "kein Bild verfügbar" box. A failure's text comes
+    // back in *error for the caller to show.
+    std::function<PictureOutcome(int buchId, const QString& code, const QString& isbn, bool silent,
+                                 QString* error)>
+        BildSpeichern;
+};
+
 // One form's registration; empty while the form does not exist. A second
 // registration while one is in place is refused: it would silently cut the
 // first form off (or replace a check it makes).
@@ -144,6 +167,7 @@ struct FormHooks {
     FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
     FormHookSlot<BooksFormDeskHooks> booksForDesk;
     FormHookSlot<DeskPrintHooks> deskPrinting;
+    FormHookSlot<BookLookupHooks> bookLookup; // TfrmBuchAbfrage
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

@@ -80,6 +80,8 @@ void TdmVudadov::setUpComponents() {
     tblKind.setFilter(AktivFilter());
     tblKind.setFilterOptions(db::FilterOption::CaseInsensitive);
     tblKind.setFiltered(true);
+    // The extended search finds "Harry" for "harry", as the search text does.
+    tblBuch.setFilterOptions(db::FilterOption::CaseInsensitive);
 
     // Calculated and look-up fields.
     tblAutor.addCalculatedField(QStringLiteral("VollName"), db::FieldType::String, 60);

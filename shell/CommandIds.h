@@ -46,6 +46,10 @@ inline constexpr CommandId Update{"TfrmUpdate"};
 // The about box's button "Systeminfo".
 inline constexpr CommandId SystemInfo{"TfrmSystemInfo"};
 
+// Forms that other forms open, not the menus.
+// The online lookup of a copy (the books form, the picture reload).
+inline constexpr CommandId BuchAbfrage{"TfrmBuchAbfrage"};
+
 // The update check that every tenth activation of the main window runs.
 inline constexpr CommandId SucheUpdate{"SucheUpdate"};
 

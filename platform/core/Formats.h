@@ -41,6 +41,10 @@ public:
     // ".", "/" or "-"; a two-digit year falls into the 100 years around today
     // (50 back), a missing year is this year. Invalid when it does not parse.
     static QDate parseDate(const QString& text);
+    // The same with the order of day, month and year taken from a Qt pattern.
+    static QDate parseDate(const QString& text, const QString& qtPattern);
+    // With a Qt pattern (from fromDelphiPattern), names and marks in the current language.
+    static QString formatDateTime(const QDateTime& dateTime, const QString& qtPattern);
     static QString formatNumber(double value, int decimals);
     // Only the current decimal separator counts; no grouping.
     static bool parseNumber(const QString& text, double* value);

@@ -28,7 +28,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
-        cmd::Bestellen,
         cmd::AntolinAbgleich,
         cmd::Inventur,
         cmd::Schuljahreswechsel,

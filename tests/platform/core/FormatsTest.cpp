@@ -104,6 +104,23 @@ TEST(Formats, ParsingDatesFollowsTheShortFormat) {
     }
 }
 
+// A pattern of its own decides the order of day and month, whatever the language.
+TEST(Formats, ParsingDatesInAGivenPattern) {
+    Formats::setForLanguage(1031);
+    EXPECT_EQ(Formats::parseDate(QStringLiteral("01.05.2024"), QStringLiteral("MM.dd.yyyy")),
+              QDate(2024, 1, 5));
+    EXPECT_EQ(Formats::parseDate(QStringLiteral("01.05.2024"), QStringLiteral("dd.MM.yyyy")),
+              QDate(2024, 5, 1));
+    EXPECT_EQ(Formats::parseDate(QStringLiteral("13.05.2024"), QStringLiteral("MM.dd.yyyy")), QDate());
+    Formats::setForLanguage(1033);
+    EXPECT_EQ(Formats::parseDate(QStringLiteral("05/01/2024"), QStringLiteral("dd/MM/yyyy")),
+              QDate(2024, 1, 5));
+    EXPECT_EQ(Formats::formatDateTime(QDateTime(QDate(2024, 1, 5), QTime(14, 30)),
+                                      Formats::fromDelphiPattern(QStringLiteral("mm/dd/yyyy hh:nn ampm"))),
+              QStringLiteral("01/05/2024 02:30 PM"));
+    Formats::setForLanguage(1031);
+}
+
 TEST(Formats, NumbersUseTheDecimalSeparatorAlone) {
     Formats::setForLanguage(1031);
     EXPECT_EQ(Formats::formatNumber(2.5, 2), QStringLiteral("2,50"));
