@@ -5,7 +5,6 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
-#include "platform/core/Formats.h"
 #include "platform/db/Query.h"
 #include "reports/ReportRunner.h"
 
@@ -68,45 +67,18 @@ QString labelCode(int number) {
     return AddEANPruefziffer(QStringLiteral("2000001") + FormatLfdNr(number));
 }
 
-ListPrinting::ListPrinting(TdmVudadov& dm, ReportRunner& runner) : m_dm(dm), m_runner(runner) {}
-
-QString ListPrinting::templatePath(const ListTemplate& tpl) {
-    const QVariant value = m_dm.Database1.selectValue(
-        QStringLiteral("SELECT %1 FROM vorgaben LIMIT 1").arg(QLatin1String(tpl.column)));
-    return value.toString();
-}
-
-bool ListPrinting::load(const ListTemplate& tpl) {
-    return m_runner.load(templatePath(tpl), QLatin1String(tpl.defaultName));
-}
-
-void ListPrinting::openPrintQuery(const QString& sql, const QVariantMap& params) {
-    db::Query& query = m_dm.qryDrucken;
-    query.close();
-    query.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        query.paramByName(it.key()).setValue(it.value());
-    }
-    query.open();
-}
-
-bool ListPrinting::output(QWidget* sender, const QString& mode) {
-    return m_runner.Print(sender, mode);
-}
-
-int ListPrinting::lastBarcode() {
-    return m_dm.Database1.selectValue(QStringLiteral("SELECT LastBarcode FROM vorgaben LIMIT 1")).toInt();
+int lastLabelNumber(TdmVudadov& dm) {
+    return dm.Database1.selectValue(QStringLiteral("SELECT LastBarcode FROM vorgaben LIMIT 1")).toInt();
 }
 
 bool ListPrinting::PrintOffeneAusleihe(QWidget* sender, const QString& dateText, const QString& mode,
-                                       bool markedReaders, bool schoolBooksOnly, bool beforeDate,
+                                       bool markedReaders, bool noSchoolBooks, bool beforeDate,
                                        const QString& klasse) {
     QString sql = kLentCopies;
     QVariantMap params;
     if (beforeDate) {
-        const QDate date = Formats::parseDate(dateText);
-        if (!date.isValid()) {
-            showWarning(QStringLiteral("\"%1\" ist kein gültiges Datum.").arg(dateText));
+        QDate date;
+        if (!readDateText(dateText, &date)) {
             return false;
         }
         sql += QStringLiteral("WHERE buch.Datum < :datum");
@@ -127,8 +99,8 @@ bool ListPrinting::PrintOffeneAusleihe(QWidget* sender, const QString& dateText,
         sql += QStringLiteral(" AND kind.Klasse = :klasse");
         params.insert(QStringLiteral("klasse"), klasse.trimmed());
     }
-    if (schoolBooksOnly) {
-        sql += QStringLiteral(" AND buch.IstSchulbuch = 'T'");
+    if (noSchoolBooks) {
+        sql += QStringLiteral(" AND ifnull(buch.IstSchulbuch, '') <> 'T'");
     }
     sql += kReaderOrder;
     openPrintQuery(sql, params);
@@ -139,12 +111,16 @@ bool ListPrinting::PrintOffeneAusleihe(QWidget* sender, const QString& dateText,
 }
 
 bool ListPrinting::PrintSchulvudadov(QWidget* sender, const QString& mode, bool markedOnly,
-                                     const QString& seitText) {
+                                     const QString& seitText, const QDate& lentSince) {
     Q_UNUSED(markedOnly); // the list shows every reader's school books
-    openPrintQuery(QStringLiteral("SELECT buch.*, kind.* FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
-                                  "WHERE buch.IstSchulbuch = 'T'") +
-                       kReaderOrder,
-                   {});
+    QString sql = QStringLiteral("SELECT buch.*, kind.* FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
+                                 "WHERE buch.IstSchulbuch = 'T'");
+    QVariantMap params;
+    if (lentSince.isValid()) {
+        sql += QStringLiteral(" AND buch.Datum >= :seit");
+        params.insert(QStringLiteral("seit"), lentSince);
+    }
+    openPrintQuery(sql + kReaderOrder, params);
     load(templates::kSchulvudadov);
     m_runner.clearVariables();
     m_runner.setVariable(QStringLiteral("seit"), seitText);

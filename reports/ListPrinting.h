@@ -1,11 +1,12 @@
 #pragma once
 // The list routines: each fills qryDrucken, loads its template from the
-// settings row, sets its variables and runs the report runner. The list form,
-// and later the print wizard, call them with their own controls' values.
+// settings row, sets its variables and runs the report runner. The list form
+// and the print wizard call them with their own controls' values.
+
+#include "reports/PrintStage.h"
 
 #include <QDate>
 #include <QString>
-#include <QVariantMap>
 #include <functional>
 
 class QWidget;
@@ -14,24 +15,6 @@ namespace kolvu {
 
 class ReportRunner;
 class TdmVudadov;
-
-// The template of each list: its settings column and the file it names when
-// the column is empty.
-struct ListTemplate {
-    const char* column;
-    const char* defaultName;
-};
-namespace templates {
-inline constexpr ListTemplate kOffeneAusleihe{"RpoffeneAusleihe", "offeneAusleihe.vrx"};
-inline constexpr ListTemplate kSchulvudadov{"rpSchulvudadov", "Schulvudadov.vrx"};
-inline constexpr ListTemplate kInventarListe{"rpInventarListe", "Inventarliste.vrx"};
-inline constexpr ListTemplate kPruefListe{"rpPruefListe", "PruefListe.vrx"};
-inline constexpr ListTemplate kSchuelerliste{"RpSchuelerliste", "Schuelerliste.vrx"};
-inline constexpr ListTemplate kKarten{"RpVudadoveikarten", "Bibliothekskarten.vrx"};
-inline constexpr ListTemplate kBuchCodes{"rpBuchCodes", "BuchCodes.vrx"};
-inline constexpr ListTemplate kStatistik{"rpAusleihStatistik", "AusleihStatistik.vrx"};
-inline constexpr ListTemplate kBeleg{"rpBeleg", "Beleg.vrx"};
-} // namespace templates
 
 // The highest running number of an in-house label: six digits would make a
 // code without a valid check digit.
@@ -43,6 +26,9 @@ QString labelCode(int number);
 QString FormatLfdNr(int number);
 QString AddEANPruefziffer(const QString& code);
 
+// vorgaben.LastBarcode (0 when empty).
+int lastLabelNumber(TdmVudadov& dm);
+
 // How the statistics loop reports and is stopped.
 struct StatisticsProgress {
     std::function<void(int maximum)> start;
@@ -52,17 +38,19 @@ struct StatisticsProgress {
     std::function<bool()> cancelled;
 };
 
-class ListPrinting {
+class ListPrinting : public PrintStage {
 public:
-    ListPrinting(TdmVudadov& dm, ReportRunner& runner);
+    ListPrinting(TdmVudadov& dm, ReportRunner& runner) : PrintStage(dm, runner) {}
 
     // The loan list: copies lent before the date (beforeDate), or overdue by
     // their media type's loan period; the date text also becomes "seit".
+    // noSchoolBooks leaves the copies marked as school books out.
     bool PrintOffeneAusleihe(QWidget* sender, const QString& dateText, const QString& mode,
-                             bool markedReaders, bool schoolBooksOnly, bool beforeDate,
-                             const QString& klasse);
-    // The school books lent; "seit" is the caller's date text.
-    bool PrintSchulvudadov(QWidget* sender, const QString& mode, bool markedOnly, const QString& seitText);
+                             bool markedReaders, bool noSchoolBooks, bool beforeDate, const QString& klasse);
+    // The school books lent (only those lent on or after lentSince when it is
+    // valid); "seit" is the caller's date text.
+    bool PrintSchulvudadov(QWidget* sender, const QString& mode, bool markedOnly, const QString& seitText,
+                           const QDate& lentSince = {});
     // The inventory or check list; sortCaption names the order.
     bool PrintInventar(QWidget* sender, const QString& sortCaption, const QString& mode, bool markedOnly,
                        bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly, bool notLentOnly,
@@ -75,17 +63,7 @@ public:
     bool PrintAusleihStatistik(QWidget* sender, const QString& gender, const QDate& from, const QDate& to,
                                const StatisticsProgress& progress, const QString& mode);
 
-    // vorgaben.LastBarcode (0 when empty).
-    int lastBarcode();
-
-private:
-    QString templatePath(const ListTemplate& tpl);
-    bool load(const ListTemplate& tpl);
-    void openPrintQuery(const QString& sql, const QVariantMap& params);
-    bool output(QWidget* sender, const QString& mode);
-
-    TdmVudadov& m_dm;
-    ReportRunner& m_runner;
+    int lastBarcode() { return lastLabelNumber(m_dm); }
 };
 
 } // namespace kolvu

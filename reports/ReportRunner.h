@@ -61,6 +61,8 @@ public:
     ReportRunner(const ReportRunner&) = delete;
     ReportRunner& operator=(const ReportRunner&) = delete;
 
+    TdmVudadov& dataModule() const { return m_dm; }
+
     // The report folder "Berichte" beside the data folder, then the templates
     // shipped in the program's folder.
     static report::TemplateResolver defaultResolver(const TdmVudadov& dm);

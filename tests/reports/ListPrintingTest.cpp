@@ -10,17 +10,6 @@ namespace {
 
 class ListPrintingTest : public ReportTest {
 protected:
-    QStringList column(const QString& name) {
-        const report::ReportData& data = runner().lastData();
-        const int c = data.columnIndex(name);
-        EXPECT_GE(c, 0) << name.toStdString();
-        QStringList values;
-        for (int r = 0; c >= 0 && r < data.rowCount(); ++r) {
-            values << report::valueToText(data.row(r)[size_t(c)]);
-        }
-        return values;
-    }
-    QStringList titles() { return column(QStringLiteral("Titel")); }
     QString shownTemplate() { return runner().templateFile().fileName; }
 };
 
@@ -31,7 +20,7 @@ TEST_F(ListPrintingTest, LoanListSelections) {
         QString date;
         bool beforeDate;
         bool marked;
-        bool schoolBooks;
+        bool noSchoolBooks;
         QString klasse;
         QStringList expected;
     };
@@ -54,7 +43,8 @@ TEST_F(ListPrintingTest, LoanListSelections) {
          {momo, hobbit, cd, ohneTyp}},
         {"marked readers", QStringLiteral("08.03.2024"), false, true, false, {}, {mathe, cd}},
         {"class", QStringLiteral("08.03.2024"), false, false, false, QStringLiteral(" 3a "), {momo, mathe}},
-        {"school books", QStringLiteral("08.03.2024"), false, false, true, {}, {mathe, dvd}},
+        // "keine Schulbücher": school books left out.
+        {"no school books", QStringLiteral("08.03.2024"), false, false, true, {}, {momo, cd}},
         {"marked, before, class",
          QStringLiteral("16.03.2024"),
          true,
@@ -66,7 +56,7 @@ TEST_F(ListPrintingTest, LoanListSelections) {
     for (const Case& c : cases) {
         frontEnd().shown.clear();
         ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, c.date, QStringLiteral("Print"), c.marked,
-                                                c.schoolBooks, c.beforeDate, c.klasse))
+                                                c.noSchoolBooks, c.beforeDate, c.klasse))
             << c.what;
         EXPECT_EQ(titles(), c.expected) << c.what;
         EXPECT_EQ(shownTemplate(), QStringLiteral("offeneAusleihe.vrx"));
@@ -101,6 +91,12 @@ TEST_F(ListPrintingTest, SchoolBookListHoldsEveryLentSchoolBook) {
               (QStringList{QStringLiteral("Mathematik 3"), QStringLiteral("Die Sendung mit der Maus")}));
     EXPECT_EQ(shownTemplate(), QStringLiteral("Schulvudadov.vrx"));
     EXPECT_EQ(frontEnd().shown.value(0).kind, QStringLiteral("preview"));
+    // From the wizard: only those lent on or after its date (the DVD went out on the 12th, the maths book the
+    // 14th).
+    ASSERT_TRUE(lists().PrintSchulvudadov(nullptr, QStringLiteral("Print"), false,
+                                          QStringLiteral("13.03.2024"), QDate(2024, 3, 13)));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Mathematik 3")});
+    EXPECT_EQ(runner().variables().value(QStringLiteral("seit")).toString(), QStringLiteral("13.03.2024"));
 }
 
 TEST_F(ListPrintingTest, InventoryFlagsJoinUnderOneWhere) {

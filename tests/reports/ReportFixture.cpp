@@ -115,6 +115,7 @@ void ReportTest::SetUp() {
 
 void ReportTest::TearDown() {
     m_commands.reset();
+    m_letters.reset();
     m_lists.reset();
     m_runner.reset();
     DeskTest::TearDown();
@@ -127,6 +128,7 @@ void ReportTest::startLibrary() {
     m_runner->setResolver(report::TemplateResolver(reportFolder(), {shippedFolder()}));
     m_runner->setFrontEnd(&m_frontEnd);
     m_lists = std::make_unique<ListPrinting>(module, *m_runner);
+    m_letters = std::make_unique<WizardPrinting>(module, *m_runner);
     m_commands = std::make_unique<CommandRegistry>(module);
     registerReportsCommands(*m_commands, m_runner);
 }
@@ -144,6 +146,17 @@ void ReportTest::log(const QDate& day, const QString& action, int reader, int co
           {QStringLiteral("a"), action},
           {QStringLiteral("k"), reader},
           {QStringLiteral("b"), copy}});
+}
+
+QStringList ReportTest::column(const QString& name) const {
+    const report::ReportData& data = m_runner->lastData();
+    const int c = data.columnIndex(name);
+    EXPECT_GE(c, 0) << name.toStdString();
+    QStringList values;
+    for (int r = 0; c >= 0 && r < data.rowCount(); ++r) {
+        values << report::valueToText(data.row(r)[size_t(c)]);
+    }
+    return values;
 }
 
 QStringList ReportTest::allTexts() const {

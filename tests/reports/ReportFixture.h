@@ -6,6 +6,7 @@
 
 #include "reports/ListPrinting.h"
 #include "reports/ReportRunner.h"
+#include "reports/WizardPrinting.h"
 #include "shell/CommandRegistry.h"
 #include "tests/circulation/DeskFixture.h"
 
@@ -47,6 +48,7 @@ protected:
     // The desk's receipt of the reader through the desk's print hook.
     void printReceipt(int kindId, const QDate& today, const QString& mode);
     ListPrinting& lists() { return *m_lists; }
+    WizardPrinting& letters() { return *m_letters; }
     RecordingFrontEnd& frontEnd() { return m_frontEnd; }
     // The shipped templates' folder in the source tree.
     static QString shippedFolder();
@@ -54,6 +56,9 @@ protected:
     QString reportFolder() const;
     // All texts of all pages of the last model.
     QStringList allTexts() const;
+    // A column of the last run's rows, as the report prints the values.
+    QStringList column(const QString& name) const;
+    QStringList titles() const { return column(QStringLiteral("Titel")); }
 
     int m_anna = 0, m_ben = 0, m_cem = 0, m_dora = 0, m_lehrer = 0;
     int m_momo = 0, m_hobbit = 0, m_mathe = 0, m_cd = 0, m_ohneTyp = 0, m_regal = 0, m_dvd = 0;
@@ -62,6 +67,7 @@ private:
     RecordingFrontEnd m_frontEnd;
     std::shared_ptr<ReportRunner> m_runner;
     std::unique_ptr<ListPrinting> m_lists;
+    std::unique_ptr<WizardPrinting> m_letters;
     std::unique_ptr<CommandRegistry> m_commands;
 };
 

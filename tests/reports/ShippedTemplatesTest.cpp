@@ -105,6 +105,43 @@ protected:
              {QStringLiteral("Ausleihbeleg"), QStringLiteral("Ben Becker, Klasse 3a"),
               QStringLiteral("Ausgeliehen"), QStringLiteral("Mathematik 3"), QStringLiteral("Zurückgegeben"),
               QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse")}},
+            {"Mahnungen.vrx",
+             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+                 t.exec(QStringLiteral(
+                     "UPDATE vorgaben SET Gebuehr = 'T', Geb_Betrag_Tag = 0.1, Geb_Betrag_Woche = 0.5"));
+                 return t.letters().Printmahnungen(nullptr, QStringLiteral("01.03.2024"), mode, false,
+                                                   DunningOrder::Name);
+             },
+             // Momo: 20 days out, 14 allowed: 6 days; the copy without media type: 90 days, 12 weeks 6 days.
+             {QStringLiteral("Mahnung: überfällige Medien"), QStringLiteral("Anna Äbert"),
+              QStringLiteral("Hallo Anna,"), QStringLiteral("vor dem 01.03.2024"), QStringLiteral("Momo"),
+              QStringLiteral("Gebühr bis heute: 0,60 €"), QStringLiteral("Cem Çelik"),
+              QStringLiteral("Ohne Typzeile"), QStringLiteral("90 Tage"),
+              QStringLiteral("Gebühr bis heute: 6,60 €"), QStringLiteral("Klasse 4b"),
+              QStringLiteral("15.03.2024")}},
+            {"Lernmittel-Leihschein.vrx",
+             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+                 return t.letters().PrintLeihschein(nullptr, t.m_lehrer, mode);
+             },
+             {QStringLiteral("Lernmittel-Leihschein"), QStringLiteral("Lutz Lehmann"),
+              QStringLiteral("Lehrkraft"), QStringLiteral("Die Sendung mit der Maus"),
+              QStringLiteral("Anzahl: 1"),
+              QStringLiteral("Unterschrift einer/eines Erziehungsberechtigten")}},
+            {"Lernmittel-Leihschein_klasse.vrx",
+             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+                 return t.letters().PrintLeihschein_Klasse(nullptr, QStringLiteral("3a"), mode);
+             },
+             {QStringLiteral("Lernmittel-Leihschein"), QStringLiteral("Ben Becker"), QStringLiteral("3a"),
+              QStringLiteral("Mathematik 3"), QStringLiteral("Mathematik"), QStringLiteral("14.03.2024")}},
+            {"Ersatz.vrx",
+             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+                 t.exec(QStringLiteral("UPDATE buch SET preis = 12.95 WHERE Id = :k"),
+                        {{QStringLiteral("k"), t.m_regal}});
+                 return t.letters().PrintErsatz(nullptr, mode, {1, QStringLiteral("beschädigt")});
+             },
+             {QStringLiteral("Ersatzforderung"), QStringLiteral("Ben Becker"), QStringLiteral("Hallo Ben,"),
+              QStringLiteral("»beschädigt«"), QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse"),
+              QStringLiteral("12,95 €"), QStringLiteral("Zusammen: 12,95 €"), QStringLiteral("15.03.2024")}},
         };
     }
 };
