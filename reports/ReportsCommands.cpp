@@ -3,6 +3,7 @@
 #include "data/TdmVudadov.h"
 #include "reports/DeskPrinting.h"
 #include "reports/ReportRunner.h"
+#include "reports/TfrmDruckAssistent.h"
 #include "reports/TfrmDrucken.h"
 #include "shell/CommandIds.h"
 
@@ -17,6 +18,14 @@ void registerReportsCommands(CommandRegistry& commands, std::shared_ptr<ReportRu
     commands.addForm(cmd::Drucken, Modality::Modal, [runner](CommandRegistry& r) -> ui::Form* {
         return new TfrmDrucken(r.dataModule(), *runner);
     });
+    // A fresh wizard for each use; the runner outlives it.
+    commands.addForm(
+        cmd::Druckassistent, Modality::Modal,
+        [runner](CommandRegistry& r) -> ui::Form* {
+            return new TfrmDruckAssistent(r.dataModule(),
+                                          std::make_unique<RunnerWizardRoutines>(r.dataModule(), *runner));
+        },
+        FormLifetime::PerRun);
     commands.attachHooks(commands.dataModule().formHooks.deskPrinting, deskPrintHooks(runner));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Formats.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
+#include "reports/PrintControls.h"
 #include "reports/ReportRunner.h"
 
 #include <QApplication>
@@ -24,30 +25,6 @@
 
 namespace kolvu {
 
-namespace {
-
-QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(Formats::current().shortDateFormat);
-    return edit;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const QString& caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-} // namespace
-
 TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
     : ui::Form(parent), m_dm(dm), m_runner(runner), m_lists(dm, runner) {
     setObjectName(QStringLiteral("frmDrucken"));
@@ -56,13 +33,13 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
 
     GroupBox1 = new QGroupBox(QStringLiteral("Daten auswählen : "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    rbAusleihe = radio(GroupBox1, "rbAusleihe", QStringLiteral("ausgeliehene Bücher"));
-    rbInventar = radio(GroupBox1, "rbInventar", QStringLiteral("Inventarliste"));
-    rbListe = radio(GroupBox1, "rbListe", QStringLiteral("Leserliste"));
-    rbKarten = radio(GroupBox1, "rbKarten", QStringLiteral("Bibliothekskarten"));
-    rbBuchcodes = radio(GroupBox1, "rbBuchcodes", QStringLiteral("Buchaufkleber"));
-    rbStatistik = radio(GroupBox1, "rbStatistik", QStringLiteral("Statistik"));
-    rbSchulvudadov = radio(GroupBox1, "rbSchulvudadov", QStringLiteral("Schulbücher"));
+    rbAusleihe = makeRadio(GroupBox1, "rbAusleihe", QStringLiteral("ausgeliehene Bücher"));
+    rbInventar = makeRadio(GroupBox1, "rbInventar", QStringLiteral("Inventarliste"));
+    rbListe = makeRadio(GroupBox1, "rbListe", QStringLiteral("Leserliste"));
+    rbKarten = makeRadio(GroupBox1, "rbKarten", QStringLiteral("Bibliothekskarten"));
+    rbBuchcodes = makeRadio(GroupBox1, "rbBuchcodes", QStringLiteral("Buchaufkleber"));
+    rbStatistik = makeRadio(GroupBox1, "rbStatistik", QStringLiteral("Statistik"));
+    rbSchulvudadov = makeRadio(GroupBox1, "rbSchulvudadov", QStringLiteral("Schulbücher"));
     m_listGroup = new QButtonGroup(this);
     auto* lists = new QVBoxLayout(GroupBox1);
     for (QRadioButton* button :
@@ -72,13 +49,13 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
     }
     lists->addStretch();
 
-    cbNurMarkierte = check(this, "cbNurMarkierte", QStringLiteral("nur markierte Datensätze"));
+    cbNurMarkierte = makeCheck(this, "cbNurMarkierte", QStringLiteral("nur markierte Datensätze"));
     cbNurMarkierte->setToolTip(
         QStringLiteral("Schülerliste und Bibliothekskarten: nur für markierte Personen "
                        "ausgeben\nInventarliste: nur markierten Bücher ausgeben"));
-    cbAusleiheVorDatum = check(this, "cbAusleiheVorDatum", QStringLiteral("vor dem"));
+    cbAusleiheVorDatum = makeCheck(this, "cbAusleiheVorDatum", QStringLiteral("vor dem"));
     cbAusleiheVorDatum->setChecked(true);
-    DateEdit1 = dateEdit(this, "DateEdit1");
+    DateEdit1 = makeDateEdit(this, "DateEdit1");
 
     RadioGroup2 = new QGroupBox(QStringLiteral("Sortierung"), this);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
@@ -91,7 +68,7 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
         sorts->addWidget(button);
     }
 
-    cbGroupByKlasse = check(this, "cbGroupByKlasse", QStringLiteral("Gruppiert nach Klasse"));
+    cbGroupByKlasse = makeCheck(this, "cbGroupByKlasse", QStringLiteral("Gruppiert nach Klasse"));
     cbGroupByKlasse->setChecked(true);
     lblLfdNr = ui::makeLabel(this, QStringLiteral("lblLfdNr"), QStringLiteral("Laufende Nr "));
     seStart = new QSpinBox(this);
@@ -104,10 +81,10 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
     seAnzahl->setSingleStep(4);
     seAnzahl->setValue(40);
     auto* zwischen = ui::makeLabel(this, QStringLiteral("Label3"), QStringLiteral("zwischen"));
-    DateEdit2 = dateEdit(this, "DateEdit2");
+    DateEdit2 = makeDateEdit(this, "DateEdit2");
     auto* und = ui::makeLabel(this, QStringLiteral("Label4"), QStringLiteral("und"));
-    DateEdit3 = dateEdit(this, "DateEdit3");
-    cbNurAntolin = check(this, "cbNurAntolin", QStringLiteral("nur Antolin-Bücher"));
+    DateEdit3 = makeDateEdit(this, "DateEdit3");
+    cbNurAntolin = makeCheck(this, "cbNurAntolin", QStringLiteral("nur Antolin-Bücher"));
     cbNurAntolin->hide();
 
     ProgressBar1 = new QProgressBar(this);

@@ -24,7 +24,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Verlage,
         cmd::Buecher,
         cmd::Kinder,
-        cmd::Druckassistent,
         cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
