@@ -4,6 +4,7 @@
 // page. Goals: the list within 2x of its floor, the labels under 3 s, the
 // preview's first page within 2 s, resident memory under 300 MB.
 
+#include "bench/BenchSupport.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Painter.h"
 #include "platform/report/Template.h"
@@ -153,9 +154,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    if (!kolvu::bench::takeBenchOptions(&argc, argv)) {
+        return 2;
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 2;
+    }
+    kolvu::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
