@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Text.h"
 
 #include <utility>
 
@@ -18,12 +19,8 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString textOf(const db::DataSet& dataSet, const char* field) {
-    return dataSet.fieldByName(u(field)).asString();
+    return dataSet.fieldByName(utf8(field)).asString();
 }
 
 bool isT(const db::DataSet& dataSet, const char* field) {
@@ -31,11 +28,11 @@ bool isT(const db::DataSet& dataSet, const char* field) {
 }
 
 qint64 numberOf(const db::DataSet& dataSet, const char* field) {
-    return dataSet.fieldByName(u(field)).asLargeInt();
+    return dataSet.fieldByName(utf8(field)).asLargeInt();
 }
 
 void setText(db::DataSet& dataSet, const char* field, const QString& value) {
-    dataSet.fieldByName(u(field)).setAsString(value);
+    dataSet.fieldByName(utf8(field)).setAsString(value);
 }
 
 template <class Fn, class... Args> void call(const Fn& fn, Args&&... args) {
@@ -98,7 +95,8 @@ void TdmVudadov::refuseForRights(db::DataSet& DataSet, bool cancelEdit) {
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
     if (ProtokollListe.isEmpty()) {
-        ProtokollListe.append(fillPlaceholders(u(kProtokollHeader), Formats::formatDateTime(Clock::now())));
+        ProtokollListe.append(
+            fillPlaceholders(utf8(kProtokollHeader), Formats::formatDateTime(Clock::now())));
     }
     ProtokollListe.append(line);
 }
@@ -196,7 +194,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
                     showWarning(S(64729, QString::number(number)));
                 }
                 setText(DataSet, "PMark", QStringLiteral("T"));
-                addProtokollNotice(fillPlaceholders(u(kInventoryNotice), QString::number(number)));
+                addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
             }
         } catch (const db::Abort&) {
             throw;
@@ -321,7 +319,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             // The successor of a product's EAN would be another product's code
             // (and its cover picture): such a copy waits for its own label.
             QString next;
-            if (k.Barcode.startsWith(u(kOwnCodePrefix))) {
+            if (k.Barcode.startsWith(utf8(kOwnCodePrefix))) {
                 next = NextEan13(k.Barcode).value_or(QString());
             }
             setText(DataSet, "Barcode", next);
@@ -503,7 +501,27 @@ void TdmVudadov::tblVerlagBeforeDelete(db::DataSet& DataSet) {
     }
 }
 
+void TdmVudadov::tblAutorBeforeDelete(db::DataSet& DataSet) {
+    tblBeforeDelete(DataSet);
+    const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Autor_id = :id"),
+                                   {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
+                             .toLongLong();
+    if (count > 0) {
+        showError(fillPlaceholders(AutorInUseText(), QString::number(count)));
+        db::abort();
+    }
+}
+
+void TdmVudadov::tblMedientypBeforePost(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, true);
+    }
+}
+
 void TdmVudadov::tblMedientypBeforeDelete(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, false);
+    }
     const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Medientyp = :id"),
                                    {{QStringLiteral("id"), numberOf(DataSet, "ID")}})
                              .toLongLong();

@@ -41,6 +41,10 @@ inline constexpr CommandId Ausleihabgleich{"Wieder1Click"};
 inline constexpr CommandId StatistikSenden{"TfrmStatAssi"};
 inline constexpr CommandId SqlAusfuehren{"SQLausfhren1Click"};
 
+// The media types: no menu entry; the settings form shows them modally, the
+// books form without blocking (form<TfrmMedientyp>(Medientypen)->showNonModal()).
+inline constexpr CommandId Medientypen{"TfrmMedientyp"};
+
 // Menu "Info".
 inline constexpr CommandId Update{"TfrmUpdate"};
 // The about box's button "Systeminfo".

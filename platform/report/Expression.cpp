@@ -788,7 +788,7 @@ struct Evaluator {
             return formatFloat(textArg(node, 0), value);
         }
         case Fn::FormatDate: {
-            const QString pattern = Formats::fromDelphiPattern(textArg(node, 0));
+            const QString pattern = Formats::toQtPattern(textArg(node, 0));
             const QVariant d = dateArg(node, 1);
             if (d.isNull()) {
                 return QString();

@@ -47,6 +47,13 @@ protected:
         } else {
             option->state &= ~QStyle::State_Selected;
         }
+        if (m_grid->onDrawColumnCell) {
+            // A failing hook must not break painting: the cell is then drawn as usual.
+            try {
+                m_grid->onDrawColumnCell(*option, index);
+            } catch (const std::exception&) {
+            }
+        }
     }
 
 private:

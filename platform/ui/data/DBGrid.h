@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <functional>
 
@@ -21,7 +22,7 @@ namespace kolvu::ui {
 class DataSetModel;
 
 // The current row follows the data set and moving in the grid moves the data
-// set. Keys as in the original's grid: arrows, Page Up/Down, Ctrl+Home/End
+// set. Keys: arrows, Page Up/Down, Ctrl+Home/End
 // (first/last record), Home/End (first/last column), Insert inserts, Ctrl+Delete
 // deletes after the confirmation, Escape cancels the edit, typing edits the cell
 // (unless read-only); Down on the last row appends a record when editing is
@@ -84,6 +85,10 @@ public:
     void selectAll() override { selectAllRows(); }
     // Whether the display row is selected (for painting).
     bool isRowSelected(int row) const;
+
+    // Called before a cell is drawn (the original's OnDrawColumnCell): may change
+    // the cell's background (option.backgroundBrush), font and text colour.
+    std::function<void(QStyleOptionViewItem& option, const QModelIndex& index)> onDrawColumnCell;
 
     // Moves the data set to the display row (posting or dropping an edit
     // first); false when it stayed where it was (the error has been shown).

@@ -264,13 +264,34 @@ TEST_F(ReaderRulesTest, DeletesNeedTheRightToCreateData) {
     }
 }
 
-TEST_F(ReaderRulesTest, APublisherInUseIsKept) {
+TEST_F(ReaderRulesTest, AnAuthorOrPublisherInUseIsKept) {
     grantAllRights();
-    addCopyRow({{QStringLiteral("Inventarnummer"), 1}});
+    const int copy = addCopyRow({{QStringLiteral("Inventarnummer"), 1}});
     addCopyRow({{QStringLiteral("Inventarnummer"), 2}});
-    dialogs().expectExactMessage(MsgType::Error, S(64707, QStringLiteral("2")));
-    EXPECT_FALSE(remove(dm().tblVerlag, publisherId()));
-    EXPECT_TRUE(exists(QStringLiteral("verlag"), publisherId()));
+    struct Case {
+        const char* name;
+        db::Table* table;
+        int id;
+        QString message;
+    };
+    const Case cases[] = {
+        {"an author", &dm().tblAutor, authorId(),
+         QStringLiteral(
+             "Dieser Autor wird noch in 2 Büchern verwendet und kann daher nicht gelöscht werden.")},
+        {"a publisher", &dm().tblVerlag, publisherId(), S(64707, QStringLiteral("2"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().expectExactMessage(MsgType::Error, c.message);
+        EXPECT_FALSE(remove(*c.table, c.id));
+        EXPECT_TRUE(exists(c.table->resolvedTableName(), c.id));
+    }
+    // Without copies the author goes.
+    exec(QStringLiteral("DELETE FROM buch WHERE Id <> :id"), {{QStringLiteral("id"), copy}});
+    exec(QStringLiteral("UPDATE buch SET Autor_id = NULL"));
+    refreshTables();
+    EXPECT_TRUE(remove(dm().tblAutor, authorId()));
+    EXPECT_FALSE(exists(QStringLiteral("autor"), authorId()));
 }
 
 TEST_F(ReaderRulesTest, AMediaTypeInUseIsKeptSilently) {
@@ -280,6 +301,46 @@ TEST_F(ReaderRulesTest, AMediaTypeInUseIsKeptSilently) {
     EXPECT_TRUE(exists(QStringLiteral("medientyp"), 3));
     EXPECT_TRUE(remove(dm().tblMedientyp, 4));
     EXPECT_FALSE(exists(QStringLiteral("medientyp"), 4));
+}
+
+TEST_F(ReaderRulesTest, MediaTypesChangeOnlyWithTheSettingsOrUserAdministration) {
+    struct Case {
+        const char* name;
+        bool vorgaben;
+        bool userAdmin;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"every other right", false, false, false},
+        {"settings", true, false, true},
+        {"user administration", false, true, true},
+    };
+    db::Table& types = dm().tblMedientyp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grantAllRights();
+        dm().VorgabenRecht = c.vorgaben;
+        dm().UserAdminRecht = c.userAdmin;
+        ASSERT_TRUE(types.locate(QStringLiteral("ID"), 2));
+        types.edit();
+        types.fieldByName(QStringLiteral("ausleihfrist")).setAsInteger(21);
+        if (!c.allowed) {
+            dialogs().expectExactMessage(MsgType::Warning, S(64713));
+        }
+        EXPECT_EQ(post(types), c.allowed);
+        EXPECT_FALSE(types.isEditing());
+        EXPECT_EQ(column(QStringLiteral("medientyp"), QStringLiteral("ausleihfrist"), 2).toInt(),
+                  c.allowed ? 21 : 0);
+        exec(QStringLiteral("UPDATE medientyp SET ausleihfrist = 0"));
+        refreshTables();
+
+        if (!c.allowed) {
+            dialogs().expectExactMessage(MsgType::Warning, S(64713));
+        }
+        const int id = c.allowed ? (c.vorgaben ? 5 : 4) : 3;
+        EXPECT_EQ(remove(types, id), c.allowed);
+        EXPECT_EQ(exists(QStringLiteral("medientyp"), id), !c.allowed);
+    }
 }
 
 TEST_F(ReaderRulesTest, AReaderWithCopiesLentIsKept) {
