@@ -21,8 +21,6 @@ namespace {
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
         cmd::Buecher,
-        cmd::Drucken,
-        cmd::Druckassistent,
         cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
