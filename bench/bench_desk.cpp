@@ -4,23 +4,15 @@
 // default log and once with --log_rows=300000: the loan must not grow with the log.
 
 #include "bench/BenchSupport.h"
+#include "bench/StartedLibrary.h"
 
-#include "circulation/DeskHooks.h"
 #include "circulation/DeskLogic.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
-#include "platform/core/DialogService.h"
 #include "platform/db/Database.h"
-#include "platform/db/EngineConfig.h"
 #include "platform/db/Query.h"
 #include "shell/LogQuery.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
 
@@ -29,24 +21,8 @@ namespace {
 using kolvu::bench::Comparison;
 namespace db = kolvu::db;
 
-// Any box during a measured loan is a failure of the benchmark's set-up.
-class NoBoxes : public kolvu::DialogService {
-public:
-    kolvu::Button message(const kolvu::MessageRequest& request) override {
-        std::fprintf(stderr, "kolvu_bench: unexpected box \"%s\"\n", qPrintable(request.text));
-        ++shown;
-        return kolvu::No;
-    }
-    std::optional<QString> input(const kolvu::InputRequest&) override {
-        ++shown;
-        return std::nullopt;
-    }
-    QString file(const kolvu::FileRequest&) override {
-        ++shown;
-        return {};
-    }
-    int shown = 0;
-};
+using kolvu::bench::fail;
+using kolvu::bench::StartedLibrary;
 
 class NoPrompts : public kolvu::DeskPrompts {
 public:
@@ -56,13 +32,8 @@ public:
     void editNewCopy(int) override {}
 };
 
-[[noreturn]] void fail(const QString& message) {
-    std::fprintf(stderr, "kolvu_bench: %s\n", qPrintable(message));
-    std::exit(1);
-}
-
-// A writable copy of the sample library with a started data module and a desk
-// on it; free copies (each of its own ISBN) and readers without loans to lend to.
+// The started library with a desk on it; free copies (each of its own ISBN)
+// and readers without loans to lend to.
 class DeskLibrary {
 public:
     static DeskLibrary& instance() {
@@ -70,13 +41,12 @@ public:
         return library;
     }
 
-    kolvu::TdmVudadov& dm() { return *m_dm; }
+    kolvu::TdmVudadov& dm() { return m_library.dm(); }
     kolvu::DeskLogic& desk() { return *m_desk; }
-    NoBoxes& boxes() { return m_boxes; }
-    // The other computer, and the plain floor's own connection.
-    db::Database& other() { return m_other; }
-    sqlite3* plain() const { return m_plain; }
-    const QString& file() const { return m_file; }
+    kolvu::bench::NoBoxes& boxes() { return m_library.boxes(); }
+    db::Database& other() { return m_library.other(); }
+    sqlite3* plain() const { return m_library.plain(); }
+    const QString& file() const { return m_library.file(); }
 
     // The next copy nobody has lent yet, and a reader for it.
     std::pair<QString, QString> nextLoan() {
@@ -89,62 +59,24 @@ public:
         return {reader, copy};
     }
     qint64 readerId(const QString& card) {
-        return m_other
+        return other()
             .selectValue(QStringLiteral("SELECT Id FROM kind WHERE Barcode = :b"),
                          QVariantMap{{QStringLiteral("b"), card}})
             .toLongLong();
     }
 
 private:
-    DeskLibrary() {
-        if (!m_folder.isValid()) {
-            fail(QStringLiteral("no temporary folder"));
-        }
-        // The benchmark's own settings and engine configuration, never the user's.
-        qputenv("KOLVU_SETTINGS_DIR", m_folder.filePath(QStringLiteral("settings")).toUtf8());
-        qputenv("KOLVU_ENGINE_CONFIG", m_folder.filePath(QStringLiteral("engine.ini")).toUtf8());
-        qputenv("KOLVU_ENGINE_CONFIG_SYSTEM",
-                m_folder.filePath(QStringLiteral("engine-system.ini")).toUtf8());
-        const QString data = m_folder.filePath(QStringLiteral("Kolvu/DATEN"));
-        QDir().mkpath(data);
-        m_file = QDir(data).filePath(db::Database::defaultFileName());
-        if (!QFile::copy(kolvu::bench::sampleLibrary(), m_file)) {
-            fail(QStringLiteral("cannot copy the sample library"));
-        }
-        QFile(m_file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        db::EngineConfig::setAliasPath(kolvu::TdmVudadov::AliasName(), data + QLatin1Char('/'));
-        // The library's own "today", so that its loans and reservations read as they were made.
-        kolvu::Clock::set(QDateTime(kolvu::bench::benchParameters().referenceDate, QTime(10, 0)));
-        kolvu::setDialogs(&m_boxes);
-
-        db::DatabaseOptions options;
-        options.registerSession = false;
-        options.create = false;
-        m_other.open(m_file, options);
-        // No limit and no fee stand in the way of the measured loans.
-        m_other.exec(
-            QStringLiteral("UPDATE vorgaben SET MaxVudadov = 100000, Gebuehr = 'F', MailMitClient = '0'"));
+    DeskLibrary() : m_library(StartedLibrary::instance()) {
         chooseLoans();
-
-        m_dm = std::make_unique<kolvu::TdmVudadov>();
-        if (!m_dm->DataModuleCreate()) {
-            fail(QStringLiteral("the data module does not start on the sample library"));
-        }
-        m_dm->Ausleihrecht = true;
-        m_desk = std::make_unique<kolvu::DeskLogic>(*m_dm, m_prompts);
-        m_dm->LeihModus = kolvu::TLeihModus::Ausleihe;
+        dm().Ausleihrecht = true;
+        m_desk = std::make_unique<kolvu::DeskLogic>(dm(), m_prompts);
+        dm().LeihModus = kolvu::TLeihModus::Ausleihe;
         m_desk->FormShow();
         m_desk->FormActivate();
-
-        if (sqlite3_open_v2(m_file.toUtf8().constData(), &m_plain, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-            fail(QStringLiteral("no plain connection"));
-        }
-        sqlite3_busy_timeout(m_plain, 5000);
     }
 
     void chooseLoans() {
-        const db::SqlRows copies = m_other.select(QStringLiteral(
+        const db::SqlRows copies = other().select(QStringLiteral(
             "SELECT Barcode FROM buch WHERE COALESCE(Kind_id, 0) = 0 AND COALESCE(reserviertID, 0) = 0 "
             "AND COALESCE(ausgelistet, 'F') = 'F' AND COALESCE(IstSchulbuch, 'F') = 'F' AND Barcode IS NOT "
             "NULL "
@@ -152,7 +84,7 @@ private:
         for (int i = 0; i < copies.size(); ++i) {
             m_copies << copies.value(i, 0).toString();
         }
-        const db::SqlRows readers = m_other.select(
+        const db::SqlRows readers = other().select(
             QStringLiteral("SELECT Barcode FROM kind WHERE aktiv = 'T' AND Barcode IS NOT NULL AND "
                            "COALESCE(Klasse, '') <> 'L' "
                            "AND Id NOT IN (SELECT Kind_id FROM buch WHERE Kind_id IS NOT NULL) ORDER BY Id"));
@@ -166,14 +98,9 @@ private:
         }
     }
 
-    QTemporaryDir m_folder{kolvu::bench::workFolder() + QStringLiteral("/kolvu-desk-XXXXXX")};
-    QString m_file;
-    NoBoxes m_boxes;
+    StartedLibrary& m_library;
     NoPrompts m_prompts;
-    db::Database m_other;
-    std::unique_ptr<kolvu::TdmVudadov> m_dm;
     std::unique_ptr<kolvu::DeskLogic> m_desk;
-    sqlite3* m_plain = nullptr;
     QStringList m_copies;
     QStringList m_readers;
     qsizetype m_next = 0;
@@ -208,14 +135,15 @@ void desk_lend_log_window_shown(benchmark::State& state) {
     kolvu::LogFilter today;
     today.from = today.to = kolvu::Clock::today();
     log.rebuild(today);
-    kolvu::logWindowHooks().set({{}, [&log] { log.refresh(); }, {}});
+    kolvu::FormHookSlot<kolvu::LogWindowHooks>& logWindow = library.dm().formHooks.logWindow;
+    logWindow.set({[&log] { log.refresh(); }, {}});
     desk.btnAusleihmodusClick();
     for (auto _ : state) {
         const auto [reader, copy] = library.nextLoan();
         desk.edBarcodeKindExit(reader);
         desk.edBarcodeBuchExit(copy);
     }
-    kolvu::logWindowHooks().clear();
+    logWindow.clear();
     state.counters["log_rows_shown"] = library.dm().qryProtokoll.recordCount();
     checkNoBoxes(state);
 }

@@ -1,7 +1,6 @@
 // The desk's writes: the loan, the return, the log row with the overdue fee,
 // and the refresh of the log window.
 
-#include "circulation/DeskHooks.h"
 #include "circulation/DeskLogic.h"
 #include "circulation/DeskTexts.h"
 #include "circulation/OverdueFee.h"
@@ -249,10 +248,10 @@ void DeskLogic::giveBack(int expectedBorrower) {
 
 LogAction DeskLogic::actionOfWord(const QString& word) const {
     auto is = [&word](const QString& candidate) { return !candidate.isEmpty() && word == candidate; };
-    if (is(m_dm.AusleiheText) || is(logWordAusleihe())) {
+    if (is(m_dm.AusleiheText) || is(LogWords::ausleihe())) {
         return LogAction::Ausleihe;
     }
-    if (is(m_dm.RueckgabeText) || is(logWordRueckgabe())) {
+    if (is(m_dm.RueckgabeText) || is(LogWords::rueckgabe())) {
         return LogAction::Rueckgabe;
     }
     throw db::Error(QStringLiteral("Unbekannte Aktion für das Ausleihprotokoll: \"%1\"").arg(word));
@@ -283,7 +282,7 @@ void DeskLogic::writeLogRow(LogAction action) {
     try {
         log.fieldByName(QStringLiteral("Datum")).setAsDate(Clock::today());
         // The stored word is the same in every language.
-        log.fieldByName(QStringLiteral("Aktion")).setAsString(logWord(action));
+        log.fieldByName(QStringLiteral("Aktion")).setAsString(LogWords::of(action));
         log.fieldByName(QStringLiteral("Kind_id"))
             .setAsInteger(action == LogAction::Ausleihe ? LeserId : RueckgabeLeserId);
         log.fieldByName(QStringLiteral("Buch_id")).setAsInteger(buchId);
@@ -309,7 +308,7 @@ void DeskLogic::afterLogRow(LogAction action, const QDate& loanDate, int medient
 void DeskLogic::refreshLog() {
     // The log window reads only the rows written since (nothing while it is
     // hidden), so a loan costs the same however long the log has grown.
-    refreshLogWindow();
+    m_dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
 }
 
 void DeskLogic::showOverdueFee(const QDate& loanDate, int medientyp) {

@@ -16,10 +16,10 @@
 
 namespace kolvu {
 
-PickerForm::PickerForm(db::DataSet& dataSet, const QString& caption, const QString& instruction,
-                       const QStringList& columns, const QStringList& untitled,
+PickerForm::PickerForm(TdmVudadov& dm, db::DataSet& dataSet, const QString& caption,
+                       const QString& instruction, const QStringList& columns, const QStringList& untitled,
                        const QStringList& wideColumns, QWidget* parent)
-    : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_dm(dm) {
     setWindowTitle(caption);
     m_source = new db::DataSource(&dataSet, this);
     m_source->setObjectName(QStringLiteral("DataSource1"));
@@ -79,10 +79,9 @@ void PickerForm::AbbrechenClick() {
 }
 
 void PickerForm::formActivate() {
-    // Enter in the grid chooses the row, as in the original's picker.
+    // Enter in the grid chooses the row, so that the scanner hand need not reach for the mouse.
     DBGrid1->setFocus();
-    TdmVudadov* dm = dmVudadov();
-    applyLanguage(this, dm ? dm->GetSprache() : LanguageGerman);
+    applyLanguage(this, m_dm.GetSprache());
 }
 
 } // namespace kolvu

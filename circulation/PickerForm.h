@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace kolvu {
 
+class TdmVudadov;
+
 namespace db {
 class DataSet;
 class DataSource;
@@ -41,7 +43,7 @@ public:
 protected:
     // columns: the field names shown, in order; each is titled with its name and "1",
     // except those in untitled (they show the field's label); wideColumns get room for names.
-    PickerForm(db::DataSet& dataSet, const QString& caption, const QString& instruction,
+    PickerForm(TdmVudadov& dm, db::DataSet& dataSet, const QString& caption, const QString& instruction,
                const QStringList& columns, const QStringList& untitled, const QStringList& wideColumns,
                QWidget* parent);
     ~PickerForm() override;
@@ -49,6 +51,7 @@ protected:
     void formActivate() override;
 
 private:
+    TdmVudadov& m_dm;
     db::DataSource* m_source = nullptr;
 };
 

@@ -2,9 +2,9 @@
 
 namespace kolvu {
 
-TfrmSelectBuch::TfrmSelectBuch(db::DataSet& copies, QWidget* parent)
+TfrmSelectBuch::TfrmSelectBuch(TdmVudadov& dm, db::DataSet& copies, QWidget* parent)
     : PickerForm(
-          copies, QStringLiteral("Mehrere Bücher gefunden"),
+          dm, copies, QStringLiteral("Mehrere Bücher gefunden"),
           QStringLiteral("Es wurden mehrere Bücher zu dieser Suchnummer gefunden. Bitte wählen Sie das Buch "
                          "aus, das verwendet werden soll."),
           {QStringLiteral("Titel"), QStringLiteral("Inventarnummer"), QStringLiteral("Barcode"),

@@ -10,7 +10,7 @@ class TfrmSelectBuch : public PickerForm {
     Q_OBJECT
 
 public:
-    explicit TfrmSelectBuch(db::DataSet& copies, QWidget* parent = nullptr);
+    TfrmSelectBuch(TdmVudadov& dm, db::DataSet& copies, QWidget* parent = nullptr);
 };
 
 } // namespace kolvu

@@ -2,9 +2,9 @@
 
 namespace kolvu {
 
-TfrmSelectKind::TfrmSelectKind(db::DataSet& readers, QWidget* parent)
+TfrmSelectKind::TfrmSelectKind(TdmVudadov& dm, db::DataSet& readers, QWidget* parent)
     : PickerForm(
-          readers, QStringLiteral("Mehrere Leser gefunden"),
+          dm, readers, QStringLiteral("Mehrere Leser gefunden"),
           QStringLiteral("Es wurden mehrere Leser mit diesem Namen gefunden. Bitte wählen Sie den Leser aus, "
                          "der verwendet werden soll."),
           {QStringLiteral("Name"), QStringLiteral("Vorname"), QStringLiteral("Geschlecht"),

@@ -10,7 +10,7 @@ class TfrmSelectKind : public PickerForm {
     Q_OBJECT
 
 public:
-    explicit TfrmSelectKind(db::DataSet& readers, QWidget* parent = nullptr);
+    TfrmSelectKind(TdmVudadov& dm, db::DataSet& readers, QWidget* parent = nullptr);
 };
 
 } // namespace kolvu

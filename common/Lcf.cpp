@@ -62,13 +62,15 @@ std::unique_ptr<TLcf> TLcf::fromBytes(const QByteArray& bytes, int languageId, i
         *result = LanguageMissing;
         return nullptr;
     }
-    lcf->m_resources = std::move(*resources);
     lcf->m_headerKind = kind;
     lcf->m_languageId = languageId;
     lcf->m_position = position;
     lcf->m_stringSlot = position + int(flags & 1);
     lcf->m_codePage = kind == HeaderKind::LcHeade2 ? *h.i32(16 + tableSize + qint64(position) * 4)
                                                    : defaultAnsiCodePage(languageId);
+    if (!lcf->decodeAll(*resources, decodeBudget(bytes.size()))) {
+        return nullptr;
+    }
     *result = Loaded;
     return lcf;
 }
@@ -90,44 +92,49 @@ std::unique_ptr<TLcf> TLcf::fromFile(const QString& path, int languageId, int* r
     return fromBytes(bytes, languageId, result);
 }
 
-std::optional<QString> TLcf::text(int stringId) const {
-    if (stringId < 0 || stringId > 0xFFFF) {
+namespace {
+
+// Hands out the bytes a file may decode; once spent, every further text is refused.
+class Budget {
+public:
+    explicit Budget(qint64 bytes) : m_left(bytes) {}
+    bool spend(qint64 bytes) {
+        if (bytes > m_left) {
+            m_left = -1;
+            return false;
+        }
+        m_left -= bytes;
+        return true;
+    }
+    bool exhausted() const { return m_left < 0; }
+
+private:
+    qint64 m_left;
+};
+
+std::optional<QString> decodeText(const ByteReader& r, qint64 offset, qint64 length, Budget& budget) {
+    if (!r.contains(offset, length) || !budget.spend(length)) {
         return std::nullopt;
     }
-    const auto resource = m_resources.rcdata(QString::number(stringId));
-    if (!resource) {
-        return std::nullopt;
-    }
-    const ByteReader r(*resource);
-    const qint64 slot = qint64(m_stringSlot) * 8;
+    return r.utf16(offset, length);
+}
+
+// The text in a string resource's slot; nullopt for a negative length or a slot outside it.
+std::optional<QString> stringText(QByteArrayView resource, int stringSlot, Budget& budget) {
+    const ByteReader r(resource);
+    const qint64 slot = qint64(stringSlot) * 8;
     const auto offset = r.u32(slot);
     const auto length = r.i32(slot + 4);
     if (!offset || !length || *length < 0) {
         return std::nullopt;
     }
-    return r.utf16(*offset, *length);
+    return decodeText(r, *offset, *length, budget);
 }
 
-QList<int> TLcf::stringIds() const {
-    QList<int> ids;
-    for (const QString& name : m_resources.names()) {
-        bool ok = false;
-        const int id = name.toInt(&ok);
-        if (ok && id >= 0 && id <= 0xFFFF && name == QString::number(id)) {
-            ids.append(id);
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-std::optional<QList<LcfFormEntry>> TLcf::formEntries(const QString& className) const {
-    const auto resource = m_resources.rcdata(className);
-    if (!resource) {
-        return std::nullopt;
-    }
+// The entries of a class resource that carry a text at the language position.
+QList<LcfFormEntry> formTexts(QByteArrayView resource, int position, Budget& budget) {
     QList<LcfFormEntry> entries;
-    const ByteReader r(*resource);
+    const ByteReader r(resource);
     const auto noteLength = r.i32(0);
     if (!noteLength || *noteLength < 0) {
         return entries;
@@ -138,24 +145,75 @@ std::optional<QList<LcfFormEntry>> TLcf::formEntries(const QString& className) c
     if (!count || *count < 0 || !r.contains(table, qint64(*count) * 8)) {
         return entries;
     }
-    for (qint64 i = 0; i < *count; ++i) {
+    for (qint64 i = 0; i < *count && !budget.exhausted(); ++i) {
         const qint64 entry = table + *r.u32(table + i * 8);
         const auto keyOffset = r.u32(entry);
         const auto keyLength = r.i32(entry + 4);
-        const qint64 slot = entry + 8 + qint64(m_position) * 8;
+        const qint64 slot = entry + 8 + qint64(position) * 8;
         const auto textOffset = r.u32(slot);
         const auto textLength = r.i32(slot + 4);
         if (!keyOffset || !keyLength || !textOffset || !textLength || *textLength < 0 || *keyLength < 0) {
             continue;
         }
         const auto key = r.view(entry + *keyOffset, *keyLength);
-        const auto text = r.utf16(entry + *textOffset, *textLength);
-        if (!key || !text) {
+        if (!key || !budget.spend(key->size())) {
+            continue;
+        }
+        const auto text = decodeText(r, entry + *textOffset, *textLength, budget);
+        if (!text) {
             continue;
         }
         entries.append(splitKey(QString::fromLatin1(*key), *text));
     }
     return entries;
+}
+
+bool isHeaderName(const QString& name) {
+    return name == QLatin1String("LCHEADER") || name == QLatin1String("LCHEADE2");
+}
+
+} // namespace
+
+bool TLcf::decodeAll(const PeResources& resources, qint64 bytes) {
+    Budget budget(bytes);
+    for (const QString& name : resources.names()) {
+        const QByteArrayView resource = *resources.rcdata(name);
+        bool ok = false;
+        const int id = name.toInt(&ok);
+        if (ok && id >= 0 && id <= 0xFFFF && name == QString::number(id)) {
+            m_stringIds.append(id);
+            if (auto text = stringText(resource, m_stringSlot, budget)) {
+                m_texts.insert(id, *text);
+            }
+        } else if (!isHeaderName(name)) {
+            m_forms.insert(name, formTexts(resource, m_position, budget));
+        }
+        if (budget.exhausted()) {
+            return false;
+        }
+    }
+    std::sort(m_stringIds.begin(), m_stringIds.end());
+    return true;
+}
+
+std::optional<QString> TLcf::text(int stringId) const {
+    const auto it = m_texts.constFind(stringId);
+    if (it == m_texts.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+QList<int> TLcf::stringIds() const {
+    return m_stringIds;
+}
+
+std::optional<QList<LcfFormEntry>> TLcf::formEntries(const QString& className) const {
+    const auto it = m_forms.constFind(className.toUpper());
+    if (it == m_forms.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
 }
 
 int defaultAnsiCodePage(int languageId) {

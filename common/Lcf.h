@@ -3,6 +3,7 @@
 
 #include "common/PeResources.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -18,7 +19,9 @@ struct LcfFormEntry {
 };
 
 // A language file opened for one of its languages. Reading never trusts the file:
-// a damaged part gives no text, the program's own text stays.
+// a damaged part gives no text, the program's own text stays. Every text of the
+// language is decoded once when the file is opened; a file that asks to decode
+// more than it could hold (entries that share one large text) is refused whole.
 class TLcf {
 public:
     enum class HeaderKind { LcHeader, LcHeade2 };
@@ -28,6 +31,8 @@ public:
     static constexpr int Invalid = -1;
     // Larger files are refused unread.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    // What one file may decode: a sound file decodes each of its texts once, far below this.
+    static qint64 decodeBudget(qint64 fileSize) { return 2 * fileSize + 1024 * 1024; }
 
     // The file for languageId; *result is Loaded, LanguageMissing or Invalid, and the
     // object exists only for Loaded.
@@ -53,7 +58,12 @@ public:
 
 private:
     TLcf() = default;
-    PeResources m_resources;
+    // Decodes the texts of the current language; false when the budget runs out.
+    bool decodeAll(const PeResources& resources, qint64 budget);
+
+    QHash<int, QString> m_texts;                 // string id -> text
+    QList<int> m_stringIds;                      // every string resource, with a text or not
+    QHash<QString, QList<LcfFormEntry>> m_forms; // upper-case class name -> entries
     HeaderKind m_headerKind = HeaderKind::LcHeader;
     QList<int> m_languages;
     int m_languageId = 0;

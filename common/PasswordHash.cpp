@@ -14,8 +14,12 @@ namespace {
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-// A stored value cannot make a check run for minutes.
-constexpr int kMaxIterations = 10000000;
+
+int g_iterations = kPasswordIterations;
+
+bool acceptedIterations(int iterations) {
+    return 2 * qint64(iterations) >= g_iterations && iterations <= 2 * qint64(g_iterations);
+}
 
 QByteArray derive(const QString& plain, const QByteArray& salt, int iterations) {
     const QByteArray password = plain.normalized(QString::NormalizationForm_C).toUtf8();
@@ -40,7 +44,7 @@ bool parse(const QString& stored, Parsed* parsed) {
     }
     bool ok = false;
     parsed->iterations = parts[1].toInt(&ok);
-    if (!ok || parsed->iterations < 1 || parsed->iterations > kMaxIterations) {
+    if (!ok || parsed->iterations < 1 || !acceptedIterations(parsed->iterations)) {
         return false;
     }
     const auto salt =
@@ -57,10 +61,16 @@ bool parse(const QString& stored, Parsed* parsed) {
 
 } // namespace
 
-QString hashPassword(const QString& plain, int iterations) {
-    if (iterations < 1 || iterations > kMaxIterations) {
-        iterations = kPasswordIterations;
-    }
+int passwordIterations() {
+    return g_iterations;
+}
+
+void setPasswordIterations(int iterations) {
+    g_iterations = iterations > 0 ? iterations : kPasswordIterations;
+}
+
+QString hashPassword(const QString& plain) {
+    const int iterations = g_iterations;
     QByteArray salt(kSaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) {
         return {};

@@ -3,6 +3,7 @@
 #include "common/ByteReader.h"
 
 #include <QList>
+#include <QSet>
 #include <cstring>
 
 namespace kolvu {
@@ -39,7 +40,7 @@ std::optional<qint64> fileOffset(const QList<Section>& sections, quint32 rva, qu
 }
 
 // Entries of the resource directory at offset; empty when it does not fit.
-QList<DirEntry> directory(const ByteReader& area, qint64 offset) {
+QList<DirEntry> entriesAt(const ByteReader& area, qint64 offset) {
     const auto named = area.u16(offset + 12);
     const auto ids = area.u16(offset + 14);
     if (!named || !ids) {
@@ -58,17 +59,53 @@ QList<DirEntry> directory(const ByteReader& area, qint64 offset) {
     return entries;
 }
 
-std::optional<QString> entryName(const ByteReader& area, quint32 name) {
-    if (!(name & kHighBit)) {
-        return QString::number(name & 0xFFFF);
+// Walks the directory tree. A hostile file may point entries back at a directory
+// already read (a loop, or many entries at one directory) or many names at one
+// long name: either would make the work grow with the square of the file's size.
+// Each directory is read once and the names together may not hold more bytes
+// than the area; a file that breaks either rule is refused.
+class DirectoryWalk {
+public:
+    explicit DirectoryWalk(const ByteReader& area) : m_area(area), m_nameBytesLeft(area.size()) {}
+
+    bool refused() const { return m_refused; }
+
+    QList<DirEntry> directory(qint64 offset) {
+        if (m_refused) {
+            return {};
+        }
+        if (m_read.contains(offset)) {
+            m_refused = true;
+            return {};
+        }
+        m_read.insert(offset);
+        return entriesAt(m_area, offset);
     }
-    const qint64 at = name & ~kHighBit;
-    const auto length = area.u16(at);
-    if (!length) {
-        return std::nullopt;
+
+    std::optional<QString> name(quint32 name) {
+        if (!(name & kHighBit)) {
+            return QString::number(name & 0xFFFF);
+        }
+        const qint64 at = name & ~kHighBit;
+        const auto length = m_area.u16(at);
+        if (!length) {
+            return std::nullopt;
+        }
+        const qint64 bytes = qint64(*length) * 2;
+        if (bytes > m_nameBytesLeft) {
+            m_refused = true;
+            return std::nullopt;
+        }
+        m_nameBytesLeft -= bytes;
+        return m_area.utf16(at + 2, bytes);
     }
-    return area.utf16(at + 2, qint64(*length) * 2);
-}
+
+private:
+    const ByteReader& m_area;
+    QSet<qint64> m_read;
+    qint64 m_nameBytesLeft;
+    bool m_refused = false;
+};
 
 } // namespace
 
@@ -139,16 +176,20 @@ std::optional<PeResources> PeResources::read(const QByteArray& image) {
 
     PeResources result;
     result.m_image = image;
-    for (const DirEntry& type : directory(area, 0)) {
+    DirectoryWalk walk(area);
+    for (const DirEntry& type : walk.directory(0)) {
         if ((type.name & kHighBit) || type.name != kRtRcdata || !(type.data & kHighBit)) {
             continue;
         }
-        for (const DirEntry& named : directory(area, type.data & ~kHighBit)) {
+        for (const DirEntry& named : walk.directory(type.data & ~kHighBit)) {
             if (!(named.data & kHighBit)) {
                 continue;
             }
-            const auto name = entryName(area, named.name);
-            const QList<DirEntry> languages = directory(area, named.data & ~kHighBit);
+            const auto name = walk.name(named.name);
+            const QList<DirEntry> languages = walk.directory(named.data & ~kHighBit);
+            if (walk.refused()) {
+                return std::nullopt;
+            }
             if (!name || languages.isEmpty() || (languages.first().data & kHighBit)) {
                 continue;
             }
@@ -165,6 +206,9 @@ std::optional<PeResources> PeResources::read(const QByteArray& image) {
             }
         }
         break;
+    }
+    if (walk.refused()) {
+        return std::nullopt;
     }
     return result;
 }

@@ -2,6 +2,8 @@
 // The program's message texts, keyed by their ids, German built in.
 // A loaded language file overrides single ids.
 
+#include "platform/core/Placeholders.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -19,16 +21,9 @@ QString S(int id);
 QString builtinText(int id);
 bool hasBuiltinText(int id);
 
-// Fills "#1#" and "#2#" (every occurrence). Never a printf format.
-QString fillPlaceholders(const QString& text, const QString& p1, const QString& p2 = {});
 inline QString S(int id, const QString& p1, const QString& p2 = {}) {
     return fillPlaceholders(S(id), p1, p2);
 }
-// Fills "#1#", "#2#", "#3#" ... from the list (every occurrence, in one pass, so a
-// value holding "#2#" stays as it is); numbers beyond the list stay in the text.
-QString fillPlaceholders(const QString& text, const QStringList& values);
-// Replaces the successive "%s" of a text by the values, literally, each once.
-QString fillPercentS(const QString& text, const QStringList& values);
 
 // The ids that have a built-in text, ascending.
 QList<int> builtinIds();

@@ -5,7 +5,9 @@
 #include "common/StringTable.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
@@ -21,6 +23,27 @@ namespace {
 // text while static objects are destroyed at exit.
 TLcf* g_current = nullptr;
 QString g_folder;
+
+// The file of the last load as it was on disk, and what the load gave: each
+// activation asks again, and an unchanged file is not read and parsed again.
+struct LoadedFile {
+    QString path;
+    int languageId = 0;
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+    int result = TLcf::Invalid;
+
+    static LoadedFile of(const QString& path, int languageId) {
+        const QFileInfo info(path);
+        return {path, languageId, info.exists(), info.size(), info.lastModified(), TLcf::Invalid};
+    }
+    bool sameFile(const LoadedFile& other) const {
+        return path == other.path && languageId == other.languageId && exists == other.exists &&
+               size == other.size && modified == other.modified;
+    }
+};
+std::optional<LoadedFile> g_loaded;
 
 // Per object, the texts TranslateComponent replaced: slot key -> [design text, written text].
 constexpr char kDesignTexts[] = "_kolvu_designTexts";
@@ -89,21 +112,30 @@ void setLanguageFolder(const QString& folder) {
 }
 
 int LoadLanguageFile(const QString& fileName, int languageId) {
-    unloadLanguageFile();
     const QString folder = languageFolder();
     if (!isBareFileName(fileName) || folder.isEmpty()) {
+        unloadLanguageFile();
         return TLcf::Invalid;
     }
-    int result = TLcf::Invalid;
-    std::unique_ptr<TLcf> lcf = TLcf::fromFile(QDir(folder).filePath(fileName), languageId, &result);
-    if (result == TLcf::Loaded && lcf) {
+    LoadedFile file = LoadedFile::of(QDir(folder).filePath(fileName), languageId);
+    if (g_loaded && g_loaded->sameFile(file)) {
+        if (g_current) {
+            setStringOverride(&fileText);
+        }
+        return g_loaded->result;
+    }
+    unloadLanguageFile();
+    std::unique_ptr<TLcf> lcf = TLcf::fromFile(file.path, languageId, &file.result);
+    if (file.result == TLcf::Loaded && lcf) {
         g_current = lcf.release();
         setStringOverride(&fileText);
     }
-    return result;
+    g_loaded = file;
+    return file.result;
 }
 
 void unloadLanguageFile() {
+    g_loaded.reset();
     if (g_current) {
         setStringOverride(nullptr);
         delete g_current;

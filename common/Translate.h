@@ -21,7 +21,9 @@ void setLanguageFolder(const QString& folder);
 // Closes the open language file, then opens fileName (a bare name in languageFolder(),
 // nothing else) for languageId. 1: loaded, string-table texts now come from the file;
 // 0: the file does not list the language; -1: missing, unreadable or no valid header.
-// For 0 and -1 no file stays open and the program's own texts are used.
+// For 0 and -1 no file stays open and the program's own texts are used. When the last
+// call asked for the same file and language and the file is unchanged on disk (size and
+// modification time), it is not read again: its parsed texts stay and its result is given.
 int LoadLanguageFile(const QString& fileName, int languageId);
 // Closes the open language file; the program's own texts are used again.
 void unloadLanguageFile();

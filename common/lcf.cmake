@@ -1,14 +1,14 @@
 # The translation engine and the language-file writer. Included from common/CMakeLists.txt.
 
-# Reader of "vudadov.lcf" and the form translator. The string table's target
-# (kolvu::setStringOverride) must be linked by whoever links this.
+# Reader of "vudadov.lcf" and the form translator; it installs the string table's override.
 kolvu_library(kolvu_lcf
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PeResources.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Lcf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LcfTargets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Translate.cpp
-  DEPS Qt6::Widgets $<TARGET_NAME_IF_EXISTS:kolvu_common>)
+  HEADERS ${CMAKE_CURRENT_LIST_DIR}/ByteReader.h
+  DEPS kolvu_common Qt6::Widgets)
 target_compile_definitions(kolvu_lcf PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # Writer of the same layout, Qt Core only: the build's generator and the tests use it.

@@ -1,11 +1,19 @@
 #pragma once
-// The callbacks through which the data module reaches the data forms without
-// knowing them: each form registers its hooks while it exists.
+// The callbacks through which the data module reaches the forms without
+// knowing them, and through which a form reaches a window of a library above
+// its own (the desk reaches the log window, the books form and the printing
+// forms). Each form, or the registration of its command, registers its hooks
+// while it exists; the data module owns the slots, and every form has the
+// data module, so no hook is a global.
 
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
+
+class QWidget;
 
 namespace kolvu {
 
@@ -52,30 +60,92 @@ struct BooksFormHooks : DataFormHooks {
 struct ReadersFormHooks : DataFormHooks {
     // The new-barcode routine Button1Click (sender: the data module).
     std::function<void()> Button1Click;
-    // The barcode edit DBEdit9.
-    std::function<QString()> barcodeEditText;
     // Focus on the surname edit DBEdit2 when it can take it.
     std::function<void()> focusSurnameEdit;
     // Shows or hides the own-limit edit DBEdit1.
     std::function<void(bool visible)> setOwnLimitVisible;
-    // The password typed into pwEdit and not stored yet.
-    std::function<QString()> passwordEditText;
+    // The password edit pwEdit (what is typed there reaches the rules as PendingPassword).
     std::function<void(bool readOnly)> setPasswordReadOnly;
     std::function<void()> clearPasswordEdit;
     // The user-name edit DBEdit13.
-    std::function<QString()> userNameEditText;
     std::function<void()> clearUserNameEdit;
     // StatusBar1.
     std::function<void(const QString& text)> setStatusText;
 };
 
-// One form's registration; empty while the form does not exist.
+// The log window TfrmProtokoll, for the desk.
+struct LogWindowHooks {
+    // After a new log row: the rows written since appear, the newest is current.
+    // Cheap: only the rows the window already holds and the new ones are read.
+    std::function<void()> refresh;
+    // Closes it (its position and grid layout are stored; it only hides).
+    std::function<void()> close;
+};
+
+// The books form TfrmVudadov, for the desk.
+struct BooksFormDeskHooks {
+    // Shows the books form modally on the copy with this id, so that the
+    // librarian completes a copy the desk has just created.
+    std::function<void(int buchId)> editCopy;
+};
+
+// The printing forms, for the desk: registered once the report engine can print.
+struct DeskPrintHooks {
+    // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; mode "Print", "Vorschau" or
+    // "Bearbeiten".
+    std::function<void(QWidget* sender, int kindId, const QString& mode)> PrintLeihschein;
+    // The report runner: loads the template file, sets the variables (typed
+    // values by name) and prints the data module's qryDrucken in the mode.
+    std::function<void(QWidget* sender, const QString& templateFile, const QVariantMap& variables,
+                       const QString& mode)>
+        PrintReport;
+};
+
+// What the cover of a lookup came to.
+enum class PictureOutcome {
+    Stored,    // the cover is in the picture cache
+    NoPicture, // the service names no usable cover for the code
+    Failed,    // download, picture data or file failed: the error says why
+};
+
+// The online lookup TfrmBuchAbfrage's part, for the books form (its lookup
+// button and automatic lookup, its "Bild suchen") and the picture reload.
+struct BookLookupHooks {
+    // Shows the lookup form modally on the current copy of the data module's
+    // tblBuch: it looks the copy up, shows the title and, on the user's word,
+    // takes it over into the copy (which is posted) and stores the cover.
+    std::function<void()> showLookup;
+    // Looks the code up and stores its cover as <code>.jpg in the picture cache.
+    // isbn: the copy's ISBN for the second try when the service does not know
+    // the code. silent: no "kein Bild verfügbar" box. A failure's text comes
+    // back in *error for the caller to show.
+    std::function<PictureOutcome(int buchId, const QString& code, const QString& isbn, bool silent,
+                                 QString* error)>
+        BildSpeichern;
+};
+
+// One form's registration; empty while the form does not exist. A second
+// registration while one is in place is refused: it would silently cut the
+// first form off (or replace a check it makes).
 template <class Hooks> class FormHookSlot {
 public:
-    void set(Hooks hooks) { m_hooks = std::move(hooks); }
+    void set(Hooks hooks) {
+        if (m_hooks) {
+            throw std::logic_error("FormHookSlot: the hooks are registered already");
+        }
+        m_hooks = std::move(hooks);
+    }
     void clear() { m_hooks.reset(); }
     // The hooks while the form exists, else nullptr.
     const Hooks* get() const { return m_hooks ? &*m_hooks : nullptr; }
+    // Calls one hook while it is registered; nothing otherwise.
+    template <class Fn, class... Args> void call(std::function<Fn> Hooks::*hook, Args&&... args) const {
+        if (m_hooks && (*m_hooks).*hook) {
+            // A copy: the call may end the form, which clears the registration.
+            const std::function<Fn> run = (*m_hooks).*hook;
+            run(std::forward<Args>(args)...);
+        }
+    }
     // The hooks while the form exists and is the active window, else nullptr.
     const Hooks* active() const {
         if (m_hooks && m_hooks->isActiveWindow && m_hooks->isActiveWindow()) {
@@ -94,6 +164,10 @@ struct FormHooks {
     FormHookSlot<ReadersFormHooks> readers; // TfrmKinder
     FormHookSlot<DataFormHooks> authors;    // TfrmAutor
     FormHookSlot<DataFormHooks> publishers; // TfrmVerlag
+    FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
+    FormHookSlot<BooksFormDeskHooks> booksForDesk;
+    FormHookSlot<DeskPrintHooks> deskPrinting;
+    FormHookSlot<BookLookupHooks> bookLookup; // TfrmBuchAbfrage
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

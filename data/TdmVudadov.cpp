@@ -4,6 +4,8 @@
 #include "common/SystemRoutines.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Text.h"
+#include "platform/db/EngineConfig.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,12 +18,6 @@ namespace kolvu {
 
 namespace {
 
-TdmVudadov* g_dmVudadov = nullptr;
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // "Autor" of the lent-copies and history queries: name "," first name; a
 // missing part must not blank the whole text.
 const char* const kAutorColumn = "COALESCE(autor.Name, '') || ',' || COALESCE(autor.Vorname, '') AS Autor";
@@ -33,22 +29,14 @@ const char* const kTerminColumn =
 
 } // namespace
 
-TdmVudadov* dmVudadov() {
-    return g_dmVudadov;
-}
-
 TdmVudadov::TdmVudadov(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dmVudadov"));
     Database1Options.create = false;
     setUpComponents();
     wireEvents();
-    g_dmVudadov = this;
 }
 
 TdmVudadov::~TdmVudadov() {
-    if (g_dmVudadov == this) {
-        g_dmVudadov = nullptr;
-    }
     // The data sets close with the connection; their pending edits are dropped.
     Database1.close();
 }
@@ -75,13 +63,13 @@ void TdmVudadov::setUpComponents() {
         {&tblReindex, "tblReindex", nullptr, nullptr},
     };
     for (const TableSpec& entry : tables) {
-        entry.table->setName(u(entry.name));
+        entry.table->setName(utf8(entry.name));
         entry.table->setDatabase(&Database1);
         if (entry.file) {
-            entry.table->setTableName(u(entry.file));
+            entry.table->setTableName(utf8(entry.file));
         }
         if (entry.index) {
-            entry.table->setIndexName(u(entry.index));
+            entry.table->setIndexName(utf8(entry.index));
         }
     }
     // tblGruppen names dsKind as its master without master fields: no link, so none is set.
@@ -94,6 +82,8 @@ void TdmVudadov::setUpComponents() {
     tblKind.setFilter(AktivFilter());
     tblKind.setFilterOptions(db::FilterOption::CaseInsensitive);
     tblKind.setFiltered(true);
+    // The extended search finds "Harry" for "harry", as the search text does.
+    tblBuch.setFilterOptions(db::FilterOption::CaseInsensitive);
 
     // Calculated and look-up fields.
     tblAutor.addCalculatedField(QStringLiteral("VollName"), db::FieldType::String, 60);
@@ -114,72 +104,74 @@ void TdmVudadov::setUpComponents() {
     };
     const QuerySpec queries[] = {
         {&qryProtokoll, "qryProtokoll",
-         u("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, buch.Titel, "
-           "buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
-           "FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
-           "LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
-           "WHERE protokoll.ID > (SELECT COALESCE(MAX(ID), 0) FROM protokoll) - 1000 ORDER BY protokoll.ID"),
+         utf8("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, buch.Titel, "
+              "buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
+              "FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
+              "LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
+              "WHERE protokoll.ID > (SELECT COALESCE(MAX(ID), 0) FROM protokoll) - 1000 ORDER BY "
+              "protokoll.ID"),
          nullptr},
         {&qryDrucken, "qryDrucken",
-         u("SELECT buch.Kind_id, buch.Titel, buch.Datum, kind.Name, kind.Vorname, kind.Klasse "
-           "FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
-           "ORDER BY kind.Klasse COLLATE GERMAN, kind.Name COLLATE GERMAN, kind.Vorname COLLATE GERMAN"),
+         utf8("SELECT buch.Kind_id, buch.Titel, buch.Datum, kind.Name, kind.Vorname, kind.Klasse "
+              "FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
+              "ORDER BY kind.Klasse COLLATE GERMAN, kind.Name COLLATE GERMAN, kind.Vorname COLLATE GERMAN"),
          nullptr},
         {&Query1, "Query1", {}, nullptr},
         {&genericQuery, "genericQuery", {}, nullptr},
         {&qryAusleih, "qryAusleih",
-         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind WHERE Id = "
-           ":Kind_id"),
+         utf8("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind WHERE Id = "
+              ":Kind_id"),
          &dsBuch},
         {&qryReservierung, "qryReservierung",
-         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind "
-           "WHERE Id = :reserviertID"),
+         utf8("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind "
+              "WHERE Id = :reserviertID"),
          &dsBuch},
         {&qryVudadov, "qryVudadov",
-         u("SELECT DISTINCT buch.Id AS id, buch.Titel, buch.lesealter AS Lesealter, buch.Barcode, "
-           "buch.Inventarnummer, buch.RLabel AS rlabel, buch.IstSchulbuch AS istschulbuch, buch.Datum AS "
-           "datum, "
-           "medientyp.ausleihfrist, ") +
-             u(kTerminColumn) + u(", ") + u(kAutorColumn) +
-             u(", verlag.Name AS Verlag, verlag.Ort AS ort "
-               "FROM buch LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
-               "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
-               "LEFT OUTER JOIN medientyp ON medientyp.ID = buch.Medientyp "
-               "WHERE buch.Kind_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
+         utf8("SELECT DISTINCT buch.Id AS id, buch.Titel, buch.lesealter AS Lesealter, buch.Barcode, "
+              "buch.Inventarnummer, buch.RLabel AS rlabel, buch.IstSchulbuch AS istschulbuch, buch.Datum AS "
+              "datum, "
+              "medientyp.ausleihfrist, ") +
+             utf8(kTerminColumn) + utf8(", ") + utf8(kAutorColumn) +
+             utf8(", verlag.Name AS Verlag, verlag.Ort AS ort "
+                  "FROM buch LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+                  "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+                  "LEFT OUTER JOIN medientyp ON medientyp.ID = buch.Medientyp "
+                  "WHERE buch.Kind_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
          &dsKind},
         {&qryHistorie_Leser, "qryHistorie_Leser",
-         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, buch.Id AS id, buch.Titel, "
-           "buch.lesealter AS Lesealter, buch.Barcode, buch.Inventarnummer, buch.RLabel AS rlabel, "
-           "buch.IstSchulbuch AS istschulbuch, ") +
-             u(kAutorColumn) +
-             u(", verlag.Name AS Verlag, verlag.Ort AS ort "
-               "FROM protokoll LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
-               "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
-               "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
-               "WHERE protokoll.Kind_id = :Id ORDER BY protokoll.Datum DESC, protokoll.Aktion DESC"),
+         utf8("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, buch.Id AS id, buch.Titel, "
+              "buch.lesealter AS Lesealter, buch.Barcode, buch.Inventarnummer, buch.RLabel AS rlabel, "
+              "buch.IstSchulbuch AS istschulbuch, ") +
+             utf8(kAutorColumn) +
+             utf8(", verlag.Name AS Verlag, verlag.Ort AS ort "
+                  "FROM protokoll LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
+                  "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+                  "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+                  "WHERE protokoll.Kind_id = :Id ORDER BY protokoll.Datum DESC, protokoll.Aktion DESC"),
          &dsKind},
         {&qryHistorie_Buch, "qryHistorie_Buch",
-         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, kind.Name, kind.Vorname, kind.Klasse, "
-           "kind.plz, "
-           "kind.Ort, kind.Strasse FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
-           "WHERE protokoll.Buch_id = :Id ORDER BY protokoll.Datum, protokoll.Aktion"),
+         utf8("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, kind.Name, kind.Vorname, kind.Klasse, "
+              "kind.plz, "
+              "kind.Ort, kind.Strasse FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
+              "WHERE protokoll.Buch_id = :Id ORDER BY protokoll.Datum, protokoll.Aktion"),
          &dsBuch},
         {&qryVudadov_zu_Autor, "qryVudadov_zu_Autor",
-         u("SELECT buch.Id AS id, buch.Verlag_id, buch.Inventarnummer, buch.Titel, buch.RLabel AS rlabel, "
-           "buch.lesealter AS Lesealter, buch.Barcode, verlag.Name AS Verlag, verlag.Ort, autor.Name "
-           "FROM buch LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
-           "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
-           "WHERE buch.Autor_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
+         utf8("SELECT buch.Id AS id, buch.Verlag_id, buch.Inventarnummer, buch.Titel, buch.RLabel AS rlabel, "
+              "buch.lesealter AS Lesealter, buch.Barcode, verlag.Name AS Verlag, verlag.Ort, autor.Name "
+              "FROM buch LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+              "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+              "WHERE buch.Autor_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
          &dsAutor},
         {&qryAusleih_Leser, "qryAusleih_Leser", {}, nullptr},
         {&qryAusleih_Buch, "qryAusleih_Buch", {}, nullptr},
         {&qryAnzahl, "qryAnzahl", {}, nullptr},
         {&qryWelchesKind, "qryWelchesKind", {}, nullptr},
         {&qryFensterSelect, "qryFensterSelect",
-         u("SELECT WindowName, XPos, YPos, Width, Height FROM Fenster WHERE WindowName = :wname"), nullptr},
+         utf8("SELECT WindowName, XPos, YPos, Width, Height FROM Fenster WHERE WindowName = :wname"),
+         nullptr},
     };
     for (const QuerySpec& entry : queries) {
-        entry.query->setName(u(entry.name));
+        entry.query->setName(utf8(entry.name));
         entry.query->setDatabase(&Database1);
         if (!entry.sql.isEmpty()) {
             entry.query->setSql(entry.sql);
@@ -207,6 +199,8 @@ void TdmVudadov::setUpComponents() {
     qryVudadov.addDataField(QStringLiteral("Termin"), db::FieldType::Date);
     qryVudadov.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
     qryHistorie_Leser.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
+    // Declared ahead, so that the readers form can show the stored words in the current language.
+    qryHistorie_Leser.addDataField(QStringLiteral("Aktion"), db::FieldType::String, 20);
 
     struct SourceSpec {
         db::DataSource* source;
@@ -228,7 +222,7 @@ void TdmVudadov::setUpComponents() {
         {&dsVudadov_zu_Autor, "dsVudadov_zu_Autor", &qryVudadov_zu_Autor},
     };
     for (const SourceSpec& entry : sources) {
-        entry.source->setObjectName(u(entry.name));
+        entry.source->setObjectName(utf8(entry.name));
         entry.source->setDataSet(entry.dataSet);
     }
     dsVudadov_zu_Autor.setAutoEdit(false);
@@ -240,17 +234,20 @@ void TdmVudadov::wireEvents() {
         return [this, method](DataSet& dataSet) { (this->*method)(dataSet); };
     };
     auto filter = [this](DataSet& dataSet) { return FilterRecord(dataSet); };
+    const auto deleteGuard = handler(&TdmVudadov::tblBeforeDelete);
 
     auto& buch = tblBuch.events();
     buch.beforeInsert = handler(&TdmVudadov::tblBuchBeforeInsert);
     buch.beforePost = handler(&TdmVudadov::tblBuchBeforePost);
     buch.afterPost = handler(&TdmVudadov::tblAfterPost);
+    buch.beforeDelete = deleteGuard;
     buch.onNewRecord = handler(&TdmVudadov::NewRecord);
     buch.onFilterRecord = filter;
 
     auto& kind = tblKind.events();
     kind.beforePost = handler(&TdmVudadov::tblBeforePost);
     kind.afterPost = handler(&TdmVudadov::tblAfterPost);
+    kind.beforeDelete = deleteGuard;
     kind.beforeScroll = handler(&TdmVudadov::tblKindBeforeScroll);
     kind.afterScroll = handler(&TdmVudadov::tblKindAfterScroll);
     kind.onCalcFields = handler(&TdmVudadov::tblKindCalcFields);
@@ -263,6 +260,7 @@ void TdmVudadov::wireEvents() {
     auto& autor = tblAutor.events();
     autor.beforePost = handler(&TdmVudadov::tblBeforePost);
     autor.afterPost = handler(&TdmVudadov::tblAfterPost);
+    autor.beforeDelete = handler(&TdmVudadov::tblAutorBeforeDelete);
     autor.onCalcFields = handler(&TdmVudadov::tblAutorCalcFields);
     autor.onNewRecord = handler(&TdmVudadov::NewRecord);
     autor.onFilterRecord = filter;
@@ -277,10 +275,13 @@ void TdmVudadov::wireEvents() {
 
     tblStatus.events().beforePost = handler(&TdmVudadov::tblBeforePost);
     tblStatus.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblMedientyp.events().beforePost = handler(&TdmVudadov::tblMedientypBeforePost);
     tblMedientyp.events().beforeDelete = handler(&TdmVudadov::tblMedientypBeforeDelete);
     tblVorgaben.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblProtokoll.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblStatistik.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblGruppen.events().beforePost = handler(&TdmVudadov::tblGruppenBeforePost);
+    tblGruppen.events().beforeDelete = handler(&TdmVudadov::tblGruppenBeforeDelete);
 
     auto change = [this](void (TdmVudadov::*method)(db::DataSource&, db::Field*)) {
         return [this, method](db::DataSource& source, db::Field* field) { (this->*method)(source, field); };
@@ -311,9 +312,12 @@ QString TdmVudadov::NetDirFromAliasPath(const QString& aliasPath) {
 
 int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
     // SQLite keeps no control files, so the directory is the session's setting
-    // only; the engine refuses a folder that does not exist, as the original did.
+    // only; a folder that does not exist is refused, so that a wrong setting shows at once.
+    // Without a directory of its own the session keeps the one configured for the
+    // machine (the set-up tool Dravel writes it).
+    const QString dir = Dir.isEmpty() ? db::EngineConfig::netDir() : Dir;
     int result = 0;
-    if (!Dir.isEmpty() && !QFileInfo(Dir).isDir()) {
+    if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
         result = ENOENT;
     }
     if (result != 0) {
@@ -321,7 +325,7 @@ int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
         showError(QStringLiteral("BDE error %x has occured.").replace(QStringLiteral("%x"), code));
         return result;
     }
-    m_NetFileDir = Dir;
+    m_NetFileDir = dir;
     return 0;
 }
 
@@ -365,7 +369,6 @@ bool TdmVudadov::DataModuleCreate() {
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
 
-    bool fehler = false;
     ImportMode = false;
 
     // A marker left by an update asks for a reorganisation before anything is opened.
@@ -386,12 +389,28 @@ bool TdmVudadov::DataModuleCreate() {
         }
     }
 
-    LoadSettings(fehler);
-    if (fehler) {
-        LoadSettings(fehler);
+    // A database that another computer holds is waited for as long as the user
+    // wants: it is neither repaired nor reorganised.
+    auto load = [this] {
+        for (;;) {
+            const LoadResult result = LoadSettings();
+            if (result != LoadResult::Locked) {
+                return result;
+            }
+            if (ask(lockedMessage(), Retry | Cancel, MsgType::Warning) != Retry) {
+                return LoadResult::Locked;
+            }
+        }
+    };
+    LoadResult result = load();
+    if (result == LoadResult::Failed) {
+        result = load();
+    }
+    if (result == LoadResult::Locked) {
+        return false;
     }
 
-    if (fehler) {
+    if (result == LoadResult::Failed) {
         // Repair path: offer a backup and a restore, then end.
         showMessage(S(64722));
         bool mainWindowCreated = false;
@@ -419,8 +438,65 @@ bool TdmVudadov::DataModuleCreate() {
         return false;
     }
 
+    if (databaseReadOnly()) {
+        showWarning(readOnlyMessage());
+    }
     CopyMode = false;
     return true;
+}
+
+QString TdmVudadov::lockedMessage() const {
+    return QStringLiteral("Die Datenbank in \"%1\" ist gerade an einem anderen Arbeitsplatz gesperrt.\n\n"
+                          "Wählen Sie \"Wiederholen\", sobald sie frei ist, oder \"Abbrechen\", um Kolvu "
+                          "zu beenden.")
+        .arg(QDir::toNativeSeparators(DataFolder()));
+}
+
+QString TdmVudadov::readOnlyMessage() const {
+    return QStringLiteral("Die Datenbank in \"%1\" ist schreibgeschützt.\n\nSie können Daten ansehen, "
+                          "aber keine Änderungen, Ausleihen oder Rückgaben speichern.")
+        .arg(QDir::toNativeSeparators(DataFolder()));
+}
+
+bool TdmVudadov::databaseReadOnly() const {
+    if (Database1.isReadOnly()) {
+        return true;
+    }
+    // The journal goes beside the file: without a writable folder no change can be saved.
+    const QFileInfo folder(DataFolder());
+    return folder.isDir() && !folder.isWritable();
+}
+
+void TdmVudadov::checkDatabaseFile() {
+    const QString file = DatabaseFile();
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || Database1.isOpen()) {
+        return; // OpenDatabase says what is missing
+    }
+    const QString shown = QDir::toNativeSeparators(file);
+    if (info.isFile() && info.size() == 0) {
+        // SQLite would take it for a new database and write into it.
+        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist leer.").arg(shown));
+    }
+    // A connection of its own that enters no session: nothing is written before the check.
+    db::Database probe;
+    db::DatabaseOptions options = Database1Options;
+    options.registerSession = false;
+    options.create = false;
+    probe.open(file, options);
+    const db::SqlRows problems = probe.select(QStringLiteral("PRAGMA quick_check"));
+    const QString report = problems.isEmpty() ? QString() : problems.value(0, 0).toString();
+    if (report != QLatin1String("ok")) {
+        // The first problem names the damage; the report's heading and the rest add nothing for the user.
+        QString first;
+        for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("***"))) {
+                first = line;
+                break;
+            }
+        }
+        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist beschädigt (%2).").arg(shown, first));
+    }
 }
 
 void TdmVudadov::ReadSettingsRow() {
@@ -429,8 +505,10 @@ void TdmVudadov::ReadSettingsRow() {
         if (!tblVorgaben.isEditing()) {
             tblVorgaben.first();
         }
-        auto text = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asString(); };
-        auto integer = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asInteger(); };
+        auto text = [this](const char* column) { return tblVorgaben.fieldByName(utf8(column)).asString(); };
+        auto integer = [this](const char* column) {
+            return tblVorgaben.fieldByName(utf8(column)).asInteger();
+        };
 
         MaxVudadov = integer("MaxVudadov");
         Passwort = text("Passwort");
@@ -439,8 +517,9 @@ void TdmVudadov::ReadSettingsRow() {
         FoermlicheAnrede = text("FoermlicheAnrede");
         // "0", empty or anything else that is no number: no mail.
         Mailversand = integer("MailMitClient");
-        SetSpeichernfragen(text("SpeichernFragen") == QLatin1String("T"));
-        SetInvNrAuto(text("InvNrAuto") == QLatin1String("T"));
+        // Reading writes nothing: the row keeps what it holds, only "T" counts as yes.
+        m_SpeichernFragen = text("SpeichernFragen") == QLatin1String("T");
+        m_InvNrAuto = text("InvNrAuto") == QLatin1String("T");
         Scalefactor = integer("ScaleFactor");
         Proxy = text("Proxy");
         ProxyConnection = text("ProxyConnection");
@@ -456,15 +535,16 @@ void TdmVudadov::ReadSettingsRow() {
     }
 }
 
-void TdmVudadov::LoadSettings(bool& Fehler) {
+TdmVudadov::LoadResult TdmVudadov::LoadSettings() {
     auto fail = [&](const QString& reason) {
         showMessage(S(64720) + QStringLiteral("\n\r") + reason);
         closeAfterLoadError();
-        Fehler = true;
-        // A failing reorganisation leaves the flag set: the caller goes on to its second try.
+        // A failing reorganisation leaves the failure: the caller goes on to its second try.
         db::guarded([this] { runHook(onReindex, "reorganisation"); });
+        return LoadResult::Failed;
     };
     try {
+        checkDatabaseFile();
         OpenDatabase();
         for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
                  &tblAutor, &tblVerlag, &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp, &tblStatus,
@@ -473,14 +553,18 @@ void TdmVudadov::LoadSettings(bool& Fehler) {
         }
         ReadSettingsRow();
         tblVorgaben.close();
-        Fehler = false;
         Angemeldet = Passwort.isEmpty();
+        return LoadResult::Loaded;
     } catch (const db::Error& e) {
-        fail(e.message());
+        if (e.isLocked()) {
+            closeAfterLoadError();
+            return LoadResult::Locked;
+        }
+        return fail(e.message());
     } catch (const db::Abort&) {
-        fail({});
+        return fail({});
     } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
+        return fail(QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data module TdmVudadov: the database connection, every table, query and
 // data source of the program, the shared state, the dataset rules and the
-// services the forms call. One instance, reached through dmVudadov().
+// services the forms call. One instance; every form gets it by its constructor.
 //
 // Files: TdmVudadov.cpp (components, start-up), TdmVudadovServices.cpp (the
 // services), TdmVudadovRules.cpp (dataset event handlers), TdmVudadovUsers.cpp
@@ -75,7 +75,7 @@ public:
     static QString ProxyPasswordSettingsKey() { return QStringLiteral("ProxyPassword"); }
 
     // Sets up every component (names, table files, indexes, filters, SQL,
-    // masters, event handlers); opens nothing. Becomes dmVudadov().
+    // masters, event handlers); opens nothing.
     explicit TdmVudadov(QObject* parent = nullptr);
     ~TdmVudadov() override;
     TdmVudadov(const TdmVudadov&) = delete;
@@ -179,10 +179,14 @@ public:
 
     // ---- Start-up ---------------------------------------------------------
     // All of the start-up work. False when the data could not be opened and
-    // the repair path has run: the program must end without its main window.
+    // the repair path has run, or when the user stopped waiting for a database
+    // locked by another computer: the program must end without its main window.
+    // A read-only database starts with a warning that nothing can be saved.
     bool DataModuleCreate();
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
+    // An empty Dir gives the session the directory configured for the machine
+    // (EngineConfig's NET_DIR), empty when none is.
     int ApplyNetFileDir(const QString& Dir);
     // The session's network control directory as last applied.
     const QString& NetFileDir() const { return m_NetFileDir; }
@@ -197,7 +201,8 @@ public:
     // Opens Database1 on the data file unless it is open (Error when that fails).
     void OpenDatabase();
     // Copies the settings row into the properties (steps of the start-up's
-    // settings load); opens and closes tblVorgaben unless it is open already.
+    // settings load) and writes nothing; opens and closes tblVorgaben unless it is
+    // open already.
     void ReadSettingsRow();
 
     // Replaceable steps that the start-up and the repair path call; an unset
@@ -287,9 +292,20 @@ public:
     bool CheckBenutzername();
 
 private:
-    // The settings load of the start-up; sets Fehler on failure (after 64720 and the reorganisation).
-    void LoadSettings(bool& Fehler);
+    enum class LoadResult {
+        Loaded,
+        Locked, // another computer holds the database: nothing was shown or repaired
+        Failed, // 64720 was shown and the reorganisation has run
+    };
+    // The settings load of the start-up.
+    LoadResult LoadSettings();
+    // Refuses an empty or damaged database file before anything opens or writes it.
+    void checkDatabaseFile();
+    bool databaseReadOnly() const;
+    QString lockedMessage() const;
+    QString readOnlyMessage() const;
     void setUpComponents();
+    // The one place where the data sets' and data sources' events are wired.
     void wireEvents();
     void runHook(const std::function<void()>& hook, const char* what);
     void closeAfterLoadError();
@@ -319,6 +335,7 @@ private:
     int effectiveScalefactor();
     // Creating rows on the user's behalf needs the right to create or change data.
     bool mayCreateRows() const { return Schreibrecht || AendernRecht; }
+    bool mayChangeSettings() const { return VorgabenRecht || UserAdminRecht; }
 
     bool m_SpeichernFragen = false;
     bool m_InvNrAuto = false;
@@ -339,7 +356,8 @@ private:
     // ==== Rules and users: additions (TdmVudadovRules.cpp, TdmVudadovUsers.cpp) ====
 public:
     // The password typed in the readers form and not stored yet (as typed; never
-    // stored, logged or shown). The readers form sets it; each post of the readers clears it.
+    // stored, logged or shown). The readers form sets it; the readers' before-post
+    // rule stores its hash in Passwort, and each post of the readers clears it.
     QString PendingPassword;
     // The screen cursor for the readers' scroll; the application sets both (the
     // data module links no GUI). Unset: the scroll leaves the cursor alone.
@@ -352,6 +370,17 @@ public:
     // Changes to the user groups need UserAdminRecht.
     void tblGruppenBeforePost(db::DataSet& DataSet);
     void tblGruppenBeforeDelete(db::DataSet& DataSet);
+    // An author still named by copies is kept, as a publisher is: the copies
+    // would point at nobody and their prints would lack the author.
+    void tblAutorBeforeDelete(db::DataSet& DataSet);
+    // Loan periods and counting of the media types belong to the settings:
+    // changes need VorgabenRecht or UserAdminRecht.
+    void tblMedientypBeforePost(db::DataSet& DataSet);
+    // The text of a refused author delete ("#1#": the number of copies).
+    static QString AutorInUseText() {
+        return QStringLiteral(
+            "Dieser Autor wird noch in #1# Büchern verwendet und kann daher nicht gelöscht werden.");
+    }
 
     // Bulk work on tblBuch, tblKind, tblAutor or tblVerlag by Id, in one unit of
     // work (Table::changeRows / deleteRows) with what the rules ask of every row:
@@ -393,15 +422,7 @@ private:
     // once the post is written, so that the marking cannot collide with the post.
     QString m_duplicateBarcode;
 
-    // Wires the handlers above into the data sets (before the constructor's own wiring).
-    struct RuleEvents {
-        explicit RuleEvents(TdmVudadov& dm);
-    };
-    RuleEvents m_ruleEvents{*this};
     // ==== end of the rules and users additions ====
 };
-
-// The one data module; nullptr while none exists.
-TdmVudadov* dmVudadov();
 
 } // namespace kolvu

@@ -1,9 +1,9 @@
 #include "shell/LogQuery.h"
 
+#include "data/LogWords.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Values.h"
-#include "shell/LogWords.h"
 
 #include <algorithm>
 

@@ -3,6 +3,8 @@
 // each command runs, what it needs in order to be available, and which rights
 // enable or show it.
 
+#include "shell/CommandRegistry.h"
+
 #include <QString>
 #include <vector>
 
@@ -41,20 +43,23 @@ enum class CommandKind {
     Button,    // a button of the window
 };
 
-// Keys of what a command needs that are not registered actions.
-inline constexpr char kNeedsReindex[] = "TdmVudadov.Reindex"; // the data module's reorganisation
-inline constexpr char kNeedsMakerWeb[] = "maker:web";         // the maker's web address
-inline constexpr char kNeedsMakerMail[] = "maker:mail";       // the maker's mail address
+// What must be there for a control to be available (the rights come on top).
+enum class Need {
+    Nothing,   // always available
+    Command,   // the row's command is registered
+    MakerWeb,  // the maker's web address is configured
+    MakerMail, // the maker's mail address is configured
+};
 
 struct MainCommand {
     CommandKind kind = CommandKind::Item;
     const char* name = nullptr;    // objectName: the component name
     const char* caption = nullptr; // UTF-8, "&" marks the key
-    // The window's own handler; nullptr runs the action registered under `needs`.
+    // The window's own handler; nullptr runs `command`.
     void (TomMain::*handler)() = nullptr;
-    // The action key (a form's class name or a routine's name) or one of the
-    // kNeeds keys that must be there for the command to be available; nullptr: always there.
-    const char* needs = nullptr;
+    // The command the control runs or its handler opens (with Need::Command).
+    CommandId command{""};
+    Need need = Need::Nothing;
     unsigned rights = NoRight;
     Gate gate = Gate::Enabled;
 };

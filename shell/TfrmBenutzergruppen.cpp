@@ -13,11 +13,10 @@
 
 namespace kolvu {
 
-TfrmBenutzergruppen::TfrmBenutzergruppen(QWidget* parent) : ui::Form(parent) {
+TfrmBenutzergruppen::TfrmBenutzergruppen(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), m_dm(dm) {
     setObjectName(QStringLiteral("frmBenutzergruppen"));
     setWindowTitle(QStringLiteral("Benutzerrechte"));
-    TdmVudadov* dm = dmVudadov();
-    db::DataSource* groups = dm ? &dm->dsGruppen : nullptr;
+    db::DataSource* groups = &m_dm.dsGruppen;
 
     DBNavigator1 = new ui::DBNavigator(groups, this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
@@ -66,9 +65,8 @@ TfrmBenutzergruppen::TfrmBenutzergruppen(QWidget* parent) : ui::Form(parent) {
 }
 
 void TfrmBenutzergruppen::FormActivate() {
-    TdmVudadov* dm = dmVudadov();
-    if (dm && !dm->tblGruppen.active()) {
-        db::guarded([dm] { dm->tblGruppen.open(); });
+    if (!m_dm.tblGruppen.active()) {
+        db::guarded([this] { m_dm.tblGruppen.open(); });
     }
 }
 

@@ -7,6 +7,8 @@ class QLabel;
 
 namespace kolvu {
 
+class TdmVudadov;
+
 namespace ui {
 class DBCheckBox;
 class DBEdit;
@@ -19,7 +21,7 @@ class TfrmBenutzergruppen : public ui::Form {
     Q_OBJECT
 
 public:
-    explicit TfrmBenutzergruppen(QWidget* parent = nullptr);
+    explicit TfrmBenutzergruppen(TdmVudadov& dm, QWidget* parent = nullptr);
 
     ui::DBNavigator* DBNavigator1 = nullptr;
     QLabel* Label1 = nullptr; // "Gruppenname"
@@ -38,6 +40,9 @@ public:
 
 protected:
     void formActivate() override { FormActivate(); }
+
+private:
+    TdmVudadov& m_dm;
 };
 
 } // namespace kolvu

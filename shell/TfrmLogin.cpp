@@ -1,5 +1,6 @@
 #include "shell/TfrmLogin.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
@@ -15,15 +16,7 @@
 
 namespace kolvu {
 
-namespace {
-
-QString tooManyAttempts() {
-    return QStringLiteral("Die maximale Anzahl an Login-Versuchen wurde überschritten");
-}
-
-} // namespace
-
-TfrmLogin::TfrmLogin(QWidget* parent) : ui::Form(parent) {
+TfrmLogin::TfrmLogin(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), m_dm(dm) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Anmeldung"));
     EndProgram = [] { QCoreApplication::exit(0); };
@@ -72,18 +65,14 @@ void TfrmLogin::FormActivate() {
 
 void TfrmLogin::Button1Click() {
     if (Anmeldeversuche > 3) {
-        showError(tooManyAttempts());
+        showError(S(60004));
         endProgram();
         done(ui::ModalResult::Cancel);
         return;
     }
-    TdmVudadov* dm = dmVudadov();
-    if (!dm) {
-        return;
-    }
     bool loggedIn = false;
     // A database error is shown as any other and costs no attempt.
-    if (!db::guarded([&] { loggedIn = dm->getUserRights(Edit1->text(), Edit2->text()); })) {
+    if (!db::guarded([&] { loggedIn = m_dm.getUserRights(Edit1->text(), Edit2->text()); })) {
         return;
     }
     if (loggedIn) {
@@ -111,11 +100,9 @@ void TfrmLogin::endProgram() {
     }
     m_ended = true;
     // Nobody stays logged in while the program ends.
-    if (TdmVudadov* dm = dmVudadov()) {
-        dm->SetAllRights(false);
-        dm->UserName.clear();
-        dm->UserID = 0;
-    }
+    m_dm.SetAllRights(false);
+    m_dm.UserName.clear();
+    m_dm.UserID = 0;
     if (EndProgram) {
         EndProgram();
     }

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace kolvu {
 
+class TdmVudadov;
+
 // Asks for the user name and password and logs the user in through the data
 // module. A modal show returns Ok once a login succeeded. The fourth press of
 // OK, Abbrechen and the close box end the program (EndProgram) with no rights.
@@ -18,7 +20,7 @@ class TfrmLogin : public ui::Form {
     Q_OBJECT
 
 public:
-    explicit TfrmLogin(QWidget* parent = nullptr);
+    explicit TfrmLogin(TdmVudadov& dm, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr; // the prompt
     QLabel* Label2 = nullptr; // "Benutzername"
@@ -45,6 +47,7 @@ protected:
 
 private:
     void endProgram();
+    TdmVudadov& m_dm;
     bool m_ended = false;
 };
 

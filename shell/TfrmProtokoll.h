@@ -5,7 +5,6 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
 #include "shell/LogQuery.h"
-#include "shell/LogWindowHooks.h"
 
 #include <QDate>
 #include <QList>
@@ -33,8 +32,8 @@ class TdmVudadov;
 
 // Lists the data module's log query through dsProtokoll and rebuilds its
 // statement from the filters; one instance lives for the whole run and
-// closing it only hides it. The desk and the main window reach it through
-// logWindowHooks() (LogWindowHooks.h).
+// closing it only hides it. The desk reaches it through the data module's
+// formHooks.logWindow.
 class TfrmProtokoll : public ui::Form {
     Q_OBJECT
 
@@ -87,10 +86,8 @@ private:
     void loadOlderRows();
     // Runs work on the log query with errors shown and the top-of-log watch paused.
     void runOnLog(const std::function<void()>& work);
-    // The grid's column titles from the language file, addressed by design position.
-    void translateColumnTitles();
-    // The layout's order, widths and visibility with the titles the grid shows now.
-    QList<ui::GridColumn> arranged(const QList<ui::GridColumn>& layout) const;
+    // The window as wide as the design columns need (at least 800 pixels).
+    void fitWidthToColumns();
 
     TdmVudadov& m_dm;
     LogQuery m_log;

@@ -8,9 +8,11 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/UiTexts.h"
+#include "shell/CommandIds.h"
 #include "shell/FileDialogComponent.h"
 #include "shell/MainCommands.h"
 #include "shell/MainIcons.h"
@@ -55,14 +57,6 @@ constexpr int kHintHidePauseMs = 6000;
 
 QString manualFolderOverride;
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-bool english() {
-    return ui::uiLanguage() == kLanguageEnglish;
-}
-
 // Shows every widget's hint for the hint hide pause instead of Qt's own time.
 class HintHidePause final : public QObject {
 public:
@@ -99,10 +93,12 @@ void quietly(const db::Error& error) {
 
 } // namespace
 
-TomMain::TomMain(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), m_dm(dm) {
+TomMain::TomMain(TdmVudadov& dm, CommandRegistry& commands, QWidget* parent)
+    : ui::Form(parent), m_dm(dm), m_commands(commands) {
     setObjectName(QStringLiteral("omMain"));
     buildWindow();
     applyCommandStates();
+    connect(&m_commands, &CommandRegistry::changed, this, &TomMain::applyCommandStates);
 }
 
 TomMain::~TomMain() = default;
@@ -149,7 +145,7 @@ void TomMain::buildWindow() {
         }
     }
     const MainCommand* quit = findMainCommand(QStringLiteral("Button1"));
-    Button1 = new QPushButton(u8(quit->caption), Panel1);
+    Button1 = new QPushButton(utf8(quit->caption), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setMinimumWidth(100);
     grid->addWidget(Button1, 3, 1, Qt::AlignRight | Qt::AlignBottom);
@@ -192,7 +188,7 @@ void TomMain::buildMenus() {
     for (const MainCommand& command : mainCommands()) {
         switch (command.kind) {
         case CommandKind::Menu: {
-            current = MainMenu1->addMenu(u8(command.caption));
+            current = MainMenu1->addMenu(utf8(command.caption));
             current->setObjectName(QString::fromLatin1(command.name));
             current->setToolTipsVisible(true);
             m_menus.insert(current->objectName(), current);
@@ -201,7 +197,7 @@ void TomMain::buildMenus() {
         }
         case CommandKind::TopItem: {
             current = nullptr;
-            auto* action = new QAction(u8(command.caption), this);
+            auto* action = new QAction(utf8(command.caption), this);
             action->setObjectName(QString::fromLatin1(command.name));
             MainMenu1->addAction(action);
             m_menuActions.insert(action->objectName(), action);
@@ -209,7 +205,7 @@ void TomMain::buildMenus() {
             break;
         }
         case CommandKind::Item: {
-            auto* action = new QAction(u8(command.caption), this);
+            auto* action = new QAction(utf8(command.caption), this);
             action->setObjectName(QString::fromLatin1(command.name));
             current->addAction(action);
             m_menuActions.insert(action->objectName(), action);
@@ -233,7 +229,7 @@ QToolButton* TomMain::makeSpeedButton(const MainCommand& command) {
     auto* button = new QToolButton(Panel1);
     const QString name = QString::fromLatin1(command.name);
     button->setObjectName(name);
-    button->setText(u8(command.caption));
+    button->setText(utf8(command.caption));
     button->setIcon(mainButtonIcon(name));
     button->setIconSize(QSize(48, 48));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -276,52 +272,43 @@ void TomMain::wireControl(const MainCommand& command, QObject* control) {
 
 // ---- Commands -------------------------------------------------------------------
 
-void TomMain::setAction(const QString& key, Action action) {
-    if (action) {
-        m_actions.insert(key, std::move(action));
-    } else {
-        m_actions.remove(key);
-    }
-    applyCommandStates();
+bool TomMain::isAvailable(CommandId command) const {
+    return m_commands.isRegistered(command);
 }
 
-bool TomMain::isAvailable(const QString& needs) const {
-    if (needs == QLatin1String(kNeedsReindex)) {
-        return bool(m_dm.onReindex);
-    }
-    if (needs == QLatin1String(kNeedsMakerWeb)) {
+bool TomMain::isAvailable(const MainCommand& command) const {
+    switch (command.need) {
+    case Need::Nothing:
+        return true;
+    case Need::Command:
+        return isAvailable(command.command);
+    case Need::MakerWeb:
         return !makerWebAddress().isEmpty();
-    }
-    if (needs == QLatin1String(kNeedsMakerMail)) {
+    case Need::MakerMail:
         return !makerMailAddress().isEmpty();
     }
-    const auto found = m_actions.constFind(needs);
-    return found != m_actions.constEnd() && bool(*found);
+    return false;
 }
 
 QString TomMain::notAvailableHint() {
-    return english() ? QStringLiteral("This function is not available in this version yet.")
-                     : u8("Diese Funktion ist in dieser Version noch nicht verfügbar.");
+    return S(60001);
 }
 
 void TomMain::applyCommandStates() {
-    const QString makerHint =
-        english() ? QStringLiteral("The maker's address is not set up in this installation.")
-                  : u8("Die Adresse des Herstellers ist in dieser Installation nicht eingerichtet.");
+    const QString makerHint = S(60002);
     for (const MainCommand& command : mainCommands()) {
         if (!command.name) {
             continue;
         }
         const QString name = QString::fromLatin1(command.name);
-        const QString needs = command.needs ? QString::fromLatin1(command.needs) : QString();
-        const bool available = needs.isEmpty() || isAvailable(needs);
+        const bool available = isAvailable(command);
         const bool allowed = rightsAllow(command.rights, m_appliedRights);
         // Debug1 shows only while the development environment runs, which it never does here.
         const bool visible = name != u"Debug1" && (command.gate == Gate::Visible ? allowed : true);
         const bool enabled = available && (command.gate == Gate::Visible || allowed);
         QString hint;
         if (!available) {
-            hint = needs.startsWith(QStringLiteral("maker:")) ? makerHint : notAvailableHint();
+            hint = command.need == Need::Command ? notAvailableHint() : makerHint;
         }
         if (QAction* action = m_menuActions.value(name)) {
             action->setVisible(visible);
@@ -355,20 +342,15 @@ bool TomMain::runCommand(const QString& controlName) {
     db::guarded([this, command] {
         if (command->handler) {
             (this->*command->handler)();
-        } else if (command->needs) {
-            runAction(QString::fromLatin1(command->needs));
+        } else if (command->need == Need::Command) {
+            runRegistered(command->command);
         }
     });
     return true;
 }
 
-void TomMain::runAction(const QString& key) {
-    const auto found = m_actions.constFind(key);
-    if (found != m_actions.constEnd() && *found) {
-        // A copy: the action may register or remove actions while it runs.
-        const Action action = *found;
-        action();
-    }
+void TomMain::runRegistered(CommandId command) {
+    m_commands.run(command);
 }
 
 QAction* TomMain::menuAction(const QString& name) const {
@@ -463,14 +445,12 @@ void TomMain::checkUserManagement() {
     if (!m_dm.UserName.isEmpty()) {
         return;
     }
-    if (isAvailable(QStringLiteral("TfrmLogin"))) {
-        runAction(QStringLiteral("TfrmLogin"));
+    if (isAvailable(cmd::Anmelden)) {
+        runRegistered(cmd::Anmelden);
     } else if (!m_loginMissingShown) {
         // Without the login nobody gets a right: the protected commands stay locked.
         m_loginMissingShown = true;
-        showWarning(
-            u8("Die Benutzerverwaltung ist eingeschaltet, die Anmeldung ist in dieser Version aber noch "
-               "nicht verfügbar.\r\nDie geschützten Funktionen bleiben gesperrt."));
+        showWarning(S(60003));
     }
 }
 
@@ -511,7 +491,7 @@ bool TomMain::event(QEvent* event) {
 // ---- Handlers -------------------------------------------------------------------
 
 void TomMain::SucheUpdate() {
-    runAction(QStringLiteral("SucheUpdate"));
+    runRegistered(cmd::SucheUpdate);
 }
 
 void TomMain::openDesk(bool lending) {
@@ -521,8 +501,8 @@ void TomMain::openDesk(bool lending) {
     }
     m_dm.LeihModus = lending ? TLeihModus::Ausleihe : TLeihModus::Rueckgabe;
     // The log window first, so that the desk opens on top of it.
-    runAction(QStringLiteral("TfrmProtokoll"));
-    runAction(QStringLiteral("TfrmAusleihen"));
+    runRegistered(cmd::Protokoll);
+    runRegistered(cmd::Ausleihe);
 }
 
 void TomMain::RxSpeedButton5Click() {
@@ -540,30 +520,28 @@ void TomMain::Button1Click() {
 }
 
 void TomMain::Anmelden1Click() {
-    runAction(QStringLiteral("TfrmLogin"));
+    runRegistered(cmd::Anmelden);
     FormActivate();
 }
 
 void TomMain::Barcodesprfen1Click() {
-    runAction(QStringLiteral("Barcodesprfen1Click"));
+    runRegistered(cmd::LeserBarcodesPruefen);
 }
 
 void TomMain::protokoll1Click() {
-    runAction(QStringLiteral("TfrmProtokoll"));
+    runRegistered(cmd::Protokoll);
 }
 
 void TomMain::vorgaben1Click() {
     if (m_dm.UserAdminRecht || m_dm.VorgabenRecht) {
-        runAction(QStringLiteral("TfrmVorgaben"));
+        runRegistered(cmd::Vorgaben);
     } else {
         showInfo(S(64683));
     }
 }
 
 void TomMain::Reorganisation1Click() {
-    if (m_dm.onReindex) {
-        m_dm.onReindex();
-    }
+    runRegistered(cmd::Reorganisation);
 }
 
 void TomMain::setManualFolder(const QString& folder) {
@@ -576,7 +554,7 @@ QString TomMain::manualFolder() {
 
 void TomMain::Handbuchanzeigen1Click() {
     const QString path =
-        QDir(manualFolder()).filePath(u8("Handbuch Bücherei.pdf").normalized(QString::NormalizationForm_C));
+        QDir(manualFolder()).filePath(utf8("Handbuch Bücherei.pdf").normalized(QString::NormalizationForm_C));
     if (!QFileInfo::exists(path)) {
         showError(S(64664));
         return;
@@ -614,7 +592,7 @@ void TomMain::Info1Click() {
     LMDAboutDlg1->Email = makerMailAddress();
     LMDAboutDlg1->Url = makerWebAddress();
     LMDAboutDlg1->OnCustomClick = nullptr;
-    if (isAvailable(QStringLiteral("TfrmSystemInfo"))) {
+    if (isAvailable(cmd::SystemInfo)) {
         LMDAboutDlg1->OnCustomClick = [this] { db::guarded([this] { LMDAboutDlg1CustomClick(); }); };
     }
     LMDAboutDlg1->CustomUnavailableHint = notAvailableHint();
@@ -622,7 +600,7 @@ void TomMain::Info1Click() {
 }
 
 void TomMain::LMDAboutDlg1CustomClick() {
-    runAction(QStringLiteral("TfrmSystemInfo"));
+    runRegistered(cmd::SystemInfo);
 }
 
 QString TomMain::makerWebAddress() {

@@ -4,6 +4,7 @@
 // enabling. Closing it ends the program.
 
 #include "platform/ui/Form.h"
+#include "shell/CommandRegistry.h"
 
 #include <QHash>
 #include <QString>
@@ -25,27 +26,18 @@ class TAboutDlg;
 class TFileDialogComponent;
 struct MainCommand;
 
-// The main window. The forms and routines that other parts of the program
-// build plug in as actions (setAction); a command whose action is missing is
-// disabled and says that it is not available yet, whatever the rights.
+// The main window. Its controls run the program's commands through the
+// registry (CommandRegistry.h); a command nobody registered is disabled and
+// says that it is not available yet, whatever the rights.
 class TomMain : public ui::Form {
     Q_OBJECT
 
 public:
-    using Action = std::function<void()>;
-
-    explicit TomMain(TdmVudadov& dm, QWidget* parent = nullptr);
+    TomMain(TdmVudadov& dm, CommandRegistry& commands, QWidget* parent = nullptr);
     ~TomMain() override;
 
-    // Registers what a command runs; an empty action removes it. Keys: the class
-    // name of a form for the command that opens it ("TfrmAusleihen" shows the
-    // desk without blocking, "TfrmAutor" the authors form modally, "TfrmLogin"
-    // the login modally ...), the handler name for a maintenance command
-    // ("Datensicherung4Click"), "SucheUpdate" for the update check.
-    void setAction(const QString& key, Action action);
-    // Whether what a command needs is there (a registered action, or the
-    // data module's reorganisation, or the maker's address).
-    bool isAvailable(const QString& needs) const;
+    // Whether the command is registered.
+    bool isAvailable(CommandId command) const;
     // Runs a control's command as if the user chose it; false when the control
     // is unknown, hidden or disabled.
     bool runCommand(const QString& controlName);
@@ -129,7 +121,8 @@ private:
     void wireControl(const MainCommand& command, QObject* control);
     // Enables and shows every control from the rights of the last activation and what is available.
     void applyCommandStates();
-    void runAction(const QString& key);
+    bool isAvailable(const MainCommand& command) const;
+    void runRegistered(CommandId command);
     // Step 1 of the activation: the new counter; nullopt when it could not be read.
     std::optional<int> countActivation();
     // Step 5 of the activation.
@@ -138,7 +131,7 @@ private:
     void openDesk(bool lending);
 
     TdmVudadov& m_dm;
-    QHash<QString, Action> m_actions;
+    CommandRegistry& m_commands;
     QHash<QString, QAction*> m_menuActions;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QWidget*> m_buttons;

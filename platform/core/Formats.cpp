@@ -110,11 +110,11 @@ FormatSettings Formats::english() {
     return s;
 }
 
-QString Formats::fromDelphiPattern(const QString& pattern) {
-    return fromDelphiPattern(pattern, current());
+QString Formats::toQtPattern(const QString& pattern) {
+    return toQtPattern(pattern, current());
 }
 
-QString Formats::fromDelphiPattern(const QString& pattern, const FormatSettings& settings) {
+QString Formats::toQtPattern(const QString& pattern, const FormatSettings& settings) {
     QString out;
     QString literal;
     auto field = [&](const QString& qt) {
@@ -122,7 +122,7 @@ QString Formats::fromDelphiPattern(const QString& pattern, const FormatSettings&
         literal.clear();
         out += qt;
     };
-    // The original reads "m" right after an hour as minutes; only letters count as the last token.
+    // "m" right after an hour means minutes; only letters count as the last token.
     QChar lastToken;
     int i = 0;
     while (i < pattern.size()) {
@@ -258,13 +258,23 @@ QString Formats::formatTime(const QTime& time) {
 }
 
 QDate Formats::parseDate(const QString& text) {
+    return parseDate(text, current().shortDateFormat);
+}
+
+QString Formats::formatDateTime(const QDateTime& dateTime, const QString& qtPattern) {
+    if (!dateTime.isValid()) {
+        return {};
+    }
+    return localeOf(current()).toString(dateTime, qtPattern);
+}
+
+QDate Formats::parseDate(const QString& text, const QString& qtPattern) {
     static const QRegularExpression shape(
         QStringLiteral("^\\s*(\\d{1,4})\\s*[./-]\\s*(\\d{1,2})\\s*(?:[./-]\\s*(\\d{1,4})\\s*)?[./-]?\\s*$"));
     const QRegularExpressionMatch m = shape.match(text);
     if (!m.hasMatch()) {
         return {};
     }
-    const QString shortFormat = current().shortDateFormat;
     int day = 0;
     int month = 0;
     int year = 0;
@@ -278,8 +288,8 @@ QDate Formats::parseDate(const QString& text) {
         month = m.captured(2).toInt();
         day = m.captured(3).toInt();
     } else {
-        const qsizetype d = shortFormat.indexOf(QLatin1Char('d'));
-        const qsizetype mo = shortFormat.indexOf(QLatin1Char('M'));
+        const qsizetype d = qtPattern.indexOf(QLatin1Char('d'));
+        const qsizetype mo = qtPattern.indexOf(QLatin1Char('M'));
         const bool monthFirst = mo >= 0 && d >= 0 && mo < d;
         const int first = m.captured(1).toInt();
         const int second = m.captured(2).toInt();

@@ -371,6 +371,10 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     }
 }
 
+bool Database::isReadOnly() const {
+    return m_handle && sqlite3_db_readonly(m_handle, "main") == 1;
+}
+
 void Database::close() {
     if (!m_handle) {
         return;

@@ -119,6 +119,9 @@ public:
     void open(const QString& filePath, const DatabaseOptions& options = {});
     void close(); // closes the data sets that use it
     bool isOpen() const { return m_handle != nullptr; }
+    // True when the open connection cannot write: opened read-only, or the file
+    // may not be written (SQLite then opens it read-only).
+    bool isReadOnly() const;
     const QString& filePath() const { return m_filePath; }
     sqlite3* handle() const { return m_handle; }
     static QString defaultFileName() { return QStringLiteral("kolvu.sqlite"); }

@@ -3,11 +3,17 @@
 #include "platform/db/Messages.h"
 
 #include <QDebug>
+#include <sqlite3.h>
 
 namespace kolvu::db {
 
 Error::Error(QString message, int code)
     : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_code(code) {}
+
+bool Error::isLocked() const noexcept {
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 QString changedElsewhereMessage() {
     return message(msg::ChangedElsewhere);

@@ -21,6 +21,8 @@ public:
     explicit Error(QString message, int code = 0);
     const QString& message() const noexcept { return m_message; }
     int code() const noexcept { return m_code; }
+    // SQLite found the database busy or locked by another connection.
+    bool isLocked() const noexcept;
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:

@@ -188,9 +188,19 @@ public:
         case NodeKind::All:
             return true;
         case NodeKind::And:
-            return eval(e, node.left, get, ci, partial) && eval(e, node.right, get, ci, partial);
+            for (int child : node.children) {
+                if (!eval(e, child, get, ci, partial)) {
+                    return false;
+                }
+            }
+            return true;
         case NodeKind::Or:
-            return eval(e, node.left, get, ci, partial) || eval(e, node.right, get, ci, partial);
+            for (int child : node.children) {
+                if (eval(e, child, get, ci, partial)) {
+                    return true;
+                }
+            }
+            return false;
         case NodeKind::Not:
             return !eval(e, node.left, get, ci, partial);
         case NodeKind::IsNull:

@@ -7,6 +7,8 @@
 //   expr       := term { OR term }
 //   term       := factor { AND factor }
 //   factor     := NOT factor | '(' expr ')' | predicate
+//   (brackets and NOT nest at most kMaxFilterDepth deep; chains of AND and OR
+//   may be as long as the text)
 //   predicate  := operand op operand            op: = <> != < > <= >=
 //               | operand IS [NOT] NULL
 //               | operand [NOT] IN '(' constant { ',' constant } ')'
@@ -58,6 +60,10 @@ private:
 // its dates whatever the language. An empty function restores the default.
 void setFilterDateParser(std::function<QDate(const QString&)> parser);
 QDate defaultFilterDate(const QString& text);
+
+// How deep brackets and NOT may nest in a filter text: deeper texts are refused,
+// so that neither parsing nor evaluating can exhaust the stack.
+inline constexpr int kMaxFilterDepth = 100;
 
 // A parsed filter expression.
 class FilterExpression {

@@ -41,8 +41,8 @@ struct FilterExpression::Constant {
 
 struct FilterExpression::Node {
     filter::NodeKind kind = filter::NodeKind::All;
-    int left = -1; // children of And, Or, Not
-    int right = -1;
+    int left = -1;             // the operand of Not
+    std::vector<int> children; // the operands of And and Or, in order
     filter::Op op = filter::Op::Eq;
     filter::Operand a;
     filter::Operand b;

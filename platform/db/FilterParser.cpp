@@ -4,6 +4,7 @@
 #include "platform/db/GermanText.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -319,39 +320,55 @@ private:
         return static_cast<int>(m_e.m_nodes.size()) - 1;
     }
 
-    int binary(NodeKind kind, int left, int right) {
+    // One node for a whole chain, so that evaluating a long chain never recurses.
+    int chain(NodeKind kind, const char* keyword, int (FilterParser::*operand)()) {
+        const int first = (this->*operand)();
+        if (!isKeyword(peek(), keyword)) {
+            return first;
+        }
         FilterExpression::Node node;
         node.kind = kind;
-        node.left = left;
-        node.right = right;
+        node.children.push_back(first);
+        while (isKeyword(peek(), keyword)) {
+            next();
+            node.children.push_back((this->*operand)());
+        }
         return add(std::move(node));
     }
 
-    int expression() {
-        int left = term();
-        while (isKeyword(peek(), "or")) {
-            next();
-            left = binary(NodeKind::Or, left, term());
-        }
-        return left;
-    }
+    int expression() { return chain(NodeKind::Or, "or", &FilterParser::term); }
 
-    int term() {
-        int left = factor();
-        while (isKeyword(peek(), "and")) {
-            next();
-            left = binary(NodeKind::And, left, factor());
+    int term() { return chain(NodeKind::And, "and", &FilterParser::factor); }
+
+    // Counts the brackets and NOTs around the factor being read.
+    struct Nesting {
+        explicit Nesting(FilterParser& parser, int pos) : m_parser(parser) {
+            if (++m_parser.m_depth > kMaxFilterDepth) {
+                fail(QStringLiteral("Der Filterausdruck ist an Stelle %1 zu tief verschachtelt (mehr als %2 "
+                                    "Klammern oder NOT ineinander).")
+                         .arg(pos)
+                         .arg(kMaxFilterDepth));
+            }
         }
-        return left;
-    }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        FilterParser& m_parser;
+    };
 
     int factor() {
         if (isKeyword(peek(), "not")) {
-            next();
-            return binary(NodeKind::Not, factor(), -1);
+            const Nesting nesting(*this, next().pos);
+            FilterExpression::Node node;
+            node.kind = NodeKind::Not;
+            node.left = factor();
+            return add(std::move(node));
         }
         if (peek().kind == Tok::LParen) {
             const Token open = next();
+            const Nesting nesting(*this, open.pos);
             const int inner = expression();
             if (peek().kind != Tok::RParen) {
                 fail(QStringLiteral(
@@ -365,13 +382,16 @@ private:
     }
 
     int fieldSlot(const QString& name) {
-        for (int k = 0; k < m_e.m_fields.size(); ++k) {
-            if (m_e.m_fields[k].compare(name, Qt::CaseInsensitive) == 0) {
-                return k;
-            }
+        // Found by hash: a long chain may name many fields.
+        const QString key = name.toCaseFolded();
+        const auto it = m_fieldSlots.constFind(key);
+        if (it != m_fieldSlots.constEnd()) {
+            return *it;
         }
         m_e.m_fields.push_back(name);
-        return static_cast<int>(m_e.m_fields.size()) - 1;
+        const int slot = static_cast<int>(m_e.m_fields.size()) - 1;
+        m_fieldSlots.insert(key, slot);
+        return slot;
     }
 
     int constant(const QString& text, bool quoted) {
@@ -612,6 +632,8 @@ private:
     FilterExpression& m_e;
     std::vector<Token> m_t;
     size_t m_p = 0;
+    int m_depth = 0;
+    QHash<QString, int> m_fieldSlots; // case-folded name -> slot
 };
 
 std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, QString* error) {

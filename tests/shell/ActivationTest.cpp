@@ -65,7 +65,7 @@ TEST_F(ActivationTest, ClosingAModalFormDoesNotCount) {
     registerAllActions();
     StandInForm authors(QStringLiteral("frmAutor"));
     bool shown = false;
-    main().setAction(QStringLiteral("TfrmAutor"), [&] {
+    setAction(cmd::Autoren, [&] {
         QTimer::singleShot(0, &authors, [&] {
             ASSERT_TRUE(waitFor([&] { return authors.activations == 1; }));
             shown = true;
@@ -108,11 +108,11 @@ TEST_F(ActivationTest, ReturningFromTheDeskCountsAndTheDeskOpensInItsMode) {
     StandInForm log(QStringLiteral("frmProtokoll"));
     StandInForm desk(QStringLiteral("frmAusleihen"));
     QStringList opened;
-    main().setAction(QStringLiteral("TfrmProtokoll"), [&] {
+    setAction(cmd::Protokoll, [&] {
         opened << QStringLiteral("log");
         log.showNonModal();
     });
-    main().setAction(QStringLiteral("TfrmAusleihen"), [&] {
+    setAction(cmd::Ausleihe, [&] {
         opened << QStringLiteral("desk");
         desk.showNonModal();
     });
@@ -198,7 +198,7 @@ TEST_F(ActivationTest, TheLoginsRightsDecideTheWindow) {
     addAdministrator();
     makeMain();
     registerAllActions();
-    main().setAction(QStringLiteral("TfrmLogin"), [this] {
+    setAction(cmd::Anmelden, [this] {
         dm().UserName = QStringLiteral("MEIER");
         dm().Ausleihrecht = true;
     });
@@ -211,10 +211,10 @@ TEST_F(ActivationTest, TheLoginsRightsDecideTheWindow) {
 TEST_F(ActivationTest, TheLoginFormLogsInAndTheWindowFollowsTheRights) {
     addAdministrator();
     makeMain();
-    std::unique_ptr<TfrmLogin> login(ui::createForm<TfrmLogin>());
+    std::unique_ptr<TfrmLogin> login(ui::createForm<TfrmLogin>(dm()));
     int ended = 0;
     login->EndProgram = [&] { ++ended; };
-    main().setAction(QStringLiteral("TfrmLogin"), [&] {
+    setAction(cmd::Anmelden, [&] {
         // The user types once the login has come up and has been activated.
         QTimer::singleShot(0, login.get(), [&] {
             ASSERT_TRUE(waitFor([&] { return login->isActiveWindow(); }));
@@ -242,7 +242,7 @@ TEST_F(ActivationTest, AnmeldenShowsTheLoginAndActivatesOnce) {
     makeMain();
     registerAllActions();
     int logins = 0;
-    main().setAction(QStringLiteral("TfrmLogin"), [&] {
+    setAction(cmd::Anmelden, [&] {
         ++logins;
         dm().UserName = QStringLiteral("SCHULZE");
         dm().UserAdminRecht = true;
@@ -261,7 +261,7 @@ TEST_F(ActivationTest, WithoutTheLoginFormUserManagementKeepsEverythingLocked) {
     addAdministrator();
     makeMain();
     registerAllActions();
-    main().setAction(QStringLiteral("TfrmLogin"), {});
+    setAction(cmd::Anmelden, {});
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Anmeldung ist in dieser Version"));
     main().FormActivate();
     main().FormActivate(); // said once is enough

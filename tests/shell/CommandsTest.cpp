@@ -55,7 +55,7 @@ TEST_F(CommandsTest, EachCommandRunsItsOwnAction) {
         {"Autoren1", "TfrmAutor"},         {"LMDSpeedButton3", "TfrmAutor"},
         {"LMDSpeedButton1", "TfrmKinder"}, {"Kinder1", "TfrmKinder"},
         {"Drucken1", "TfrmDrucken"},       {"Barcodesprfen1", "Barcodesprfen1Click"},
-        {"Protokoll2", "TfrmProtokoll"},   {"Reorganisation1", "Reindex"},
+        {"Protokoll2", "TfrmProtokoll"},   {"Reorganisation1", "Reorganisation1Click"},
         {"Update1", "TfrmUpdate"},         {"Vorgabenbearbeiten1", "TfrmVorgaben"},
     };
     for (const auto& c : cases) {

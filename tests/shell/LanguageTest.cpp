@@ -22,17 +22,12 @@ class LanguageTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-#ifndef KOLVU_HAVE_LANGUAGE_FILE
-        GTEST_SKIP() << "the build makes no language file yet";
-#endif
         setLanguageFolder(QStringLiteral(KOLVU_PROGRAM_DIR));
         addAdministrator();
         dm().UserName = QStringLiteral("MEIER");
         dm().UserAdminRecht = true;
     }
-    int storedLanguage() {
-        return value(QStringLiteral("SELECT Sprache FROM vorgaben")).toInt();
-    }
+    int storedLanguage() { return value(QStringLiteral("SELECT Sprache FROM vorgaben")).toInt(); }
     void setStoredLanguage(const QVariant& id) {
         exec(QStringLiteral("UPDATE vorgaben SET Sprache = :s"), {{QStringLiteral("s"), id}});
     }

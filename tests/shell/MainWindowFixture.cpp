@@ -7,7 +7,6 @@
 #include "shell/MainCommands.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 
 namespace kolvu::test {
 
@@ -29,6 +28,7 @@ void MainWindowTest::SetUp() {
         return;
     }
     TdmVudadov& module = startedDataModule();
+    m_commands = std::make_unique<CommandRegistry>(module);
     ui::Form::setWindowStore(
         [&module](const QString& name, QRect rect) {
             module.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
@@ -44,6 +44,7 @@ void MainWindowTest::SetUp() {
 
 void MainWindowTest::TearDown() {
     m_main.reset();
+    m_commands.reset();
     settle();
     ui::Form::setWindowStore({}, {});
     unloadLanguageFile();
@@ -53,20 +54,25 @@ void MainWindowTest::TearDown() {
 }
 
 TomMain& MainWindowTest::makeMain() {
-    m_main.reset(ui::createForm<TomMain>(dm()));
+    m_main.reset(ui::createForm<TomMain>(dm(), commands()));
     return *m_main;
 }
 
 void MainWindowTest::registerAllActions() {
     for (const MainCommand& command : mainCommands()) {
-        if (command.needs && !QString::fromLatin1(command.needs).contains(u':') &&
-            QLatin1String(command.needs) != QLatin1String(kNeedsReindex)) {
-            const QString key = QString::fromLatin1(command.needs);
-            main().setAction(key, [this, key] { m_ran << key; });
+        if (command.need == Need::Command && !commands().isRegistered(command.command)) {
+            const QString key = command.command.name();
+            commands().addAction(command.command, [this, key] { m_ran << key; });
         }
     }
-    dm().onReindex = [this] { m_ran << QStringLiteral("Reindex"); };
-    main().setAction(QStringLiteral("SucheUpdate"), [this] { m_ran << QStringLiteral("SucheUpdate"); });
+    commands().addAction(cmd::SucheUpdate, [this] { m_ran << cmd::SucheUpdate.name(); });
+}
+
+void MainWindowTest::setAction(CommandId command, std::function<void()> action) {
+    commands().remove(command);
+    if (action) {
+        commands().addAction(command, std::move(action));
+    }
 }
 
 int MainWindowTest::counter() {
@@ -81,7 +87,7 @@ void MainWindowTest::setCounter(const QVariant& v) {
 void MainWindowTest::addAdministrator() {
     exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Username, Passwort, usergruppe, aktiv) "
                         "VALUES ('Meier', 'Anna', 'meier', :p, 1, 'T')"),
-         {{QStringLiteral("p"), hashPassword(QStringLiteral("Geheim1"), 1000)}});
+         {{QStringLiteral("p"), hashPassword(QStringLiteral("Geheim1"))}});
 }
 
 void MainWindowTest::expectOpenModeWarning() {
@@ -93,17 +99,6 @@ void MainWindowTest::showAndWaitForActivation() {
     main().showNonModal();
     ASSERT_TRUE(waitFor([&] { return counter() != before; })) << "the window was not activated";
     settle();
-}
-
-bool MainWindowTest::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 void MainWindowTest::settle() {

@@ -2,6 +2,7 @@
 // A data module on a fresh database and the main window over it, with helpers
 // to activate the window and to stand in for the forms it opens.
 
+#include "shell/CommandIds.h"
 #include "shell/TomMain.h"
 #include "tests/data/dm/DataModuleFixture.h"
 
@@ -27,11 +28,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The main window, created as the program creates it (formCreate has run).
+    // The main window over an empty registry, created as the program creates
+    // it (formCreate has run).
     TomMain& makeMain();
     TomMain& main() { return *m_main; }
-    // Registers an action for every command's need that records its key in ran().
+    CommandRegistry& commands() { return *m_commands; }
+    // Registers, for every command of the window, a routine that records its key in ran().
     void registerAllActions();
+    // Registers the routine in place of what the command ran; an empty one takes the command out.
+    void setAction(CommandId command, std::function<void()> action);
     QStringList& ran() { return m_ran; }
 
     // The counter of the settings row; -1 for NULL.
@@ -45,10 +50,10 @@ protected:
     // Shows the window and waits until its first activation has counted.
     void showAndWaitForActivation();
 
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
     static void settle();
 
 private:
+    std::unique_ptr<CommandRegistry> m_commands;
     std::unique_ptr<TomMain> m_main;
     QStringList m_ran;
 };

@@ -156,7 +156,7 @@ TEST_F(RightsOnlyTest, ACommandThatIsNotThereStaysDisabledWithAllRights) {
     expectOpenModeWarning();
     main().FormActivate();
     for (const MainCommand& command : mainCommands()) {
-        if (!command.name || !command.needs) {
+        if (!command.name || command.need == Need::Nothing) {
             continue;
         }
         const QString name = QString::fromLatin1(command.name);
@@ -180,7 +180,7 @@ TEST_F(RightsOnlyTest, ACommandThatIsNotThereStaysDisabledWithAllRights) {
 
     // The desk plugs in: both buttons work, and the hint goes.
     int opened = 0;
-    main().setAction(QStringLiteral("TfrmAusleihen"), [&] { ++opened; });
+    setAction(cmd::Ausleihe, [&] { ++opened; });
     EXPECT_TRUE(main().LMDSpeedButton5->isEnabled());
     EXPECT_TRUE(main().LMDSpeedButton6->toolTip().isEmpty());
     main().LMDSpeedButton6->click();

@@ -4,15 +4,20 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
 
-#ifdef KOLVU_TEST_HAVE_COMMON
+#include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
-#endif
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/vfs.h>
 
 namespace kolvu::test {
 
@@ -26,10 +31,32 @@ const char* const kVariables[] = {
     "XDG_CACHE_HOME",     "XDG_RUNTIME_DIR",
 };
 
+// tmpfs's magic number in statfs (linux/magic.h).
+constexpr long kTmpfsMagic = 0x01021994;
+
+bool isTmpfsFolder(const QString& path) {
+    struct statfs info {};
+    return QFileInfo(path).isDir() && QFileInfo(path).isWritable() &&
+           statfs(QFile::encodeName(path).constData(), &info) == 0 && long(info.f_type) == kTmpfsMagic;
+}
+
 } // namespace
 
+QString TestEnvironment::baseFolder() {
+    // Every test makes databases: on tmpfs their writes and syncs cost nothing.
+    static const QString base = [] {
+        const QString chosen = qEnvironmentVariable("KOLVU_TEST_TMPDIR");
+        if (!chosen.isEmpty()) {
+            return chosen;
+        }
+        const QString shm = QStringLiteral("/dev/shm");
+        return isTmpfsFolder(shm) ? shm : QDir::tempPath();
+    }();
+    return base;
+}
+
 struct TestEnvironment::Folders {
-    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/kolvu-test-XXXXXX")};
+    QTemporaryDir root{TestEnvironment::baseFolder() + QStringLiteral("/kolvu-test-XXXXXX")};
     QMap<QByteArray, std::optional<QByteArray>> savedVariables;
 };
 
@@ -64,6 +91,8 @@ TestEnvironment::TestEnvironment() : m_folders(new Folders) {
     sys::setMailTransport(&m_mail);
     Formats::setForLanguage(1031);
     setToday(testToday());
+    // Few iterations keep the tests' password hashing quick.
+    setPasswordIterations(kTestPasswordIterations);
 }
 
 TestEnvironment::~TestEnvironment() {
@@ -73,11 +102,10 @@ TestEnvironment::~TestEnvironment() {
     sys::setMailTransport(nullptr);
     Clock::set(std::nullopt);
     Formats::setForLanguage(1031);
-#ifdef KOLVU_TEST_HAVE_COMMON
     setStringOverride(nullptr);
     setAliasResolver({});
     setInternetCheck({});
-#endif
+    setPasswordIterations(0);
     for (auto it = m_folders->savedVariables.cbegin(); it != m_folders->savedVariables.cend(); ++it) {
         if (it.value()) {
             qputenv(it.key().constData(), *it.value());
@@ -140,6 +168,21 @@ void TestEnvironment::end() {
     }
     delete running;
     running = nullptr;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void later(std::function<void()> action) {
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
 }
 
 } // namespace kolvu::test

@@ -5,11 +5,11 @@
 // reopen of the log query does, for comparison.
 
 #include "data/CreateDatabase.h"
+#include "data/LogWords.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Values.h"
 #include "shell/LogQuery.h"
-#include "shell/LogWords.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "platform/ui/data/DBDateEdit.h"
 
-#include "common/StringTable.h"
+#include "platform/core/Placeholders.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 

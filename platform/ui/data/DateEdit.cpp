@@ -14,9 +14,6 @@
 
 namespace kolvu::ui {
 
-namespace {
-
-// A small drawn calendar sheet, so the edit needs no icon files.
 QIcon calendarIcon(const QPalette& palette) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -31,8 +28,6 @@ QIcon calendarIcon(const QPalette& palette) {
     }
     return QIcon(pixmap);
 }
-
-} // namespace
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     QAction* open = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);

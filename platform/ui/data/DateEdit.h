@@ -2,12 +2,16 @@
 // DateEdit: a date typed in the current short date format or picked from a calendar.
 
 #include <QDate>
+#include <QIcon>
 #include <QLineEdit>
 
 class QCalendarWidget;
 class QFrame;
 
 namespace kolvu::ui {
+
+// A small drawn calendar sheet, so date edits need no icon files.
+QIcon calendarIcon(const QPalette& palette);
 
 // A line edit for a date that may also be empty. Text is shown and read in the
 // short date format of kolvu::Formats; the button at its right (or Alt+Down,

@@ -5,6 +5,10 @@
 #include "common/Translate.h"
 #include "tests/common/lcf/LcfFixtures.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
@@ -256,6 +260,134 @@ INSTANTIATE_TEST_SUITE_P(
                },
                Expect::NoFormEntry}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// --- Files that ask for far more work than their size ---------------------------------
+
+constexpr quint32 kSubdirectory = 0x80000000u;
+constexpr qint64 kNameDirectory = 24; // the writer's name directory, after the type directory
+
+// The sample with count more resources ("X00000" ... sorted after the sample's three).
+LcfFixture withResources(int count) {
+    LcfFixture f = LcfFixture::english();
+    for (int i = 0; i < count; ++i) {
+        f.extra.append({QStringLiteral("X%1").arg(i, 5, 10, QLatin1Char('0')), QByteArray(8, 'x')});
+    }
+    return f;
+}
+
+// A class resource whose entry table points count times at one entry with one long text.
+QByteArray sharedTextForm(int count, int textLength) {
+    const QByteArray one =
+        LcfWriter::formResource({{"Button1-Caption", {QString(textLength, QLatin1Char('W'))}}}, 1);
+    QByteArray form = one.left(4); // the empty note's length
+    QByteArray table(4 + qint64(count) * 8, '\0');
+    qToLittleEndian<qint32>(count, table.data());
+    for (int i = 0; i < count; ++i) {
+        qToLittleEndian<quint32>(quint32(count) * 8, table.data() + 4 + qint64(i) * 8);
+    }
+    return form + table + one.mid(16); // the entry, its offsets relative to itself
+}
+
+struct Hostile {
+    const char* name;
+    std::function<QByteArray()> file;
+};
+
+void PrintTo(const Hostile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HostileTest : public ::testing::TestWithParam<Hostile> {};
+
+// Each of these took seconds to minutes, or gigabytes, before the first window; a file
+// that asks for more than it holds is refused whole.
+TEST_P(HostileTest, IsRefusedWithoutTheWorkItAsksFor) {
+    const QByteArray bytes = GetParam().file();
+    ASSERT_LE(bytes.size(), 2 * 1024 * 1024);
+    int result = 0;
+    EXPECT_EQ(TLcf::fromBytes(bytes, 1033, &result), nullptr);
+    EXPECT_EQ(result, TLcf::Invalid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileTest,
+    ::testing::Values(
+        Hostile{"FormEntriesShareOneLargeText",
+                [] {
+                    LcfFixture f = LcfFixture::english();
+                    f.languages = {1033};
+                    f.extra.append({QStringLiteral("TFRMGROSS"), sharedTextForm(50000, 200000)});
+                    return f.build();
+                }},
+        Hostile{"NameEntriesPointBackAtTheirDirectory",
+                [] {
+                    const int count = 20000;
+                    QByteArray b = withResources(count).build();
+                    for (int i = 3; i < 3 + count; ++i) {
+                        put32(b, nameEntry(i) + 4, kSubdirectory | quint32(kNameDirectory));
+                    }
+                    return b;
+                }},
+        Hostile{"NameEntriesShareOneLanguageDirectory",
+                [] {
+                    const int count = 20000;
+                    QByteArray b = withResources(count).build();
+                    const quint32 first = qFromLittleEndian<quint32>(b.constData() + nameEntry(3) + 4);
+                    for (int i = 4; i < 3 + count; ++i) {
+                        put32(b, nameEntry(i) + 4, first);
+                    }
+                    return b;
+                }},
+        Hostile{"NamesShareOneLongName",
+                [] {
+                    const int count = 20000;
+                    LcfFixture f = withResources(count);
+                    f.extra.append({QString(30000, QLatin1Char('Y')), QByteArray(8, 'y')});
+                    QByteArray b = f.build();
+                    const quint32 longName = qFromLittleEndian<quint32>(b.constData() + nameEntry(3 + count));
+                    for (int i = 3; i < 3 + count; ++i) {
+                        put32(b, nameEntry(i), longName);
+                    }
+                    return b;
+                }}),
+    [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+// Every activation asks for the file: an unchanged file is not read and parsed again.
+TEST(LcfLoading, AnUnchangedFileIsNotReadAgain) {
+    LanguageFolder folder;
+    const QByteArray good = sample();
+    folder.write(good);
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("vudadov.lcf"));
+    ASSERT_EQ(LoadLanguageFile(QStringLiteral("vudadov.lcf"), 1033), TLcf::Loaded);
+    const TLcf* parsed = currentLanguageFile();
+    const QDateTime written = QFileInfo(path).lastModified();
+
+    // The same size and time: taken for the same file, its texts stay.
+    QByteArray damaged = good;
+    damaged.replace(0, 2, "XX");
+    folder.write(damaged);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(LoadLanguageFile(QStringLiteral("vudadov.lcf"), 1033), TLcf::Loaded);
+    EXPECT_EQ(currentLanguageFile(), parsed);
+    EXPECT_EQ(S(kMessage), QStringLiteral("Kolvu cannot run twice"));
+
+    // Replaced: read again, and refused, also on the next activation.
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written.addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(LoadLanguageFile(QStringLiteral("vudadov.lcf"), 1033), TLcf::Invalid);
+    EXPECT_EQ(currentLanguageFile(), nullptr);
+    EXPECT_EQ(LoadLanguageFile(QStringLiteral("vudadov.lcf"), 1033), TLcf::Invalid);
+    EXPECT_EQ(S(kMessage), builtinText(kMessage));
+
+    // Another language of the same file is a load of its own.
+    folder.write(good);
+    EXPECT_EQ(LoadLanguageFile(QStringLiteral("vudadov.lcf"), 1031), TLcf::LanguageMissing);
+    EXPECT_EQ(LoadLanguageFile(QStringLiteral("vudadov.lcf"), 1033), TLcf::Loaded);
+}
 
 // Every single damaged byte and every length of the file: reading must stay inside it.
 TEST(LcfDamage, EveryByteAndEveryLength) {

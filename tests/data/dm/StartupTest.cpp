@@ -2,15 +2,21 @@
 // a failed opening with its second try, and the repair path.
 
 #include "tests/data/dm/DataModuleFixture.h"
+#include "tests/support/FileFlags.h"
 
 #include "common/StringTable.h"
 #include "data/CreateDatabase.h"
 #include "data/Schema.h"
 #include "platform/core/Settings.h"
+#include "platform/db/EngineConfig.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+#include <iostream>
+#include <unistd.h>
 
 namespace kolvu::test {
 namespace {
@@ -127,19 +133,18 @@ TEST_F(StartupTest, AStoredSettingsPasswordLocksTheSettings) {
 struct SettingsRowCase {
     const char* mailMitClient;
     int mailversand;
-    const char* speichernFragen;
-    bool asked;
-    bool rowWritten;
+    const char* yesNo; // SpeichernFragen and InvNrAuto
+    bool yes;
 };
 
 class SettingsRowTest : public StartupTest, public ::testing::WithParamInterface<SettingsRowCase> {};
 
-// Lenient numbers, only "T" is yes, and the row is written only when its yes/no value changes.
-TEST_P(SettingsRowTest, ReadsTheRowAsItIs) {
+// Lenient numbers, only "T" is yes, and reading the row never writes it.
+TEST_P(SettingsRowTest, ReadsTheRowAsItIsAndWritesNothing) {
     const SettingsRowCase& c = GetParam();
-    exec(QStringLiteral("UPDATE vorgaben SET MailMitClient = :m, SpeichernFragen = :s, InvNrAuto = 'F'"),
+    exec(QStringLiteral("UPDATE vorgaben SET MailMitClient = :m, SpeichernFragen = :s, InvNrAuto = :s"),
          {{QStringLiteral("m"), QString::fromUtf8(c.mailMitClient)},
-          {QStringLiteral("s"), QString::fromUtf8(c.speichernFragen)}});
+          {QStringLiteral("s"), QString::fromUtf8(c.yesNo)}});
     exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
     exec(QStringLiteral(
         "CREATE TRIGGER vorgaben_written AFTER UPDATE ON vorgaben BEGIN INSERT INTO writes VALUES (1); END"));
@@ -147,18 +152,21 @@ TEST_P(SettingsRowTest, ReadsTheRowAsItIs) {
     TdmVudadov& module = startedDataModule();
 
     EXPECT_EQ(module.Mailversand, c.mailversand);
-    EXPECT_EQ(module.SpeichernFragen(), c.asked);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM writes")).toInt() > 0, c.rowWritten);
-    EXPECT_EQ(value(QStringLiteral("SELECT SpeichernFragen FROM vorgaben")).toString(),
-              c.asked ? QStringLiteral("T") : QStringLiteral("F"));
+    EXPECT_EQ(module.SpeichernFragen(), c.yes);
+    EXPECT_EQ(module.InvNrAuto(), c.yes);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM writes")).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral(
+                  "SELECT COALESCE(SpeichernFragen, '') || '/' || COALESCE(InvNrAuto, '') FROM vorgaben"))
+            .toString(),
+        QString::fromUtf8(c.yesNo) + QLatin1Char('/') + QString::fromUtf8(c.yesNo));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsRowTest,
-                         ::testing::Values(SettingsRowCase{"1", 1, "T", true, false},
-                                           SettingsRowCase{"", 0, "F", false, false},
-                                           SettingsRowCase{"x", 0, "F", false, false},
-                                           SettingsRowCase{"3", 3, "J", false, true},
-                                           SettingsRowCase{"0", 0, "", false, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsRowTest,
+    ::testing::Values(SettingsRowCase{"1", 1, "T", true}, SettingsRowCase{"", 0, "F", false},
+                      SettingsRowCase{"x", 0, "F", false}, SettingsRowCase{"3", 3, "J", false},
+                      SettingsRowCase{"0", 0, "", false}, SettingsRowCase{"2", 2, "t", false}));
 
 TEST_F(StartupTest, AReorganisationMarkerRunsTheReorganisationBeforeTheTablesOpen) {
     writeFile(marker(), "1");
@@ -296,17 +304,6 @@ TEST_F(StartupTest, AMissingDatabaseIsReportedAndNotCreated) {
     EXPECT_FALSE(QFileInfo::exists(databaseFile()));
 }
 
-TEST_F(StartupTest, ALockedDatabaseIsWaitedForThenReported) {
-    // Another computer holds the database while the first try runs.
-    sql().exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    TdmVudadov& module = makeDataModule();
-    module.onReindex = [&] { sql().exec(QStringLiteral("COMMIT")); };
-    expectOpeningFailed();
-
-    EXPECT_TRUE(module.DataModuleCreate());
-    EXPECT_TRUE(module.tblBuch.active());
-}
-
 TEST_F(StartupTest, AFailingReorganisationLeadsToTheRepairPath) {
     damageDatabase();
     TdmVudadov& module = makeDataModule();
@@ -324,17 +321,246 @@ TEST_F(StartupTest, AFailingReorganisationLeadsToTheRepairPath) {
     EXPECT_EQ(reorganisations, 2);
 }
 
-TEST_F(StartupTest, AReadOnlyDatabaseGivesTheStartUpsMessages) {
+// ---- Locked, read-only and unreadable databases ---------------------------------
+
+// Runs an action as a box appears, before the scripted answer: what the user does
+// meanwhile (another computer finishes its work).
+class ActingDialogs : public DialogService {
+public:
+    ActingDialogs(DialogService& answers, std::function<void()> action)
+        : m_answers(answers), m_action(std::move(action)) {
+        setDialogs(this);
+    }
+    ~ActingDialogs() override { setDialogs(&m_answers); }
+    Button message(const MessageRequest& request) override {
+        if (m_action) {
+            m_action();
+        }
+        return m_answers.message(request);
+    }
+    std::optional<QString> input(const InputRequest& request) override { return m_answers.input(request); }
+    QString file(const FileRequest& request) override { return m_answers.file(request); }
+
+private:
+    DialogService& m_answers;
+    std::function<void()> m_action;
+};
+
+// A computer that dies in the middle of a write leaves the file and its journal:
+// the next start rolls the write back and starts without any repair.
+TEST_F(StartupTest, AWriteCutOffByACrashIsRolledBackWithoutARepair) {
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                        "INSERT INTO buch (Titel, Inventarnummer, Medientyp) "
+                        "SELECT 'Buch ' || i || ' ' || hex(randomblob(20)), i, 2 FROM n"));
     closeSql();
+    db::Database writer;
+    db::DatabaseOptions options;
+    options.registerSession = false;
+    options.create = false;
+    writer.open(databaseFile(), options);
+    writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
+    writer.begin();
+    writer.exec(QStringLiteral("UPDATE buch SET Titel = 'halb geschrieben'"));
+    // The changed pages have spilled into the file, the old ones wait in the journal:
+    // a copy of both now is what a crash leaves behind.
+    const QString crashed = rootDir() + QStringLiteral("/Absturz/DATEN/");
+    ASSERT_TRUE(QDir().mkpath(crashed));
+    for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+        ASSERT_TRUE(QFile::copy(databaseFile() + suffix, crashed + db::Database::defaultFileName() + suffix))
+            << suffix.toStdString();
+    }
+    writer.rollback();
+    writer.close();
+    ASSERT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), crashed));
+
+    TdmVudadov& module = startedDataModule();
+
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    EXPECT_EQ(module.DatabaseFile(), crashed + db::Database::defaultFileName());
+    EXPECT_EQ(
+        module.Database1.selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel LIKE 'Buch %'"))
+            .toInt(),
+        2000);
+    EXPECT_FALSE(QFileInfo::exists(crashed + db::Database::defaultFileName() + QStringLiteral("-journal")));
+}
+
+struct LockCase {
+    const char* name;
+    QList<Button> answers; // to the question while the database is locked
+    bool releasedAtFirstQuestion;
+    bool started;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LockedDatabaseTest : public StartupTest, public ::testing::WithParamInterface<LockCase> {};
+
+// A database that another computer holds is waited for: never taken for old or
+// damaged data, never reorganised, nothing written into it.
+TEST_P(LockedDatabaseTest, AsksToTryAgainAndNeverRepairs) {
+    const LockCase& c = GetParam();
+    sql().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QByteArray before = readFile(databaseFile());
     TdmVudadov& module = makeDataModule();
-    module.Database1Options.readOnly = true;
-    expectOpeningFailed();
-    expectOpeningFailed();
+    int reorganisations = 0;
+    module.onReindex = [&] { ++reorganisations; };
+    module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
+    module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
+    for (Button answer : c.answers) {
+        dialogs().expectMessage(MsgType::Warning, QStringLiteral("an einem anderen Arbeitsplatz gesperrt"),
+                                answer);
+    }
+    bool released = false;
+    ActingDialogs acting(dialogs(), [&] {
+        if (c.releasedAtFirstQuestion && !released) {
+            sql().exec(QStringLiteral("COMMIT"));
+            released = true;
+        }
+    });
+
+    EXPECT_EQ(module.DataModuleCreate(), c.started);
+
+    EXPECT_EQ(reorganisations, 0);
+    EXPECT_EQ(module.tblBuch.active(), c.started);
+    if (!c.started) {
+        EXPECT_EQ(readFile(databaseFile()), before);
+        EXPECT_FALSE(QFileInfo::exists(databaseFile() + QStringLiteral("-journal")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LockedDatabaseTest,
+                         ::testing::Values(LockCase{"FreeAgainAtTheRetry", {Retry}, true, true},
+                                           LockCase{"GivenUp", {Cancel}, false, false},
+                                           LockCase{"StillLockedThenGivenUp", {Retry, Cancel}, false, false}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file the program may not write: no write permission, and (for root, whom
+// permissions do not stop) the immutable flag. False where neither holds here.
+bool makeUnwritable(const QString& path) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        return true;
+    }
+    return setImmutable(path, true) && ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+}
+
+TEST_F(StartupTest, AReadOnlyDatabaseStartsAndSaysThatNothingCanBeSaved) {
+    exec(QStringLiteral("UPDATE vorgaben SET MaxVudadov = 6"));
+    closeSql();
+    const QByteArray before = readFile(databaseFile());
+    struct Case {
+        const char* name;
+        bool openedReadOnly; // else the file itself may not be written
+    };
+    for (const Case c : {Case{"opened read-only", true}, Case{"a file that may not be written", false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.openedReadOnly && !makeUnwritable(databaseFile())) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": this file system lets root write every file\n";
+            continue;
+        }
+        TdmVudadov& module = makeDataModule();
+        module.Database1Options.readOnly = c.openedReadOnly;
+        module.onReindex = [] { ADD_FAILURE() << "reorganised"; };
+        dialogs().expectMessage(MsgType::Warning, QStringLiteral("ist schreibgeschützt"));
+
+        EXPECT_TRUE(module.DataModuleCreate());
+
+        EXPECT_TRUE(module.tblBuch.active());
+        EXPECT_EQ(module.MaxVudadov, 6);
+        // A change is refused with the engine's message, not lost silently.
+        module.tblKind.append();
+        module.tblKind.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Neu"));
+        module.SetAllRights(true);
+        module.keineFragen = true;
+        EXPECT_THROW(module.tblKind.post(), db::Error);
+        module.tblKind.cancel();
+        makeDataModule(); // closes the connection
+        EXPECT_TRUE(dialogs().pending().isEmpty());
+        setImmutable(databaseFile(), false);
+        EXPECT_EQ(readFile(databaseFile()), before);
+    }
+    QFile::setPermissions(databaseFile(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+class UnreadableDatabaseTest;
+
+struct UnreadableCase {
+    const char* name;
+    std::function<void(UnreadableDatabaseTest&)> prepare;
+    const char* reason; // in the box 64720
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadableDatabaseTest : public StartupTest, public ::testing::WithParamInterface<UnreadableCase> {
+public:
+    using StartupTest::closeSql;
+    using StartupTest::databaseFile;
+    using StartupTest::exec;
+    using StartupTest::readFile;
+    using StartupTest::value;
+    using StartupTest::writeFile;
+};
+
+// Damage is found before anything is written into the file; the start goes the repair way.
+TEST_P(UnreadableDatabaseTest, TakesTheRepairPathAndLeavesTheFileAsItWas) {
+    const UnreadableCase& c = GetParam();
+    c.prepare(*this);
+    closeSql();
+    const QByteArray before = readFile(databaseFile());
+    TdmVudadov& module = makeDataModule();
+    int reorganisations = 0;
+    module.onReindex = [&] { ++reorganisations; };
+    const QString box = S(64720) + QStringLiteral("\n\rDie Datenbankdatei ") +
+                        QDir::toNativeSeparators(databaseFile()) + QString::fromUtf8(c.reason);
+    dialogs().expectMessage(MsgType::Plain, box);
+    dialogs().expectMessage(MsgType::Plain, box);
     dialogs().expectMessage(MsgType::Plain, S(64722));
     dialogs().expectMessage(MsgType::Information, S(64689));
 
     EXPECT_FALSE(module.DataModuleCreate());
+
+    EXPECT_EQ(reorganisations, 2);
+    EXPECT_FALSE(module.Database1.isOpen());
+    EXPECT_EQ(readFile(databaseFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(databaseFile() + QStringLiteral("-journal")));
 }
+
+// Overwrites the first page of the log's date index, which no start-up query reads.
+void damageAnIndexPage(UnreadableDatabaseTest& t) {
+    for (int i = 0; i < 50; ++i) {
+        t.exec(QStringLiteral("INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES ('2024-03-01', "
+                              "'Ausleihe', 1, :i)"),
+               {{QStringLiteral("i"), i}});
+    }
+    const qint64 page = t.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
+                                               "tbl_name = 'protokoll' AND sql LIKE '%Datum%'"))
+                            .toLongLong();
+    const qint64 pageSize = t.value(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(page, 1);
+    t.closeSql();
+    QFile file(t.databaseFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    file.write(QByteArray(pageSize, char(0xA5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableDatabaseTest,
+    ::testing::Values(UnreadableCase{"Empty",
+                                     [](UnreadableDatabaseTest& t) {
+                                         t.closeSql();
+                                         t.writeFile(t.databaseFile(), {});
+                                     },
+                                     " ist leer."},
+                      UnreadableCase{"ADamagedPage", damageAnIndexPage, " ist beschädigt (Page "}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AnEmptySettingsTableIsNoReasonToFail) {
     exec(QStringLiteral("DELETE FROM vorgaben"));

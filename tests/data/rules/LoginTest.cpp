@@ -13,13 +13,16 @@
 #include "shell/TfrmLogin.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace kolvu::test {
@@ -33,7 +36,7 @@ protected:
         return addReaderRow(
             {{QStringLiteral("Name"), userName},
              {QStringLiteral("Username"), userName},
-             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password, 1000)},
+             {QStringLiteral("Passwort"), password.isEmpty() ? QString() : hashPassword(password)},
              {QStringLiteral("usergruppe"), group},
              {QStringLiteral("aktiv"), active ? QStringLiteral("T") : QStringLiteral("F")}});
     }
@@ -137,6 +140,49 @@ TEST_F(LoginTest, AnOldScrambledPasswordIsAcceptedAndStoredAsAHash) {
     EXPECT_FALSE(login(QStringLiteral("alt"), ScrambleString(QStringLiteral("Kennwort")), 64718));
 }
 
+// The readers form hands the typed password over; the post stores it, and the login accepts it.
+TEST_F(LoginTest, APasswordTypedForAReaderLogsHimInAfterThePost) {
+    grantAllRights();
+    const int existing = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Berg")}});
+    struct Case {
+        const char* name;
+        bool newReader;
+        const char* userName;
+    };
+    const Case cases[] = {
+        {"a stored reader made administrator", false, "Berg"},
+        {"a new administrator", true, "Neu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Table& kind = dm().tblKind;
+        if (c.newReader) {
+            kind.append();
+            kind.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Neumann"));
+        } else {
+            editRow(kind, existing);
+        }
+        kind.fieldByName(QStringLiteral("usergruppe")).setAsInteger(1);
+        kind.fieldByName(QStringLiteral("Username")).setAsString(QString::fromUtf8(c.userName));
+        dm().PendingPassword = QStringLiteral("Geheim1");
+        ASSERT_TRUE(succeeds([&] { kind.post(); }));
+        const int id = int(kind.fieldByName(QStringLiteral("Id")).asLargeInt());
+
+        const QString stored = column(QStringLiteral("kind"), QStringLiteral("Passwort"), id).toString();
+        EXPECT_TRUE(isPasswordHash(stored)) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(QStringLiteral("Geheim1")));
+        EXPECT_TRUE(dm().PendingPassword.isEmpty());
+
+        logout();
+        EXPECT_TRUE(dm().LoginNeeded());
+        EXPECT_FALSE(login(QString::fromUtf8(c.userName), QStringLiteral("geheim1"), 64718));
+        EXPECT_TRUE(login(QString::fromUtf8(c.userName), QStringLiteral("Geheim1")));
+        EXPECT_EQ(dm().UserID, id);
+        EXPECT_EQ(rights(), kAll);
+        grantAllRights();
+    }
+}
+
 TEST_F(LoginTest, UserManagementIsInForceWithAnAdministratorWhoHasAPassword) {
     struct Case {
         const char* name;
@@ -174,32 +220,33 @@ class LoginFormTest : public LoginTest {
 protected:
     void SetUp() override {
         LoginTest::SetUp();
+        form = std::make_unique<TfrmLogin>(dm());
         addUser(QStringLiteral("Meier"), QStringLiteral("Geheim1"), 2);
-        form.EndProgram = [this] { ++ended; };
-        form.FormActivate();
+        form->EndProgram = [this] { ++ended; };
+        form->FormActivate();
     }
     void attempt(const QString& name, const QString& password) {
-        form.Edit1->setText(name);
-        form.Edit2->setText(password);
-        form.Button1Click();
+        form->Edit1->setText(name);
+        form->Edit2->setText(password);
+        form->Button1Click();
     }
-    TfrmLogin form;
+    std::unique_ptr<TfrmLogin> form;
     int ended = 0;
 };
 
 TEST_F(LoginFormTest, TheControls) {
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Anmeldung"));
-    EXPECT_EQ(form.Label1->text(),
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Anmeldung"));
+    EXPECT_EQ(form->Label1->text(),
               QStringLiteral("Bitte geben Sie Ihren Benutzernamen und das Passwort ein"));
-    EXPECT_EQ(form.Label2->text(), QStringLiteral("Benutzername"));
-    EXPECT_EQ(form.Label3->text(), QStringLiteral("Passwort"));
-    EXPECT_EQ(form.Edit2->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.Button1->text(), QStringLiteral("OK"));
-    EXPECT_EQ(form.Button2->text(), QStringLiteral("Abbrechen"));
-    EXPECT_EQ(form.defaultButton(), form.Button1);
-    EXPECT_EQ(form.cancelButton(), form.Button2);
+    EXPECT_EQ(form->Label2->text(), QStringLiteral("Benutzername"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("Passwort"));
+    EXPECT_EQ(form->Edit2->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form->Button1->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form->Button2->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(form->defaultButton(), form->Button1);
+    EXPECT_EQ(form->cancelButton(), form->Button2);
     for (const char* name : {"Edit1", "Edit2", "Button1", "Button2"}) {
-        EXPECT_NE(form.findChild<QWidget*>(QString::fromUtf8(name)), nullptr) << name;
+        EXPECT_NE(form->findChild<QWidget*>(QString::fromUtf8(name)), nullptr) << name;
     }
 }
 
@@ -207,7 +254,7 @@ TEST_F(LoginFormTest, ThreeRefusedAttemptsThenTheFourthEndsTheProgram) {
     for (int i = 1; i <= 3; ++i) {
         dialogs().expectExactMessage(MsgType::Warning, S(64718));
         attempt(QStringLiteral("Meier"), QStringLiteral("falsch"));
-        EXPECT_EQ(form.Anmeldeversuche, i + 1);
+        EXPECT_EQ(form->Anmeldeversuche, i + 1);
         EXPECT_EQ(ended, 0);
     }
     // The fourth entry is not checked, even when it is right.
@@ -222,40 +269,54 @@ TEST_F(LoginFormTest, ThreeRefusedAttemptsThenTheFourthEndsTheProgram) {
 TEST_F(LoginFormTest, AnActivationStartsTheCountAgain) {
     dialogs().expectExactMessage(MsgType::Warning, S(64718));
     attempt(QStringLiteral("Meier"), QStringLiteral("falsch"));
-    form.FormActivate();
-    EXPECT_EQ(form.Anmeldeversuche, 1);
-    EXPECT_TRUE(form.Edit1->text().isEmpty());
-    EXPECT_TRUE(form.Edit2->text().isEmpty());
+    form->FormActivate();
+    EXPECT_EQ(form->Anmeldeversuche, 1);
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    EXPECT_TRUE(form->Edit2->text().isEmpty());
 }
 
 TEST_F(LoginFormTest, CancellingEndsTheProgramWithoutRights) {
     dm().SetAllRights(true);
     dm().UserName = QStringLiteral("VORHER");
-    form.Button2Click();
+    form->Button2Click();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(rights(), kNone);
     EXPECT_TRUE(dm().UserName.isEmpty());
 }
 
 TEST_F(LoginFormTest, ARightLoginClosesTheModalForm) {
-    QTimer::singleShot(0, &form, [this] {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form.isVisible(); }));
+    QTimer::singleShot(0, form.get(), [this] {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }));
         QCoreApplication::processEvents();
-        form.Edit1->setText(QStringLiteral("meier"));
-        form.Edit2->setText(QStringLiteral("Geheim1"));
-        form.Button1->click();
+        form->Edit1->setText(QStringLiteral("meier"));
+        form->Edit2->setText(QStringLiteral("Geheim1"));
+        form->Button1->click();
     });
-    EXPECT_EQ(form.showModal(), ui::ModalResult::Ok);
+    EXPECT_EQ(form->showModal(), ui::ModalResult::Ok);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(dm().UserName, QStringLiteral("MEIER"));
 }
 
-TEST_F(LoginFormTest, TheCloseBoxCancels) {
-    QTimer::singleShot(0, &form, [this] {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form.isVisible(); }));
-        form.close();
+TEST_F(LoginFormTest, OpensCentredOnTheScreen) {
+    QRect shown;
+    QTimer::singleShot(0, form.get(), [this, &shown] {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }));
+        shown = form->frameGeometry();
+        form->Button2->click();
     });
-    EXPECT_NE(form.showModal(), ui::ModalResult::Ok);
+    form->showModal();
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Centred with the size the form shows at, not the size it had before its first show.
+    EXPECT_LE((shown.center() - screenCentre).manhattanLength(), 2) << shown.x() << "," << shown.y();
+    EXPECT_LT(shown.width(), 640);
+}
+
+TEST_F(LoginFormTest, TheCloseBoxCancels) {
+    QTimer::singleShot(0, form.get(), [this] {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }));
+        form->close();
+    });
+    EXPECT_NE(form->showModal(), ui::ModalResult::Ok);
     EXPECT_EQ(ended, 1);
 }
 
@@ -263,7 +324,7 @@ TEST_F(LoginFormTest, TheCloseBoxCancels) {
 
 TEST_F(LoginTest, TheUserGroupsFormEditsTheRights) {
     grantAllRights();
-    TfrmBenutzergruppen form;
+    TfrmBenutzergruppen form(dm());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Benutzerrechte"));
     form.FormActivate();
     ASSERT_TRUE(dm().tblGruppen.active());

@@ -483,7 +483,6 @@ TEST_F(DataSetTest, FilterRecordWithRecNoAndRecordCount) {
     EXPECT_EQ(table->recordCount(), 4);
 }
 
-#if __has_include("platform/db/FilterExpression.h")
 TEST_F(DataSetTest, FilterExpressionTogetherWithFilterRecord) {
     addBooks({{QStringLiteral("Anna"), QStringLiteral("1"), 1},
               {QStringLiteral("anton"), QStringLiteral("2"), 2},
@@ -499,9 +498,7 @@ TEST_F(DataSetTest, FilterExpressionTogetherWithFilterRecord) {
     EXPECT_EQ(table->recordCount(), 1);
     EXPECT_THROW(table->setFilter(QStringLiteral("Titel = ")), Error);
 }
-#endif
 
-#if __has_include("platform/db/FilterExpression.h")
 TEST_F(DataSetTest, ReadersFilterOfTheDataModule) {
     db.exec(QStringLiteral(
         "CREATE TABLE Kind (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), aktiv VARCHAR(1))"));
@@ -522,9 +519,7 @@ TEST_F(DataSetTest, ReadersFilterOfTheDataModule) {
     EXPECT_EQ(kind.filter(), QStringLiteral("aktiv='T'"));
     EXPECT_EQ(kind.recordCount(), 1);
 }
-#endif
 
-#if __has_include("platform/db/SqliteFunctions.h")
 TEST_F(DataSetTest, GermanOrderOfAnIndexAlsoPlacesNewRows) {
     db.exec(QStringLiteral("CREATE INDEX buch__Deutsch ON buch (Titel COLLATE GERMAN)"));
     addBooks({{QStringLiteral("Zebra"), QStringLiteral("1"), 1},
@@ -540,7 +535,6 @@ TEST_F(DataSetTest, GermanOrderOfAnIndexAlsoPlacesNewRows) {
     EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"),
                                            QStringLiteral("Öl"), QStringLiteral("Zebra")}));
 }
-#endif
 
 TEST_F(DataSetTest, CalculatedAndLookupFields) {
     db.exec(QStringLiteral(

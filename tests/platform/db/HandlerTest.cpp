@@ -41,6 +41,32 @@ TEST(Handler, AddedListenersRunInTheOrderWired) {
     EXPECT_EQ(order, (std::vector<int>{3}));
 }
 
+// A form's listener leaves with the form; the module's stays, and a call under
+// way keeps its order when a listener leaves during it.
+TEST(Handler, ARemovedListenerRunsNoMore) {
+    std::vector<int> order;
+    Handler<void(std::vector<int>&)> handler;
+    handler = [](std::vector<int>& o) { o.push_back(1); };
+    Handler<void(std::vector<int>&)>::Token second = 0;
+    const auto first = handler.add([&](std::vector<int>& o) {
+        o.push_back(2);
+        handler.remove(second);
+    });
+    second = handler.add([](std::vector<int>& o) { o.push_back(3); });
+    handler(order);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    handler.remove(first);
+    handler.remove(first); // twice, or a token never given: nothing changes
+    handler.remove(0);
+    EXPECT_EQ(handler.count(), 1);
+    order.clear();
+    handler(order);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    // The module's listener is still wired: an assignment is still refused.
+    EXPECT_THROW(
+        handler = [](std::vector<int>& o) { o.push_back(9); }, Error);
+}
+
 TEST(Handler, EveryFilterListenerMustAccept) {
     struct Case {
         const char* name;

@@ -1,7 +1,7 @@
 #pragma once
 // A started data module over a small loan log, and the log window over it.
 
-#include "shell/LogWords.h"
+#include "data/LogWords.h"
 #include "shell/TfrmProtokoll.h"
 #include "tests/data/dm/DataModuleFixture.h"
 

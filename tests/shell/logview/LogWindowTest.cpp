@@ -7,7 +7,6 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DateEdit.h"
-#include "shell/LogWindowHooks.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -20,6 +19,9 @@ namespace {
 
 class LogWindowTest : public LogViewTest {
 protected:
+    // What the desk calls after a log row and when it closes.
+    void refreshFromDesk() { dm().formHooks.logWindow.call(&LogWindowHooks::refresh); }
+    void closeFromDesk() { dm().formHooks.logWindow.call(&LogWindowHooks::close); }
     QStringList columnTitles() {
         QStringList titles;
         for (int i = 0; i < window().DBGrid1->columns().size(); ++i) {
@@ -94,6 +96,24 @@ TEST_F(LogWindowTest, EnglishShowsTranslatedWordsButFiltersByTheFixedOnes) {
     EXPECT_EQ(shownRows(), labels({"L2"}));
 }
 
+class LogWindowWidthTest : public LogWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LogWindowWidthTest, AllColumnsFitTheWindowAtItsDefaultSize) {
+    openLog(GetParam());
+    ui::DBGrid* grid = window().DBGrid1;
+    const int last = grid->model()->columnCount() - 1;
+    ASSERT_EQ(last, 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->viewport()->width() > 0; }, 5000));
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int column = 0; column <= last; ++column) {
+        EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(grid->columnTitle(column)))
+            << grid->columnTitle(column).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LogWindowWidthTest, ::testing::Values(LanguageGerman, LanguageEnglish));
+
 TEST_F(LogWindowTest, TranslatedTitlesStayOnTheirColumnsAfterTheUserMovedThem) {
     // A layout stored in German with "Aktion" moved to the front and "Titel" widened.
     QList<ui::GridColumn> stored = TfrmProtokoll::designColumns();
@@ -113,7 +133,7 @@ TEST_F(LogWindowTest, ANewDeskRowAppearsAsTheCurrentRow) {
     ASSERT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
 
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::rueckgabe(), anna, momo, QDate(2024, 3, 1));
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
     db::Query& log = dm().qryProtokoll;
     EXPECT_EQ(log.recNo(), 4);
@@ -121,7 +141,7 @@ TEST_F(LogWindowTest, ANewDeskRowAppearsAsTheCurrentRow) {
 
     // A row outside the range changes nothing shown.
     addLogRow(QStringLiteral("L8"), QDate(2024, 3, 2), LogWords::ausleihe(), bernd, emil);
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
 }
 
@@ -131,7 +151,7 @@ TEST_F(LogWindowTest, TheRefreshReadsOnlyTheRowsShownAndTheNewOnes) {
     EXPECT_TRUE(window().logQuery().hasOlder());
 
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L5", "L6", "L7"}));
     EXPECT_EQ(dm().qryProtokoll.recNo(), 3);
 }
@@ -147,14 +167,14 @@ TEST_F(LogWindowTest, TheRefreshReadsTheNewRowsAlone) {
     const qint64 shownNumber = log.fieldByName(QStringLiteral("Inventarnummer")).asLargeInt();
     exec(QStringLiteral("UPDATE buch SET Inventarnummer = 9999 WHERE Id = %1").arg(emil));
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
-    refreshLogWindow();
-    refreshLogWindow();
+    refreshFromDesk();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
     log.setRecNo(2);
     EXPECT_EQ(log.fieldByName(QStringLiteral("Inventarnummer")).asLargeInt(), shownNumber);
     addLogRow(QStringLiteral("L8"), QDate(2024, 3, 15), LogWords::rueckgabe(), bernd, momo,
               QDate(2024, 3, 15));
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7", "L8"}));
     EXPECT_EQ(log.recNo(), 5);
 }
@@ -172,20 +192,20 @@ TEST_F(LogWindowTest, TheRefreshPutsBackTheWindowsOwnStatement) {
     log.open();
     ASSERT_EQ(log.recordCount(), 6);
 
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
 }
 
 TEST_F(LogWindowTest, AHiddenWindowRebuildsWhenItIsShownAgain) {
     openLog(LanguageGerman);
-    closeLogWindow();
+    closeFromDesk();
     ASSERT_FALSE(window().isVisible());
 
     addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
-    refreshLogWindow();
+    refreshFromDesk();
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
 
-    showLogWindow();
+    window().showNonModal();
     ASSERT_TRUE(waitForActivations(2));
     EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
     // The filters stay as the user left them; the dates are set once.
@@ -218,7 +238,7 @@ TEST_F(LogWindowTest, GridLayoutAndPositionAreKeptAcrossReopening) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return columnFields().value(0) == QStringLiteral("Titel"); }, 5000));
     header->resizeSection(4, 150); // "Name"
     window().resize(640, 360);
-    closeLogWindow();
+    closeFromDesk();
     ASSERT_FALSE(window().isVisible());
     EXPECT_EQ(value(QStringLiteral("SELECT Width FROM Fenster WHERE WindowName = 'Protokoll'")).toInt(), 640);
 
@@ -239,19 +259,28 @@ TEST_F(LogWindowTest, ADamagedLayoutLeavesTheColumnsAsTheyAre) {
 
 TEST_F(LogWindowTest, TheHooksReachTheWindowWhileItExists) {
     start(LanguageGerman);
-    EXPECT_EQ(logWindowHooks().get(), nullptr);
-    showLogWindow(); // nothing to show yet
-    window();
-    ASSERT_NE(logWindowHooks().get(), nullptr);
-    showLogWindow();
-    ASSERT_TRUE(waitForActivations(1));
-    EXPECT_TRUE(window().isVisible());
-    closeLogWindow();
+    EXPECT_EQ(dm().formHooks.logWindow.get(), nullptr);
+    refreshFromDesk(); // nothing to refresh yet
+    showWindow();
+    ASSERT_NE(dm().formHooks.logWindow.get(), nullptr);
+    closeFromDesk();
     EXPECT_FALSE(window().isVisible());
     destroyWindow();
-    EXPECT_EQ(logWindowHooks().get(), nullptr);
-    refreshLogWindow();
-    closeLogWindow();
+    EXPECT_EQ(dm().formHooks.logWindow.get(), nullptr);
+    refreshFromDesk();
+    closeFromDesk();
+}
+
+TEST_F(LogWindowTest, ASecondWindowCannotTakeOverTheDesksHooks) {
+    start(LanguageGerman);
+    window();
+    EXPECT_THROW(TfrmProtokoll second(dm()), std::logic_error);
+    // The first window is still the one the desk reaches.
+    ASSERT_NE(dm().formHooks.logWindow.get(), nullptr);
+    window().showNonModal();
+    ASSERT_TRUE(waitForActivations(1));
+    closeFromDesk();
+    EXPECT_FALSE(window().isVisible());
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "exchange/ExchangeCommands.h"
+
+#include "data/TdmVudadov.h"
+#include "exchange/TfrmBestellen.h"
+#include "exchange/TfrmBuchAbfrage.h"
+#include "shell/CommandIds.h"
+
+namespace kolvu {
+
+void registerExchangeCommands(CommandRegistry& commands) {
+    // Each form of the folder adds its command here (see shell/CommandRegistry.h).
+    commands.addForm<TfrmBestellen>(cmd::Bestellen, Modality::Modal, FormLifetime::PerRun);
+    commands.addForm<TfrmBuchAbfrage>(cmd::BuchAbfrage, Modality::Modal);
+    commands.attachHooks(commands.dataModule().formHooks.bookLookup,
+                         BookLookupHooks{[&commands] { commands.run(cmd::BuchAbfrage); },
+                                         [&commands](int buchId, const QString& code, const QString& isbn,
+                                                     bool silent, QString* error) {
+                                             return commands.form<TfrmBuchAbfrage>(cmd::BuchAbfrage)
+                                                 ->BildSpeichern(buchId, code, isbn, silent, error);
+                                         }});
+}
+
+} // namespace kolvu
