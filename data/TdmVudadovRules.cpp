@@ -682,10 +682,17 @@ db::BulkResult TdmVudadov::ChangeRows(db::Table& Table, const QList<qint64>& Ids
     }
     const bool stamped = &Table == &tblBuch || &Table == &tblKind;
     const int stampUser = UserID > 0 ? UserID : 0;
-    return Table.changeRows(Ids, Values, [&](db::RowChange& row) {
-        if (rule) {
-            rule(row);
+    if (!rule) {
+        // The stamps are the same for every row: the rows go in a few statements.
+        QVariantMap values = Values;
+        if (stamped) {
+            values.insert(QStringLiteral("UpdateUser"), stampUser);
+            values.insert(QStringLiteral("UpdateDate"), Clock::today());
         }
+        return Table.changeRows(Ids, values);
+    }
+    return Table.changeRows(Ids, Values, [&](db::RowChange& row) {
+        rule(row);
         if (stamped) {
             row.setValue(QStringLiteral("UpdateUser"), qint64(stampUser));
             row.setValue(QStringLiteral("UpdateDate"), db::isoDate(Clock::today()));

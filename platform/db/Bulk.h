@@ -14,6 +14,38 @@
 //    holds the file's read lock while rows are left to read (other computers
 //    cannot commit meanwhile): read to the end at once, never across a question
 //    to the user.
+//
+// Which to take:
+//  - Marked rows of an open table (the books list, the readers): the data
+//    module's ChangeRows / DeleteRows (data/TdmVudadov.h). They check the user's
+//    rights once, set the change stamps and keep a reader who still has copies,
+//    then call changeRows / deleteRows. Without a rule of the caller the rows go
+//    in a few "UPDATE ... WHERE rowid IN (...)" statements; a rule makes it a
+//    savepoint and a statement per row, several times the work, so give one
+//    only where a row may be refused or needs values of its own:
+//
+//        const QList<qint64> ids = ...; // the marked rows' Id
+//        const db::BulkResult done = dm.ChangeRows(dm.tblBuch, ids, {{"Schulfach", "Mathematik"}});
+//        // done.written rows changed; done.refused with done.messages (one per refused row)
+//
+//    A row changed or deleted on another computer since the table read it
+//    stops the whole change with an Error (nothing written): read again, ask again.
+//    The data set's events (beforePost and the rest) do not run: what the data
+//    module's post rules check for the fields changed belongs in the rule.
+//  - Rows the program makes or matches itself (imports, maintenance): a UnitOfWork
+//    over Database::exec / Statement, one step() per row, then refresh() of the
+//    open tables it touched:
+//
+//        db::UnitOfWork work(dm.Database1);
+//        for (const Line& line : lines) {
+//            work.step([&] { dm.Database1.exec(insertSql, values(line)); });
+//        }
+//        work.commit(); // work.refused() rows left out, work.messages() why
+//
+//  - Reading many rows for a report or an export: a Cursor, read to its end:
+//
+//        db::Cursor rows(dm.Database1, "SELECT Titel, Barcode FROM buch WHERE Kind_id > 0");
+//        while (rows.next()) { write(rows.value(0).toString(), rows.value(1).toString()); }
 
 #include "platform/db/Errors.h"
 

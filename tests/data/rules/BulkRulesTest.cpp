@@ -43,6 +43,33 @@ TEST_F(BulkRulesTest, ChangesStampEveryRowAndNeedTheRight) {
     EXPECT_EQ(dm().ChangeRows(dm().tblKind, {reader}, {{QStringLiteral("usergruppe"), 1}}).written, 0);
 }
 
+// With a rule of the caller each row runs it and is stamped on its own; a refused row stays as it was.
+TEST_F(BulkRulesTest, ACallersRuleRefusesRowsAloneAndTheOthersAreStamped) {
+    const int a = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Momo")}});
+    const int b = addCopyRow({{QStringLiteral("Titel"), QStringLiteral("Emil")}});
+    refreshTables();
+    grantAllRights();
+    dm().UserID = 9;
+    const db::BulkResult done =
+        dm().ChangeRows(dm().tblBuch, {a, b}, {{QStringLiteral("Schulfach"), QStringLiteral("Sport")}},
+                        [b](db::RowChange& row) {
+                            if (row.key() == b) {
+                                throw db::Error(QStringLiteral("Emil bleibt."));
+                            }
+                        });
+    EXPECT_EQ(done.written, 1);
+    EXPECT_EQ(done.refused, 1);
+    EXPECT_EQ(done.messages, QStringList{QStringLiteral("Emil bleibt.")});
+    EXPECT_EQ(column(QStringLiteral("buch"), QStringLiteral("Schulfach"), a).toString(),
+              QStringLiteral("Sport"));
+    EXPECT_EQ(column(QStringLiteral("buch"), QStringLiteral("UpdateUser"), a).toInt(), 9);
+    EXPECT_TRUE(column(QStringLiteral("buch"), QStringLiteral("Schulfach"), b).isNull());
+    EXPECT_NE(column(QStringLiteral("buch"), QStringLiteral("UpdateUser"), b).toInt(), 9);
+    // The open table shows what was written.
+    ASSERT_TRUE(dm().tblBuch.locate(QStringLiteral("Id"), a));
+    EXPECT_EQ(dm().tblBuch.fieldByName(QStringLiteral("Schulfach")).asString(), QStringLiteral("Sport"));
+}
+
 TEST_F(BulkRulesTest, DeletesKeepAReaderWhoStillHasCopies) {
     grantAllRights();
     const int lisa = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Sommer")},
