@@ -38,8 +38,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
         cmd::Vorgaben,
-        cmd::Datensicherung,
-        cmd::Wiederherstellung,
         cmd::Reorganisation,
         cmd::Ausleihabgleich,
         cmd::StatistikSenden,

@@ -2,11 +2,14 @@
 // a failed run harms neither the live data nor the old backup, and no bad
 // backup gets into the live folders.
 
+#include "common/StringTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/sys/FileLayer.h"
+#include "platform/sys/FileTree.h"
 #include "platform/sys/SysFakes.h"
 #include "platform/sys/ZipArchive.h"
+#include "shell/BackupCommands.h"
 #include "tests/platform/sys/RawZip.h"
 #include "tests/shell/backup/BackupFixture.h"
 #include "tests/support/FileFlags.h"
@@ -466,6 +469,14 @@ TEST_F(BackupServiceTest, ARealDiskThatRunsFullLeavesTheOldBackup) {
             << result.error.toStdString();
         EXPECT_EQ(files(smallDisk), old);
     }
+    // The command says beforehand that the disk is too small, with both numbers.
+    TdmVudadov& module = makeDataModule();
+    dialogs().expectFile(smallDisk, S(64654), FileDialogKind::Folder);
+    dialogs().expectExactMessage(MsgType::Confirmation, S(64577), Yes);
+    dialogs().expectMessage(MsgType::Error, S(64629, QString::number(backup::neededSpace(folders())),
+                                              QString::number(sys::GetDriveFreeSpace(smallDisk))));
+    Datensicherung4Click(module, BackupCaller::Repair);
+    EXPECT_EQ(files(smallDisk), old);
 }
 
 } // namespace
