@@ -31,7 +31,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Protokollexport,
         cmd::Bestellen,
         cmd::AntolinAbgleich,
-        cmd::Inventur,
         cmd::Schuljahreswechsel,
         cmd::BuchBarcodesPruefen,
         cmd::LeserBarcodesPruefen,
