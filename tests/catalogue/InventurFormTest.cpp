@@ -103,24 +103,13 @@ TEST_F(InventurFormTest, TheCommandOpensTheWindowWhereScansAreRecordedAndCounted
 }
 
 TEST_F(InventurFormTest, TheRightsDisableWhatTheUserMayNotDo) {
-    const struct {
-        const char* name;
-        bool ausleihe;
-        bool aendern;
-        bool scan;
-        bool startNew;
-    } cases[] = {
-        {"no right", false, false, false, false},
-        {"lending", true, false, true, false},
-        {"changing", false, true, true, true},
-    };
-    for (const auto& c : cases) {
+    for (const StockRightsCase& c : kStockRights) {
         SCOPED_TRACE(c.name);
         TdmVudadov& module = start(c.ausleihe, c.aendern);
         TfrmInventur form(module);
-        EXPECT_EQ(form.Edit1->isEnabled(), c.scan);
-        EXPECT_EQ(form.btnNeu->isEnabled(), c.startNew);
-        EXPECT_EQ(form.btnNeu->toolTip().isEmpty(), c.startNew);
+        EXPECT_EQ(form.Edit1->isEnabled(), c.mayScan);
+        EXPECT_EQ(form.btnNeu->isEnabled(), c.mayStartNew);
+        EXPECT_EQ(form.btnNeu->toolTip().isEmpty(), c.mayStartNew);
         EXPECT_TRUE(form.btnLoad->isEnabled());
         EXPECT_TRUE(form.btnExpCSV->isEnabled());
     }

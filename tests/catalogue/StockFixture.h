@@ -25,6 +25,20 @@ inline void PrintTo(const CopyState& state, std::ostream* os) {
         << ", flags " << state.flags << ", recorded " << state.invDatum.toStdString() << "}";
 }
 
+// Which rights allow what in the stock-taking.
+struct StockRightsCase {
+    const char* name;
+    bool ausleihe;
+    bool aendern;
+    bool mayScan;
+    bool mayStartNew;
+};
+inline constexpr StockRightsCase kStockRights[] = {
+    {"no right", false, false, false, false},
+    {"lending", true, false, true, false},
+    {"changing", false, true, true, true},
+};
+
 class StockTest : public DataModuleTest {
 protected:
     // Author "Ende, Michael"; reader Anna Adler (Ulm, Hauptstr. 1).

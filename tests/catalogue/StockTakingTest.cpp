@@ -178,18 +178,7 @@ TEST_F(StockTakingTest, AReaderZeroIsNoBorrower) {
 TEST_F(StockTakingTest, TheRightsDecideWhoMayRecordAndWhoMayStartAnew) {
     const int momo =
         addShelfCopy(QStringLiteral("Momo"), QStringLiteral("2000001000011"), 17, m_anna, kLent, 5);
-    const struct {
-        const char* name;
-        bool ausleihe;
-        bool aendern;
-        bool mayScan;
-        bool mayStartNew;
-    } cases[] = {
-        {"no right", false, false, false, false},
-        {"lending", true, false, true, false},
-        {"changing", false, true, true, true},
-    };
-    for (const auto& c : cases) {
+    for (const StockRightsCase& c : kStockRights) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("UPDATE buch SET InvDatum = '2024-01-01', Kind_id = :k, flags = 5"),
              {{QStringLiteral("k"), m_anna}});

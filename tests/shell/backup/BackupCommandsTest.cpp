@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <memory>
+#include <optional>
 
 namespace kolvu::test {
 namespace {
@@ -49,6 +50,22 @@ protected:
         dialogs().expectExactMessage(MsgType::Confirmation, S(64655), zip ? Yes : No);
         dialogs().expectExactMessage(MsgType::Information, backupDone(target));
         Datensicherung4Click(module, BackupCaller::Menu);
+    }
+
+    // The restore's questions up to the work: sure, which folder, archive or folder (when both are there).
+    void expectRestoreQuestions(const QString& folder, std::optional<Button> archive) {
+        dialogs().expectExactMessage(MsgType::Confirmation, S(64635), Yes);
+        expectFolder(64631, folder);
+        if (archive) {
+            dialogs().expectExactMessage(MsgType::Confirmation, S(64632), *archive);
+        }
+    }
+    // A box of the type whose text holds the part.
+    void expectBoxWith(MsgType type, const QString& part) {
+        BoxMatch match;
+        match.type = type;
+        match.contains = part;
+        dialogs().expectMessage(match, Ok);
     }
 
     int copies() { return value(QStringLiteral("SELECT COUNT(*) FROM buch")).toInt(); }
@@ -104,10 +121,8 @@ TEST_F(BackupCommandsTest, AFailedBackupSaysWhereAndWhy) {
     const QString parent = QFileInfo(dataFolder()).absolutePath();
     expectFolder(64654, parent);
     dialogs().expectExactMessage(MsgType::Confirmation, S(64655), No);
-    BoxMatch failed;
-    failed.type = MsgType::Error;
-    failed.contains = S(64628, QDir::toNativeSeparators(parent)) + QStringLiteral("\nEine ungepackte Kopie");
-    dialogs().expectMessage(failed, Ok);
+    expectBoxWith(MsgType::Error,
+                  S(64628, QDir::toNativeSeparators(parent)) + QStringLiteral("\nEine ungepackte Kopie"));
     Datensicherung4Click(module, BackupCaller::Menu);
 }
 
@@ -138,9 +153,7 @@ TEST_F(BackupCommandsTest, WithBothLayoutsInTheFolderTheUserChoosesWhichOneIsRes
         SCOPED_TRACE(answer == Yes ? "archive" : "folder");
         TdmVudadov& running = startedDataModule();
         running.SetAllRights(true);
-        dialogs().expectExactMessage(MsgType::Confirmation, S(64635), Yes);
-        expectFolder(64631, target);
-        dialogs().expectExactMessage(MsgType::Confirmation, S(64632), answer);
+        expectRestoreQuestions(target, answer);
         dialogs().expectMessage(MsgType::Information, restoreDone());
         EXPECT_TRUE(Wiederherstellung1Click(running, BackupCaller::Menu));
         EXPECT_FALSE(running.Database1.isOpen());
@@ -157,13 +170,8 @@ TEST_F(BackupCommandsTest, ARestoreFromTheMenuStartsTheProgramAnew) {
     backUp(module, target, true);
     CommandRegistry commands(module);
     registerBackupCommands(commands);
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64635), Yes);
-    expectFolder(64631, target);
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64632), Yes);
-    BoxMatch done;
-    done.type = MsgType::Information;
-    done.contains = QStringLiteral("neu gestartet");
-    dialogs().expectMessage(done, Ok);
+    expectRestoreQuestions(target, Yes);
+    expectBoxWith(MsgType::Information, QStringLiteral("neu gestartet"));
     EXPECT_TRUE(commands.run(cmd::Wiederherstellung));
     EXPECT_TRUE(sys::restartRequested());
 }
@@ -177,13 +185,8 @@ TEST_F(BackupCommandsTest, ARestoreIsRefusedWhileAnotherComputerWorksAndTheDataS
     db::Database other;
     other.open(databaseFile());
 
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64635), Yes);
-    expectFolder(64631, target);
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64632), Yes);
-    BoxMatch refused;
-    refused.type = MsgType::Error;
-    refused.contains = QStringLiteral("an anderen Arbeitsplätzen geöffnet");
-    dialogs().expectMessage(refused, Ok);
+    expectRestoreQuestions(target, Yes);
+    expectBoxWith(MsgType::Error, QStringLiteral("an anderen Arbeitsplätzen geöffnet"));
     EXPECT_FALSE(Wiederherstellung1Click(module, BackupCaller::Menu));
     EXPECT_TRUE(module.tblBuch.active());
     EXPECT_EQ(copies(), 0);
@@ -201,8 +204,7 @@ TEST_F(BackupCommandsTest, ARestoreThatFailsAfterClosingOpensTheDataAgain) {
     sys::LimitedFileLayer layer;
     layer.readOnlyFolders << reportsFolder();
     sys::setFileLayer(&layer);
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64635), Yes);
-    expectFolder(64631, target);
+    expectRestoreQuestions(target, std::nullopt);
     dialogs().expectMessage(MsgType::Error, S(64633, QDir::toNativeSeparators(target)));
     const bool restored = Wiederherstellung1Click(module, BackupCaller::Menu);
     sys::setFileLayer(nullptr);
@@ -243,9 +245,7 @@ TEST_F(BackupCommandsTest, TheRepairPathBacksUpTheDamagedDataAndRestoresTheLastG
     dialogs().expectExactMessage(MsgType::Confirmation, S(64655), No);
     dialogs().expectExactMessage(MsgType::Information, backupDone(forRepair));
     dialogs().expectMessage(MsgType::Confirmation, S(64688), Yes);
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64635), Yes);
-    expectFolder(64631, lastGood);
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64632), Yes);
+    expectRestoreQuestions(lastGood, Yes);
     dialogs().expectExactMessage(MsgType::Information, restoreDone());
     dialogs().expectMessage(MsgType::Information, S(64689));
 
