@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <future>
 #include <optional>
 
 namespace kolvu::backup {
@@ -108,6 +109,12 @@ public:
     bool remove(const QString& live, QString* error) { return !add(live, false, error).isNull(); }
 
     bool swap(QString* error) {
+        // What was written must be on the disk before it takes the place of what was there.
+        for (const QString& root : m_roots) {
+            if (!m_layer.sync(root, error)) {
+                return false;
+            }
+        }
         int done = 0;
         QString reason;
         for (; done < m_items.size(); ++done) {
@@ -126,6 +133,10 @@ public:
             }
         }
         if (done == m_items.size()) {
+            for (const QString& parent : m_roots.keys()) {
+                // The swap has happened; a failure to flush the renames changes nothing of that.
+                m_layer.sync(parent, nullptr);
+            }
             return true;
         }
         // Back as it was: the new folders out, the old ones in.
@@ -372,6 +383,10 @@ Result writeArchive(const QList<Piece>& pieces, const QString& target, Meter& me
             return meter.cancelled() ? cancelled() : failed(error);
         }
     }
+    if (!layer.sync(temporary, &error)) {
+        QFile::remove(temporary);
+        return failed(error);
+    }
     const QString problem = verifyArchive(temporary, pieces);
     if (!problem.isEmpty()) {
         QFile::remove(temporary);
@@ -381,6 +396,7 @@ Result writeArchive(const QList<Piece>& pieces, const QString& target, Meter& me
         QFile::remove(temporary);
         return failed(error);
     }
+    layer.sync(target, nullptr);
     return {Result::Done, {}, destination};
 }
 
@@ -573,6 +589,7 @@ struct Restore::Impl {
     QString stagedReports;
     bool staged = false;
     bool reports = false;
+    std::future<void> removal;
 
     Result stageArchive(const Progress& progress);
     Result stageFolder(const Progress& progress);
@@ -828,8 +845,9 @@ Result Restore::swapIn() {
         return failed(error);
     }
     m->staged = false;
-    // The old folders go with the staging folders.
-    m->swap.reset();
+    // The old folders go with the staging folders, while the caller goes on (removing many files
+    // can take seconds); the destructor waits for it.
+    m->removal = std::async(std::launch::async, [swap = std::move(m->swap)]() mutable { swap.reset(); });
     return {Result::Done, {}, m->source};
 }
 

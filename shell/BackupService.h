@@ -100,7 +100,8 @@ class Restore {
 public:
     // source: a folder holding "Daten" (and "Berichte"), or an archive file.
     Restore(Folders live, QString source, RestoreLimits limits = {});
-    // Removes whatever was staged and not swapped in, and the old folders after a swap.
+    // Removes whatever was staged and not swapped in; after a swap it waits
+    // until the old folders are gone.
     ~Restore();
     Restore(const Restore&) = delete;
     Restore& operator=(const Restore&) = delete;
@@ -111,6 +112,7 @@ public:
     // Puts the staged folders in place of the live ones, all or none. The
     // program's own connection to the database must be closed; refused while
     // other programs have the database open (their sessions are registered).
+    // The old folders are removed in the background until the Restore ends.
     Result swapIn();
 
     // Whether the backup holds report templates (else the live ones stay).

@@ -64,9 +64,6 @@ public:
             return m_errno == 0;
         }
         bool ok = m_errno == 0 && flushBuffer();
-        if (ok && ::fsync(m_fd) != 0) {
-            ok = fail(errno);
-        }
         if (::close(m_fd) != 0 && ok) {
             ok = fail(errno);
         }
@@ -161,6 +158,25 @@ bool DiskFileLayer::rename(const QString& from, const QString& to, QString* erro
         }
         return false;
     }
+    return true;
+}
+
+bool DiskFileLayer::sync(const QString& path, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+        const int reason = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (error) {
+            *error = fileErrorText(
+                QStringLiteral("Die Daten in %1 konnten nicht auf den Datenträger geschrieben werden")
+                    .arg(shown(path)),
+                reason);
+        }
+        return false;
+    }
+    ::close(fd);
     return true;
 }
 

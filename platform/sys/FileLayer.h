@@ -16,8 +16,8 @@ public:
     virtual bool write(const char* data, qint64 size) = 0;
     virtual bool seek(qint64 position) = 0;
     virtual qint64 position() const = 0;
-    // Writes what is buffered, flushes it to the disk and closes the file; false
-    // when that or any earlier write failed.
+    // Writes what is buffered and closes the file; false when that or any
+    // earlier write failed. The data reach the disk with the layer's sync().
     virtual bool commit() = 0;
     // Why the last operation failed, in German, with the file's name.
     virtual QString errorText() const = 0;
@@ -34,6 +34,9 @@ public:
     // Renames inside one file system; a file in the way is replaced at once
     // (never missing for a moment), a folder in the way must be empty.
     virtual bool rename(const QString& from, const QString& to, QString* error) = 0;
+    // Brings everything written on the disk of path to the disk itself, the
+    // renames too: one call after many files, instead of a wait for each.
+    virtual bool sync(const QString& path, QString* error) = 0;
 };
 
 // The layer over the real file system.
@@ -42,6 +45,7 @@ public:
     std::unique_ptr<WriteFile> create(const QString& path, QString* error) override;
     bool makeFolder(const QString& path, QString* error) override;
     bool rename(const QString& from, const QString& to, QString* error) override;
+    bool sync(const QString& path, QString* error) override;
 };
 
 // The process-wide layer; never null (a DiskFileLayer unless one is set).

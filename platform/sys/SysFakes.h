@@ -69,6 +69,7 @@ public:
     std::unique_ptr<WriteFile> create(const QString& path, QString* error) override;
     bool makeFolder(const QString& path, QString* error) override;
     bool rename(const QString& from, const QString& to, QString* error) override;
+    bool sync(const QString& path, QString* error) override { return m_disk.sync(path, error); }
 
     // Bytes that may still be written (all files together); negative: no limit.
     qint64 bytesLeft = -1;

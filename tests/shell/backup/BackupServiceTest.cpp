@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <memory>
 #include <sys/stat.h>
 
 namespace kolvu::test {
@@ -350,19 +351,22 @@ TEST_F(BackupServiceTest, ARestoreWaitsUntilNoOtherProgramHasTheDatabaseOpen) {
 
     db::Database other; // another computer's program
     other.open(databaseFile());
-    backup::Restore restore(folders(), target + QLatin1Char('/') + backup::archiveName());
-    ASSERT_TRUE(restore.stage().ok());
-    const Result refused = restore.swapIn();
+    auto restore =
+        std::make_unique<backup::Restore>(folders(), target + QLatin1Char('/') + backup::archiveName());
+    ASSERT_TRUE(restore->stage().ok());
+    const Result refused = restore->swapIn();
     EXPECT_EQ(refused.status, Result::Failed);
     EXPECT_TRUE(refused.error.contains(QStringLiteral("an anderen Arbeitsplätzen geöffnet")))
         << refused.error.toStdString();
     EXPECT_EQ(liveState(), before);
 
     other.close();
-    const Result restored = restore.swapIn();
+    const Result restored = restore->swapIn();
     EXPECT_TRUE(restored.ok()) << restored.error.toStdString();
     closeSql();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM buch")).toInt(), 3);
+    // The old data go once the restore ends.
+    restore.reset();
     EXPECT_EQ(besideLive(), m_beside);
 }
 
