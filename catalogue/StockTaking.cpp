@@ -29,8 +29,9 @@ const QString kByBarcode = QStringLiteral("(buch.Barcode = :code COLLATE NOCASE 
 const QString kByInventory = QStringLiteral(" OR buch.Inventarnummer = :inv");
 
 const QString kBorrower = QStringLiteral("SELECT Name, Vorname, Ort, Strasse FROM kind WHERE Id = :id");
-const QString kCopyNow =
-    QStringLiteral("SELECT COALESCE(Kind_id, 0), Datum, COALESCE(flags, 0) FROM buch WHERE Id = :id");
+const QString kCopyNow = QStringLiteral(
+    "SELECT COALESCE(Kind_id, 0), Datum, COALESCE(flags, 0), InvDatum FROM buch WHERE Id = :id");
+const QString kSnapshot = QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version");
 const QString kReturn =
     QStringLiteral("UPDATE buch SET Kind_id = NULL, flags = COALESCE(flags, 0) | 256 WHERE Id = :id");
 const QString kLogRow =
@@ -100,13 +101,24 @@ bool StockTaking::mayStartNew() const {
     return m_dm.AendernRecht;
 }
 
+StockTaking::Snapshot StockTaking::snapshot() {
+    const db::SqlRows rows = m_dm.Database1.select(kSnapshot);
+    return {rows.value(0, 0).toLongLong(), rows.value(0, 1).toLongLong()};
+}
+
 StockCounters StockTaking::counters() {
+    const Snapshot now = snapshot();
+    if (m_counted && now == m_countedAt) {
+        return *m_counted;
+    }
     const db::SqlRows rows = m_dm.Database1.select(kCounters);
     StockCounters counters;
     counters.gesamt = rows.value(0, 0).toLongLong();
     counters.geprueft = rows.value(0, 1).toLongLong();
     counters.verliehen = rows.value(0, 2).toLongLong();
     counters.rueckgabe = rows.value(0, 3).toLongLong();
+    m_counted = counters;
+    m_countedAt = now;
     return counters;
 }
 
@@ -162,9 +174,17 @@ StockScan StockTaking::scan(const QString& entry) {
         result.status = S(64679);
     }
 
+    bool countHolds = false;
+    bool wasRecorded = false;
+    bool hadMarker = false;
     try {
         db::Transaction transaction(database);
         const db::SqlRows now = database.select(kCopyNow, QVariantMap{{QStringLiteral("id"), id}});
+        // Under the write lock nobody else changes the copies: the last count holds when nothing changed
+        // before.
+        countHolds = m_counted && snapshot() == m_countedAt;
+        wasRecorded = !now.value(0, 3).isNull();
+        hadMarker = (now.value(0, 2).toLongLong() & kMarker) != 0;
         // What was shown is what is written: a copy lent or returned elsewhere meanwhile is scanned again.
         if (now.isEmpty() || now.value(0, 0).toLongLong() != borrower) {
             throw db::Error(db::changedElsewhereMessage());
@@ -192,6 +212,16 @@ StockScan StockTaking::scan(const QString& entry) {
     m_wrote = true;
     result.outcome = StockScan::Recorded;
     result.returned = borrower > 0;
+    if (countHolds) {
+        m_counted->geprueft += wasRecorded ? 0 : 1;
+        if (result.returned) {
+            m_counted->verliehen -= 1;
+            m_counted->rueckgabe += hadMarker ? 0 : 1;
+        }
+        m_countedAt = snapshot();
+    } else {
+        m_counted.reset();
+    }
     if (result.returned) {
         m_dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
     }
@@ -218,6 +248,7 @@ bool StockTaking::startNew() {
         return false;
     }
     m_wrote = true;
+    m_counted.reset();
     return true;
 }
 

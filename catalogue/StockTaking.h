@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kolvu {
 
@@ -53,6 +54,8 @@ public:
     bool mayScan() const;
     bool mayStartNew() const;
 
+    // The summary as a count of the copies gives it. Counted afresh unless
+    // nothing has changed since the last count but what this object wrote.
     StockCounters counters();
     // Records the copy with the barcode or inventory number. A lent copy is
     // returned first: borrower cleared, the marker set, a return row in the
@@ -71,8 +74,21 @@ public:
     bool wrote() const { return m_wrote; }
 
 private:
+    // What tells whether the database has changed: commits of other connections
+    // (data_version) and changes through this one (total_changes).
+    struct Snapshot {
+        qint64 dataVersion = -1;
+        qint64 totalChanges = -1;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot();
+
     TdmVudadov& m_dm;
     bool m_wrote = false;
+    // The last count with the state of the database it holds for; a scan adds
+    // what it changed, so that a shelf is not counted anew after every copy.
+    std::optional<StockCounters> m_counted;
+    Snapshot m_countedAt;
 };
 
 } // namespace kolvu

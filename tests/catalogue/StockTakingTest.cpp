@@ -251,6 +251,34 @@ TEST_F(StockTakingTest, StillToCheckIsAllLessTheRecordedLessTheLent) {
     EXPECT_EQ(counters.offen(), 60);
 }
 
+TEST_F(StockTakingTest, TheSummaryAfterEachScanIsWhatACountGives) {
+    addShelfCopy(QStringLiteral("Momo"), QStringLiteral("2000001000011"), 1, m_anna, kLent, 5);
+    addShelfCopy(QStringLiteral("Schon gezählt"), QStringLiteral("2000001000028"), 2, 0, {}, 256);
+    addShelfCopy(QStringLiteral("Im Regal"), QStringLiteral("2000001000035"), 3);
+    const int lentAgain = addShelfCopy(QStringLiteral("Wieder verliehen"), QStringLiteral("2000001000042"), 4,
+                                       m_anna, kLent, 256);
+    exec(QStringLiteral("UPDATE buch SET InvDatum = '2024-03-14' WHERE Inventarnummer IN (2, 4)"));
+    TdmVudadov& module = start();
+    StockTaking stock(module);
+    auto counted = [&] { return StockTaking(module).counters(); };
+    EXPECT_EQ(stock.counters(), counted());
+    dialogs().expectMessage(MsgType::Information, S(64676));
+    dialogs().expectMessage(MsgType::Information, S(64676));
+    for (const char* code : {"1", "2", "3", "3", "4"}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(stock.scan(QString::fromLatin1(code)).outcome, StockScan::Recorded);
+        EXPECT_EQ(stock.counters(), counted());
+    }
+    EXPECT_EQ(stock.counters(), (StockCounters{4, 4, 0, 3}));
+    // Another computer lends a copy: the summary shows it.
+    exec(QStringLiteral("UPDATE buch SET Kind_id = :k WHERE Id = :id"),
+         {{QStringLiteral("k"), m_anna}, {QStringLiteral("id"), lentAgain}});
+    EXPECT_EQ(stock.counters().verliehen, 1);
+    // And so does a write of this program that went past the stock-taking.
+    module.Database1.exec(QStringLiteral("UPDATE buch SET InvDatum = NULL WHERE Inventarnummer = 3"));
+    EXPECT_EQ(stock.counters(), counted());
+}
+
 TEST_F(StockTakingTest, TheListShowsEveryRecordedCopyWithItsState) {
     addShelfCopy(QStringLiteral("Momo"), {}, 1, 0, {}, 256 + 1);
     addShelfCopy(QStringLiteral("Jim Knopf"), {}, 2);
