@@ -102,11 +102,16 @@ void TfrmInventur::buildControls() {
     fields->addWidget(Edit1, 0, 1);
     fields->addWidget(ui::makeLabel(top, QStringLiteral("Label3"), QStringLiteral("Titel:")), 1, 0,
                       Qt::AlignTop);
-    fields->addWidget(lblTitel, 1, 1);
+    fields->addWidget(lblTitel, 1, 1, Qt::AlignTop);
     fields->addWidget(ui::makeLabel(top, QStringLiteral("Label4"), QStringLiteral("Status")), 2, 0,
                       Qt::AlignTop);
-    fields->addWidget(lblStatus, 2, 1);
+    fields->addWidget(lblStatus, 2, 1, Qt::AlignTop);
     fields->setColumnStretch(1, 1);
+    // Title and status keep two lines each; what is left stays below them.
+    for (QLabel* label : {lblTitel, lblStatus}) {
+        label->setMinimumHeight(2 * label->fontMetrics().lineSpacing());
+    }
+    fields->setRowStretch(3, 1);
 
     auto* topLayout = new QVBoxLayout(top);
     topLayout->addWidget(Label1);
