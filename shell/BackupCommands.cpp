@@ -252,8 +252,9 @@ void registerBackupCommands(CommandRegistry& commands) {
     commands.addAction(cmd::Wiederherstellung, [&dm] {
         if (Wiederherstellung1Click(dm, BackupCaller::Menu)) {
             // The data module's state (user, rights, settings) belongs to the old data: start anew.
+            // The loop ends without closing the windows: their close would read the closed database.
             sys::requestRestart();
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         }
     });
     dm.onBackup = [&dm] { Datensicherung4Click(dm, BackupCaller::Repair); };
