@@ -17,29 +17,34 @@ using kolvu::bench::fail;
 using kolvu::bench::StartedLibrary;
 namespace db = kolvu::db;
 
-// Barcodes of copies on the shelf, so that no scan stops at the return's notice.
-QStringList shelfCodes() {
-    const db::SqlRows rows = StartedLibrary::instance().other().select(QStringLiteral(
-        "SELECT Barcode FROM buch WHERE COALESCE(Kind_id, 0) = 0 AND Barcode IS NOT NULL AND Barcode IN "
-        "(SELECT Barcode FROM buch GROUP BY Barcode HAVING COUNT(*) = 1) ORDER BY Id LIMIT 5000"));
-    QStringList codes;
-    for (const QVariantList& row : rows.rows) {
-        codes << row.value(0).toString();
+// The barcode of the next copy on the shelf that no scan has recorded yet (in
+// this benchmark or its floor): a copy recorded again the same day changes
+// nothing in the file, which would leave the commit with nothing to write.
+QString nextShelfCode() {
+    static const QStringList codes = [] {
+        const db::SqlRows rows = StartedLibrary::instance().other().select(QStringLiteral(
+            "SELECT Barcode FROM buch WHERE COALESCE(Kind_id, 0) = 0 AND Barcode IS NOT NULL AND InvDatum IS "
+            "NULL "
+            "AND Barcode IN (SELECT Barcode FROM buch GROUP BY Barcode HAVING COUNT(*) = 1) ORDER BY Id"));
+        QStringList list;
+        for (const QVariantList& row : rows.rows) {
+            list << row.value(0).toString();
+        }
+        return list;
+    }();
+    static qsizetype next = 0;
+    if (next >= codes.size()) {
+        fail(QStringLiteral("no copies on the shelf left to record (%1 used)").arg(next));
     }
-    if (codes.size() < 1000) {
-        fail(QStringLiteral("too few copies on the shelf (%1)").arg(codes.size()));
-    }
-    return codes;
+    return codes.at(next++);
 }
 
 void stocktaking_scan(benchmark::State& state) {
     kolvu::TdmVudadov& dm = StartedLibrary::instance().dm();
     dm.AendernRecht = true;
     kolvu::StockTaking stock(dm);
-    const QStringList codes = shelfCodes();
-    qsizetype next = 0;
     for (auto _ : state) {
-        const kolvu::StockScan scan = stock.scan(codes.at(next++ % codes.size()));
+        const kolvu::StockScan scan = stock.scan(nextShelfCode());
         if (scan.outcome != kolvu::StockScan::Recorded) {
             state.SkipWithError("a scan did not record its copy");
             return;
@@ -53,7 +58,6 @@ void stocktaking_scan(benchmark::State& state) {
 
 void plain_stocktaking_scan(benchmark::State& state) {
     db::Database& database = StartedLibrary::instance().other();
-    const QStringList codes = shelfCodes();
     db::Statement find(
         database, QStringLiteral("SELECT Id FROM buch WHERE Barcode = ?1 COLLATE NOCASE AND Barcode = ?1"));
     db::Statement record(database, QStringLiteral("UPDATE buch SET InvDatum = ?1 WHERE Id = ?2"));
@@ -61,9 +65,8 @@ void plain_stocktaking_scan(benchmark::State& state) {
                         QStringLiteral("SELECT COUNT(*), COUNT(InvDatum), SUM(COALESCE(Kind_id, 0) > 0), "
                                        "SUM((COALESCE(flags, 0) & 256) <> 0) FROM buch"));
     const QString today = kolvu::Clock::today().toString(Qt::ISODate);
-    qsizetype next = 0;
     for (auto _ : state) {
-        find.bind(1, codes.at(next++ % codes.size()));
+        find.bind(1, nextShelfCode());
         const qint64 id = find.next() ? find.value(0).toLongLong() : 0;
         find.reset();
         database.begin();
