@@ -1,8 +1,10 @@
 #include "shell/ShellCommands.h"
 
 #include "shell/CommandIds.h"
+#include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
+#include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
 
 namespace kolvu {
@@ -13,6 +15,9 @@ void registerShellCommands(CommandRegistry& commands) {
                      [](CommandRegistry& r) { return new TomMain(r.dataModule(), r); });
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
+    commands.addForm(cmd::Vorgaben, Modality::Modal,
+                     [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
+    commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);
 }
 
 } // namespace kolvu

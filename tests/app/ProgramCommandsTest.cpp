@@ -34,7 +34,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::LeserBarcodesPruefen,
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
-        cmd::Vorgaben,
         cmd::Datensicherung,
         cmd::Wiederherstellung,
         cmd::Reorganisation,
