@@ -4,6 +4,7 @@
 #include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
+#include "shell/TfrmSystemInfo.h"
 #include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
 
@@ -18,6 +19,7 @@ void registerShellCommands(CommandRegistry& commands) {
     commands.addForm(cmd::Vorgaben, Modality::Modal,
                      [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
     commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);
+    commands.addForm<TfrmSystemInfo>(cmd::SystemInfo, Modality::Modal, FormLifetime::PerRun);
 }
 
 } // namespace kolvu

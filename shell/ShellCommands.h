@@ -1,6 +1,6 @@
 #pragma once
-// The shell's own commands: the main window, the login, the log window, and the
-// settings with the user groups.
+// The shell's own commands: the main window, the login, the log window, the
+// settings with the user groups, and the system information.
 
 namespace kolvu {
 

@@ -42,7 +42,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::SqlAusfuehren,
         cmd::Update,
         cmd::SucheUpdate,
-        cmd::SystemInfo,
     };
     return ids;
 }
