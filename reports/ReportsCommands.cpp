@@ -1,11 +1,12 @@
 #include "reports/ReportsCommands.h"
 
+#include "reports/TfrmStatAssi.h"
 #include "shell/CommandIds.h"
 
 namespace kolvu {
 
 void registerReportsCommands(CommandRegistry& commands) {
-    // Each form of the folder adds its command here (see shell/CommandRegistry.h).
+    commands.addForm<TfrmStatAssi>(cmd::StatistikSenden, Modality::Modal, FormLifetime::PerRun);
 }
 
 } // namespace kolvu

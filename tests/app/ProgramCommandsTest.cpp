@@ -38,7 +38,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Wiederherstellung,
         cmd::Reorganisation,
         cmd::Ausleihabgleich,
-        cmd::StatistikSenden,
         cmd::SqlAusfuehren,
         cmd::Update,
         cmd::SucheUpdate,
