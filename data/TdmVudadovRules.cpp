@@ -89,11 +89,19 @@ bool TdmVudadov::isOwnReaderRow(db::DataSet& DataSet) const {
 }
 
 void TdmVudadov::refuseForRights(db::DataSet& DataSet, bool cancelEdit) {
-    showWarning(S(64713));
+    ruleMessage(MsgType::Warning, S(64713));
     if (cancelEdit && DataSet.isEditing()) {
         DataSet.cancel();
     }
     db::abort();
+}
+
+void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
+    if (ruleMessageSink) {
+        ruleMessageSink(type, text);
+        return;
+    }
+    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton});
 }
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
@@ -126,7 +134,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
             }
             Query1.close();
             if (anyRight) {
-                showWarning(S(64712));
+                ruleMessage(MsgType::Warning, S(64712));
                 DataSet.cancel();
                 db::abort();
             }
@@ -180,7 +188,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     db::Field& inventory = DataSet.fieldByName(QStringLiteral("Inventarnummer"));
     const qint64 number = inventory.asLargeInt();
     if (number <= 0) {
-        showWarning(S(64733));
+        ruleMessage(MsgType::Warning, S(64733));
         inventory.setAsLargeInt(1);
     } else {
         openRuleQuery(
@@ -193,7 +201,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
             if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
                 ++NumMessages;
                 if (NumMessages <= 5) {
-                    showWarning(S(64729, QString::number(number)));
+                    ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
                 }
                 setText(DataSet, "PMark", QStringLiteral("T"));
                 addProtokollNotice(fillPlaceholders(u(kInventoryNotice), QString::number(number)));
@@ -201,7 +209,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception&) {
-            showWarning(S(64732) + QString::number(number));
+            ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
             Query1.close();
         }
     }
@@ -217,7 +225,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
             Query1.close();
             if (count > 0) {
                 ++NumMessages;
-                showWarning(S(64735, barcode));
+                ruleMessage(MsgType::Warning, S(64735, barcode));
                 // This copy carries the code only in its buffer: mark it here, the others once it is written.
                 setText(DataSet, "PMark", QStringLiteral("T"));
                 m_duplicateBarcode = barcode;
@@ -226,7 +234,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception&) {
-            showWarning(S(64734) + barcode);
+            ruleMessage(MsgType::Warning, S(64734) + barcode);
             Query1.close();
         }
     }
@@ -300,7 +308,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         const qint64 authors = ruleValue(QStringLiteral("SELECT COUNT(*) FROM autor"), {}).toLongLong();
         const qint64 publishers = ruleValue(QStringLiteral("SELECT COUNT(*) FROM verlag"), {}).toLongLong();
         if (authors == 0 || publishers == 0) {
-            showMessage(S(64705));
+            ruleMessage(MsgType::Plain, S(64705));
             db::abort();
         }
         DataSet.fieldByName(QStringLiteral("Medientyp"))
@@ -364,7 +372,7 @@ void TdmVudadov::tblAfterPost(db::DataSet& DataSet) {
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception&) {
-            showWarning(S(64734) + code);
+            ruleMessage(MsgType::Warning, S(64734) + code);
         }
     }
 }
@@ -479,7 +487,8 @@ void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
                                       {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
                                 .toLongLong();
         if (lent > 0) {
-            showWarning(S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
+            ruleMessage(MsgType::Warning,
+                        S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
             db::abort();
         }
     }
@@ -488,7 +497,8 @@ void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
 void TdmVudadov::tblKindDeleteError(db::DataSet& DataSet, const db::Error& E, db::ErrorAction& Action) {
     // The scroll that the delete began does not end: the cursor comes back here.
     tblKindAfterScroll(DataSet);
-    showWarning(S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
+    ruleMessage(MsgType::Warning,
+                S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
     Action = db::ErrorAction::Abort;
 }
 
@@ -498,7 +508,7 @@ void TdmVudadov::tblVerlagBeforeDelete(db::DataSet& DataSet) {
                                    {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
                              .toLongLong();
     if (count > 0) {
-        showError(S(64707, QString::number(count)));
+        ruleMessage(MsgType::Error, S(64707, QString::number(count)));
         db::abort();
     }
 }
