@@ -26,7 +26,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Kinder,
         cmd::Drucken,
         cmd::Druckassistent,
-        cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
         cmd::AntolinAbgleich,
