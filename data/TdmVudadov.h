@@ -388,7 +388,7 @@ public:
 private:
     // Opens Query1 on the statement (an error reaches the caller).
     void openRuleQuery(const QString& sql, const QVariantMap& params);
-    // The first column of the first row through Query1, which is closed again; null when none.
+    // The first column of the first row, by a statement of its own; null when none.
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);

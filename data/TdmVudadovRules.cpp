@@ -63,13 +63,9 @@ void TdmVudadov::openRuleQuery(const QString& sql, const QVariantMap& params) {
 }
 
 QVariant TdmVudadov::ruleValue(const QString& sql, const QVariantMap& params) {
-    openRuleQuery(sql, params);
-    QVariant value;
-    if (!Query1.isEmpty()) {
-        value = Query1.field(0).value();
-    }
-    Query1.close();
-    return value;
+    // A statement of its own: a rule may run in the middle of its caller's work on
+    // Query1, and a bulk run posts many rows.
+    return Database1.selectValue(sql, params);
 }
 
 QString TdmVudadov::stampUserName(qint64 readerId) {
@@ -191,12 +187,12 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
         ruleMessage(MsgType::Warning, S(64733));
         inventory.setAsLargeInt(1);
     } else {
-        openRuleQuery(
-            QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
-            {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}});
+        const qint64 count =
+            ruleValue(
+                QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
+                .toLongLong();
         try {
-            const qint64 count = Query1.field(0).asLargeInt();
-            Query1.close();
             // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
             if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
                 ++NumMessages;
@@ -210,19 +206,18 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
             throw;
         } catch (const std::exception&) {
             ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
-            Query1.close();
         }
     }
 
     const QString barcode = textOf(DataSet, "Barcode");
     if (!ImportMode && !barcode.isEmpty()) {
         // The NOCASE comparison lets the barcode index serve; the plain one keeps the match exact.
-        openRuleQuery(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Barcode IS NOT NULL "
+        const qint64 count =
+            ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Barcode IS NOT NULL "
                                      "AND Barcode = :barcode COLLATE NOCASE AND Barcode = :barcode"),
-                      {{QStringLiteral("id"), id}, {QStringLiteral("barcode"), barcode}});
+                      {{QStringLiteral("id"), id}, {QStringLiteral("barcode"), barcode}})
+                .toLongLong();
         try {
-            const qint64 count = Query1.field(0).asLargeInt();
-            Query1.close();
             if (count > 0) {
                 ++NumMessages;
                 ruleMessage(MsgType::Warning, S(64735, barcode));
@@ -235,7 +230,6 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
             throw;
         } catch (const std::exception&) {
             ruleMessage(MsgType::Warning, S(64734) + barcode);
-            Query1.close();
         }
     }
 
