@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 #include <map>
@@ -180,6 +181,7 @@ protected:
     // One line inside its savepoint: false when it is refused (its protocol lines written).
     virtual bool line(const CsvRecord& record) = 0;
     virtual void keepLine() { m_protocol << m_line.protocol; }
+    virtual void lineUndone() {}
     virtual void footer() {}
     virtual void afterRun() {}
 
@@ -318,6 +320,7 @@ private:
             m_result.added += m_line.added;
         } else {
             transaction.rollbackLine();
+            lineUndone();
             m_dm.ProtokollListe.resize(std::min(notices, m_dm.ProtokollListe.size()));
         }
     }
@@ -548,7 +551,7 @@ private:
         assign(buch, "Barcode", barcode, target::BuchBarcode);
         assign(buch, "Stichwort", field(f, target::BuchStichwoerter), target::BuchStichwoerter);
         buch.fieldByName(QStringLiteral("Medientyp"))
-            .setAsInteger(m_dm.FindOrCreateMedientyp(field(f, target::BuchMedientyp)));
+            .setAsInteger(mediaType(field(f, target::BuchMedientyp)));
         assign(buch, "ISBN", isbn, target::BuchIsbn);
         assign(buch, "RLabel", field(f, target::BuchRueckenlabel), target::BuchRueckenlabel);
         assign(buch, "Jahr", field(f, target::BuchJahr), target::BuchJahr);
@@ -572,7 +575,21 @@ private:
         }
     }
 
+    // A file names few media types: each is looked up (or created) once, and
+    // again after a line was undone, which may have created it.
+    int mediaType(const QString& text) {
+        const auto known = m_mediaTypes.constFind(text);
+        if (known != m_mediaTypes.cend()) {
+            return *known;
+        }
+        const int id = m_dm.FindOrCreateMedientyp(text);
+        m_mediaTypes.insert(text, id);
+        return id;
+    }
+    void lineUndone() override { m_mediaTypes.clear(); }
+
     Lists m_lists;
+    QHash<QString, int> m_mediaTypes;
     qint64 m_autorId = 0;
     qint64 m_verlagId = 0;
     bool m_copyExists = false;
