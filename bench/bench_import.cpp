@@ -296,8 +296,9 @@ double seconds(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void engine_import_copies(benchmark::State& state) {
-    const ImportPlan plan = bookPlan();
+// One run of an import as the window runs it, timed from the first line to the protocol.
+template <class Run>
+void engineImport(benchmark::State& state, const ImportPlan& plan, Run run, const char* counter) {
     kolvu::ImportProgress progress;
     int added = 0;
     for (auto _ : state) {
@@ -305,33 +306,22 @@ void engine_import_copies(benchmark::State& state) {
         TdmVudadov& dm = copy.started();
         QElapsedTimer timer;
         timer.start();
-        const kolvu::ImportResult result = kolvu::runBookImport(dm, plan, progress);
+        const kolvu::ImportResult result = run(dm, plan, progress);
         state.SetIterationTime(seconds(timer));
         if (result.outcome != kolvu::ImportResult::Outcome::Completed) {
-            bench::fail(QStringLiteral("the book import broke off: ") + result.reason);
+            bench::fail(QStringLiteral("the import broke off: ") + result.reason);
         }
         added = result.added;
     }
-    state.counters["copies"] = added;
+    state.counters[counter] = added;
+}
+
+void engine_import_copies(benchmark::State& state) {
+    engineImport(state, bookPlan(), &kolvu::runBookImport, "copies");
 }
 
 void engine_import_readers(benchmark::State& state) {
-    const ImportPlan plan = readerPlan();
-    kolvu::ImportProgress progress;
-    int added = 0;
-    for (auto _ : state) {
-        LibraryCopy copy;
-        TdmVudadov& dm = copy.started();
-        QElapsedTimer timer;
-        timer.start();
-        const kolvu::ImportResult result = kolvu::runReaderImport(dm, plan, progress);
-        state.SetIterationTime(seconds(timer));
-        if (result.outcome != kolvu::ImportResult::Outcome::Completed) {
-            bench::fail(QStringLiteral("the reader import broke off: ") + result.reason);
-        }
-        added = result.added;
-    }
-    state.counters["readers"] = added;
+    engineImport(state, readerPlan(), &kolvu::runReaderImport, "readers");
 }
 
 // ---- The plain floor -----------------------------------------------------------------------
@@ -509,30 +499,26 @@ void plainReaders(sqlite3* db) {
     exec(db, "COMMIT");
 }
 
-void plain_import_copies(benchmark::State& state) {
+// The floor on a fresh copy, timed as the import is.
+void plainImport(benchmark::State& state, void (*work)(sqlite3*)) {
     importFiles();
     for (auto _ : state) {
         LibraryCopy copy;
         sqlite3* db = openPlain(copy.file());
         QElapsedTimer timer;
         timer.start();
-        plainCopies(db);
+        work(db);
         state.SetIterationTime(seconds(timer));
         sqlite3_close(db);
     }
 }
 
+void plain_import_copies(benchmark::State& state) {
+    plainImport(state, &plainCopies);
+}
+
 void plain_import_readers(benchmark::State& state) {
-    importFiles();
-    for (auto _ : state) {
-        LibraryCopy copy;
-        sqlite3* db = openPlain(copy.file());
-        QElapsedTimer timer;
-        timer.start();
-        plainReaders(db);
-        state.SetIterationTime(seconds(timer));
-        sqlite3_close(db);
-    }
+    plainImport(state, &plainReaders);
 }
 
 // ---- A large file ----------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "common/CsvReader.h"
 
+#include "common/TextRoutines.h"
+
 #include <QFile>
 #include <QIODevice>
 
@@ -21,19 +23,6 @@ constexpr char16_t kCp1252High[32] = {
 
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
-}
-
-// Blanks and control characters at either end go, as the line readers have always trimmed them.
-QString trimmed(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 0x20) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
 }
 
 // Checks UTF-8 as it streams by: sequences may be split between two chunks.
@@ -236,20 +225,24 @@ struct CsvReader::Parser {
         qsizetype i = pos;
         while (i < size) {
             const char c = d[i];
-            switch (state) {
-            case State::FieldStart:
+            // Outside quotes a separator ends the field and a line end the record.
+            if (state != State::Quoted) {
                 if (isSeparator(c)) {
                     push();
                     fieldStart = ++i;
+                    state = State::FieldStart;
                     continue;
                 }
                 if (isLineEnd(c)) {
                     if (!finish(i)) {
                         parsed.outcome = Outcome::NeedMore;
-                        return parsed;
+                        parsed.state = state;
                     }
                     return parsed;
                 }
+            }
+            switch (state) {
+            case State::FieldStart:
                 if (c == '"' && !plain) {
                     state = State::Quoted;
                     field.clear();
@@ -267,20 +260,6 @@ struct CsvReader::Parser {
                 state = State::Unquoted;
                 continue;
             case State::Unquoted:
-                if (isSeparator(c)) {
-                    push();
-                    fieldStart = ++i;
-                    state = State::FieldStart;
-                    continue;
-                }
-                if (isLineEnd(c)) {
-                    if (!finish(i)) {
-                        parsed.outcome = Outcome::NeedMore;
-                        parsed.state = state;
-                        return parsed;
-                    }
-                    return parsed;
-                }
                 if (build) {
                     field += c;
                 }
@@ -311,20 +290,6 @@ struct CsvReader::Parser {
                     state = State::Quoted;
                     ++i;
                     continue;
-                }
-                if (isSeparator(c)) {
-                    push();
-                    fieldStart = ++i;
-                    state = State::FieldStart;
-                    continue;
-                }
-                if (isLineEnd(c)) {
-                    if (!finish(i)) {
-                        parsed.outcome = Outcome::NeedMore;
-                        parsed.state = state;
-                        return parsed;
-                    }
-                    return parsed;
                 }
                 if (c == ' ' || c == '\t') {
                     ++i;
@@ -448,7 +413,7 @@ bool CsvReader::next(CsvRecord* record) {
     record->tooLong = tooLong;
     record->fields.clear();
     for (const QByteArray& field : parsed.fields) {
-        record->fields.append(trimmed(p.decoded(field)));
+        record->fields.append(TrimControls(p.decoded(field)));
     }
     record->text =
         decodeText(QByteArrayView(p.buffer.constData() + p.pos, parsed.textEnd - p.pos), p.encoding);

@@ -360,13 +360,20 @@ void TfrmImport::showProgress(qint64 done, qint64 total) {
 
 // ---- Step 1 ------------------------------------------------------------------------------
 
-void TfrmImport::btnOpenImpFileClick() {
+QString TfrmImport::chooseFile(bool protocol) const {
+    // One dialog for both, as the window has it; its first filter is the one that is asked for.
+    const QString csv = u("Excel-Textdateien (.csv) (*.csv *.CSV)");
+    const QString txt = u("Protokoll-Dateien (.txt) (*.txt *.TXT)");
     FileRequest request;
     request.kind = FileDialogKind::Open;
     request.directory = startFolder();
-    request.filter = u("Excel-Textdateien (.csv) (*.csv *.CSV);;Protokoll-Dateien (.txt) (*.txt *.TXT)");
-    request.defaultSuffix = QStringLiteral("csv");
-    const QString path = dialogs().file(request);
+    request.filter = protocol ? txt + QStringLiteral(";;") + csv : csv + QStringLiteral(";;") + txt;
+    request.defaultSuffix = protocol ? QStringLiteral("txt") : QStringLiteral("csv");
+    return dialogs().file(request);
+}
+
+void TfrmImport::btnOpenImpFileClick() {
+    const QString path = chooseFile(false);
     if (!path.isEmpty()) {
         ShowImportDaten(path);
     }
@@ -503,13 +510,8 @@ bool TfrmImport::lineDone(qint64 index, qint64 lines) {
 }
 
 void TfrmImport::Button2Click() {
-    FileRequest request;
-    request.kind = FileDialogKind::Open;
-    request.directory = startFolder();
-    request.filter = u("Protokoll-Dateien (.txt) (*.txt *.TXT);;Excel-Textdateien (.csv) (*.csv *.CSV)");
-    request.defaultSuffix = QStringLiteral("txt");
     // A file chosen here is only shown: the import keeps its own file.
-    const QString path = dialogs().file(request);
+    const QString path = chooseFile(true);
     if (!path.isEmpty()) {
         sys::shell().open(path);
     }

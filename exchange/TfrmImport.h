@@ -119,6 +119,8 @@ private:
     void setRunning(bool running);
     // The folder the file dialogs start in.
     QString startFolder() const;
+    // The open dialog for an import file or for a protocol to show; empty when cancelled.
+    QString chooseFile(bool protocol) const;
     void showProgress(qint64 done, qint64 total);
 
     // ImportProgress

@@ -9,6 +9,7 @@
 #include "platform/ui/FormTranslator.h"
 #include "shell/CommandIds.h"
 #include "tests/data/dm/DataModuleFixture.h"
+#include "tests/exchange/ImportFiles.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -52,13 +53,6 @@ protected:
         }
         return *form;
     }
-    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("import.csv")) {
-        const QString path = tempPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
     void choose(const QString& path) {
         dialogs().expectFile(path, {}, FileDialogKind::Open);
         window().btnOpenImpFile->click();
@@ -98,7 +92,7 @@ TEST_F(ImportFormTest, TheCommandShowsTheWindowForOneRun) {
 TEST_F(ImportFormTest, AfterReadersTheReaderBarcodeCheckRuns) {
     CommandRegistry commands(dm());
     registerExchangeCommands(commands);
-    const QString path = write("Name;Klasse\nMeier;5a\n");
+    const QString path = writeImportFile("Name;Klasse\nMeier;5a\n");
     exec(QStringLiteral("DELETE FROM kind"));
     dm().tblKind.refresh();
     auto importReaders = [&](const std::function<void()>& afterProtocol) {
@@ -137,12 +131,12 @@ TEST_F(ImportFormTest, AfterReadersTheReaderBarcodeCheckRuns) {
 TEST_F(ImportFormTest, TheImportButtonsWaitForLines) {
     EXPECT_FALSE(window().btnBuchEinlesen->isEnabled());
     EXPECT_FALSE(window().btnKindEinlesen->isEnabled());
-    choose(write(QByteArray(), QStringLiteral("leer.csv")));
+    choose(writeImportFile(QByteArray(), QStringLiteral("leer.csv")));
     EXPECT_FALSE(window().btnBuchEinlesen->isEnabled());
     EXPECT_TRUE(window().Edit1->text().isEmpty());
     EXPECT_TRUE(window().Importgrid->item(0, 0)->text().isEmpty());
 
-    choose(write("\"Titel\",\"Jahr\"\n\"Momo\",\"1973\"\n"));
+    choose(writeImportFile("\"Titel\",\"Jahr\"\n\"Momo\",\"1973\"\n"));
     EXPECT_TRUE(window().btnBuchEinlesen->isEnabled());
     EXPECT_TRUE(window().btnKindEinlesen->isEnabled());
     EXPECT_EQ(window().Edit1->text(), QStringLiteral("\"Titel\",\"Jahr\""));
@@ -152,15 +146,15 @@ TEST_F(ImportFormTest, TheImportButtonsWaitForLines) {
     // Only the header is left to read: nothing to import.
     window().cbErsteZeile->click();
     EXPECT_EQ(window().Importgrid->item(0, 0)->text(), QStringLiteral("Momo"));
-    write("Titel\n");
+    writeImportFile("Titel\n");
     setSeparator(QStringLiteral(";"));
     EXPECT_FALSE(window().btnBuchEinlesen->isEnabled());
 }
 
 TEST_F(ImportFormTest, ShowingAProtocolLeavesTheImportFileAlone) {
-    const QString import = write("a;b\nc;d\n");
+    const QString import = writeImportFile("a;b\nc;d\n");
     choose(import);
-    const QString protocol = write("Importprotokoll\n", QStringLiteral("ImportVudadov.txt"));
+    const QString protocol = writeImportFile("Importprotokoll\n", QStringLiteral("ImportVudadov.txt"));
     dialogs().expectFile(protocol, {}, FileDialogKind::Open);
     window().Button2->click();
     EXPECT_EQ(env().shell().opened, QStringList{protocol});
@@ -170,7 +164,7 @@ TEST_F(ImportFormTest, ShowingAProtocolLeavesTheImportFileAlone) {
 }
 
 TEST_F(ImportFormTest, ATabTypedIntoTheEmptySeparatorIsTheSeparator) {
-    choose(write("a\tb\n"));
+    choose(writeImportFile("a\tb\n"));
     window().edTrenner->clear();
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(window().edTrenner, &tab);
@@ -180,7 +174,7 @@ TEST_F(ImportFormTest, ATabTypedIntoTheEmptySeparatorIsTheSeparator) {
 }
 
 TEST_F(ImportFormTest, GroupsAndMappingByClicks) {
-    choose(write("Nachname;Vorname;Klasse\nMeier;Anna;5a\n"));
+    choose(writeImportFile("Nachname;Vorname;Klasse\nMeier;Anna;5a\n"));
     setSeparator(QStringLiteral(";"));
     window().cbBuch->click();
     EXPECT_TRUE(window().BuchListBox->isEnabled());
@@ -209,7 +203,7 @@ TEST_F(ImportFormTest, GroupsAndMappingByClicks) {
 }
 
 TEST_F(ImportFormTest, AnImportThroughTheWindow) {
-    choose(write("Titel;Inv\nMomo;10\nPippi;11\nKarlsson;12\n"));
+    choose(writeImportFile("Titel;Inv\nMomo;10\nPippi;11\nKarlsson;12\n"));
     setSeparator(QStringLiteral(";"));
     window().cbErsteZeile->click();
     window().cbBuch->click();
@@ -236,7 +230,7 @@ TEST_F(ImportFormTest, ClosingDuringARunCancelsIt) {
         lines += "Leser" + QByteArray::number(i) + ";1a\n";
     }
     window().show();
-    choose(write(lines));
+    choose(writeImportFile(lines));
     setSeparator(QStringLiteral(";"));
     window().cbErsteZeile->click();
     window().cbKind->click();

@@ -3,6 +3,7 @@
 
 #include "exchange/ImportModel.h"
 
+#include "tests/exchange/ImportFiles.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 class ImportModelTest : public KolvuTest {
 protected:
-    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("import.csv")) {
-        const QString path = tempPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
     // The preview's rows, each cut after its last non-empty cell.
     QList<QStringList> preview() const {
         QList<QStringList> rows;
@@ -139,7 +133,7 @@ TEST_F(ImportModelTest, ThePreview) {
         model = std::move(fresh);
         model.setFirstLineIncluded(c.firstLine);
         model.setSeparatorText(QString::fromUtf8(c.separator));
-        model.readFile(write(c.bytes));
+        model.readFile(writeImportFile(c.bytes));
         EXPECT_EQ(preview(), c.expected);
         EXPECT_EQ(model.columnCount(), c.columns);
         EXPECT_EQ(model.canImport(), c.importable);
@@ -148,7 +142,7 @@ TEST_F(ImportModelTest, ThePreview) {
 
 TEST_F(ImportModelTest, TheFirstLineAsItStandsInTheFile) {
     model.setSeparatorText(QStringLiteral(";"));
-    model.readFile(write("\"Name\";\"Vor\nname\"\nMeier;Anna\n"));
+    model.readFile(writeImportFile("\"Name\";\"Vor\nname\"\nMeier;Anna\n"));
     EXPECT_EQ(model.firstLine(), QStringLiteral("\"Name\";\"Vor\nname\""));
     EXPECT_EQ(model.previewCell(0, 1), QStringLiteral("Vor\nname"));
     EXPECT_EQ(model.lineCount(), 2);
@@ -156,11 +150,11 @@ TEST_F(ImportModelTest, TheFirstLineAsItStandsInTheFile) {
 
 TEST_F(ImportModelTest, AFileThatIsNoTextOrCannotBeReadLeavesNothingToImport) {
     model.setSeparatorText(QStringLiteral(";"));
-    model.readFile(write("a;b\n"));
+    model.readFile(writeImportFile("a;b\n"));
     ASSERT_TRUE(model.canImport());
 
     dialogs().expectMessage(MsgType::Error, QStringLiteral("ist keine Textdatei"));
-    model.readFile(write(QByteArray("PK\x03\x04\x00\x01;b", 8), QStringLiteral("archiv.csv")));
+    model.readFile(writeImportFile(QByteArray("PK\x03\x04\x00\x01;b", 8), QStringLiteral("archiv.csv")));
     EXPECT_FALSE(model.canImport());
     EXPECT_TRUE(model.previewCell(0, 0).isEmpty());
 
@@ -170,7 +164,7 @@ TEST_F(ImportModelTest, AFileThatIsNoTextOrCannotBeReadLeavesNothingToImport) {
 }
 
 TEST_F(ImportModelTest, ANewSeparatorReadsTheFileAgain) {
-    model.readFile(write("a;b,c\nd;e,f\n"));
+    model.readFile(writeImportFile("a;b,c\nd;e,f\n"));
     EXPECT_EQ(model.previewCell(0, 0), QStringLiteral("a;b"));
     model.setSeparatorText(QStringLiteral(";"));
     EXPECT_EQ(model.previewCell(0, 0), QStringLiteral("a"));
@@ -216,7 +210,7 @@ TEST_F(ImportModelTest, TheGroupBoxes) {
 
 TEST_F(ImportModelTest, TickingTheReadersDiscardsTheBookSideAndItsMapping) {
     model.setSeparatorText(QStringLiteral(";"));
-    model.readFile(write("Titel;Verlag;Fax\nMomo;Thienemann;0711-1\nPippi;Oetinger;040-2\n"));
+    model.readFile(writeImportFile("Titel;Verlag;Fax\nMomo;Thienemann;0711-1\nPippi;Oetinger;040-2\n"));
     model.setGroupChecked(ImportGroup::Buch, true);
     model.setGroupChecked(ImportGroup::Verlag, true);
     EXPECT_EQ(resultRow(0, 0, 4),
@@ -247,7 +241,7 @@ TEST_F(ImportModelTest, TickingTheReadersDiscardsTheBookSideAndItsMapping) {
 
 TEST_F(ImportModelTest, Mapping) {
     model.setSeparatorText(QStringLiteral(";"));
-    model.readFile(write("PLZ;Ort;Name\n12345;Berlin;Meier\n54321;Bonn;Schulz\n99999;Ulm;Huber\n"));
+    model.readFile(writeImportFile("PLZ;Ort;Name\n12345;Berlin;Meier\n54321;Bonn;Schulz\n99999;Ulm;Huber\n"));
     model.setGroupChecked(ImportGroup::Kind, true);
 
     // A target of a list that is off cannot be chosen.

@@ -8,6 +8,7 @@
 #include "common/StringTable.h"
 #include "exchange/ReaderCards.h"
 #include "tests/data/dm/DataModuleFixture.h"
+#include "tests/exchange/ImportFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,13 +50,6 @@ protected:
     qint64 insert(const QString& statement) {
         exec(statement);
         return sql().lastInsertId();
-    }
-    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("import.csv")) {
-        const QString path = tempPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
     }
     // The copies already there for the book fixture.
     void addStock() {
@@ -203,8 +197,8 @@ TEST_F(ImportRunTest, TheRulesMessagesStandInTheProtocolBesideTheirLine) {
     dm().SetInvNrAuto(false);
     const ImportResult result =
         runBookImport(dm(),
-                      plan(write("Titel;Inventarnr\nOhne Nummer;\nMit Nummer;7\n"), {ImportGroup::Buch},
-                           {{target::BuchTitel, 0}, {target::BuchInventarnr, 1}}),
+                      plan(writeImportFile("Titel;Inventarnr\nOhne Nummer;\nMit Nummer;7\n"),
+                           {ImportGroup::Buch}, {{target::BuchTitel, 0}, {target::BuchInventarnr, 1}}),
                       m_progress);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     EXPECT_TRUE(dialogs().shown().isEmpty());
@@ -218,7 +212,8 @@ TEST_F(ImportRunTest, WithoutAnyAuthorOrPublisherEveryCopyIsRefusedByTheRule) {
     exec(QStringLiteral("DELETE FROM autor"));
     exec(QStringLiteral("DELETE FROM verlag"));
     const ImportResult result = runBookImport(
-        dm(), plan(write("Titel\nEins\nZwei\n"), {ImportGroup::Buch}, {{target::BuchTitel, 0}}), m_progress);
+        dm(), plan(writeImportFile("Titel\nEins\nZwei\n"), {ImportGroup::Buch}, {{target::BuchTitel, 0}}),
+        m_progress);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     EXPECT_TRUE(dialogs().shown().isEmpty());
     EXPECT_EQ(result.protocol.count(QStringLiteral("!!!Fehler!!!")), 2);
@@ -228,15 +223,15 @@ TEST_F(ImportRunTest, WithoutAnyAuthorOrPublisherEveryCopyIsRefusedByTheRule) {
 
 TEST_F(ImportRunTest, BadLinesAreRefusedWholeAndNamed) {
     const QByteArray longTitle(300, 'T');
-    const QString path = write("Autor;Titel;Inventarnr\n"
-                               "Kurz;Zu wenig\n"
-                               "Lang;Zu viel;400;mehr\n"
-                               "\"Offen;Quote;401\n"
-                               "Gut;Gut;402\n"
-                               "Gut;Leeres Feld dahinter;403;\n"
-                               ";;\n"
-                               "Gut;" +
-                               longTitle + ";404\n");
+    const QString path = writeImportFile("Autor;Titel;Inventarnr\n"
+                                         "Kurz;Zu wenig\n"
+                                         "Lang;Zu viel;400;mehr\n"
+                                         "\"Offen;Quote;401\n"
+                                         "Gut;Gut;402\n"
+                                         "Gut;Leeres Feld dahinter;403;\n"
+                                         ";;\n"
+                                         "Gut;" +
+                                         longTitle + ";404\n");
     const ImportResult result =
         runBookImport(dm(),
                       plan(path, {ImportGroup::Autor, ImportGroup::Buch},
@@ -263,10 +258,10 @@ TEST_F(ImportRunTest, BadLinesAreRefusedWholeAndNamed) {
 TEST_F(ImportRunTest, ALineThatFailsAfterWritingIsUndoneAloneItsNeighboursStay) {
     exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON buch WHEN NEW.Titel = 'Kaputt' "
                         "BEGIN SELECT RAISE(ABORT, 'Die Platte ist voll'); END"));
-    const QString path = write("Autor;Vorname;Titel;Inventarnr\n"
-                               "Vorher;Anna;Erstes;500\n"
-                               "Neu;Autorin;Kaputt;501\n"
-                               "Nachher;Bert;Drittes;502\n");
+    const QString path = writeImportFile("Autor;Vorname;Titel;Inventarnr\n"
+                                         "Vorher;Anna;Erstes;500\n"
+                                         "Neu;Autorin;Kaputt;501\n"
+                                         "Nachher;Bert;Drittes;502\n");
     const ImportResult result = runBookImport(dm(),
                                               plan(path, {ImportGroup::Autor, ImportGroup::Buch},
                                                    {{target::AutorName, 0},
@@ -314,7 +309,7 @@ TEST_F(ImportRunTest, ACancelledRunLeavesNothing) {
 }
 
 TEST_F(ImportRunTest, AnErrorBeyondALineBreaksTheRunOffAndLeavesNothing) {
-    const QString path = write("Name;Vorname;Klasse\nA;a;1a\nB;b;1a\nC;c;1a\n");
+    const QString path = writeImportFile("Name;Vorname;Klasse\nA;a;1a\nB;b;1a\nC;c;1a\n");
     m_progress.onLine = [this](qint64 index) {
         if (index == 2) {
             dm().Database1.exec(QStringLiteral("ALTER TABLE kind RENAME TO kind_weg"));
@@ -354,16 +349,16 @@ TEST_F(ImportRunTest, Readers) {
     exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Klasse, aktiv, Barcode) VALUES "
                         "('Meier', 'Anna', '5a', 'T', '2000002000051'), ('Alt', 'Otto', '6b', 'F', NULL)"));
     dm().tblKind.refresh();
-    const QString path = write("Name;Vorname;Klasse;Geschlecht;Jahr;PLZ;Barcode\n"
-                               "Meier;Anna;5a;w;24.12.2001;12345;\n"
-                               "Meier;Anna;6b;w;24.12.2001;12345;\n"
-                               "Schulz;Ben;6b;m;2001;D-1234;\n"
-                               "Huber;Cem;6b;M;01;;\n"
-                               "Lang;Dora;6b;weiblich;1O;;\n"
-                               "Kurz;Eva;6b;W;19O5;;\n"
-                               ";Fritz;6b;;;;\n"
-                               "Alt;Otto;6b;m;;;\n"
-                               "Seltsamer-Doppelname-Sehr-Lang-X;Gustav;6b;;;;2000002000099\n");
+    const QString path = writeImportFile("Name;Vorname;Klasse;Geschlecht;Jahr;PLZ;Barcode\n"
+                                         "Meier;Anna;5a;w;24.12.2001;12345;\n"
+                                         "Meier;Anna;6b;w;24.12.2001;12345;\n"
+                                         "Schulz;Ben;6b;m;2001;D-1234;\n"
+                                         "Huber;Cem;6b;M;01;;\n"
+                                         "Lang;Dora;6b;weiblich;1O;;\n"
+                                         "Kurz;Eva;6b;W;19O5;;\n"
+                                         ";Fritz;6b;;;;\n"
+                                         "Alt;Otto;6b;m;;;\n"
+                                         "Seltsamer-Doppelname-Sehr-Lang-X;Gustav;6b;;;;2000002000099\n");
     const ImportResult result = runReaderImport(dm(), readerPlan(path), m_progress);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed) << result.reason.toStdString();
     EXPECT_EQ(result.added, 7);
