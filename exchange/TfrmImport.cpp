@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kolvu {
 
 namespace {
@@ -155,6 +157,8 @@ void TfrmImport::buildControls() {
     btnZuordnen = button("btnZuordnen", "Spalte zuordnen", Panel2);
     Memo1 = named(new QPlainTextEdit(Panel2), "Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setMinimumWidth(230);
+    Memo1->setWordWrapMode(QTextOption::WordWrap);
     Memo1->setPlainText(u("Markieren Sie eine Spalte in der oberen Tabelle\nund das passende Feld in einer "
                           "der Listen.\nDoppelklicken Sie dann die Spalte oder das Feld\noder drücken Sie "
                           "\"Spalte zuordnen\"."));
@@ -170,7 +174,8 @@ void TfrmImport::buildControls() {
     Ergebnisgrid = named(new QTableWidget(ImportModel::kResultRows, ImportModel::kResultColumns, Panel3),
                          "Ergebnisgrid");
     Ergebnisgrid->horizontalHeader()->hide();
-    Ergebnisgrid->verticalHeader()->hide();
+    // The row labels of the first column stand still while the columns scroll.
+    Ergebnisgrid->setColumnHidden(0, true);
     Ergebnisgrid->verticalHeader()->setDefaultSectionSize(20);
     Ergebnisgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Ergebnisgrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -230,6 +235,12 @@ void TfrmImport::buildControls() {
     connect(cbAutor, &QCheckBox::clicked, this, &TfrmImport::cbAutorClick);
     connect(cbKind, &QCheckBox::clicked, this, &TfrmImport::cbKindClick);
     for (QListWidget* list : {BuchListBox, AutorListBox, VerlagListBox, KinderListbox}) {
+        // A click or the arrow keys choose a field; what showModel() selects is no choice.
+        connect(list, &QListWidget::currentRowChanged, this, [this, list] {
+            if (!m_showing) {
+                ListBoxClick(list);
+            }
+        });
         connect(list, &QListWidget::itemClicked, this, [this, list] { ListBoxClick(list); });
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { ListBoxDblClick(list); });
     }
@@ -282,6 +293,7 @@ bool TfrmImport::eventFilter(QObject* watched, QEvent* event) {
 // ---- Showing the state -------------------------------------------------------------------
 
 void TfrmImport::showModel() {
+    const bool showing = std::exchange(m_showing, true);
     ImportDatei->setText(QDir::toNativeSeparators(m_model.importFile().isEmpty() ? startFolder() + u'/'
                                                                                  : m_model.importFile()));
     Edit1->setText(QString(m_model.firstLine()).replace(u'\n', u' ').replace(u'\r', u' '));
@@ -312,16 +324,20 @@ void TfrmImport::showModel() {
             list->setCurrentRow(-1);
         }
     }
+    QStringList labels;
     for (int row = 0; row < ImportModel::kResultRows; ++row) {
+        labels << m_model.resultCell(row, 0);
         for (int column = 0; column < ImportModel::kResultColumns; ++column) {
             Ergebnisgrid->item(row, column)->setText(m_model.resultCell(row, column));
         }
     }
+    Ergebnisgrid->setVerticalHeaderLabels(labels);
     Ergebnisgrid->setCurrentCell(2, m_model.resultColumn());
     cbErsteZeile->setChecked(m_model.firstLineIncluded());
     const bool importable = m_model.canImport() && !m_running;
     btnBuchEinlesen->setEnabled(importable);
     btnKindEinlesen->setEnabled(importable);
+    m_showing = showing;
 }
 
 QListWidget* TfrmImport::listOf(ImportGroup group) const {
@@ -381,6 +397,7 @@ void TfrmImport::btnOpenImpFileClick() {
 
 void TfrmImport::ShowImportDaten(const QString& path) {
     ui::WaitCursor wait;
+    m_status->clear();
     m_sincePump.start();
     m_model.readFile(path, [this](qint64 done, qint64 total) { showProgress(done, total); });
     ProgressBar1->setValue(0);

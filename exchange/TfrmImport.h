@@ -133,6 +133,7 @@ private:
     QString m_helpText;
     QLabel* m_status = nullptr;
     bool m_running = false;
+    bool m_showing = false; // showModel() is setting the widgets
     bool m_cancelWanted = false;
     QElapsedTimer m_sincePump;
 };

@@ -194,8 +194,9 @@ TEST_F(ImportFormTest, GroupsAndMappingByClicks) {
     EXPECT_EQ(window().Ergebnisgrid->currentColumn(), 2);
 
     // A double-click on the preview maps the chosen field onto the clicked column.
+    // The arrow keys choose a field as a click does.
     window().KinderListbox->setCurrentRow(7);
-    emit window().KinderListbox->itemClicked(window().KinderListbox->item(7));
+    EXPECT_EQ(window().model().selectedTarget(), target::KindKlasse);
     window().Importgrid->setCurrentCell(0, 2);
     emit window().Importgrid->cellDoubleClicked(0, 2);
     EXPECT_EQ(window().model().mapping(target::KindKlasse), 2);
