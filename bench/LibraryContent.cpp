@@ -1,14 +1,11 @@
 #include "bench/LibraryContent.h"
+#include "platform/core/Text.h"
 
 #include <QSet>
 
 namespace kolvu::bench::content {
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const char* const kSurnames[] = {
     "Müller",   "Schmidt",  "Schneider", "Fischer",    "Weber",   "Meyer",    "Wagner",     "Becker",
@@ -42,18 +39,18 @@ const char* const kFemaleNames[] = {
 };
 
 const Town kPublisherTowns[] = {
-    {s("München"), 80331},   {s("Hamburg"), 20095},    {s("Stuttgart"), 70173},
-    {s("Berlin"), 10115},    {s("Ravensburg"), 88212}, {s("Frankfurt am Main"), 60311},
-    {s("Köln"), 50667},      {s("Leipzig"), 4109},     {s("Braunschweig"), 38100},
-    {s("Bamberg"), 96047},   {s("Würzburg"), 97070},   {s("Freiburg im Breisgau"), 79098},
-    {s("Hannover"), 30159},  {s("Düsseldorf"), 40213}, {s("Nürnberg"), 90402},
-    {s("Dresden"), 1067},    {s("Münster"), 48143},    {s("Weinheim"), 69469},
-    {s("Göttingen"), 37073}, {s("Kiel"), 24103},
+    {utf8("München"), 80331},   {utf8("Hamburg"), 20095},    {utf8("Stuttgart"), 70173},
+    {utf8("Berlin"), 10115},    {utf8("Ravensburg"), 88212}, {utf8("Frankfurt am Main"), 60311},
+    {utf8("Köln"), 50667},      {utf8("Leipzig"), 4109},     {utf8("Braunschweig"), 38100},
+    {utf8("Bamberg"), 96047},   {utf8("Würzburg"), 97070},   {utf8("Freiburg im Breisgau"), 79098},
+    {utf8("Hannover"), 30159},  {utf8("Düsseldorf"), 40213}, {utf8("Nürnberg"), 90402},
+    {utf8("Dresden"), 1067},    {utf8("Münster"), 48143},    {utf8("Weinheim"), 69469},
+    {utf8("Göttingen"), 37073}, {utf8("Kiel"), 24103},
 };
 
 const Town kReaderTowns[] = {
-    {s("Bergheim"), 50126},   {s("Talhausen"), 78549}, {s("Neudorf"), 76676},
-    {s("Oberweiler"), 79430}, {s("Lindenau"), 4177},
+    {utf8("Bergheim"), 50126},   {utf8("Talhausen"), 78549}, {utf8("Neudorf"), 76676},
+    {utf8("Oberweiler"), 79430}, {utf8("Lindenau"), 4177},
 };
 
 const char* const kPublisherWords[] = {
@@ -142,22 +139,22 @@ const char* const kSeriesWords[] = {"Band", "Teil", "Folge"};
 QString article(char gender, bool capital) {
     switch (gender) {
     case 'm':
-        return capital ? s("Der") : s("der");
+        return capital ? utf8("Der") : utf8("der");
     case 'f':
-        return capital ? s("Die") : s("die");
+        return capital ? utf8("Die") : utf8("die");
     default:
-        return capital ? s("Das") : s("das");
+        return capital ? utf8("Das") : utf8("das");
     }
 }
 
 QString firstName(Rng& rng, bool female) {
-    return s(female ? rng.pick(kFemaleNames) : rng.pick(kMaleNames));
+    return utf8(female ? rng.pick(kFemaleNames) : rng.pick(kMaleNames));
 }
 
 QString keywords(Rng& rng, int count) {
     QStringList words;
     while (words.size() < count) {
-        const QString word = s(rng.pick(kKeywords));
+        const QString word = utf8(rng.pick(kKeywords));
         if (!words.contains(word)) {
             words << word;
         }
@@ -167,30 +164,30 @@ QString keywords(Rng& rng, int count) {
 
 QString storyTitle(Rng& rng) {
     const Noun& noun = rng.pick(kNouns);
-    const QString adjective = s(rng.pick(kAdjectives));
-    const QString named = article(noun.gender, true) + u' ' + adjective + u' ' + s(noun.word);
+    const QString adjective = utf8(rng.pick(kAdjectives));
+    const QString named = article(noun.gender, true) + u' ' + adjective + u' ' + utf8(noun.word);
     QString title;
     bool placed = false;
     const int pattern = rng.below(100);
     if (pattern < 40) {
-        title = firstName(rng, rng.chance(0.5)) + s(" und ") + article(noun.gender, false) + u' ' +
-                adjective + u' ' + s(noun.word);
+        title = firstName(rng, rng.chance(0.5)) + utf8(" und ") + article(noun.gender, false) + u' ' +
+                adjective + u' ' + utf8(noun.word);
     } else if (pattern < 65) {
         title = named;
     } else if (pattern < 75) {
-        title = s("Das Geheimnis ") + s(rng.pick(kGenitives));
+        title = utf8("Das Geheimnis ") + utf8(rng.pick(kGenitives));
     } else if (pattern < 85) {
-        title = s("Abenteuer ") + s(rng.pick(kPlaces));
+        title = utf8("Abenteuer ") + utf8(rng.pick(kPlaces));
         placed = true;
     } else {
-        title = article(noun.gender, true) + u' ' + s(noun.word) + s(" und das Geheimnis ") +
-                s(rng.pick(kGenitives));
+        title = article(noun.gender, true) + u' ' + utf8(noun.word) + utf8(" und das Geheimnis ") +
+                utf8(rng.pick(kGenitives));
     }
     if (!placed && rng.chance(0.35)) {
         title += u' ' + QString::fromUtf8(rng.pick(kPlaces));
     }
     if (rng.chance(0.15)) {
-        title += s(", ") + s(rng.pick(kSeriesWords)) + u' ' + QString::number(rng.between(1, 12));
+        title += utf8(", ") + utf8(rng.pick(kSeriesWords)) + u' ' + QString::number(rng.between(1, 12));
     }
     return title;
 }
@@ -198,13 +195,13 @@ QString storyTitle(Rng& rng) {
 QString readingAge(Rng& rng) {
     switch (rng.below(4)) {
     case 0:
-        return s("ab ") + QString::number(rng.between(4, 14));
+        return utf8("ab ") + QString::number(rng.between(4, 14));
     case 1: {
         const int from = rng.between(5, 12);
         return QString::number(from) + u'-' + QString::number(from + 2);
     }
     case 2:
-        return QString::number(rng.between(1, 10)) + s(". Klasse");
+        return QString::number(rng.between(1, 10)) + utf8(". Klasse");
     default:
         return {};
     }
@@ -219,7 +216,7 @@ std::vector<Person> authors(int count, Rng& rng) {
     while (int(result.size()) < count) {
         Person person;
         person.female = rng.chance(0.55);
-        person.name = s(rng.pick(kSurnames));
+        person.name = utf8(rng.pick(kSurnames));
         person.firstName = firstName(rng, person.female);
         // A second first name or an initial keeps large author tables distinct.
         if (seen.contains(person.name + u',' + person.firstName)) {
@@ -244,24 +241,24 @@ std::vector<Publisher> publishers(int count, Rng& rng) {
         Publisher p;
         switch (rng.below(5)) {
         case 0:
-            p.name = s(rng.pick(kSurnames)) + s(" Verlag");
+            p.name = utf8(rng.pick(kSurnames)) + utf8(" Verlag");
             break;
         case 1:
-            p.name = s("Verlag ") + s(rng.pick(kSurnames)) + s(" & Söhne");
+            p.name = utf8("Verlag ") + utf8(rng.pick(kSurnames)) + utf8(" & Söhne");
             break;
         case 2:
-            p.name = s(rng.pick(kSurnames)) + s(" & ") + s(rng.pick(kSurnames));
+            p.name = utf8(rng.pick(kSurnames)) + utf8(" & ") + utf8(rng.pick(kSurnames));
             break;
         case 3:
-            p.name = s("Edition ") + s(rng.pick(kPublisherWords));
+            p.name = utf8("Edition ") + utf8(rng.pick(kPublisherWords));
             break;
         default:
-            p.name = s(rng.pick(kPublisherWords)) + s("-Verlag");
+            p.name = utf8(rng.pick(kPublisherWords)) + utf8("-Verlag");
             break;
         }
         p.town = rng.pick(kPublisherTowns);
         if (names.contains(p.name)) {
-            p.name += s(" ") + p.town.name;
+            p.name += utf8(" ") + p.town.name;
         }
         if (names.contains(p.name)) {
             continue;
@@ -293,42 +290,43 @@ Work work(Rng& rng) {
         const Subject& subject = rng.pick(kSubjects);
         const int grade = rng.between(subject.firstGrade, subject.lastGrade);
         w.schoolBook = true;
-        w.subject = s(subject.name);
-        w.title = s(subject.book) + u' ' + QString::number(grade) + s(" – ") + s(rng.pick(kSchoolParts));
+        w.subject = utf8(subject.name);
+        w.title =
+            utf8(subject.book) + u' ' + QString::number(grade) + utf8(" – ") + utf8(rng.pick(kSchoolParts));
         w.readingAge = QString::number(grade);
-        w.keywords = s("Schulbuch, ") + w.subject;
-        w.shelf = s("SB");
+        w.keywords = utf8("Schulbuch, ") + w.subject;
+        w.shelf = utf8("SB");
         w.copies = rng.between(12, 32);
         w.price = rng.between(1295, 2895) / 100.0;
     } else if (kind < 50) {
-        w.title = s(rng.pick(kAbcTitles));
-        w.keywords = s("Erstleser, Buchstaben");
-        w.subject = rng.chance(0.5) ? s("Deutsch") : QString();
-        w.readingAge = s("ab 5");
-        w.shelf = s("E");
+        w.title = utf8(rng.pick(kAbcTitles));
+        w.keywords = utf8("Erstleser, Buchstaben");
+        w.subject = rng.chance(0.5) ? utf8("Deutsch") : QString();
+        w.readingAge = utf8("ab 5");
+        w.shelf = utf8("E");
     } else if (kind < 200) {
         const char* topic = rng.pick(kTopics);
         switch (rng.below(3)) {
         case 0:
-            w.title = s("Alles über ") + s(topic);
+            w.title = utf8("Alles über ") + utf8(topic);
             break;
         case 1:
-            w.title = s("Wissen kompakt: ") + s(topic);
+            w.title = utf8("Wissen kompakt: ") + utf8(topic);
             break;
         default:
-            w.title = s("Entdecke ") + s(topic);
+            w.title = utf8("Entdecke ") + utf8(topic);
             break;
         }
-        w.keywords = s("Sachbuch, ") + keywords(rng, rng.between(1, 2));
-        w.subject = rng.chance(0.4) ? s(rng.pick(kSubjects).name) : QString();
+        w.keywords = utf8("Sachbuch, ") + keywords(rng, rng.between(1, 2));
+        w.subject = rng.chance(0.4) ? utf8(rng.pick(kSubjects).name) : QString();
         w.readingAge = readingAge(rng);
-        w.shelf = s("S ") + QString::number(rng.between(1, 9));
+        w.shelf = utf8("S ") + QString::number(rng.between(1, 9));
     } else {
         w.title = storyTitle(rng);
         w.keywords = keywords(rng, rng.between(1, 3));
         w.readingAge = readingAge(rng);
         static const char* const shelves[] = {"B", "E", "K", "K", "J", "J", "M"};
-        w.shelf = s(rng.pick(shelves));
+        w.shelf = utf8(rng.pick(shelves));
         w.antolin = rng.chance(0.3);
     }
     if (!w.schoolBook) {
@@ -337,14 +335,14 @@ Work work(Rng& rng) {
         const int media = rng.below(100);
         if (media < 4) {
             w.mediaType = 3;
-            w.shelf = s("CD");
-            w.title = s("Hörbuch: ") + w.title;
+            w.shelf = utf8("CD");
+            w.title = utf8("Hörbuch: ") + w.title;
         } else if (media < 8) {
             w.mediaType = 4;
-            w.shelf = s("DVD");
+            w.shelf = utf8("DVD");
         } else if (media < 9) {
             w.mediaType = 5;
-            w.shelf = s("VID");
+            w.shelf = utf8("VID");
         }
     }
     w.year = QString::number(rng.between(1982, 2024));
@@ -354,13 +352,13 @@ Work work(Rng& rng) {
 Person reader(Rng& rng) {
     Person p;
     p.female = rng.chance(0.5);
-    p.name = s(rng.pick(kSurnames));
+    p.name = utf8(rng.pick(kSurnames));
     p.firstName = firstName(rng, p.female);
     return p;
 }
 
 QString street(Rng& rng) {
-    return s(rng.pick(kStreets)) + u' ' + QString::number(rng.between(1, 120));
+    return utf8(rng.pick(kStreets)) + u' ' + QString::number(rng.between(1, 120));
 }
 
 Town readerTown(Rng& rng) {
@@ -377,10 +375,10 @@ QString isbn13(const Publisher& publisher, int titleNumber, bool hyphenated) {
         modulus *= 10;
     }
     const QString title = QStringLiteral("%1").arg(titleNumber % modulus, titleDigits, 10, QLatin1Char('0'));
-    const QString twelve = s("9783") + registrant + title;
+    const QString twelve = utf8("9783") + registrant + title;
     const QString check = QString::number(LibraryGenerator::ean13CheckDigit(twelve));
     if (hyphenated) {
-        return s("978-3-") + registrant + u'-' + title + u'-' + check;
+        return utf8("978-3-") + registrant + u'-' + title + u'-' + check;
     }
     return twelve + check;
 }
@@ -391,7 +389,10 @@ QString spineLabel(const QString& shelf, const QString& authorName) {
 
 QString mailPart(const QString& text) {
     QString result = text.toLower();
-    result.replace(u'ä', s("ae")).replace(u'ö', s("oe")).replace(u'ü', s("ue")).replace(u'ß', s("ss"));
+    result.replace(u'ä', utf8("ae"))
+        .replace(u'ö', utf8("oe"))
+        .replace(u'ü', utf8("ue"))
+        .replace(u'ß', utf8("ss"));
     result.replace(u' ', u'.');
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "bench/LibraryContent.h"
 #include "data/CreateDatabase.h"
+#include "platform/core/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +25,6 @@ constexpr int kLongestLoanDays = 35;
 constexpr int kCurrentLoanDays = 42; // open loans began within the last six weeks
 constexpr int kHistoryYears = 16;    // copies were bought over this many years
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 [[noreturn]] void fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
 }
@@ -47,7 +44,7 @@ public:
     }
     const QByteArray& operator()(qint64 day) const {
         if (day < m_first || day >= m_first + qint64(m_texts.size())) {
-            fail(s("Datum außerhalb des erzeugten Zeitraums"));
+            fail(utf8("Datum außerhalb des erzeugten Zeitraums"));
         }
         return m_texts[size_t(day - m_first)];
     }
@@ -126,23 +123,25 @@ private:
 
 void Writer::writeAuthors() {
     m_authors = content::authors(m_p.authors, m_rng);
-    SqlStatement insert(m_db, SqlStatement::insertSql("Autor", {s("Name"), s("Vorname"), s("markiert")}));
+    SqlStatement insert(m_db,
+                        SqlStatement::insertSql("Autor", {utf8("Name"), utf8("Vorname"), utf8("markiert")}));
     for (const content::Person& a : m_authors) {
-        insert.text(":Name", a.name).text(":Vorname", a.firstName).text(":markiert", s("F")).run();
+        insert.text(":Name", a.name).text(":Vorname", a.firstName).text(":markiert", utf8("F")).run();
         m_ids.authors.push_back(insert.lastInsertId());
     }
 }
 
 void Writer::writePublishers() {
     m_publishers = content::publishers(m_p.publishers, m_rng);
-    SqlStatement insert(m_db, SqlStatement::insertSql("verlag", {s("Name"), s("Ort"), s("Plz"), s("Tel"),
-                                                                 s("markiert"), s("Strasse")}));
+    SqlStatement insert(m_db,
+                        SqlStatement::insertSql("verlag", {utf8("Name"), utf8("Ort"), utf8("Plz"),
+                                                           utf8("Tel"), utf8("markiert"), utf8("Strasse")}));
     for (const content::Publisher& v : m_publishers) {
         insert.text(":Name", v.name)
             .text(":Ort", v.town.name)
             .integer(":Plz", v.town.plz)
             .text(":Tel", v.phone)
-            .text(":markiert", s("F"))
+            .text(":markiert", utf8("F"))
             .text(":Strasse", v.street)
             .run();
         m_ids.publishers.push_back(insert.lastInsertId());
@@ -150,13 +149,14 @@ void Writer::writePublishers() {
 }
 
 void Writer::writeReaders() {
-    SqlStatement insert(m_db,
-                        SqlStatement::insertSql(
-                            "Kind", {s("Name"),       s("Vorname"),    s("Strasse"),       s("Ort"),
-                                     s("Telefon"),    s("Klasse"),     s("Barcode"),       s("Markiert"),
-                                     s("aktiv"),      s("MaxVudadov"), s("MaxVudadovInd"), s("Geschlecht"),
-                                     s("GebJahr"),    s("usergruppe"), s("email"),         s("plz"),
-                                     s("CreateUser"), s("UpdateUser"), s("CreateDate"),    s("UpdateDate")}));
+    SqlStatement insert(
+        m_db,
+        SqlStatement::insertSql(
+            "Kind", {utf8("Name"),       utf8("Vorname"),    utf8("Strasse"),       utf8("Ort"),
+                     utf8("Telefon"),    utf8("Klasse"),     utf8("Barcode"),       utf8("Markiert"),
+                     utf8("aktiv"),      utf8("MaxVudadov"), utf8("MaxVudadovInd"), utf8("Geschlecht"),
+                     utf8("GebJahr"),    utf8("usergruppe"), utf8("email"),         utf8("plz"),
+                     utf8("CreateUser"), utf8("UpdateUser"), utf8("CreateDate"),    utf8("UpdateDate")}));
     const int teachers = std::max(1, m_p.readers / 20);
     const int pupils = m_p.readers - teachers;
     const int year = m_p.referenceDate.year();
@@ -166,7 +166,7 @@ void Writer::writeReaders() {
         QString klasse;
         int born = 0;
         if (teacher) {
-            klasse = s("L");
+            klasse = utf8("L");
             born = m_rng.between(1960, 1996);
         } else {
             // Pupils come class by class, as a class list is imported: 1a, 1b, 1c, 2a ... 10c.
@@ -184,11 +184,11 @@ void Writer::writeReaders() {
             .text(":Ort", town.name)
             .text(":Klasse", klasse)
             .text(":Barcode", LibraryGenerator::readerBarcode(i))
-            .text(":Markiert", s("F"))
-            .text(":aktiv", active ? s("T") : s("F"))
+            .text(":Markiert", utf8("F"))
+            .text(":aktiv", active ? utf8("T") : utf8("F"))
             .integer(":MaxVudadov", teacher ? 30 : 0)
-            .text(":MaxVudadovInd", teacher ? s("T") : s("F"))
-            .text(":Geschlecht", person.female ? s("W") : s("M"))
+            .text(":MaxVudadovInd", teacher ? utf8("T") : utf8("F"))
+            .text(":Geschlecht", person.female ? utf8("W") : utf8("M"))
             .text(":GebJahr", QString::number(born))
             .integer(":usergruppe", 4)
             .text(":plz", QStringLiteral("%1").arg(town.plz, 5, 10, QLatin1Char('0')))
@@ -198,7 +198,7 @@ void Writer::writeReaders() {
             .text(":UpdateDate", m_dates(created + m_rng.below(int(m_today - created) + 1)));
         if (teacher) {
             insert.text(":email", content::mailPart(person.firstName) + u'.' +
-                                      content::mailPart(person.name) + s("@schule-bergheim.example"));
+                                      content::mailPart(person.name) + utf8("@schule-bergheim.example"));
         }
         if (m_rng.chance(0.3)) {
             insert.text(":Telefon", QStringLiteral("02271 %1").arg(m_rng.between(10000, 999999)));
@@ -293,7 +293,7 @@ void Writer::planLog() {
         room += (lastDay(copy) - firstDay + 1) / 3;
     }
     if (pairs > room) {
-        fail(s("Zu viele Protokollzeilen für so wenige Exemplare"));
+        fail(utf8("Zu viele Protokollzeilen für so wenige Exemplare"));
     }
     const int popular = std::max(1, int(m_copies.size()) / 5);
     for (int i = 0; i < pairs; ++i) {
@@ -338,15 +338,15 @@ void Writer::planLog() {
 
 void Writer::writeCopies() {
     QStringList columns = {
-        s("Autor_id"),       s("Verlag_id"),      s("Kind_id"),         s("Titel"),
-        s("Barcode"),        s("Datum"),          s("markiert"),        s("Stichwort"),
-        s("flags"),          s("IstSchulbuch"),   s("lesealter"),       s("ISBN"),
-        s("RLabel"),         s("Medientyp"),      s("Freitext1"),       s("Jahr"),
-        s("PMark"),          s("Antolin"),        s("Antolin_Seit"),    s("Antolingelesen"),
-        s("antolin_id"),     s("preis"),          s("Schulfach"),       s("Inventarnummer"),
-        s("reserviert_von"), s("reserviert_bis"), s("ResMailGesendet"), s("reserviertID"),
-        s("InvDatum"),       s("CreateUser"),     s("UpdateUser"),      s("CreateDate"),
-        s("UpdateDate"),     s("ausgelistet"),
+        utf8("Autor_id"),       utf8("Verlag_id"),      utf8("Kind_id"),         utf8("Titel"),
+        utf8("Barcode"),        utf8("Datum"),          utf8("markiert"),        utf8("Stichwort"),
+        utf8("flags"),          utf8("IstSchulbuch"),   utf8("lesealter"),       utf8("ISBN"),
+        utf8("RLabel"),         utf8("Medientyp"),      utf8("Freitext1"),       utf8("Jahr"),
+        utf8("PMark"),          utf8("Antolin"),        utf8("Antolin_Seit"),    utf8("Antolingelesen"),
+        utf8("antolin_id"),     utf8("preis"),          utf8("Schulfach"),       utf8("Inventarnummer"),
+        utf8("reserviert_von"), utf8("reserviert_bis"), utf8("ResMailGesendet"), utf8("reserviertID"),
+        utf8("InvDatum"),       utf8("CreateUser"),     utf8("UpdateUser"),      utf8("CreateDate"),
+        utf8("UpdateDate"),     utf8("ausgelistet"),
     };
     SqlStatement insert(m_db, SqlStatement::insertSql("buch", columns));
     const qint64 firstPurchase = m_today - 365 * kHistoryYears;
@@ -370,25 +370,25 @@ void Writer::writeCopies() {
             .integer(":Verlag_id", m_ids.publishers[size_t(copy.publisher)])
             .text(":Titel", w.title)
             .text(":Barcode", LibraryGenerator::copyBarcode(int(i)))
-            .text(":markiert", s("F"))
+            .text(":markiert", utf8("F"))
             .text(":Stichwort", w.keywords)
-            .text(":IstSchulbuch", w.schoolBook ? s("T") : s("F"))
+            .text(":IstSchulbuch", w.schoolBook ? utf8("T") : utf8("F"))
             .text(":lesealter", w.readingAge)
             .text(":ISBN", isbns[size_t(copy.work)])
             .text(":RLabel", content::spineLabel(w.shelf, author.name))
             .integer(":Medientyp", w.mediaType)
             .text(":Jahr", w.year)
-            .text(":PMark", s("F"))
-            .text(":Antolin", w.antolin ? s("J") : s("N"))
+            .text(":PMark", utf8("F"))
+            .text(":Antolin", w.antolin ? utf8("J") : utf8("N"))
             .real(":preis", w.price)
             .text(":Schulfach", w.subject)
             .integer(":Inventarnummer", LibraryGenerator::inventoryNumber(int(i)))
-            .text(":ResMailGesendet", s("F"))
+            .text(":ResMailGesendet", utf8("F"))
             .integer(":CreateUser", 0)
             .integer(":UpdateUser", 0)
             .text(":CreateDate", m_dates(created))
             .text(":UpdateDate", m_dates(std::max(created, copy.loanDay)))
-            .text(":ausgelistet", m_rng.chance(0.01) ? s("T") : s("F"));
+            .text(":ausgelistet", m_rng.chance(0.01) ? utf8("T") : utf8("F"));
         if (copy.borrower >= 0) {
             insert.integer(":Kind_id", m_ids.readers[size_t(copy.borrower)]);
         }
@@ -400,7 +400,7 @@ void Writer::writeCopies() {
             insert.integer(":flags", m_rng.pick(bits));
         }
         if (m_rng.chance(0.04)) {
-            insert.text(":Freitext1", s("Spende Förderverein"));
+            insert.text(":Freitext1", utf8("Spende Förderverein"));
         }
         if (w.antolin) {
             insert.text(":Antolin_Seit", m_dates(std::max(created, m_today - 366 * 10)))
@@ -423,10 +423,11 @@ void Writer::writeCopies() {
 }
 
 void Writer::writeLog() {
-    SqlStatement insert(m_db, SqlStatement::insertSql("protokoll", {s("Datum"), s("Aktion"), s("Kind_id"),
-                                                                    s("Buch_id"), s("Ausgabedatum")}));
-    const QString loan = s("Ausleihe");
-    const QString giveBack = s("Rückgabe");
+    SqlStatement insert(m_db,
+                        SqlStatement::insertSql("protokoll", {utf8("Datum"), utf8("Aktion"), utf8("Kind_id"),
+                                                              utf8("Buch_id"), utf8("Ausgabedatum")}));
+    const QString loan = utf8("Ausleihe");
+    const QString giveBack = utf8("Rückgabe");
     for (const LogEvent& e : m_log) {
         insert.text(":Datum", m_dates(e.day))
             .text(":Aktion", e.loan ? loan : giveBack)
@@ -477,14 +478,14 @@ SqlStatement::~SqlStatement() {
 int SqlStatement::parameter(const char* name) const {
     const int index = sqlite3_bind_parameter_index(m_statement, name);
     if (index == 0) {
-        fail(s("Unbekannter Parameter ") + s(name));
+        fail(utf8("Unbekannter Parameter ") + utf8(name));
     }
     return index;
 }
 
 void SqlStatement::check(int resultCode, const char* what) const {
     if (resultCode != SQLITE_OK && resultCode != SQLITE_ROW && resultCode != SQLITE_DONE) {
-        fail(s(what) + s(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
+        fail(utf8(what) + utf8(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 }
 
@@ -539,7 +540,7 @@ QString SqlStatement::insertSql(const char* table, const QStringList& columns) {
         parameters << u':' + column;
     }
     return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-        .arg(s(table), names.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")));
+        .arg(utf8(table), names.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", ")));
 }
 
 LibraryGenerator::LibraryGenerator(LibraryParameters parameters) : m_parameters(std::move(parameters)) {}
@@ -553,7 +554,7 @@ bool LibraryGenerator::generate(const QString& file, QString* error) const {
     if (p.copies < 1 || p.copies > kMaxCopies || p.readers < 1 || p.readers > kMaxReaders || p.authors < 1 ||
         p.publishers < 1 || p.logRows < 0 || !p.referenceDate.isValid()) {
         if (error) {
-            *error = s("Ungültige Größen für die Beispielbücherei.");
+            *error = utf8("Ungültige Größen für die Beispielbücherei.");
         }
         return false;
     }
@@ -565,7 +566,7 @@ bool LibraryGenerator::generate(const QString& file, QString* error) const {
     try {
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
-            fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : s("kein Speicher"));
+            fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : utf8("kein Speicher"));
         }
         // The file is thrown away on any failure, so it needs no syncing.
         exec(db, "PRAGMA synchronous=OFF");
@@ -581,18 +582,18 @@ bool LibraryGenerator::generate(const QString& file, QString* error) const {
         ok = true;
     } catch (const std::exception& e) {
         if (error) {
-            *error = s("Die Beispielbücherei kann nicht erzeugt werden: ") + QString::fromUtf8(e.what());
+            *error = utf8("Die Beispielbücherei kann nicht erzeugt werden: ") + QString::fromUtf8(e.what());
         }
     }
     if (sqlite3_close(db) != SQLITE_OK && ok) {
         ok = false;
         if (error) {
-            *error = s("Die Beispielbücherei lässt sich nicht schließen.");
+            *error = utf8("Die Beispielbücherei lässt sich nicht schließen.");
         }
     }
     if (!ok) {
         QFile::remove(file);
-        QFile::remove(file + s("-journal"));
+        QFile::remove(file + utf8("-journal"));
     }
     return ok;
 }
@@ -616,31 +617,31 @@ QString LibraryGenerator::cacheKey() const {
 
 QString LibraryGenerator::cacheFolder() {
     const QString configured = qEnvironmentVariable("KOLVU_BENCH_CACHE");
-    return configured.isEmpty() ? QDir::tempPath() + s("/kolvu-bench") : configured;
+    return configured.isEmpty() ? QDir::tempPath() + utf8("/kolvu-bench") : configured;
 }
 
 QString LibraryGenerator::cachedDatabase(QString* error) const {
     const QString folder = cacheFolder() + u'/' + cacheKey();
-    const QString file = folder + s("/kolvu.sqlite");
+    const QString file = folder + utf8("/kolvu.sqlite");
     if (QFileInfo::exists(file)) {
         return file;
     }
     if (!QDir().mkpath(folder)) {
         if (error) {
-            *error = s("Der Ordner „%1“ kann nicht angelegt werden.").arg(folder);
+            *error = utf8("Der Ordner „%1“ kann nicht angelegt werden.").arg(folder);
         }
         return {};
     }
     // Written beside the cache and renamed into place, so that a run that is
     // stopped halfway or a second run at the same time never sees half a file.
-    QTemporaryDir work(folder + s("/.generating-XXXXXX"));
-    const QString partial = work.path() + s("/kolvu.sqlite");
+    QTemporaryDir work(folder + utf8("/.generating-XXXXXX"));
+    const QString partial = work.path() + utf8("/kolvu.sqlite");
     if (!work.isValid() || !generate(partial, error)) {
         return {};
     }
     if (!QFile::rename(partial, file) && !QFileInfo::exists(file)) {
         if (error) {
-            *error = s("Die Datei „%1“ kann nicht angelegt werden.").arg(file);
+            *error = utf8("Die Datei „%1“ kann nicht angelegt werden.").arg(file);
         }
         return {};
     }

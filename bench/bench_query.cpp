@@ -31,7 +31,7 @@ kolvu::QueryRow row(const char* field, db::FieldType type, const char* op, const
     r.value = QString::fromUtf8(value);
     r.second = QString::fromUtf8(second);
     r.hasSecond = !r.second.isEmpty();
-    r.outputFormat = kolvu::Formats::fromDelphiPattern(QStringLiteral("mm/dd/yyyy"));
+    r.outputFormat = kolvu::Formats::toQtPattern(QStringLiteral("mm/dd/yyyy"));
     return r;
 }
 

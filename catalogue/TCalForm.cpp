@@ -149,7 +149,7 @@ void TCalForm::CCalendarChange() {
 }
 
 void TCalForm::refreshDatePanel() {
-    DatePanel->setText(Formats::formatDateTime(CalDate, Formats::fromDelphiPattern(DisplayFormat)));
+    DatePanel->setText(Formats::formatDateTime(CalDate, Formats::toQtPattern(DisplayFormat)));
 }
 
 void TCalForm::move(int months) {

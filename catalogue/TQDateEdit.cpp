@@ -47,7 +47,7 @@ QString TQDateEdit::effectiveEditFormat() const {
 }
 
 QString TQDateEdit::outputFormat() const {
-    return Formats::fromDelphiPattern(ShowTime ? DateTimeFormat : DateFormat);
+    return Formats::toQtPattern(ShowTime ? DateTimeFormat : DateFormat);
 }
 
 std::optional<QDateTime> TQDateEdit::value() const {

@@ -24,7 +24,7 @@ QString sameIsbnText();
 QString lendFailedText(const QString& reason);
 QString returnFailedText(const QString& reason);
 QString notLentText();
-// Texts of situations the desk guards against beyond the original's checks.
+// Texts of situations the desk guards against beyond its documented checks.
 QString noCurrentReaderText();
 QString notAnInventoryNumberText(const QString& code);
 QString copyGoneText();

@@ -79,7 +79,7 @@ void PickerForm::AbbrechenClick() {
 }
 
 void PickerForm::formActivate() {
-    // Enter in the grid chooses the row, as in the original's picker.
+    // Enter in the grid chooses the row, so that the scanner hand need not reach for the mouse.
     DBGrid1->setFocus();
     applyLanguage(this, m_dm.GetSprache());
 }

@@ -57,14 +57,36 @@ function(kolvu_executable name)
   kolvu_warnings(${name})
 endfunction()
 
-include(GoogleTest)
-# kolvu_test(name SOURCES ... [HEADERS ...] [DEPS ...]) : a GoogleTest executable registered with ctest.
+# How many tests of one suite share one ctest entry; a larger suite is sharded.
+set(KOLVU_TESTS_PER_ENTRY 16 CACHE STRING "Tests of one suite that run in one ctest entry")
+set(KOLVU_ADD_TEST_SUITES ${CMAKE_CURRENT_LIST_DIR}/AddTestSuites.cmake)
+
+# kolvu_test(name SOURCES ... [HEADERS ...] [DEPS ...]) : a GoogleTest program.
+# ctest runs it one test suite per entry (AddTestSuites.cmake), listed afresh
+# whenever the program is newer than the list; a program not built fails.
 function(kolvu_test name)
   cmake_parse_arguments(K "" "" "SOURCES;HEADERS;DEPS" ${ARGN})
   kolvu_executable(${name} SOURCES ${K_SOURCES} HEADERS ${K_HEADERS}
     DEPS ${K_DEPS} kolvu_testsupport GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVU_TESTING=1")
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  set(program $<TARGET_FILE:${name}>)
+  file(GENERATE OUTPUT ${include} CONTENT
+"if(NOT EXISTS [==[${program}]==])
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+  return()
+endif()
+if(NOT EXISTS [==[${list}]==] OR [==[${program}]==] IS_NEWER_THAN [==[${list}]==])
+  include([==[${KOLVU_ADD_TEST_SUITES}]==])
+  kolvu_add_test_suites(
+    PROGRAM [==[${program}]==]
+    NAME [==[${name}]==]
+    OUTPUT [==[${list}]==]
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+    TESTS_PER_ENTRY ${KOLVU_TESTS_PER_ENTRY}
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen KOLVU_TESTING=1)
+endif()
+include([==[${list}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

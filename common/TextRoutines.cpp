@@ -84,6 +84,10 @@ QString ReplaceAll(const QString& text, const QString& oldText, const QString& n
     return out;
 }
 
+bool beginsWithYes(const QString& text) {
+    return !text.isEmpty() && QStringLiteral("TtYy").contains(text.at(0));
+}
+
 bool IsAllDigits(const QString& text) {
     for (QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) {

@@ -33,6 +33,10 @@ QString ReplaceAll(const QString& text, const QString& oldText, const QString& n
 // True when every character is one of the ASCII digits 0 to 9; an empty text gives true.
 bool IsAllDigits(const QString& text);
 
+// A stored yes/no text read leniently: yes when it begins with T, t, Y or y
+// (values written by other tools); the rules compare with "T" alone.
+bool beginsWithYes(const QString& text);
+
 // Whether a text in upper case occurs in the upper case of some parts joined
 // without separator, exactly as QString::toUpper() and contains() see it (ß is
 // "SS"), without building the joined text when each character of the parts has

@@ -1,16 +1,14 @@
 #include "data/DefaultRows.h"
 
 #include "data/Schema.h"
+#include "platform/core/Text.h"
+#include "platform/db/Database.h"
 
 #include <QStringList>
 
 namespace kolvu::schema {
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The reservation mail keeps its line breaks in the order LF CR.
 const char* const kReservationMailText = "das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\r"
@@ -42,12 +40,12 @@ QList<Row> defaultMediaTypes() {
     QList<Row> rows;
     int id = 1;
     for (const Type& t : types) {
-        rows << Row{s("Medientyp"),
-                    {{s("ID"), id++},
-                     {s("TypS"), s(t.typS)},
-                     {s("Bezeichnung"), s(t.bezeichnung)},
-                     {s("ausleihfrist"), 0},
-                     {s("Zaehlen"), s("T")}}};
+        rows << Row{utf8("Medientyp"),
+                    {{utf8("ID"), id++},
+                     {utf8("TypS"), utf8(t.typS)},
+                     {utf8("Bezeichnung"), utf8(t.bezeichnung)},
+                     {utf8("ausleihfrist"), 0},
+                     {utf8("Zaehlen"), utf8("T")}}};
     }
     return rows;
 }
@@ -70,10 +68,12 @@ QList<Row> defaultUserGroups() {
     QList<Row> rows;
     int id = 1;
     for (const Group& g : groups) {
-        Row row{s("benutzergruppen"),
-                {{s("Id"), id++}, {s("Gruppenname"), s(g.name)}, {s("Beschreibung"), s(g.description)}}};
+        Row row{utf8("benutzergruppen"),
+                {{utf8("Id"), id++},
+                 {utf8("Gruppenname"), utf8(g.name)},
+                 {utf8("Beschreibung"), utf8(g.description)}}};
         for (int i = 0; i < 6; ++i) {
-            row.values.append({s(rightColumns[i]), QString(QLatin1Char(g.rights[i]))});
+            row.values.append({utf8(rightColumns[i]), QString(QLatin1Char(g.rights[i]))});
         }
         rows << row;
     }
@@ -81,37 +81,38 @@ QList<Row> defaultUserGroups() {
 }
 
 Row defaultSettings(const QString& reportFolder) {
-    auto report = [&](const char* file) { return QVariant(reportFolder + s(file)); };
-    Row row{s("vorgaben"), {}};
+    auto report = [&](const char* file) { return QVariant(reportFolder + utf8(file)); };
+    Row row{utf8("vorgaben"), {}};
     auto& v = row.values;
-    v.append({s("MaxVudadov"), kDefaultMaxVudadov});
-    v.append({s("Version"), kVersion});
-    v.append({s("AppVersion"), kAppVersion});
+    v.append({utf8("MaxVudadov"), kDefaultMaxVudadov});
+    v.append({utf8("Version"), kVersion});
+    v.append({utf8("AppVersion"), kAppVersion});
     for (int i = 1; i <= 8; ++i) {
-        v.append({s("FlagName") + QString::number(i), s("Freies Feld ") + QString::number(i)});
+        v.append({utf8("FlagName") + QString::number(i), utf8("Freies Feld ") + QString::number(i)});
     }
-    v.append({s("SpeichernFragen"), s("T")});
-    v.append({s("rpInventarListe"), report("Inventarliste.frf")});
-    v.append({s("rpPruefListe"), report("PruefListe.frf")});
-    v.append({s("rpAusleihStatistik"), report("AusleihStatistik.frf")});
-    v.append({s("rpSchulvudadov"), report("Schulvudadov.frf")});
-    v.append({s("ScaleFactor"), 100});
+    v.append({utf8("SpeichernFragen"), utf8("T")});
+    v.append({utf8("rpInventarListe"), report("Inventarliste.frf")});
+    v.append({utf8("rpPruefListe"), report("PruefListe.frf")});
+    v.append({utf8("rpAusleihStatistik"), report("AusleihStatistik.frf")});
+    v.append({utf8("rpSchulvudadov"), report("Schulvudadov.frf")});
+    v.append({utf8("ScaleFactor"), 100});
     // "J" is not "T": automatic inventory numbers start switched off.
-    v.append({s("InvNrAuto"), s("J")});
+    v.append({utf8("InvNrAuto"), utf8("J")});
     for (int i = 1; i <= 5; ++i) {
-        v.append({s("Freitext") + QString::number(i) + s("Bez"), s("Freitext") + QString::number(i)});
+        v.append(
+            {utf8("Freitext") + QString::number(i) + utf8("Bez"), utf8("Freitext") + QString::number(i)});
     }
-    v.append({s("rpMahnungen"), report("Mahnungen.frf")});
-    v.append({s("Gebuehr"), s("F")});
-    v.append({s("Geb_Betrag_Tag"), 0.10});
-    v.append({s("Geb_Betrag_Woche"), 0.50});
-    v.append({s("rpLeihschein"), report("Lernmittel-Leihschein.fr3")});
-    v.append({s("rpLeihschein_klasse"), report("Lernmittel-Leihschein_klasse.fr3")});
-    v.append({s("rpBeleg"), report("Beleg.fr3")});
-    v.append({s("Sprache"), 1031});
-    v.append({s("MailMitClient"), s("1")});
-    v.append({s("FoermlicheAnrede"), s("T")});
-    v.append({s("ReservierungsMailText"), s(kReservationMailText)});
+    v.append({utf8("rpMahnungen"), report("Mahnungen.frf")});
+    v.append({utf8("Gebuehr"), utf8("F")});
+    v.append({utf8("Geb_Betrag_Tag"), 0.10});
+    v.append({utf8("Geb_Betrag_Woche"), 0.50});
+    v.append({utf8("rpLeihschein"), report("Lernmittel-Leihschein.fr3")});
+    v.append({utf8("rpLeihschein_klasse"), report("Lernmittel-Leihschein_klasse.fr3")});
+    v.append({utf8("rpBeleg"), report("Beleg.fr3")});
+    v.append({utf8("Sprache"), 1031});
+    v.append({utf8("MailMitClient"), utf8("1")});
+    v.append({utf8("FoermlicheAnrede"), utf8("T")});
+    v.append({utf8("ReservierungsMailText"), utf8(kReservationMailText)});
     return row;
 }
 
@@ -124,12 +125,12 @@ QString insertSql(const Row& row) {
     QStringList columns;
     QStringList marks;
     for (const auto& [name, value] : row.values) {
-        columns << quoted(name);
+        columns << db::Database::quoteIdentifier(name);
         marks << QStringLiteral("?");
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quoted(t ? t->sqlName() : row.table.toLower()), columns.join(QStringLiteral(", ")),
-             marks.join(QStringLiteral(", ")));
+        .arg(db::Database::quoteIdentifier(t ? t->sqlName() : row.table.toLower()),
+             columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
 } // namespace kolvu::schema

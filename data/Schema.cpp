@@ -1,4 +1,6 @@
 #include "data/Schema.h"
+#include "platform/core/Text.h"
+#include "platform/db/Database.h"
 
 #include <initializer_list>
 #include <utility>
@@ -7,15 +9,11 @@ namespace kolvu::schema {
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 Column col(const char* name, ColumnType type, int width = 0, bool required = false, QVariant def = {}) {
-    return Column{s(name), type, width, required, std::move(def)};
+    return Column{utf8(name), type, width, required, std::move(def)};
 }
 QVariant text(const char* def) {
-    return def ? QVariant(s(def)) : QVariant();
+    return def ? QVariant(utf8(def)) : QVariant();
 }
 
 Column key(const char* name) {
@@ -51,23 +49,24 @@ Column code(const char* name, const char* def = nullptr) {
 }
 
 IndexField asc(const char* column) {
-    return {s(column), false};
+    return {utf8(column), false};
 }
 IndexField desc(const char* column) {
-    return {s(column), true};
+    return {utf8(column), true};
 }
 
 // Case-insensitive index (the reorganisation's usual option).
 Index ci(const char* name, std::initializer_list<IndexField> fields) {
-    return {s(name), fields, true, false};
+    return {utf8(name), fields, true, false};
 }
 Index plain(const char* name, std::initializer_list<IndexField> fields) {
-    return {s(name), fields, false, false};
+    return {utf8(name), fields, false, false};
 }
 
 void numbered(QList<Column>& columns, const char* prefix, const char* suffix, int from, int to, int width) {
     for (int i = from; i <= to; ++i) {
-        columns << Column{s(prefix) + QString::number(i) + s(suffix), ColumnType::String, width, false, {}};
+        columns << Column{
+            utf8(prefix) + QString::number(i) + utf8(suffix), ColumnType::String, width, false, {}};
     }
 }
 
@@ -75,7 +74,7 @@ void numbered(QList<Column>& columns, const char* prefix, const char* suffix, in
 constexpr int kPasswordWidth = 255;
 
 Table buch() {
-    Table t{s("buch"), s("buch.db"), {}, {}};
+    Table t{utf8("buch"), utf8("buch.db"), {}, {}};
     t.columns = {
         key("Id"),
         integer("Autor_id"),
@@ -120,7 +119,7 @@ Table buch() {
 }
 
 Table kind() {
-    Table t{s("Kind"), s("Kind.DB"), {}, {}};
+    Table t{utf8("Kind"), utf8("Kind.DB"), {}, {}};
     t.columns = {
         key("Id"),
         str("Name", 30),
@@ -159,7 +158,7 @@ Table kind() {
 
 Table autor() {
     // The stored name is 60 characters wide (the upgrade widens it).
-    Table t{s("Autor"), s("Autor.DB"), {}, {}};
+    Table t{utf8("Autor"), utf8("Autor.DB"), {}, {}};
     t.columns = {key("Id"), required("Name", 60), str("Vorname", 30), memo("Info"), yesNo("markiert", "F")};
     t.indexes = {
         ci("AutorID", {asc("Id")}),
@@ -169,7 +168,7 @@ Table autor() {
 }
 
 Table verlag() {
-    Table t{s("verlag"), s("verlag.db"), {}, {}};
+    Table t{utf8("verlag"), utf8("verlag.db"), {}, {}};
     t.columns = {
         key("Id"),      required("Name", 100),  str("Ort", 40),     number("Plz"),
         str("Tel", 40), yesNo("markiert", "F"), str("Strasse", 40), str("Fax", 40),
@@ -184,14 +183,14 @@ Table verlag() {
 
 Table status() {
     // Only an id is needed (buch.Status_id); the text names the status.
-    Table t{s("status"), s("status.db"), {}, {}};
+    Table t{utf8("status"), utf8("status.db"), {}, {}};
     t.columns = {key("Id"), str("Bezeichnung", 40)};
     t.indexes = {ci("statusid", {asc("Id")})};
     return t;
 }
 
 Table medientyp() {
-    Table t{s("Medientyp"), s("Medientyp.db"), {}, {}};
+    Table t{utf8("Medientyp"), utf8("Medientyp.db"), {}, {}};
     t.columns = {
         key("ID"),
         str("TypS", 10),
@@ -205,7 +204,7 @@ Table medientyp() {
 }
 
 Table protokoll() {
-    Table t{s("protokoll"), s("protokoll.db"), {}, {}};
+    Table t{utf8("protokoll"), utf8("protokoll.db"), {}, {}};
     t.columns = {date("Datum"),      str("Aktion", 20), integer("Kind_id"),
                  integer("Buch_id"), key("Id"),         date("Ausgabedatum")};
     t.indexes = {
@@ -218,7 +217,7 @@ Table protokoll() {
 }
 
 Table vorgaben() {
-    Table t{s("vorgaben"), s("vorgaben.db"), {}, {}};
+    Table t{utf8("vorgaben"), utf8("vorgaben.db"), {}, {}};
     t.columns = {
         number("MaxVudadov"),          str("RpSchuelerliste", 255), str("RpoffeneAusleihe", 255),
         str("RpVudadoveikarten", 255), number("Version"),           yesNo("SpeichernFragen"),
@@ -240,7 +239,7 @@ Table vorgaben() {
 }
 
 Table benutzergruppen() {
-    Table t{s("benutzergruppen"), s("benutzergruppen.db"), {}, {}};
+    Table t{utf8("benutzergruppen"), utf8("benutzergruppen.db"), {}, {}};
     t.columns = {
         str("Gruppenname", 50), str("Beschreibung", 255), yesNo("Lesen"),     yesNo("Aendern"),
         yesNo("Ausleihe"),      yesNo("Vorgaben"),        yesNo("Useradmin"), key("Id"),
@@ -251,7 +250,7 @@ Table benutzergruppen() {
 
 Table fenster() {
     // One row per window name, so the name is unique.
-    Table t{s("Fenster"), s("Fenster.db"), {}, {}};
+    Table t{utf8("Fenster"), utf8("Fenster.db"), {}, {}};
     t.columns = {str("WindowName", 60), integer("XPos"), integer("YPos"), integer("Width"),
                  integer("Height")};
     Index byName = plain("WindowName", {asc("WindowName")});
@@ -261,20 +260,20 @@ Table fenster() {
 }
 
 Table statistik() {
-    Table t{s("Statistik"), s("Statistik.DB"), {}, {}};
+    Table t{utf8("Statistik"), utf8("Statistik.DB"), {}, {}};
     t.columns = {number("buch_id"), number("Kind_id"), number("Dauer")};
     return t;
 }
 
 Table buchcodes() {
-    Table t{s("BuchCodes"), s("BuchCodes.db"), {}, {}};
+    Table t{utf8("BuchCodes"), utf8("BuchCodes.db"), {}, {}};
     t.columns = {str("Barcode", 13)};
     return t;
 }
 
 Table antolin() {
     // Isbn_10 and Isbn_13 take the list's printed forms with hyphens (13 and 17 characters).
-    Table t{s("Antolin"), s("Antolin.db"), {}, {}};
+    Table t{utf8("Antolin"), utf8("Antolin.db"), {}, {}};
     t.columns = {
         key("Id"),         str("Autor", 80),   str("Titel", 80),   str("Verlag", 80),
         str("Isbn", 10),   date("In_antolin"), number("Klasse"),   number("Wie_oft"),
@@ -385,12 +384,6 @@ const Table* table(QStringView nameOrFile) {
     return nullptr;
 }
 
-QString quoted(QStringView identifier) {
-    QString text = identifier.toString();
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 QString physicalIndexName(const Table& table, const Index& index) {
     return table.sqlName() + QStringLiteral("__") + index.name;
 }
@@ -398,7 +391,7 @@ QString physicalIndexName(const Table& table, const Index& index) {
 QString createTableSql(const Table& table) {
     QStringList parts;
     for (const Column& c : table.columns) {
-        QString part = quoted(c.name) + QLatin1Char(' ') + c.sqlType();
+        QString part = db::Database::quoteIdentifier(c.name) + QLatin1Char(' ') + c.sqlType();
         if (c.type == ColumnType::AutoInc) {
             part += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
         }
@@ -411,13 +404,13 @@ QString createTableSql(const Table& table) {
         parts << part;
     }
     return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-        .arg(quoted(table.sqlName()), parts.join(QStringLiteral(",\n  ")));
+        .arg(db::Database::quoteIdentifier(table.sqlName()), parts.join(QStringLiteral(",\n  ")));
 }
 
 QString createIndexSql(const Table& table, const Index& index, const QString& collation) {
     QStringList parts;
     for (const IndexField& f : index.fields) {
-        QString part = quoted(f.column);
+        QString part = db::Database::quoteIdentifier(f.column);
         const Column* c = table.column(f.column);
         if (index.caseInsensitive && c && c->isText()) {
             part += QStringLiteral(" COLLATE ") + collation;
@@ -428,8 +421,9 @@ QString createIndexSql(const Table& table, const Index& index, const QString& co
         parts << part;
     }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(physicalIndexName(table, index)),
-             quoted(table.sqlName()), parts.join(QStringLiteral(", ")));
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+             db::Database::quoteIdentifier(physicalIndexName(table, index)),
+             db::Database::quoteIdentifier(table.sqlName()), parts.join(QStringLiteral(", ")));
 }
 
 QStringList ddl(const QString& collation) {

@@ -79,7 +79,4 @@ QString createIndexSql(const Table& table, const Index& index,
 // All CREATE TABLE statements, then all CREATE INDEX statements.
 QStringList ddl(const QString& collation = QStringLiteral("NOCASE"));
 
-// An SQL identifier in double quotes.
-QString quoted(QStringView identifier);
-
 } // namespace kolvu::schema

@@ -4,6 +4,7 @@
 #include "common/SystemRoutines.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Text.h"
 #include "platform/db/EngineConfig.h"
 
 #include <QDebug>
@@ -16,10 +17,6 @@
 namespace kolvu {
 
 namespace {
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // "Autor" of the lent-copies and history queries: name "," first name; a
 // missing part must not blank the whole text.
@@ -66,13 +63,13 @@ void TdmVudadov::setUpComponents() {
         {&tblReindex, "tblReindex", nullptr, nullptr},
     };
     for (const TableSpec& entry : tables) {
-        entry.table->setName(u(entry.name));
+        entry.table->setName(utf8(entry.name));
         entry.table->setDatabase(&Database1);
         if (entry.file) {
-            entry.table->setTableName(u(entry.file));
+            entry.table->setTableName(utf8(entry.file));
         }
         if (entry.index) {
-            entry.table->setIndexName(u(entry.index));
+            entry.table->setIndexName(utf8(entry.index));
         }
     }
     // tblGruppen names dsKind as its master without master fields: no link, so none is set.
@@ -102,71 +99,72 @@ void TdmVudadov::setUpComponents() {
     };
     const QuerySpec queries[] = {
         {&qryProtokoll, "qryProtokoll",
-         u("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, buch.Titel, "
-           "buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
-           "FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
-           "LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id ORDER BY protokoll.ID"),
+         utf8("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, buch.Titel, "
+              "buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
+              "FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
+              "LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id ORDER BY protokoll.ID"),
          nullptr},
         {&qryDrucken, "qryDrucken",
-         u("SELECT buch.Kind_id, buch.Titel, buch.Datum, kind.Name, kind.Vorname, kind.Klasse "
-           "FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
-           "ORDER BY kind.Klasse COLLATE GERMAN, kind.Name COLLATE GERMAN, kind.Vorname COLLATE GERMAN"),
+         utf8("SELECT buch.Kind_id, buch.Titel, buch.Datum, kind.Name, kind.Vorname, kind.Klasse "
+              "FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
+              "ORDER BY kind.Klasse COLLATE GERMAN, kind.Name COLLATE GERMAN, kind.Vorname COLLATE GERMAN"),
          nullptr},
         {&Query1, "Query1", {}, nullptr},
         {&genericQuery, "genericQuery", {}, nullptr},
         {&qryAusleih, "qryAusleih",
-         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind WHERE Id = "
-           ":Kind_id"),
+         utf8("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind WHERE Id = "
+              ":Kind_id"),
          &dsBuch},
         {&qryReservierung, "qryReservierung",
-         u("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind "
-           "WHERE Id = :reserviertID"),
+         utf8("SELECT COALESCE(Name, '') || ', ' || COALESCE(Vorname, '') AS KindName FROM kind "
+              "WHERE Id = :reserviertID"),
          &dsBuch},
         {&qryVudadov, "qryVudadov",
-         u("SELECT DISTINCT buch.Id AS id, buch.Titel, buch.lesealter AS Lesealter, buch.Barcode, "
-           "buch.Inventarnummer, buch.RLabel AS rlabel, buch.IstSchulbuch AS istschulbuch, buch.Datum AS "
-           "datum, "
-           "medientyp.ausleihfrist, ") +
-             u(kTerminColumn) + u(", ") + u(kAutorColumn) +
-             u(", verlag.Name AS Verlag, verlag.Ort AS ort "
-               "FROM buch LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
-               "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
-               "LEFT OUTER JOIN medientyp ON medientyp.ID = buch.Medientyp "
-               "WHERE buch.Kind_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
+         utf8("SELECT DISTINCT buch.Id AS id, buch.Titel, buch.lesealter AS Lesealter, buch.Barcode, "
+              "buch.Inventarnummer, buch.RLabel AS rlabel, buch.IstSchulbuch AS istschulbuch, buch.Datum AS "
+              "datum, "
+              "medientyp.ausleihfrist, ") +
+             utf8(kTerminColumn) + utf8(", ") + utf8(kAutorColumn) +
+             utf8(", verlag.Name AS Verlag, verlag.Ort AS ort "
+                  "FROM buch LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+                  "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+                  "LEFT OUTER JOIN medientyp ON medientyp.ID = buch.Medientyp "
+                  "WHERE buch.Kind_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
          &dsKind},
         {&qryHistorie_Leser, "qryHistorie_Leser",
-         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, buch.Id AS id, buch.Titel, "
-           "buch.lesealter AS Lesealter, buch.Barcode, buch.Inventarnummer, buch.RLabel AS rlabel, "
-           "buch.IstSchulbuch AS istschulbuch, ") +
-             u(kAutorColumn) +
-             u(", verlag.Name AS Verlag, verlag.Ort AS ort "
-               "FROM protokoll LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
-               "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
-               "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
-               "WHERE protokoll.Kind_id = :Id ORDER BY protokoll.Datum DESC, protokoll.Aktion DESC"),
+         utf8("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, buch.Id AS id, buch.Titel, "
+              "buch.lesealter AS Lesealter, buch.Barcode, buch.Inventarnummer, buch.RLabel AS rlabel, "
+              "buch.IstSchulbuch AS istschulbuch, ") +
+             utf8(kAutorColumn) +
+             utf8(", verlag.Name AS Verlag, verlag.Ort AS ort "
+                  "FROM protokoll LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
+                  "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+                  "LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+                  "WHERE protokoll.Kind_id = :Id ORDER BY protokoll.Datum DESC, protokoll.Aktion DESC"),
          &dsKind},
         {&qryHistorie_Buch, "qryHistorie_Buch",
-         u("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, kind.Name, kind.Vorname, kind.Klasse, "
-           "kind.plz, "
-           "kind.Ort, kind.Strasse FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
-           "WHERE protokoll.Buch_id = :Id ORDER BY protokoll.Datum, protokoll.Aktion"),
+         utf8("SELECT DISTINCT protokoll.Datum, protokoll.Aktion, kind.Name, kind.Vorname, kind.Klasse, "
+              "kind.plz, "
+              "kind.Ort, kind.Strasse FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
+              "WHERE protokoll.Buch_id = :Id ORDER BY protokoll.Datum, protokoll.Aktion"),
          &dsBuch},
         {&qryVudadov_zu_Autor, "qryVudadov_zu_Autor",
-         u("SELECT buch.Id AS id, buch.Verlag_id, buch.Inventarnummer, buch.Titel, buch.RLabel AS rlabel, "
-           "buch.lesealter AS Lesealter, buch.Barcode, verlag.Name AS Verlag, verlag.Ort, autor.Name "
-           "FROM buch LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
-           "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
-           "WHERE buch.Autor_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
+         utf8("SELECT buch.Id AS id, buch.Verlag_id, buch.Inventarnummer, buch.Titel, buch.RLabel AS rlabel, "
+              "buch.lesealter AS Lesealter, buch.Barcode, verlag.Name AS Verlag, verlag.Ort, autor.Name "
+              "FROM buch LEFT OUTER JOIN verlag ON verlag.Id = buch.Verlag_id "
+              "LEFT OUTER JOIN autor ON autor.Id = buch.Autor_id "
+              "WHERE buch.Autor_id = :Id ORDER BY buch.Titel COLLATE GERMAN"),
          &dsAutor},
         {&qryAusleih_Leser, "qryAusleih_Leser", {}, nullptr},
         {&qryAusleih_Buch, "qryAusleih_Buch", {}, nullptr},
         {&qryAnzahl, "qryAnzahl", {}, nullptr},
         {&qryWelchesKind, "qryWelchesKind", {}, nullptr},
         {&qryFensterSelect, "qryFensterSelect",
-         u("SELECT WindowName, XPos, YPos, Width, Height FROM Fenster WHERE WindowName = :wname"), nullptr},
+         utf8("SELECT WindowName, XPos, YPos, Width, Height FROM Fenster WHERE WindowName = :wname"),
+         nullptr},
     };
     for (const QuerySpec& entry : queries) {
-        entry.query->setName(u(entry.name));
+        entry.query->setName(utf8(entry.name));
         entry.query->setDatabase(&Database1);
         if (!entry.sql.isEmpty()) {
             entry.query->setSql(entry.sql);
@@ -194,6 +192,8 @@ void TdmVudadov::setUpComponents() {
     qryVudadov.addDataField(QStringLiteral("Termin"), db::FieldType::Date);
     qryVudadov.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
     qryHistorie_Leser.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
+    // Declared ahead, so that the readers form can show the stored words in the current language.
+    qryHistorie_Leser.addDataField(QStringLiteral("Aktion"), db::FieldType::String, 20);
 
     struct SourceSpec {
         db::DataSource* source;
@@ -215,7 +215,7 @@ void TdmVudadov::setUpComponents() {
         {&dsVudadov_zu_Autor, "dsVudadov_zu_Autor", &qryVudadov_zu_Autor},
     };
     for (const SourceSpec& entry : sources) {
-        entry.source->setObjectName(u(entry.name));
+        entry.source->setObjectName(utf8(entry.name));
         entry.source->setDataSet(entry.dataSet);
     }
     dsVudadov_zu_Autor.setAutoEdit(false);
@@ -253,7 +253,7 @@ void TdmVudadov::wireEvents() {
     auto& autor = tblAutor.events();
     autor.beforePost = handler(&TdmVudadov::tblBeforePost);
     autor.afterPost = handler(&TdmVudadov::tblAfterPost);
-    autor.beforeDelete = deleteGuard;
+    autor.beforeDelete = handler(&TdmVudadov::tblAutorBeforeDelete);
     autor.onCalcFields = handler(&TdmVudadov::tblAutorCalcFields);
     autor.onNewRecord = handler(&TdmVudadov::NewRecord);
     autor.onFilterRecord = filter;
@@ -268,6 +268,7 @@ void TdmVudadov::wireEvents() {
 
     tblStatus.events().beforePost = handler(&TdmVudadov::tblBeforePost);
     tblStatus.events().afterPost = handler(&TdmVudadov::tblAfterPost);
+    tblMedientyp.events().beforePost = handler(&TdmVudadov::tblMedientypBeforePost);
     tblMedientyp.events().beforeDelete = handler(&TdmVudadov::tblMedientypBeforeDelete);
     tblVorgaben.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblProtokoll.events().afterPost = handler(&TdmVudadov::tblAfterPost);
@@ -304,7 +305,7 @@ QString TdmVudadov::NetDirFromAliasPath(const QString& aliasPath) {
 
 int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
     // SQLite keeps no control files, so the directory is the session's setting
-    // only; the engine refuses a folder that does not exist, as the original did.
+    // only; a folder that does not exist is refused, so that a wrong setting shows at once.
     // Without a directory of its own the session keeps the one configured for the
     // machine (the set-up tool Dravel writes it).
     const QString dir = Dir.isEmpty() ? db::EngineConfig::netDir() : Dir;
@@ -497,8 +498,10 @@ void TdmVudadov::ReadSettingsRow() {
         if (!tblVorgaben.isEditing()) {
             tblVorgaben.first();
         }
-        auto text = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asString(); };
-        auto integer = [this](const char* column) { return tblVorgaben.fieldByName(u(column)).asInteger(); };
+        auto text = [this](const char* column) { return tblVorgaben.fieldByName(utf8(column)).asString(); };
+        auto integer = [this](const char* column) {
+            return tblVorgaben.fieldByName(utf8(column)).asInteger();
+        };
 
         MaxVudadov = integer("MaxVudadov");
         Passwort = text("Passwort");

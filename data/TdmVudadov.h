@@ -343,6 +343,7 @@ private:
     int effectiveScalefactor();
     // Creating rows on the user's behalf needs the right to create or change data.
     bool mayCreateRows() const { return Schreibrecht || AendernRecht; }
+    bool mayChangeSettings() const { return VorgabenRecht || UserAdminRecht; }
 
     bool m_SpeichernFragen = false;
     bool m_InvNrAuto = false;
@@ -377,6 +378,17 @@ public:
     // Changes to the user groups need UserAdminRecht.
     void tblGruppenBeforePost(db::DataSet& DataSet);
     void tblGruppenBeforeDelete(db::DataSet& DataSet);
+    // An author still named by copies is kept, as a publisher is: the copies
+    // would point at nobody and their prints would lack the author.
+    void tblAutorBeforeDelete(db::DataSet& DataSet);
+    // Loan periods and counting of the media types belong to the settings:
+    // changes need VorgabenRecht or UserAdminRecht.
+    void tblMedientypBeforePost(db::DataSet& DataSet);
+    // The text of a refused author delete ("#1#": the number of copies).
+    static QString AutorInUseText() {
+        return QStringLiteral(
+            "Dieser Autor wird noch in #1# Büchern verwendet und kann daher nicht gelöscht werden.");
+    }
 
     // Readers of a group with Useradmin "T" whose Passwort is not empty.
     int CountUserAdministrators();

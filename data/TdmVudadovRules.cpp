@@ -8,9 +8,11 @@
 #include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
+#include "data/FieldChecks.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Text.h"
 
 #include <utility>
 
@@ -18,12 +20,8 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString textOf(const db::DataSet& dataSet, const char* field) {
-    return dataSet.fieldByName(u(field)).asString();
+    return dataSet.fieldByName(utf8(field)).asString();
 }
 
 bool isT(const db::DataSet& dataSet, const char* field) {
@@ -31,11 +29,11 @@ bool isT(const db::DataSet& dataSet, const char* field) {
 }
 
 qint64 numberOf(const db::DataSet& dataSet, const char* field) {
-    return dataSet.fieldByName(u(field)).asLargeInt();
+    return dataSet.fieldByName(utf8(field)).asLargeInt();
 }
 
 void setText(db::DataSet& dataSet, const char* field, const QString& value) {
-    dataSet.fieldByName(u(field)).setAsString(value);
+    dataSet.fieldByName(utf8(field)).setAsString(value);
 }
 
 template <class Fn, class... Args> void call(const Fn& fn, Args&&... args) {
@@ -50,6 +48,10 @@ const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
 // The own library's codes begin "20"; they alone have a successor of their own.
 const char* const kOwnCodePrefix = "20";
+
+// The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
+const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
+                                          "Barcode", "GebJahr", "email",   "Anrede", "plz",     "Username"};
 
 } // namespace
 
@@ -102,7 +104,8 @@ void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
     if (ProtokollListe.isEmpty()) {
-        ProtokollListe.append(fillPlaceholders(u(kProtokollHeader), Formats::formatDateTime(Clock::now())));
+        ProtokollListe.append(
+            fillPlaceholders(utf8(kProtokollHeader), Formats::formatDateTime(Clock::now())));
     }
     ProtokollListe.append(line);
 }
@@ -112,6 +115,13 @@ void TdmVudadov::addProtokollNotice(const QString& line) {
 void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
     const int stampUser = UserID > 0 ? UserID : 0;
     if (&DataSet == &tblKind) {
+        for (const char* column : kReaderLineColumns) {
+            db::Field& field = DataSet.fieldByName(utf8(column));
+            const QString text = field.asString();
+            if (const QString line = singleLine(text); line != text) {
+                field.setAsString(line);
+            }
+        }
         if (!CheckBenutzername()) {
             db::abort();
         }
@@ -119,16 +129,17 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
         const bool hasUserName = !textOf(DataSet, "Username").isEmpty();
         const bool hasPassword = !PendingPassword.isEmpty() || !textOf(DataSet, "Passwort").isEmpty();
         if (group.asLargeInt() > 0 && (!hasUserName || !hasPassword)) {
-            openRuleQuery(QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
-                                         "FROM benutzergruppen WHERE Id = :id"),
-                          {{QStringLiteral("id"), group.asLargeInt()}});
+            // A statement of its own: this runs for nearly every reader saved, a bulk change included.
+            const db::SqlRows rights = Database1.select(
+                QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
+                               "FROM benutzergruppen WHERE Id = :id"),
+                QVariantMap{{QStringLiteral("id"), group.asLargeInt()}});
             bool anyRight = false;
-            if (Query1.recordCount() == 1) {
-                for (int i = 0; i < Query1.fieldCount(); ++i) {
-                    anyRight = anyRight || Query1.field(i).asString() == QStringLiteral("T");
+            if (rights.size() == 1) {
+                for (const QVariant& right : rights.rows.first()) {
+                    anyRight = anyRight || right.toString() == QStringLiteral("T");
                 }
             }
-            Query1.close();
             if (anyRight) {
                 ruleMessage(MsgType::Warning, S(64712));
                 DataSet.cancel();
@@ -200,7 +211,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
                     ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
                 }
                 setText(DataSet, "PMark", QStringLiteral("T"));
-                addProtokollNotice(fillPlaceholders(u(kInventoryNotice), QString::number(number)));
+                addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
             }
         } catch (const db::Abort&) {
             throw;
@@ -323,7 +334,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             // The successor of a product's EAN would be another product's code
             // (and its cover picture): such a copy waits for its own label.
             QString next;
-            if (k.Barcode.startsWith(u(kOwnCodePrefix))) {
+            if (k.Barcode.startsWith(utf8(kOwnCodePrefix))) {
                 next = NextEan13(k.Barcode).value_or(QString());
             }
             setText(DataSet, "Barcode", next);
@@ -507,7 +518,27 @@ void TdmVudadov::tblVerlagBeforeDelete(db::DataSet& DataSet) {
     }
 }
 
+void TdmVudadov::tblAutorBeforeDelete(db::DataSet& DataSet) {
+    tblBeforeDelete(DataSet);
+    const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Autor_id = :id"),
+                                   {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
+                             .toLongLong();
+    if (count > 0) {
+        showError(fillPlaceholders(AutorInUseText(), QString::number(count)));
+        db::abort();
+    }
+}
+
+void TdmVudadov::tblMedientypBeforePost(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, true);
+    }
+}
+
 void TdmVudadov::tblMedientypBeforeDelete(db::DataSet& DataSet) {
+    if (!mayChangeSettings()) {
+        refuseForRights(DataSet, false);
+    }
     const qint64 count = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Medientyp = :id"),
                                    {{QStringLiteral("id"), numberOf(DataSet, "ID")}})
                              .toLongLong();
@@ -591,8 +622,11 @@ void TdmVudadov::dsKindDataChange(db::DataSource& Sender, db::Field* Field) {
         return;
     }
     call(form->setOwnLimitVisible, isT(*readers, "MaxVudadovInd"));
-    call(form->setPasswordReadOnly, !(UserAdminRecht || textOf(*readers, "Username").toUpper() == UserName));
-    if (readers->state() != db::DataSetState::Edit) {
+    // The own row is the one of the user's id, whatever its user name reads now.
+    const bool ownRow = UserID > 0 && numberOf(*readers, "Id") == UserID;
+    call(form->setPasswordReadOnly, !(UserAdminRecht || ownRow));
+    // A new reader's password typed before his first post stays too.
+    if (!readers->isEditing()) {
         call(form->clearPasswordEdit);
         PendingPassword.clear();
     }

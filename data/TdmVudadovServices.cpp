@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Text.h"
 
 #include <QDebug>
 #include <QScopeGuard>
@@ -17,10 +18,6 @@
 namespace kolvu {
 
 namespace {
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Services that swallow their errors still leave a trace for the developer.
 void logOnly(const char* service, const QString& message) {
@@ -195,7 +192,7 @@ bool TdmVudadov::readYesNo(const QString& column) {
                                     .arg(db::Database::quoteIdentifier(column)))
                    .toString();
     }
-    return !text.isEmpty() && QStringLiteral("TtYy").contains(text.at(0));
+    return beginsWithYes(text);
 }
 
 void TdmVudadov::SetSpeichernfragen(bool Value) {
@@ -346,7 +343,7 @@ bool TdmVudadov::LoadWindow(const QString& WindowName, const WindowTarget& Form)
             // A factor of 0 would make the window vanish: it counts as 100, as when saving.
             const int factor = effectiveScalefactor();
             auto value = [this](const char* column) {
-                return qryFensterSelect.fieldByName(u(column)).asInteger();
+                return qryFensterSelect.fieldByName(utf8(column)).asInteger();
             };
             const QRect rect(value("XPos"), value("YPos"), StoredToScaled(value("Width"), factor),
                              StoredToScaled(value("Height"), factor));
@@ -565,7 +562,7 @@ bool TdmVudadov::IstBuchReserviert(int BuchId, int KindId, bool Rueckgabe) {
             Database1.selectValue(QStringLiteral("SELECT ReservierungsMailText FROM vorgaben LIMIT 1"))
                 .toString();
         sys::MailMessage mail;
-        mail.subject = u("Reserviertes Buch jetzt verfügbar");
+        mail.subject = utf8("Reserviertes Buch jetzt verfügbar");
         mail.body = anrede + QStringLiteral(",\n\r") +
                     fillPercentS(mailText, {tblBuch.fieldByName(QStringLiteral("Titel")).asString(),
                                             Formats::formatDate(newBis)});

@@ -14,6 +14,8 @@ inline constexpr CommandId Autoren{"TfrmAutor"};
 inline constexpr CommandId Verlage{"TfrmVerlag"};
 inline constexpr CommandId Buecher{"TfrmVudadov"};
 inline constexpr CommandId Kinder{"TfrmKinder"};
+// The reader search (the books form's reservation creates its own through TfrmSucheLeser::choose).
+inline constexpr CommandId SucheLeser{"TfrmSucheLeser"};
 inline constexpr CommandId Drucken{"TfrmDrucken"};
 inline constexpr CommandId Druckassistent{"TfrmDruckAssistent"};
 inline constexpr CommandId Import{"TfrmImport"};
@@ -40,6 +42,10 @@ inline constexpr CommandId Reorganisation{"Reorganisation1Click"};
 inline constexpr CommandId Ausleihabgleich{"Wieder1Click"};
 inline constexpr CommandId StatistikSenden{"TfrmStatAssi"};
 inline constexpr CommandId SqlAusfuehren{"SQLausfhren1Click"};
+
+// The media types: no menu entry; the settings form shows them modally, the
+// books form without blocking (form<TfrmMedientyp>(Medientypen)->showNonModal()).
+inline constexpr CommandId Medientypen{"TfrmMedientyp"};
 
 // Menu "Info".
 inline constexpr CommandId Update{"TfrmUpdate"};

@@ -30,8 +30,8 @@ bool TFileDialogComponent::Execute() {
     return true;
 }
 
-QString TFileDialogComponent::qtFilter(const QString& originalFilter) {
-    const QStringList parts = originalFilter.split(u'|');
+QString TFileDialogComponent::qtFilter(const QString& storedFilter) {
+    const QStringList parts = storedFilter.split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;

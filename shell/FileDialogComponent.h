@@ -13,7 +13,7 @@ namespace kolvu {
 // The settings of one file dialog; execute() shows it through kolvu::dialogs().
 class TFileDialogComponent : public QObject {
     Q_OBJECT
-    // In the original's syntax: "Name|*.ext|Name|*.ext".
+    // In the stored filter syntax: "Name|*.ext|Name|*.ext".
     Q_PROPERTY(QString filter READ filter WRITE setFilter)
     Q_PROPERTY(QString title READ title WRITE setTitle)
     Q_PROPERTY(QString defaultExt READ defaultExt WRITE setDefaultExt)
@@ -39,7 +39,7 @@ public:
     FileRequest request() const;
 
     // "Name|*.a;*.b|Other|*.*" in Qt's form "Name (*.a *.b);;Other (*)".
-    static QString qtFilter(const QString& originalFilter);
+    static QString qtFilter(const QString& storedFilter);
 
 private:
     FileDialogKind m_kind;

@@ -1,5 +1,6 @@
 #include "shell/TfrmLogin.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
@@ -14,14 +15,6 @@
 #include <QVBoxLayout>
 
 namespace kolvu {
-
-namespace {
-
-QString tooManyAttempts() {
-    return QStringLiteral("Die maximale Anzahl an Login-Versuchen wurde überschritten");
-}
-
-} // namespace
 
 TfrmLogin::TfrmLogin(TdmVudadov& dm, QWidget* parent) : ui::Form(parent), m_dm(dm) {
     setObjectName(QStringLiteral("frmLogin"));
@@ -72,7 +65,7 @@ void TfrmLogin::FormActivate() {
 
 void TfrmLogin::Button1Click() {
     if (Anmeldeversuche > 3) {
-        showError(tooManyAttempts());
+        showError(S(60004));
         endProgram();
         done(ui::ModalResult::Cancel);
         return;

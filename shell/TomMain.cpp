@@ -8,6 +8,7 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/UiTexts.h"
@@ -55,14 +56,6 @@ constexpr int kLanguageEnglish = 1033;
 constexpr int kHintHidePauseMs = 6000;
 
 QString manualFolderOverride;
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-bool english() {
-    return ui::uiLanguage() == kLanguageEnglish;
-}
 
 // Shows every widget's hint for the hint hide pause instead of Qt's own time.
 class HintHidePause final : public QObject {
@@ -152,7 +145,7 @@ void TomMain::buildWindow() {
         }
     }
     const MainCommand* quit = findMainCommand(QStringLiteral("Button1"));
-    Button1 = new QPushButton(u8(quit->caption), Panel1);
+    Button1 = new QPushButton(utf8(quit->caption), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setMinimumWidth(100);
     grid->addWidget(Button1, 3, 1, Qt::AlignRight | Qt::AlignBottom);
@@ -195,7 +188,7 @@ void TomMain::buildMenus() {
     for (const MainCommand& command : mainCommands()) {
         switch (command.kind) {
         case CommandKind::Menu: {
-            current = MainMenu1->addMenu(u8(command.caption));
+            current = MainMenu1->addMenu(utf8(command.caption));
             current->setObjectName(QString::fromLatin1(command.name));
             current->setToolTipsVisible(true);
             m_menus.insert(current->objectName(), current);
@@ -204,7 +197,7 @@ void TomMain::buildMenus() {
         }
         case CommandKind::TopItem: {
             current = nullptr;
-            auto* action = new QAction(u8(command.caption), this);
+            auto* action = new QAction(utf8(command.caption), this);
             action->setObjectName(QString::fromLatin1(command.name));
             MainMenu1->addAction(action);
             m_menuActions.insert(action->objectName(), action);
@@ -212,7 +205,7 @@ void TomMain::buildMenus() {
             break;
         }
         case CommandKind::Item: {
-            auto* action = new QAction(u8(command.caption), this);
+            auto* action = new QAction(utf8(command.caption), this);
             action->setObjectName(QString::fromLatin1(command.name));
             current->addAction(action);
             m_menuActions.insert(action->objectName(), action);
@@ -236,7 +229,7 @@ QToolButton* TomMain::makeSpeedButton(const MainCommand& command) {
     auto* button = new QToolButton(Panel1);
     const QString name = QString::fromLatin1(command.name);
     button->setObjectName(name);
-    button->setText(u8(command.caption));
+    button->setText(utf8(command.caption));
     button->setIcon(mainButtonIcon(name));
     button->setIconSize(QSize(48, 48));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -298,14 +291,11 @@ bool TomMain::isAvailable(const MainCommand& command) const {
 }
 
 QString TomMain::notAvailableHint() {
-    return english() ? QStringLiteral("This function is not available in this version yet.")
-                     : u8("Diese Funktion ist in dieser Version noch nicht verfügbar.");
+    return S(60001);
 }
 
 void TomMain::applyCommandStates() {
-    const QString makerHint =
-        english() ? QStringLiteral("The maker's address is not set up in this installation.")
-                  : u8("Die Adresse des Herstellers ist in dieser Installation nicht eingerichtet.");
+    const QString makerHint = S(60002);
     for (const MainCommand& command : mainCommands()) {
         if (!command.name) {
             continue;
@@ -460,9 +450,7 @@ void TomMain::checkUserManagement() {
     } else if (!m_loginMissingShown) {
         // Without the login nobody gets a right: the protected commands stay locked.
         m_loginMissingShown = true;
-        showWarning(
-            u8("Die Benutzerverwaltung ist eingeschaltet, die Anmeldung ist in dieser Version aber noch "
-               "nicht verfügbar.\r\nDie geschützten Funktionen bleiben gesperrt."));
+        showWarning(S(60003));
     }
 }
 
@@ -566,7 +554,7 @@ QString TomMain::manualFolder() {
 
 void TomMain::Handbuchanzeigen1Click() {
     const QString path =
-        QDir(manualFolder()).filePath(u8("Handbuch Bücherei.pdf").normalized(QString::NormalizationForm_C));
+        QDir(manualFolder()).filePath(utf8("Handbuch Bücherei.pdf").normalized(QString::NormalizationForm_C));
     if (!QFileInfo::exists(path)) {
         showError(S(64664));
         return;

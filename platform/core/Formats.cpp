@@ -110,11 +110,11 @@ FormatSettings Formats::english() {
     return s;
 }
 
-QString Formats::fromDelphiPattern(const QString& pattern) {
-    return fromDelphiPattern(pattern, current());
+QString Formats::toQtPattern(const QString& pattern) {
+    return toQtPattern(pattern, current());
 }
 
-QString Formats::fromDelphiPattern(const QString& pattern, const FormatSettings& settings) {
+QString Formats::toQtPattern(const QString& pattern, const FormatSettings& settings) {
     QString out;
     QString literal;
     auto field = [&](const QString& qt) {
@@ -122,7 +122,7 @@ QString Formats::fromDelphiPattern(const QString& pattern, const FormatSettings&
         literal.clear();
         out += qt;
     };
-    // The original reads "m" right after an hour as minutes; only letters count as the last token.
+    // "m" right after an hour means minutes; only letters count as the last token.
     QChar lastToken;
     int i = 0;
     while (i < pattern.size()) {

@@ -27,13 +27,14 @@ public:
     static FormatSettings german();
     static FormatSettings english();
 
-    // The original's pattern tokens ("dd/mm/yyyy", "hh:nn:ss", "ddd") to Qt's.
+    // A pattern as settings and report templates store it ("dd/mm/yyyy",
+    // "hh:nn:ss", "ddd": "nn" minutes, "m" after an hour minutes too) to Qt's.
     // "/" becomes the date separator of the current settings.
-    static QString fromDelphiPattern(const QString& pattern);
-    static QString fromDelphiPattern(const QString& pattern, const FormatSettings& settings);
+    static QString toQtPattern(const QString& pattern);
+    static QString toQtPattern(const QString& pattern, const FormatSettings& settings);
 
     static QString formatDate(const QDate& date); // empty for an invalid date
-    // With a Qt pattern (from fromDelphiPattern), day and month names in the current language.
+    // With a Qt pattern (from toQtPattern), day and month names in the current language.
     static QString formatDate(const QDate& date, const QString& qtPattern);
     static QString formatDateTime(const QDateTime& dateTime); // short date + long time
     static QString formatTime(const QTime& time);             // long time
@@ -43,7 +44,7 @@ public:
     static QDate parseDate(const QString& text);
     // The same with the order of day, month and year taken from a Qt pattern.
     static QDate parseDate(const QString& text, const QString& qtPattern);
-    // With a Qt pattern (from fromDelphiPattern), names and marks in the current language.
+    // With a Qt pattern (from toQtPattern), names and marks in the current language.
     static QString formatDateTime(const QDateTime& dateTime, const QString& qtPattern);
     static QString formatNumber(double value, int decimals);
     // Only the current decimal separator counts; no grouping.

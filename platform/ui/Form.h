@@ -1,5 +1,6 @@
 #pragma once
-// Base of every window of the program: the original's life cycle of a form.
+// Base of every window of the program: the life cycle of a form (create, show,
+// activate, close query, close) that every form of the program relies on.
 
 #include <QAbstractButton>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <utility>
 
 class QEventLoop;
+class QKeyEvent;
 class QWindow;
 
 namespace kolvu::ui {
@@ -25,9 +27,12 @@ enum class ModalResult { None = 0, Ok, Cancel, Abort, Retry, Ignore, Yes, No, Al
 // formCloseQuery and formClose. formActivate runs when the form becomes the
 // active window after being shown, and when the user comes back to it from
 // another window shown without blocking; not when a modal dialog or message
-// box that it opened closes, nor when the program itself regains the focus
-// from another program. A modal show blocks the windows open at that moment;
-// forms shown without blocking while it runs stay usable.
+// box that it opened closes, nor while the focus finds its way back after a
+// modal window closed (until the user types or clicks again), nor when the
+// program itself regains the focus from another program. A modal show blocks the windows open at that moment;
+// forms shown without blocking while it runs stay usable. A modal form belongs
+// to the window that opened it (ownerWindow) and opens above every window of
+// the program that is kept on top.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -71,6 +76,11 @@ public:
 
     void centreOnDesktop();
 
+    // With key preview the form sees every key pressed in it before the control
+    // with the focus does (formKeyDown); a key it takes goes no further.
+    void setKeyPreview(bool preview);
+    bool keyPreview() const { return m_keyPreview; }
+
     // The form that is shown modally innermost, or nullptr.
     static Form* topModalForm();
 
@@ -81,14 +91,19 @@ protected:
     // Returns false to keep the form open.
     virtual bool formCloseQuery() { return true; }
     virtual void formClose() {}
+    // A key pressed in the form while key preview is on; true takes it.
+    virtual bool formKeyDown(QKeyEvent*) { return false; }
 
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class ActivationTracker;
 
+    // Esc presses the cancel button; true when it did.
+    bool pressCancel(const QKeyEvent* event);
     void runActivate();
     void ensureWindow();
     void adoptByModalForm();
@@ -105,6 +120,8 @@ private:
     QList<QPointer<Form>> m_adopted;
     QPointer<QWindow> m_transientBeforeAdoption;
     bool m_adoptedByModal = false;
+    bool m_keyPreview = false;
+    bool m_onTopByDesign = false;
 };
 
 // Creates a form and runs its formCreate, as the program's start creates its forms.

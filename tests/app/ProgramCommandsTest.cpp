@@ -20,12 +20,7 @@ namespace {
 // library that builds one registers it and takes it off this list.
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
-        cmd::Autoren,
-        cmd::Verlage,
         cmd::Buecher,
-        cmd::Kinder,
-        cmd::Drucken,
-        cmd::Druckassistent,
         cmd::Export,
         cmd::Protokollexport,
         cmd::AntolinAbgleich,

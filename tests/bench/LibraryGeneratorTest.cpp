@@ -1,4 +1,5 @@
 #include "bench/LibraryGenerator.h"
+#include "platform/core/Text.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,15 +10,12 @@
 #include <map>
 #include <sqlite3.h>
 
+using kolvu::utf8;
 using kolvu::bench::GeneratorContext;
 using kolvu::bench::LibraryGenerator;
 using kolvu::bench::LibraryParameters;
 
 namespace {
-
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 LibraryParameters small() {
     LibraryParameters p;
@@ -59,7 +57,7 @@ private:
 };
 
 bool validEan13(const QString& code) {
-    return code.size() == 13 && QRegularExpression(s("^\\d{13}$")).match(code).hasMatch() &&
+    return code.size() == 13 && QRegularExpression(utf8("^\\d{13}$")).match(code).hasMatch() &&
            LibraryGenerator::ean13CheckDigit(code.left(12)) == code[12].digitValue();
 }
 
@@ -67,7 +65,7 @@ class GeneratedLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new QTemporaryDir;
-        file = folder->path() + s("/kolvu.sqlite");
+        file = folder->path() + utf8("/kolvu.sqlite");
         QString error;
         ASSERT_TRUE(LibraryGenerator(small()).generate(file, &error)) << error.toStdString();
     }
@@ -81,8 +79,8 @@ QString GeneratedLibrary::file;
 } // namespace
 
 TEST(LibraryCodes, CheckDigitsOfKnownCodes) {
-    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(s("400638133393")), 1); // 4006381333931
-    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(s("978316148410")), 0); // ISBN 978-3-16-148410-0
+    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(utf8("400638133393")), 1); // 4006381333931
+    EXPECT_EQ(LibraryGenerator::ean13CheckDigit(utf8("978316148410")), 0); // ISBN 978-3-16-148410-0
     EXPECT_EQ(LibraryGenerator::copyBarcode(0).toStdString(), "2000001000007");
     EXPECT_EQ(LibraryGenerator::readerBarcode(0).toStdString(), "2000002000006");
     EXPECT_TRUE(validEan13(LibraryGenerator::copyBarcode(49999)));
@@ -103,21 +101,21 @@ TEST_F(GeneratedLibrary, CodesAreValidAndUnique) {
     QSet<QString> barcodes;
     QSet<QString> inventory;
     for (const QStringList& row : db.rows("SELECT Barcode, Inventarnummer, ISBN FROM buch")) {
-        EXPECT_TRUE(validEan13(row[0]) && row[0].startsWith(s("2000001"))) << row[0].toStdString();
+        EXPECT_TRUE(validEan13(row[0]) && row[0].startsWith(utf8("2000001"))) << row[0].toStdString();
         barcodes.insert(row[0]);
         inventory.insert(row[1]);
         if (!row[2].isEmpty()) {
             QString isbn = row[2];
             isbn.remove(u'-');
-            EXPECT_TRUE(validEan13(isbn) && isbn.startsWith(s("9783"))) << row[2].toStdString();
+            EXPECT_TRUE(validEan13(isbn) && isbn.startsWith(utf8("9783"))) << row[2].toStdString();
         }
     }
     EXPECT_EQ(barcodes.size(), 600);
     EXPECT_EQ(inventory.size(), 600);
     QSet<QString> cards;
     for (const QStringList& row : db.rows("SELECT Barcode, Klasse FROM Kind")) {
-        EXPECT_TRUE(validEan13(row[0]) && row[0].startsWith(s("2000002"))) << row[0].toStdString();
-        EXPECT_TRUE(QRegularExpression(s("^(L|([1-9]|10)[abc])$")).match(row[1]).hasMatch())
+        EXPECT_TRUE(validEan13(row[0]) && row[0].startsWith(utf8("2000002"))) << row[0].toStdString();
+        EXPECT_TRUE(QRegularExpression(utf8("^(L|([1-9]|10)[abc])$")).match(row[1]).hasMatch())
             << row[1].toStdString();
         cards.insert(row[0]);
     }
@@ -164,10 +162,10 @@ TEST_F(GeneratedLibrary, LogHoldsNonOverlappingLoansInOrderOfDate) {
         for (size_t i = 0; i < events.size(); ++i) {
             const QStringList& e = events[i];
             if (i % 2 == 0) {
-                ASSERT_EQ(e[1], s("Ausleihe")) << copy.toStdString();
+                ASSERT_EQ(e[1], utf8("Ausleihe")) << copy.toStdString();
                 EXPECT_GT(e[2], previousReturn) << copy.toStdString();
             } else {
-                ASSERT_EQ(e[1], s("Rückgabe")) << copy.toStdString();
+                ASSERT_EQ(e[1], utf8("Rückgabe")) << copy.toStdString();
                 EXPECT_EQ(e[3], events[i - 1][2]); // Ausgabedatum is the loan's date
                 EXPECT_GT(e[2], e[3]);
                 previousReturn = e[2];
@@ -179,8 +177,8 @@ TEST_F(GeneratedLibrary, LogHoldsNonOverlappingLoansInOrderOfDate) {
 
 TEST(LibraryGeneratorRuns, SameParametersGiveTheSameLibrary) {
     QTemporaryDir folder;
-    const QString first = folder.path() + s("/a.sqlite");
-    const QString second = folder.path() + s("/b.sqlite");
+    const QString first = folder.path() + utf8("/a.sqlite");
+    const QString second = folder.path() + utf8("/b.sqlite");
     ASSERT_TRUE(LibraryGenerator(small()).generate(first, nullptr));
     ASSERT_TRUE(LibraryGenerator(small()).generate(second, nullptr));
     for (const char* table : {"SELECT * FROM buch", "SELECT * FROM Kind", "SELECT * FROM Autor",
@@ -191,7 +189,7 @@ TEST(LibraryGeneratorRuns, SameParametersGiveTheSameLibrary) {
 
 TEST(LibraryGeneratorRuns, RefusesAnExistingFileAndImpossibleSizes) {
     QTemporaryDir folder;
-    const QString file = folder.path() + s("/kolvu.sqlite");
+    const QString file = folder.path() + utf8("/kolvu.sqlite");
     QString error;
     ASSERT_TRUE(LibraryGenerator(small()).generate(file, &error));
     EXPECT_FALSE(LibraryGenerator(small()).generate(file, &error));
@@ -200,7 +198,7 @@ TEST(LibraryGeneratorRuns, RefusesAnExistingFileAndImpossibleSizes) {
     LibraryParameters crowded = small();
     crowded.copies = 2;
     crowded.logRows = 100000; // more loans than two copies can have in two years
-    const QString other = folder.path() + s("/other.sqlite");
+    const QString other = folder.path() + utf8("/other.sqlite");
     EXPECT_FALSE(LibraryGenerator(crowded).generate(other, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(other));
@@ -222,10 +220,10 @@ TEST(LibraryGeneratorRuns, CachesByParametersAndSteps) {
     EXPECT_NE(LibraryGenerator(bigger).cachedDatabase(&error), file);
 
     LibraryGenerator extended(small());
-    extended.addStep(s("users"), [](GeneratorContext& context) {
+    extended.addStep(utf8("users"), [](GeneratorContext& context) {
         kolvu::bench::SqlStatement update(context.db,
-                                          s("UPDATE Kind SET Username = :Username WHERE Id = :Id"));
-        update.text(":Username", s("ADMIN")).integer(":Id", context.ids.readers.front()).run();
+                                          utf8("UPDATE Kind SET Username = :Username WHERE Id = :Id"));
+        update.text(":Username", utf8("ADMIN")).integer(":Id", context.ids.readers.front()).run();
     });
     const QString extendedFile = extended.cachedDatabase(&error);
     ASSERT_NE(extendedFile, file);

@@ -153,7 +153,7 @@ TEST_F(QueryRowRulesTest, ReadingAndShowingDates) {
         EXPECT_EQ(read.value_or(QDateTime()), c.expected) << c.text;
     }
     Formats::setForLanguage(1031);
-    EXPECT_EQ(writeQueryDate(QDateTime(may, QTime(0, 0)), Formats::fromDelphiPattern(q("mm/dd/yyyy"))),
+    EXPECT_EQ(writeQueryDate(QDateTime(may, QTime(0, 0)), Formats::toQtPattern(q("mm/dd/yyyy"))),
               q("05.01.2024"));
     EXPECT_EQ(datePatternHint(q("dd.MM.yyyy"), false), q("TT.MM.JJJJ"));
     EXPECT_EQ(datePatternHint(q("MM/dd/yyyy"), true), q("MM/DD/YYYY"));

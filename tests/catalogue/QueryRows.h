@@ -29,7 +29,7 @@ inline QueryRow plainRow(const char* field, db::FieldType type, const char* op, 
     row.hasSecond = isRangeOperator(row.operatorText);
     row.second = second;
     // The list edit of a date row writes its dates as the date field would.
-    row.outputFormat = Formats::fromDelphiPattern(q("mm/dd/yyyy"));
+    row.outputFormat = Formats::toQtPattern(q("mm/dd/yyyy"));
     return row;
 }
 

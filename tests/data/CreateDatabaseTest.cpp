@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -435,14 +436,49 @@ TEST(CreateDatabase, ReportsAFolderThatCannotBeMade) {
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("DATEN")});
 }
 
-TEST(CreateDatabase, ReportsAnUnwritableFolder) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write into any folder";
+// While it lives, this thread reaches files as a user without rights of his
+// own, even when the tests run as root (who may write into any folder).
+class AsOtherUser {
+public:
+    AsOtherUser() {
+        if (geteuid() == 0) {
+            setfsuid(kNobody);
+            m_switched = true;
+        }
     }
+    ~AsOtherUser() {
+        if (m_switched) {
+            setfsuid(0);
+        }
+    }
+    // The file-system user in force now (setfsuid answers with the previous one).
+    static uid_t current() {
+        const uid_t now = setfsuid(uid_t(-1));
+        return now;
+    }
+    AsOtherUser(const AsOtherUser&) = delete;
+    AsOtherUser& operator=(const AsOtherUser&) = delete;
+
+    static constexpr uid_t kNobody = 65534;
+
+private:
+    bool m_switched = false;
+};
+
+TEST(CreateDatabase, ReportsAnUnwritableFolder) {
     QTemporaryDir dir;
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    // Readable and searchable for everyone, writable for nobody.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     QString error;
-    EXPECT_FALSE(createDatabase(dir.filePath(QStringLiteral("kolvu.db")), &error));
+    bool created = true;
+    {
+        AsOtherUser other;
+        ASSERT_TRUE(geteuid() != 0 || AsOtherUser::current() == AsOtherUser::kNobody)
+            << "the tests run as root but cannot take another file-system user";
+        created = createDatabase(dir.filePath(QStringLiteral("kolvu.db")), &error);
+    }
+    EXPECT_FALSE(created);
     EXPECT_FALSE(error.isEmpty());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(entries(dir.path()).isEmpty());

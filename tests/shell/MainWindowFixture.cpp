@@ -7,7 +7,6 @@
 #include "shell/MainCommands.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 
 namespace kolvu::test {
 
@@ -100,17 +99,6 @@ void MainWindowTest::showAndWaitForActivation() {
     main().showNonModal();
     ASSERT_TRUE(waitFor([&] { return counter() != before; })) << "the window was not activated";
     settle();
-}
-
-bool MainWindowTest::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 void MainWindowTest::settle() {

@@ -50,7 +50,6 @@ protected:
     // Shows the window and waits until its first activation has counted.
     void showAndWaitForActivation();
 
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
     static void settle();
 
 private:

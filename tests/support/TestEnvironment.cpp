@@ -8,10 +8,16 @@
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/vfs.h>
 
 namespace kolvu::test {
 
@@ -25,10 +31,32 @@ const char* const kVariables[] = {
     "XDG_CACHE_HOME",     "XDG_RUNTIME_DIR",
 };
 
+// tmpfs's magic number in statfs (linux/magic.h).
+constexpr long kTmpfsMagic = 0x01021994;
+
+bool isTmpfsFolder(const QString& path) {
+    struct statfs info {};
+    return QFileInfo(path).isDir() && QFileInfo(path).isWritable() &&
+           statfs(QFile::encodeName(path).constData(), &info) == 0 && long(info.f_type) == kTmpfsMagic;
+}
+
 } // namespace
 
+QString TestEnvironment::baseFolder() {
+    // Every test makes databases: on tmpfs their writes and syncs cost nothing.
+    static const QString base = [] {
+        const QString chosen = qEnvironmentVariable("KOLVU_TEST_TMPDIR");
+        if (!chosen.isEmpty()) {
+            return chosen;
+        }
+        const QString shm = QStringLiteral("/dev/shm");
+        return isTmpfsFolder(shm) ? shm : QDir::tempPath();
+    }();
+    return base;
+}
+
 struct TestEnvironment::Folders {
-    QTemporaryDir root{QDir::tempPath() + QStringLiteral("/kolvu-test-XXXXXX")};
+    QTemporaryDir root{TestEnvironment::baseFolder() + QStringLiteral("/kolvu-test-XXXXXX")};
     QMap<QByteArray, std::optional<QByteArray>> savedVariables;
 };
 
@@ -140,6 +168,21 @@ void TestEnvironment::end() {
     }
     delete running;
     running = nullptr;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void later(std::function<void()> action) {
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
 }
 
 } // namespace kolvu::test

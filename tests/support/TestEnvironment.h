@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kolvu::test {
@@ -28,6 +29,9 @@ class TestEnvironment {
 public:
     // The environment of the running test (one exists for every test).
     static TestEnvironment& current();
+    // Where the tests' folders are made: $KOLVU_TEST_TMPDIR, else /dev/shm when it
+    // is a tmpfs, else the system's temporary folder.
+    static QString baseFolder();
 
     QString rootDir() const;                 // the test's own temporary folder
     QString dataDir() const;                 // an empty data folder ".../Kolvu/DATEN", no final "/"
@@ -57,6 +61,11 @@ private:
     sys::FakeShellOpener m_shell;
     sys::FakeMailTransport m_mail;
 };
+
+// Lets events run until the condition holds; false when it did not within the time.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Runs the action once the event loop runs again (inside a modal loop, say).
+void later(std::function<void()> action);
 
 // A fixture with short ways to the running test's environment.
 class KolvuTest : public ::testing::Test {

@@ -2,6 +2,8 @@
 
 #include "platform/db/Field.h"
 
+#include <QFocusEvent>
+
 namespace kolvu::ui {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
@@ -34,6 +36,10 @@ void DBEdit::focusInEvent(QFocusEvent* event) {
     m_link->focusIn(event);
     QLineEdit::focusInEvent(event);
     m_link->afterFocusIn(event);
+    // Coming back from a menu or another window is no entering.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        emit entered();
+    }
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event) {

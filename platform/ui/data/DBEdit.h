@@ -35,6 +35,10 @@ public:
     // Writes a pending change now, showing errors; false when it was refused.
     bool commit() { return m_link->commit(); }
 
+signals:
+    // The edit has received the focus and shows the field's editable text (OnEnter).
+    void entered();
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

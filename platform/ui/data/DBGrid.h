@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <functional>
 
@@ -21,7 +22,7 @@ namespace kolvu::ui {
 class DataSetModel;
 
 // The current row follows the data set and moving in the grid moves the data
-// set. Keys as in the original's grid: arrows, Page Up/Down, Ctrl+Home/End
+// set. Keys: arrows, Page Up/Down, Ctrl+Home/End
 // (first/last record), Home/End (first/last column), Insert inserts, Ctrl+Delete
 // deletes after the confirmation, Escape cancels the edit, typing edits the cell
 // (unless read-only); Down on the last row appends a record when editing is
@@ -43,6 +44,11 @@ public:
     // Columns in their order; an empty list shows every visible field.
     void setColumns(const QList<GridColumn>& columns);
     QList<GridColumn> columns() const;
+    // Puts a user's layout (order, widths, visibility) over the columns shown now,
+    // which keep their titles: the way a form's translated design columns get the
+    // user's arrangement back. Fields the grid does not show are dropped, each is
+    // kept once, and columns the layout lacks follow at the end.
+    void arrangeColumns(const QList<GridColumn>& layout);
     void addColumn(const QString& fieldName, const QString& title = {}, int width = -1);
     int columnOfField(const QString& fieldName) const; // ignores case; -1 when absent
     db::Field* fieldOfColumn(int column) const;
@@ -84,6 +90,10 @@ public:
     void selectAll() override { selectAllRows(); }
     // Whether the display row is selected (for painting).
     bool isRowSelected(int row) const;
+
+    // Called before a cell is drawn (the original's OnDrawColumnCell): may change
+    // the cell's background (option.backgroundBrush), font and text colour.
+    std::function<void(QStyleOptionViewItem& option, const QModelIndex& index)> onDrawColumnCell;
 
     // Moves the data set to the display row (posting or dropping an edit
     // first); false when it stayed where it was (the error has been shown).

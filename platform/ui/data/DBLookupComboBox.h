@@ -19,7 +19,7 @@ namespace kolvu::ui {
 // of the drop-down ("Name;Vorname") and the field listFieldIndex() in the
 // closed box. Choosing an entry writes the row's key field into the bound
 // field at once; the optional empty entry (setEmptyText, "neuer Autor") writes
-// NULL. Like the original's lookup control, it moves the list data set to the
+// NULL. It moves the list data set to the
 // row of the current key while that data set is browsing, so controls on the
 // list data set show the chosen row.
 class DBLookupComboBox : public QComboBox {
@@ -57,7 +57,7 @@ public:
     void hidePopup() override;
 
 signals:
-    // The drop-down closed (the original's CloseUp); currentText() is the entry shown.
+    // The drop-down closed (CloseUp); currentText() is the entry shown.
     void closeUp();
     // The user's (or setKeyValue's) choice has been written into the field.
     void changed();

@@ -44,7 +44,7 @@ void DBMemo::updateState() {
 void DBMemo::display() {
     db::Field* f = m_link.field();
     QString text = f ? f->asString() : QString();
-    // Texts written on the original platform break lines with CR LF.
+    // Texts written by older installations on Windows break lines with CR LF.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_displaying = true;
     setPlainText(text);

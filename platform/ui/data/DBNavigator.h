@@ -66,7 +66,7 @@ public:
     QToolButton* button(NavButton button) const { return m_buttons[size_t(button)]; }
 
 signals:
-    // After a button's action ran (the original's OnClick).
+    // After a button's action ran (OnClick).
     void clicked(kolvu::ui::NavButton button);
 
 protected:

@@ -62,7 +62,7 @@ void DBRadioGroup::rebuild() {
     for (int i = 0; i < m_items.size(); ++i) {
         auto* button = new QRadioButton(m_items.at(i), this);
         m_group->addButton(button, i);
-        // Filled column by column, as the original lays out its items.
+        // Filled column by column, so that stored layouts keep their order.
         m_layout->addWidget(button, rows > 0 ? i % rows : 0, rows > 0 ? i / rows : 0);
     }
     updateState();

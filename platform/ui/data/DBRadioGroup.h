@@ -43,7 +43,7 @@ public:
     bool isReadOnly() const { return m_readOnly || !m_link.canModify(); }
 
 signals:
-    // A button was clicked (after its value was written); the original's OnClick.
+    // A button was clicked (after its value was written); OnClick.
     void itemClicked(int index);
 
 private:

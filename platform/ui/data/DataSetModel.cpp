@@ -246,6 +246,15 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
+bool DataSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
+        section >= m_columns.size()) {
+        return false;
+    }
+    setColumnTitle(section, value.toString());
+    return true;
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;

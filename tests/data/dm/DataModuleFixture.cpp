@@ -3,12 +3,35 @@
 #include "data/CreateDatabase.h"
 #include "platform/db/EngineConfig.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace kolvu::test {
+
+namespace {
+
+// A fresh database made once for the test program; each test gets a copy of it.
+QString templateDatabase(QString* error) {
+    static QTemporaryDir folder(TestEnvironment::baseFolder() + QStringLiteral("/kolvu-template-XXXXXX"));
+    static QString made;
+    if (made.isEmpty()) {
+        const QString file = folder.filePath(db::Database::defaultFileName());
+        if (!folder.isValid() || !createDatabase(file, error)) {
+            return {};
+        }
+        made = file;
+    }
+    return made;
+}
+
+} // namespace
 
 void DataModuleTest::SetUp() {
     m_folder = dataDir() + QLatin1Char('/');
     QString error;
-    ASSERT_TRUE(createDatabase(databaseFile(), &error)) << error.toStdString();
+    const QString made = templateDatabase(&error);
+    ASSERT_FALSE(made.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(QFile::copy(made, databaseFile()));
     ASSERT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), m_folder));
 }
 

@@ -218,6 +218,48 @@ TEST_F(ReaderRulesTest, ANewReaderIsActiveStampedAndGetsItsCardFromTheForm) {
     kind().cancel();
 }
 
+TEST_F(ReaderRulesTest, PastedTabsAndLineBreaksAreNotStoredInOneLineColumns) {
+    grantAllRights();
+    struct Case {
+        const char* column;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {"Name", QStringLiteral("Mül\tler"), QStringLiteral("Mül ler")},
+        {"Name", QStringLiteral("Müller\r\n"), QStringLiteral("Müller")},
+        {"Vorname", QStringLiteral("\tAnna\r\n\r\nLena"), QStringLiteral("Anna Lena")},
+        {"Strasse", QStringLiteral("Hauptstr. 1\n"), QStringLiteral("Hauptstr. 1")},
+        // A salutation's own leading blank stays.
+        {"Anrede", QStringLiteral(" Liebe Anna\n"), QStringLiteral(" Liebe Anna")},
+        {"Username", QStringLiteral("anna\t"), QStringLiteral("anna")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const int id = addReaderRow({});
+        editRow(kind(), id);
+        kind().fieldByName(QString::fromUtf8(c.column)).setAsString(c.typed);
+        EXPECT_TRUE(post(kind()));
+        EXPECT_EQ(column(QStringLiteral("kind"), QString::fromUtf8(c.column), id).toString(), c.stored);
+    }
+}
+
+TEST_F(ReaderRulesTest, ANewReadersTypedPasswordOutlivesHisFieldChangesUntilThePost) {
+    grantAllRights();
+    ReadersFormHooks hooks;
+    hooks.isActiveWindow = [] { return true; };
+    ScopedFormHooks<ReadersFormHooks> form(dm().formHooks.readers, hooks);
+    kind().insert();
+    dm().PendingPassword = QStringLiteral("geheim");
+    kind().fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Neu"));
+    kind().fieldByName(QStringLiteral("Username")).setAsString(QStringLiteral("neu"));
+    EXPECT_EQ(dm().PendingPassword, QStringLiteral("geheim"));
+    ASSERT_TRUE(post(kind()));
+    const int id = kind().fieldByName(QStringLiteral("Id")).asInteger();
+    EXPECT_TRUE(verifyPassword(QStringLiteral("geheim"),
+                               column(QStringLiteral("kind"), QStringLiteral("Passwort"), id).toString()));
+    EXPECT_TRUE(dm().PendingPassword.isEmpty());
+}
+
 TEST_F(ReaderRulesTest, AFormThatIsNotActiveIsLeftAlone) {
     grantAllRights();
     int cards = 0;
@@ -264,13 +306,34 @@ TEST_F(ReaderRulesTest, DeletesNeedTheRightToCreateData) {
     }
 }
 
-TEST_F(ReaderRulesTest, APublisherInUseIsKept) {
+TEST_F(ReaderRulesTest, AnAuthorOrPublisherInUseIsKept) {
     grantAllRights();
-    addCopyRow({{QStringLiteral("Inventarnummer"), 1}});
+    const int copy = addCopyRow({{QStringLiteral("Inventarnummer"), 1}});
     addCopyRow({{QStringLiteral("Inventarnummer"), 2}});
-    dialogs().expectExactMessage(MsgType::Error, S(64707, QStringLiteral("2")));
-    EXPECT_FALSE(remove(dm().tblVerlag, publisherId()));
-    EXPECT_TRUE(exists(QStringLiteral("verlag"), publisherId()));
+    struct Case {
+        const char* name;
+        db::Table* table;
+        int id;
+        QString message;
+    };
+    const Case cases[] = {
+        {"an author", &dm().tblAutor, authorId(),
+         QStringLiteral(
+             "Dieser Autor wird noch in 2 Büchern verwendet und kann daher nicht gelöscht werden.")},
+        {"a publisher", &dm().tblVerlag, publisherId(), S(64707, QStringLiteral("2"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs().expectExactMessage(MsgType::Error, c.message);
+        EXPECT_FALSE(remove(*c.table, c.id));
+        EXPECT_TRUE(exists(c.table->resolvedTableName(), c.id));
+    }
+    // Without copies the author goes.
+    exec(QStringLiteral("DELETE FROM buch WHERE Id <> :id"), {{QStringLiteral("id"), copy}});
+    exec(QStringLiteral("UPDATE buch SET Autor_id = NULL"));
+    refreshTables();
+    EXPECT_TRUE(remove(dm().tblAutor, authorId()));
+    EXPECT_FALSE(exists(QStringLiteral("autor"), authorId()));
 }
 
 TEST_F(ReaderRulesTest, AMediaTypeInUseIsKeptSilently) {
@@ -280,6 +343,46 @@ TEST_F(ReaderRulesTest, AMediaTypeInUseIsKeptSilently) {
     EXPECT_TRUE(exists(QStringLiteral("medientyp"), 3));
     EXPECT_TRUE(remove(dm().tblMedientyp, 4));
     EXPECT_FALSE(exists(QStringLiteral("medientyp"), 4));
+}
+
+TEST_F(ReaderRulesTest, MediaTypesChangeOnlyWithTheSettingsOrUserAdministration) {
+    struct Case {
+        const char* name;
+        bool vorgaben;
+        bool userAdmin;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"every other right", false, false, false},
+        {"settings", true, false, true},
+        {"user administration", false, true, true},
+    };
+    db::Table& types = dm().tblMedientyp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grantAllRights();
+        dm().VorgabenRecht = c.vorgaben;
+        dm().UserAdminRecht = c.userAdmin;
+        ASSERT_TRUE(types.locate(QStringLiteral("ID"), 2));
+        types.edit();
+        types.fieldByName(QStringLiteral("ausleihfrist")).setAsInteger(21);
+        if (!c.allowed) {
+            dialogs().expectExactMessage(MsgType::Warning, S(64713));
+        }
+        EXPECT_EQ(post(types), c.allowed);
+        EXPECT_FALSE(types.isEditing());
+        EXPECT_EQ(column(QStringLiteral("medientyp"), QStringLiteral("ausleihfrist"), 2).toInt(),
+                  c.allowed ? 21 : 0);
+        exec(QStringLiteral("UPDATE medientyp SET ausleihfrist = 0"));
+        refreshTables();
+
+        if (!c.allowed) {
+            dialogs().expectExactMessage(MsgType::Warning, S(64713));
+        }
+        const int id = c.allowed ? (c.vorgaben ? 5 : 4) : 3;
+        EXPECT_EQ(remove(types, id), c.allowed);
+        EXPECT_EQ(exists(QStringLiteral("medientyp"), id), !c.allowed);
+    }
 }
 
 TEST_F(ReaderRulesTest, AReaderWithCopiesLentIsKept) {

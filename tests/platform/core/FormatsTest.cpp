@@ -16,9 +16,9 @@ TEST(Formats, LanguageSwitchesTheFormats) {
     EXPECT_EQ(Formats::current().longTimeFormat, QStringLiteral("HH:mm:ss"));
 }
 
-TEST(Formats, DelphiPatternsBecomeQtPatterns) {
+TEST(Formats, StoredPatternsBecomeQtPatterns) {
     struct Case {
-        const char* delphi;
+        const char* stored;
         const char* german;
         const char* english;
     } cases[] = {
@@ -48,11 +48,9 @@ TEST(Formats, DelphiPatternsBecomeQtPatterns) {
         {"dd. xx", "dd. 'xx'", "dd. 'xx'"},
     };
     for (const Case& c : cases) {
-        const QString delphi = QString::fromUtf8(c.delphi);
-        EXPECT_EQ(Formats::fromDelphiPattern(delphi, Formats::german()), QString::fromUtf8(c.german))
-            << c.delphi;
-        EXPECT_EQ(Formats::fromDelphiPattern(delphi, Formats::english()), QString::fromUtf8(c.english))
-            << c.delphi;
+        const QString stored = QString::fromUtf8(c.stored);
+        EXPECT_EQ(Formats::toQtPattern(stored, Formats::german()), QString::fromUtf8(c.german)) << c.stored;
+        EXPECT_EQ(Formats::toQtPattern(stored, Formats::english()), QString::fromUtf8(c.english)) << c.stored;
     }
 }
 
@@ -116,7 +114,7 @@ TEST(Formats, ParsingDatesInAGivenPattern) {
     EXPECT_EQ(Formats::parseDate(QStringLiteral("05/01/2024"), QStringLiteral("dd/MM/yyyy")),
               QDate(2024, 1, 5));
     EXPECT_EQ(Formats::formatDateTime(QDateTime(QDate(2024, 1, 5), QTime(14, 30)),
-                                      Formats::fromDelphiPattern(QStringLiteral("mm/dd/yyyy hh:nn ampm"))),
+                                      Formats::toQtPattern(QStringLiteral("mm/dd/yyyy hh:nn ampm"))),
               QStringLiteral("01/05/2024 02:30 PM"));
     Formats::setForLanguage(1031);
 }

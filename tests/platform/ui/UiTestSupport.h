@@ -2,23 +2,17 @@
 // Small aids of the UI tests: the application object and an answering dialog gate.
 
 #include "platform/core/DialogService.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
-#include <ostream>
 #include <vector>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace kolvu::testing {
 
@@ -34,22 +28,8 @@ inline QApplication& uiApp() {
     return *app;
 }
 
-// Lets events run until the condition holds; false when it did not within the time.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Runs the action once the event loop is running again (inside a modal loop, say).
-inline void later(std::function<void()> action) {
-    QTimer::singleShot(0, qApp, std::move(action));
-}
+using kolvu::test::later;
+using kolvu::test::waitFor;
 
 // Answers boxes from a queue; a box that no answer waits for fails the test.
 class AnsweringDialogs : public DialogService {

@@ -200,7 +200,7 @@ TEST_F(LookupComboTest, ShowsTheListAndWritesTheKey) {
     ASSERT_EQ(combo.count(), 4);
     EXPECT_EQ(combo.currentText(), QStringLiteral("CD"));
     EXPECT_EQ(combo.keyValue().toLongLong(), 2);
-    // Like the original, the list data set stands on the chosen row.
+    // The list data set stands on the chosen row.
     EXPECT_EQ(types.fieldByName(QStringLiteral("TypS")).asString(), QStringLiteral("CD"));
 
     int changes = 0;

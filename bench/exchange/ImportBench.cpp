@@ -16,6 +16,7 @@
 #include "platform/core/Clock.h"
 #include "platform/db/EngineConfig.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -559,16 +560,27 @@ BENCHMARK(engine_import_readers)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(plain_import_readers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(import_preview_100mb)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-const bool registered = [] {
-    using bench::Comparison;
-    bench::addComparison({"import of 10,000 copies", "engine_import_copies", "plain_import_copies",
-                          Comparison::Goal::RatioAtMost, 3.0,
-                          "the rules run for each copy; the floor only looks up and inserts"});
-    bench::addComparison({"import of 10,000 copies, its time", "engine_import_copies", "plain_import_copies",
-                          Comparison::Goal::EngineAtMost, 5.0, ""});
-    bench::addComparison({"import of 3,000 readers", "engine_import_readers", "plain_import_readers",
-                          Comparison::Goal::RatioAtMost, 3.0, ""});
-    return true;
-}();
-
 } // namespace
+
+int main(int argc, char** argv) {
+    if (!kolvu::bench::takeBenchOptions(&argc, argv)) {
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
+    using kolvu::bench::Comparison;
+    kolvu::bench::addComparison({"import of 10,000 copies", "engine_import_copies", "plain_import_copies",
+                                 Comparison::Goal::RatioAtMost, 3.0,
+                                 "the rules run for each copy; the floor only looks up and inserts"});
+    kolvu::bench::addComparison({"import of 10,000 copies, its time", "engine_import_copies",
+                                 "plain_import_copies", Comparison::Goal::EngineAtMost, 5.0, ""});
+    kolvu::bench::addComparison({"import of 3,000 readers", "engine_import_readers", "plain_import_readers",
+                                 Comparison::Goal::RatioAtMost, 3.0, ""});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 2;
+    }
+    kolvu::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
