@@ -14,7 +14,7 @@ void registerExchangeCommands(CommandRegistry& commands) {
     commands.addForm<TfrmBestellen>(cmd::Bestellen, Modality::Modal, FormLifetime::PerRun);
     commands.addForm<TfrmBuchAbfrage>(cmd::BuchAbfrage, Modality::Modal);
     // After a reader import the reader-barcode check runs: the maintenance
-    // command once it is registered, until then the import's own card routine
+    // command once it is registered, until then the readers form's card routine
     // for the readers without a code.
     commands.addForm(
         cmd::Import, Modality::Modal,
@@ -24,8 +24,7 @@ void registerExchangeCommands(CommandRegistry& commands) {
                     r.run(cmd::LeserBarcodesPruefen);
                     return;
                 }
-                TdmVudadov& dm = r.dataModule();
-                giveReadersWithoutCodeACard(dm, [&dm] { return nextReaderCardCode(dm); });
+                giveReadersWithoutCodeACard(r.dataModule());
             });
         },
         FormLifetime::PerRun);

@@ -1,10 +1,10 @@
 #include "exchange/ImportRun.h"
 
+#include "catalogue/BulkChange.h"
 #include "common/Isbn.h"
 #include "common/TextRoutines.h"
 #include "data/TdmVudadov.h"
 #include "exchange/ImportTexts.h"
-#include "exchange/ImportTransaction.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
@@ -286,7 +286,9 @@ private:
             throw db::Error(unreadableFile(m_plan.file, file.errorString()));
         }
         CsvReader reader(file, m_plan.separator, m_plan.encoding);
-        ImportTransaction transaction(m_dm.Database1);
+        // One transaction for the run, a savepoint for each line; what is not
+        // committed is rolled back when the batch goes.
+        RowBatch transaction(m_dm.Database1);
         beforeLines();
         const qint64 first = m_plan.firstLineIncluded ? 0 : 1;
         m_progress.start(m_plan.lines);
@@ -299,7 +301,6 @@ private:
             m_result.lastLine = record.number;
             if (!m_progress.lineDone(index, m_plan.lines)) {
                 m_result.outcome = ImportResult::Outcome::Cancelled;
-                transaction.rollback();
                 return;
             }
         }
@@ -309,17 +310,17 @@ private:
         transaction.commit();
     }
 
-    void runLine(ImportTransaction& transaction, const CsvRecord& record) {
+    void runLine(RowBatch& transaction, const CsvRecord& record) {
         const qsizetype notices = m_dm.ProtokollListe.size();
         m_line = LineState{};
         m_line.number = record.number;
-        transaction.beginLine();
+        transaction.beginRow();
         if (line(record)) {
-            transaction.commitLine();
+            transaction.keepRow();
             keepLine();
             m_result.added += m_line.added;
         } else {
-            transaction.rollbackLine();
+            transaction.dropRow();
             lineUndone();
             m_dm.ProtokollListe.resize(std::min(notices, m_dm.ProtokollListe.size()));
         }

@@ -4,7 +4,6 @@
 
 #include "exchange/ImportRun.h"
 
-#include "common/Isbn.h"
 #include "common/StringTable.h"
 #include "exchange/ReaderCards.h"
 #include "tests/data/dm/DataModuleFixture.h"
@@ -428,7 +427,7 @@ TEST_F(ImportRunTest, AfterAReaderImportTheReadersWithoutACodeGetOne) {
     dialogs().expectExactMessage(MsgType::Information, S(64685, QStringLiteral("2")));
     importReaders(dm(), readerPlan(fixture("schueler-1252.csv")), m_progress, tempPath({}), [this] {
         EXPECT_TRUE(dm().keineFragen);
-        giveReadersWithoutCodeACard(dm(), [this] { return nextReaderCardCode(dm()); });
+        giveReadersWithoutCodeACard(dm());
     });
     EXPECT_TRUE(QFile::exists(saved));
     const db::SqlRows rows = sql().select(
@@ -445,31 +444,6 @@ TEST_F(ImportRunTest, AfterAReaderImportTheReadersWithoutACodeGetOne) {
     EXPECT_EQ(rows.value(2, 2).toString(), QStringLiteral("F"));
     EXPECT_TRUE(value(QStringLiteral("SELECT Barcode FROM kind WHERE Name = 'Zweig'")).isNull());
     expectSwitchesCleared();
-}
-
-TEST_F(ImportRunTest, CardCodesFollowTheGreatestNumberCode) {
-    struct Case {
-        const char* name;
-        QStringList codes; // of active readers
-        const char* next;
-    };
-    const Case cases[] = {
-        {"none", {}, "2000002000013"},
-        {"a code with its check digit", {QStringLiteral("2000002000051")}, "2000002000068"},
-        {"a code without it", {QStringLiteral("200000200009")}, "2000002000105"},
-        {"a text is no code", {QStringLiteral("2000002000051"), QStringLiteral("ABC")}, "2000002000068"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM kind"));
-        for (const QString& code : c.codes) {
-            exec(QStringLiteral("INSERT INTO kind (Name, aktiv, Barcode) VALUES ('X', 'T', :b)"),
-                 {{QStringLiteral("b"), code}});
-        }
-        const QString next = nextReaderCardCode(dm());
-        EXPECT_EQ(next, QString::fromUtf8(c.next));
-        EXPECT_EQ(Ean13CheckDigit(next.left(12)).value_or(QString()), next.right(1));
-    }
 }
 
 } // namespace
