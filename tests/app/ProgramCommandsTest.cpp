@@ -21,26 +21,19 @@ namespace {
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
         cmd::Buecher,
-        cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
         cmd::AntolinAbgleich,
-        cmd::Inventur,
         cmd::Schuljahreswechsel,
         cmd::BuchBarcodesPruefen,
         cmd::LeserBarcodesPruefen,
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
-        cmd::Vorgaben,
-        cmd::Datensicherung,
-        cmd::Wiederherstellung,
         cmd::Reorganisation,
         cmd::Ausleihabgleich,
-        cmd::StatistikSenden,
         cmd::SqlAusfuehren,
         cmd::Update,
         cmd::SucheUpdate,
-        cmd::SystemInfo,
     };
     return ids;
 }
