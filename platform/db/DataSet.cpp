@@ -175,24 +175,15 @@ std::vector<QVariant> DataSet::rowValues(const Row& row) const {
 
 bool DataSet::rowEquals(const Row& row, sqlite3_stmt* statement, int first) const {
     // Compared as read: the cells the statement gives now against the row's.
-    CellEncoder encoder;
+    thread_local CellEncoder encoder;
     encoder.begin();
     for (int i = 0; i < int(m_columns.size()); ++i) {
         encoder.addColumn(statement, first + i);
     }
-    CellArena scratch;
-    const CellEncoder::Block now = encoder.finish(scratch);
     if (row.has(Row::Partial)) {
         const_cast<DataSet*>(this)->loadPage(const_cast<Row&>(row));
     }
-    for (int i = 0; i < int(m_columns.size()); ++i) {
-        const CellView a = kolvu::db::cellOf(now.data, now.wide, int(m_columns.size()), i);
-        const CellView b = kolvu::db::cellOf(row.cells, row.has(Row::Wide), int(m_columns.size()), i);
-        if (a.tag != b.tag || a.size != b.size || (a.size > 0 && std::memcmp(a.data, b.data, a.size) != 0)) {
-            return false;
-        }
-    }
-    return true;
+    return encoder.sameCells(row.cells, row.has(Row::Wide));
 }
 
 void DataSet::setRowValues(Row& row, const std::vector<QVariant>& values) {
@@ -213,6 +204,14 @@ void DataSet::setRowCells(Row& row, sqlite3_stmt* statement, int first) {
     }
     const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
     replaceCells(row, block.data, block.wide);
+}
+
+CellArena& DataSet::rowArena() {
+    return m_rows->store->arena;
+}
+
+void DataSet::setRowBlock(Row& row, const unsigned char* cells, bool wide) {
+    replaceCells(row, cells, wide);
 }
 
 void DataSet::replaceCells(Row& row, const unsigned char* cells, bool wide) {

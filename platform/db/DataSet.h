@@ -49,6 +49,7 @@ class DataSource;
 class FilterExpression;
 struct CellView;
 class CellEncoder;
+class CellArena;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -255,6 +256,9 @@ protected:
     // Replaces a row's values (keeping the rows in order).
     void setRowValues(Row& row, const std::vector<QVariant>& values);
     void setRowCells(Row& row, sqlite3_stmt* statement, int first);
+    // Where new blocks of the rows go, and a block made there as a row's cells (the rows stay in order).
+    CellArena& rowArena();
+    void setRowBlock(Row& row, const unsigned char* cells, bool wide);
     // Adds rows read after the open at the end of the rows, and of the view as the
     // filter decides; the cursor stays. The sink's rows must have this set's columns.
     void appendRows(RowSink& sink);

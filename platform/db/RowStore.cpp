@@ -236,6 +236,25 @@ void CellEncoder::addValue(const QVariant& value) {
     }
 }
 
+bool CellEncoder::sameCells(const unsigned char* block, bool wide) const {
+    const int columns = int(m_ends.size());
+    quint32 from = 0;
+    for (int i = 0; i < columns; ++i) {
+        const quint32 to = m_ends[size_t(i)];
+        const CellView cell = cellOf(block, wide, columns, i);
+        if (to == from) {
+            if (!cell.isNull()) {
+                return false;
+            }
+        } else if (cell.tag != CellView::Tag(m_data[from]) || cell.size != to - from - 1 ||
+                   (cell.size > 0 && std::memcmp(cell.data, m_data.data() + from + 1, cell.size) != 0)) {
+            return false;
+        }
+        from = to;
+    }
+    return true;
+}
+
 CellEncoder::Block CellEncoder::finish(CellArena& arena) const {
     Block block;
     const size_t columns = m_ends.size();

@@ -115,6 +115,8 @@ public:
     void addCell(const CellView& cell);
 
     bool allNull() const { return m_data.empty(); }
+    // Whether the cells added so far are those of a block of as many columns.
+    bool sameCells(const unsigned char* block, bool wide) const;
 
     struct Block {
         const unsigned char* data = nullptr;

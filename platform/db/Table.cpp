@@ -739,6 +739,19 @@ void Table::rereadWritten(const QList<qint64>& keys) {
 
 namespace {
 
+// SQLite's rule for a column of REAL affinity: no INT, CHAR, CLOB, TEXT or BLOB
+// in its declared type, but REAL, FLOA or DOUB.
+bool realAffinity(const QString& declared) {
+    const QString type = declared.toUpper();
+    for (const char* other : {"INT", "CHAR", "CLOB", "TEXT", "BLOB"}) {
+        if (type.contains(QLatin1String(other))) {
+            return false;
+        }
+    }
+    return type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+           type.contains(QLatin1String("DOUB"));
+}
+
 QString changedElsewhereInBulk(qsizetype rows) {
     return message(msg::ChangedElsewhereInBulk, QString::number(rows));
 }
@@ -786,7 +799,9 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         }
         return sets.join(QStringLiteral(", "));
     };
-    QList<qint64> written;
+    QList<qint64> written; // read again after the commit
+    CellEncoder encoder;
+    std::vector<std::pair<qint64, CellEncoder::Block>> returned; // the rows as the UPDATE wrote them
     {
         UnitOfWork work(*database());
         const Current current = readCurrent(keys, bool(rule));
@@ -797,21 +812,38 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         }
         if (!rule) {
             if (!assigned.empty()) {
-                const QString sql =
-                    QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3)")
-                        .arg(table, setList(assigned), idPlaceholders(int(assigned.size()) + 1));
+                // The rows come back as written, so that the table need not read them again.
+                std::vector<bool> realColumns;
+                for (const Column& column : columns()) {
+                    realColumns.push_back(realAffinity(column.declaredType));
+                }
+                const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3) RETURNING rowid, %4")
+                                        .arg(table, setList(assigned),
+                                             idPlaceholders(int(assigned.size()) + 1), impl.columnList);
                 for (qsizetype from = 0; from < keys.size(); from += kBatch) {
                     Statement update(*database(), sql);
                     for (size_t i = 0; i < assigned.size(); ++i) {
                         update.bind(int(i) + 1, assigned[i].second);
                     }
                     bindBatch(update, int(assigned.size()) + 1, keys, from);
-                    result.written += update.exec();
+                    sqlite3_stmt* raw = update.handle();
+                    while (update.next()) {
+                        ++result.written;
+                        encoder.begin();
+                        for (int i = 1; i <= int(names.size()); ++i) {
+                            // RETURNING gives a whole number of a REAL column as stored, a read as a double.
+                            if (realColumns[size_t(i - 1)] && sqlite3_column_type(raw, i) == SQLITE_INTEGER) {
+                                encoder.addReal(sqlite3_column_double(raw, i));
+                            } else {
+                                encoder.addColumn(raw, i);
+                            }
+                        }
+                        returned.emplace_back(sqlite3_column_int64(raw, 0), encoder.finish(rowArena()));
+                    }
                 }
             } else {
                 result.written = int(keys.size());
             }
-            written = keys;
         } else {
             for (const qint64 key : keys) {
                 RowChange change(key, names, current.values.value(key));
@@ -843,7 +875,14 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         }
         work.commit();
     }
-    afterBulkWrite([&] { rereadWritten(written); });
+    afterBulkWrite([&] {
+        rereadWritten(written);
+        for (const auto& [key, block] : returned) {
+            if (Row* row = rowWithKey(key)) {
+                setRowBlock(*row, block.data, block.wide);
+            }
+        }
+    });
     return result;
 }
 

@@ -56,6 +56,23 @@ TEST_F(BulkTest, ChangesTheMarkedRowsAsAFieldStoresAndMovesThemInOrder) {
     }
 }
 
+// The rows as the change wrote them are what a read gives: a whole number in a
+// REAL column is a double, so the next change and a post pass the as-read check.
+TEST_F(BulkTest, TheWrittenRowsMatchTheFileForTheNextChange) {
+    db.exec(QStringLiteral("UPDATE buch SET Medientyp = 2"));
+    auto table = openBooks(QStringLiteral("idx_Titel"));
+    for (const QString& title : {QStringLiteral("Erst"), QStringLiteral("Dann")}) {
+        EXPECT_EQ(table->changeRows({1, 2}, {{QStringLiteral("Titel"), title}}).written, 2);
+    }
+    EXPECT_EQ(fileTitle(2), QStringLiteral("Dann"));
+    ASSERT_TRUE(table->locate(QStringLiteral("Id"), 1));
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Medientyp")).value(), QVariant(2.0));
+    table->edit();
+    table->fieldByName(QStringLiteral("Barcode")).setAsString(QStringLiteral("9001"));
+    table->post();
+    EXPECT_EQ(fileValue(QStringLiteral("Barcode"), 1).toString(), QStringLiteral("9001"));
+}
+
 // A marked row changed or deleted on another computer since the table read it
 // stops the whole change: nothing is written. A delete takes a row already gone.
 TEST_F(BulkTest, ARowChangedElsewhereStopsTheBatch) {
