@@ -124,6 +124,14 @@ struct BookLookupHooks {
         BildSpeichern;
 };
 
+// The download form TfrmUpdate, for the title-list match.
+struct TitleListDownloadHooks {
+    // Downloads the service's overall title list with the download form shown
+    // modally. The file it stored; std::nullopt when there is none, with the
+    // reason in *error (empty when the user cancelled).
+    std::function<std::optional<QString>(QString* error)> download;
+};
+
 // One form's registration; empty while the form does not exist. A second
 // registration while one is in place is refused: it would silently cut the
 // first form off (or replace a check it makes).
@@ -167,7 +175,8 @@ struct FormHooks {
     FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
     FormHookSlot<BooksFormDeskHooks> booksForDesk;
     FormHookSlot<DeskPrintHooks> deskPrinting;
-    FormHookSlot<BookLookupHooks> bookLookup; // TfrmBuchAbfrage
+    FormHookSlot<BookLookupHooks> bookLookup;               // TfrmBuchAbfrage
+    FormHookSlot<TitleListDownloadHooks> titleListDownload; // TfrmUpdate
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

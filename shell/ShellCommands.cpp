@@ -4,6 +4,7 @@
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
 #include "shell/TomMain.h"
+#include "shell/UpdateCommands.h"
 
 namespace kolvu {
 
@@ -13,6 +14,7 @@ void registerShellCommands(CommandRegistry& commands) {
                      [](CommandRegistry& r) { return new TomMain(r.dataModule(), r); });
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
+    registerUpdateCommands(commands);
 }
 
 } // namespace kolvu

@@ -41,8 +41,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Ausleihabgleich,
         cmd::StatistikSenden,
         cmd::SqlAusfuehren,
-        cmd::Update,
-        cmd::SucheUpdate,
         cmd::SystemInfo,
     };
     return ids;
