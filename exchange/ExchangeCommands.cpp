@@ -1,6 +1,7 @@
 #include "exchange/ExchangeCommands.h"
 
 #include "data/TdmVudadov.h"
+#include "exchange/TfrmAntolin.h"
 #include "exchange/TfrmBestellen.h"
 #include "exchange/TfrmBuchAbfrage.h"
 #include "shell/CommandIds.h"
@@ -10,6 +11,7 @@ namespace kolvu {
 void registerExchangeCommands(CommandRegistry& commands) {
     // Each form of the folder adds its command here (see shell/CommandRegistry.h).
     commands.addForm<TfrmBestellen>(cmd::Bestellen, Modality::Modal, FormLifetime::PerRun);
+    commands.addForm<TfrmAntolin>(cmd::AntolinAbgleich, Modality::Modal, FormLifetime::PerRun);
     commands.addForm<TfrmBuchAbfrage>(cmd::BuchAbfrage, Modality::Modal);
     commands.attachHooks(commands.dataModule().formHooks.bookLookup,
                          BookLookupHooks{[&commands] { commands.run(cmd::BuchAbfrage); },

@@ -27,7 +27,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
-        cmd::AntolinAbgleich,
         cmd::Inventur,
         cmd::Schuljahreswechsel,
         cmd::BuchBarcodesPruefen,
