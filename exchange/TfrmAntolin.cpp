@@ -408,7 +408,7 @@ bool TfrmAntolin::showProgress(AntolinStage stage, int done, int total) {
         ProgressBar1->setValue(0);
     }
     const int step = stage == AntolinStage::Titles ? kLineStep : kCopyStep;
-    if (done % step == 0) {
+    if (done % step == 0 || done == total) {
         ProgressBar1->setValue(std::min(done, ProgressBar1->maximum()));
     }
     if (stage == AntolinStage::Titles && remainingTimeShownAt(done, total)) {
