@@ -325,6 +325,7 @@ bool AntolinMatch::Run::matchCopies() {
     const int isbnWidth = width("buch", "ISBN");
     const int barcodeWidth = width("buch", "Barcode");
     const int lesealterWidth = width("buch", "lesealter");
+    const int titleWidth = width("Antolin", "Titel");
     db::Transaction transaction(database);
     database.exec(QStringLiteral("UPDATE buch SET Antolin = 'N', Antolin_Seit = NULL, Antolingelesen = 0, "
                                  "antolin_id = NULL WHERE COALESCE(antolin_id, 0) <> 0 OR Antolin = 'J'"));
@@ -367,7 +368,8 @@ bool AntolinMatch::Run::matchCopies() {
             } else if (!copy.barcode.isEmpty()) {
                 row = first(byEan, copy.barcode);
             } else {
-                row = first(byTitle, AntolinMatch::titleKey(copy.titel.left(width("Antolin", "Titel"))));
+                // The list's titles were cut to the column: the copy's is cut alike.
+                row = first(byTitle, AntolinMatch::titleKey(copy.titel.left(titleWidth)));
                 byCode = false;
             }
             if (row < 0) {

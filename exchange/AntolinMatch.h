@@ -27,8 +27,9 @@ struct AntolinOptions {
     AntolinColumns columns;
     // The title's class level becomes the copy's reading age.
     bool lesealter = false;
-    // Titles added per commit: other computers are not locked out for the whole list.
-    int batchLines = 500;
+    // Titles added per commit: other computers are not locked out for the whole
+    // list, and a list of 100,000 lines needs only some fifty commits.
+    int batchLines = 2000;
 };
 
 struct AntolinOutcome {
