@@ -9,6 +9,8 @@
 // their callbacks in formHooks (FormHooks.h).
 
 #include "data/FormHooks.h"
+#include "data/UserSettingNames.h"
+#include "platform/core/DialogService.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -72,7 +74,7 @@ public:
     static QString AktivFilter() { return QStringLiteral("aktiv='T'"); }
     // Key in the user's own settings (platform/core/Settings.h) that holds the
     // proxy password: it must be sent as it is, so it stays out of the shared row.
-    static QString ProxyPasswordSettingsKey() { return QStringLiteral("ProxyPassword"); }
+    static QString ProxyPasswordSettingsKey() { return reg::ProxyPassword(); }
 
     // Sets up every component (names, table files, indexes, filters, SQL,
     // masters, event handlers); opens nothing.
@@ -173,6 +175,13 @@ public:
     bool SpeichernFragen() const { return m_SpeichernFragen; }
     bool InvNrAuto() const { return m_InvNrAuto; }
 
+    // Where the dataset rules put the messages they would show (notices and
+    // refusals): unset, each one is a box; bulk work (the import) sets it to
+    // keep them with the row they belong to instead of a box per row. The save
+    // question is no message: keineFragen decides it.
+    using RuleMessageSink = std::function<void(MsgType type, const QString& text)>;
+    RuleMessageSink ruleMessageSink;
+
     // The check notices of the whole run (the copies' rule and the maintenance
     // commands append; the maintenance commands write it out).
     QStringList ProtokollListe;
@@ -196,6 +205,11 @@ public:
 
     // The alias's PATH as configured (ending with a separator); empty when unknown.
     QString DataFolder() const;
+    // The folder of the report templates, "Berichte" beside the data folder
+    // ("<data>/../Berichte/", ending with a separator); beside the program when
+    // the data folder is unknown.
+    QString ReportFolder() const;
+    static QString ReportFolderOf(const QString& dataFolder);
     // The database file in the data folder.
     QString DatabaseFile() const;
     // Opens Database1 on the data file unless it is open (Error when that fails).
@@ -382,6 +396,15 @@ public:
             "Dieser Autor wird noch in #1# Büchern verwendet und kann daher nicht gelöscht werden.");
     }
 
+    // Whether the typed text is the settings password (true when none is stored).
+    // It is compared with the stored hash in code; a value stored in the older
+    // scrambled form is accepted once and then replaced by a hash of the text.
+    bool CheckSettingsPassword(const QString& typed);
+    // The settings row's numbers that a post changes must lie in their ranges
+    // (a negative fee or a reservation of years would be stored otherwise);
+    // values it does not change are left alone, so that an old row still posts.
+    void tblVorgabenBeforePost(db::DataSet& DataSet);
+
     // Readers of a group with Useradmin "T" whose Passwort is not empty.
     int CountUserAdministrators();
     // The login question of the main window: without such an administrator every
@@ -392,7 +415,7 @@ public:
 private:
     // Opens Query1 on the statement (an error reaches the caller).
     void openRuleQuery(const QString& sql, const QVariantMap& params);
-    // The first column of the first row through Query1, which is closed again; null when none.
+    // The first column of the first row, by a statement of its own; null when none.
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
@@ -403,6 +426,8 @@ private:
     void applyEditableState(const DataFormHooks& hooks) const;
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
     void addProtokollNotice(const QString& line);
+    // A rule's message: to ruleMessageSink when one is set, else shown.
+    void ruleMessage(MsgType type, const QString& text);
 
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.

@@ -21,7 +21,6 @@ namespace {
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
         cmd::Buecher,
-        cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
         cmd::Schuljahreswechsel,
@@ -29,12 +28,9 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::LeserBarcodesPruefen,
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
-        cmd::Vorgaben,
         cmd::Reorganisation,
         cmd::Ausleihabgleich,
-        cmd::StatistikSenden,
         cmd::SqlAusfuehren,
-        cmd::SystemInfo,
     };
     return ids;
 }
