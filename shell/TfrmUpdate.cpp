@@ -308,6 +308,11 @@ void TfrmUpdate::Button1Click() {
 }
 
 bool TfrmUpdate::downloadPackage() {
+    // Without a key the package could never be checked: it is not even fetched.
+    if (net::ed25519PublicKeyFromBase64(update::publicKeyText()).isEmpty()) {
+        showError(S(64598) + u("\r\n\r\nEs kann nicht heruntergeladen werden: ") + update::noKeyText());
+        return false;
+    }
     const QString package = tempFile(update::kPackageFile);
     const QString signature = tempFile(update::kSignatureFile);
     net::Response response =
@@ -344,14 +349,12 @@ bool TfrmUpdate::downloadPackage() {
 }
 
 bool TfrmUpdate::verifyPackage(QString* reason) {
-    const QByteArray key = net::ed25519PublicKeyFromBase64(updateEndpoints().publicKey);
+    const QByteArray key = net::ed25519PublicKeyFromBase64(update::publicKeyText());
     const net::SignatureCheck check = net::verifyFileSignature(
         tempFile(update::kPackageFile), tempFile(update::kSignatureFile), key, update::kPackageMaxBytes);
     if (!check.valid) {
         deletePackage();
-        *reason = key.isEmpty()
-                      ? u("In dieses Programm ist kein Schlüssel zur Prüfung von Updates eingebaut.")
-                      : check.reason;
+        *reason = key.isEmpty() ? update::noKeyText() : check.reason;
     }
     return check.valid;
 }

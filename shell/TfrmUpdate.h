@@ -89,7 +89,7 @@ private:
     void downloadAntolinList();
     // Downloads the package and its signature and checks them; false (after saying why) when refused.
     bool downloadPackage();
-    // The package's signature holds under the built-in key; otherwise both files are deleted.
+    // The package's signature holds under the key of the settings; otherwise both files are deleted.
     bool verifyPackage(QString* reason);
     void deletePackage();
     void setTransferControls(bool running);

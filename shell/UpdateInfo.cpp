@@ -2,7 +2,9 @@
 
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"
+#include "data/UserSettingNames.h"
 #include "platform/core/Placeholders.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Errors.h"
 
 #include <QDir>
@@ -15,9 +17,6 @@
 #endif
 #ifndef KOLVU_ANTOLIN_ADDRESS
 #define KOLVU_ANTOLIN_ADDRESS ""
-#endif
-#ifndef KOLVU_UPDATE_PUBLIC_KEY
-#define KOLVU_UPDATE_PUBLIC_KEY ""
 #endif
 
 namespace kolvu {
@@ -55,8 +54,7 @@ QString storedVersionText(const QVariant& value) {
 
 const UpdateEndpoints& updateEndpoints() {
     static const UpdateEndpoints built{QStringLiteral(KOLVU_UPDATE_ADDRESS),
-                                       QStringLiteral(KOLVU_ANTOLIN_ADDRESS),
-                                       QStringLiteral(KOLVU_UPDATE_PUBLIC_KEY)};
+                                       QStringLiteral(KOLVU_ANTOLIN_ADDRESS)};
     return overridden() ? *overridden() : built;
 }
 
@@ -80,6 +78,16 @@ QString signatureUrl() {
 
 QString antolinListUrl() {
     return below(updateEndpoints().antolinList, "/all/downloads/antolingesamt.csv");
+}
+
+QString publicKeyText() {
+    return userSettings()->value(reg::UpdateKey()).toString().trimmed();
+}
+
+QString noKeyText() {
+    return QStringLiteral("Es ist kein gültiger Schlüssel zur Prüfung von Updates eingestellt "
+                          "(Einstellung \"%1\", 32 Bytes in Base64).")
+        .arg(reg::UpdateKey());
 }
 
 QString keptPackageFolder() {

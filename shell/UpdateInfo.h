@@ -1,7 +1,8 @@
 #pragma once
-// What the update check and the downloads share: the servers' addresses and the
-// key that signs the release packages (values of the build, empty by default),
-// the files below them, and the version text with its comparison.
+// What the update check and the downloads share: the servers' addresses (values
+// of the build, empty by default), the key that signs the release packages (a
+// setting, never built in), the files below them, and the version text with its
+// comparison.
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,6 @@ class TdmVudadov;
 struct UpdateEndpoints {
     QString makerDownload; // base address of the maker's download server
     QString antolinList;   // base address of the server of the Antolin title list
-    QString publicKey;     // Base64 of the Ed25519 public key that signs the release packages
 };
 
 // The build's values, or those a test set.
@@ -42,6 +42,11 @@ inline constexpr qint64 kVersionTextMaxBytes = 64 * 1024;
 inline constexpr qint64 kPackageMaxBytes = 256 * 1024 * 1024;
 inline constexpr qint64 kSignatureMaxBytes = 1024;
 inline constexpr qint64 kAntolinListMaxBytes = 128 * 1024 * 1024;
+
+// The Base64 of the key that signs the release packages, from the user's
+// settings (data/UserSettingNames.h: reg::UpdateKey); empty when none is set.
+QString publicKeyText();
+QString noKeyText();
 
 // Where a verified package is kept for installing after the program has ended
 // (the user's own "Kolvu/Update" folder; the temporary folder goes with the program).

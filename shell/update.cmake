@@ -1,12 +1,11 @@
 # The update check, the download form and the title-list download.
 
-# The addresses and the key are values of the build; empty leaves the update
-# commands saying that no server is set, and the silent check doing nothing.
+# The addresses are values of the build; empty leaves the update commands saying
+# that no server is set, and the silent check doing nothing. The key that signs
+# the release packages is a setting of the user (data/UserSettingNames.h), never built in.
 set(KOLVU_UPDATE_ADDRESS "" CACHE STRING
     "Base address of the maker's download server (the version text and the release package below it)")
 set(KOLVU_ANTOLIN_ADDRESS "" CACHE STRING "Base address of the server of the Antolin title list")
-set(KOLVU_UPDATE_PUBLIC_KEY "" CACHE STRING
-    "Base64 of the Ed25519 public key that signs the release packages (32 bytes)")
 
 kolvu_library(kolvu_update
   SOURCES
@@ -19,5 +18,4 @@ kolvu_library(kolvu_update
 target_compile_definitions(kolvu_update PRIVATE
   QT_NO_CAST_FROM_ASCII
   KOLVU_UPDATE_ADDRESS="${KOLVU_UPDATE_ADDRESS}"
-  KOLVU_ANTOLIN_ADDRESS="${KOLVU_ANTOLIN_ADDRESS}"
-  KOLVU_UPDATE_PUBLIC_KEY="${KOLVU_UPDATE_PUBLIC_KEY}")
+  KOLVU_ANTOLIN_ADDRESS="${KOLVU_ANTOLIN_ADDRESS}")

@@ -1,7 +1,7 @@
 #pragma once
-// Checking a downloaded file against a detached Ed25519 signature with a public
-// key built into the program: nothing downloaded is used as a program or package
-// unless its signature holds.
+// Checking a downloaded file against a detached Ed25519 signature with the
+// public key the caller was given: nothing downloaded is used as a program or
+// package unless its signature holds.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -9,7 +9,7 @@
 
 namespace kolvu::net {
 
-// The key as the build gives it: the 32 bytes of an Ed25519 public key in
+// The key as a setting holds it: the 32 bytes of an Ed25519 public key in
 // Base64 (blanks and line breaks ignored); empty when the text is not one.
 QByteArray ed25519PublicKeyFromBase64(const QString& text);
 

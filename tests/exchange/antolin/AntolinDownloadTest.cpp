@@ -28,7 +28,7 @@ protected:
         DataModuleTest::SetUp();
         startedDataModule();
         dm().SetAllRights(true);
-        setUpdateEndpoints(UpdateEndpoints{{}, server.url({}), {}});
+        setUpdateEndpoints(UpdateEndpoints{{}, server.url({})});
         commands = std::make_unique<CommandRegistry>(dm());
         registerUpdateCommands(*commands);
         wizard.reset(ui::createForm<TfrmAntolin>(dm()));

@@ -64,7 +64,7 @@ protected:
     const QByteArray package = QByteArray(300 * 1024, 'p');
 };
 
-TEST_F(SignedFileTest, RefusesEveryFileThatIsNotSignedByTheBuiltInKey) {
+TEST_F(SignedFileTest, RefusesEveryFileThatIsNotSignedByTheGivenKey) {
     const QString file = write(QStringLiteral("Update.deb"), package);
     struct Case {
         const char* name;
@@ -80,7 +80,7 @@ TEST_F(SignedFileTest, RefusesEveryFileThatIsNotSignedByTheBuiltInKey) {
          "Die Signatur passt nicht zur Datei."},
         {"cutSignature", maker.sign(package).left(40), maker.publicKey(), "nicht die Form"},
         {"noSignatureFile", {}, maker.publicKey(), "keine Signatur"},
-        {"noKeyBuiltIn", maker.sign(package), {}, "kein gültiger Schlüssel"},
+        {"noKey", maker.sign(package), {}, "kein gültiger Schlüssel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         exec(QStringLiteral("UPDATE vorgaben SET Version = 1.6, AppVersion = 2.997"));
-        setUpdateEndpoints(UpdateEndpoints{server.url({}), {}, {}});
+        setUpdateEndpoints(UpdateEndpoints{server.url({}), {}});
         registerUpdateCommands(commands());
         makeMain();
     }
@@ -112,7 +112,7 @@ TEST_F(SilentCheckTest, DoesNothingWithoutAServer) {
 }
 
 TEST_F(SilentCheckTest, SaysNothingWhenTheServerCannotBeReached) {
-    setUpdateEndpoints(UpdateEndpoints{QStringLiteral("http://127.0.0.1:1"), {}, {}});
+    setUpdateEndpoints(UpdateEndpoints{QStringLiteral("http://127.0.0.1:1"), {}});
     setCounter(9);
     expectOpenModeWarning();
     showAndWaitForActivation();

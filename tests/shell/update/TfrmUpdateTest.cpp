@@ -4,6 +4,8 @@
 
 #include "shell/TfrmUpdate.h"
 #include "common/StringTable.h"
+#include "data/UserSettingNames.h"
+#include "platform/core/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandRegistry.h"
 #include "shell/UpdateInfo.h"
@@ -48,7 +50,8 @@ protected:
         DataModuleTest::SetUp();
         startedDataModule();
         exec(QStringLiteral("UPDATE vorgaben SET Version = 1.6, AppVersion = 2.997"));
-        setUpdateEndpoints(UpdateEndpoints{server.url({}), server.url({}), maker.publicKeyBase64()});
+        setUpdateEndpoints(UpdateEndpoints{server.url({}), server.url({})});
+        setKey(maker.publicKeyBase64());
         commands = std::make_unique<CommandRegistry>(dm());
         commands->addAction(cmd::Datensicherung, [this] { ++backups; });
         form = std::make_unique<TfrmUpdate>(dm(), commands.get());
@@ -62,6 +65,7 @@ protected:
         setUpdateEndpoints(std::nullopt);
         DataModuleTest::TearDown();
     }
+    static void setKey(const QString& base64) { userSettings()->setValue(reg::UpdateKey(), base64); }
     // A newer program on the server, with its package signed by the key.
     void offerUpdate(const test::SigningKey& signer) {
         server.serve(QLatin1String(kVersionPath), plain("1.60\r\n2.998\r\n"));
@@ -146,7 +150,6 @@ struct RefusedCase {
     const char* name;
     bool stranger;    // signed by another key
     bool noSignature; // the server has none
-    bool noKey;       // the build has no key
     const char* reason;
 };
 
@@ -158,9 +161,6 @@ TEST_P(TfrmUpdateRefusalTest, APackageWithoutAValidSignatureIsRefusedAndDeleted)
     offerUpdate(c.stranger ? stranger : maker);
     if (c.noSignature) {
         server.serve(QLatin1String(kSignaturePath), notFound());
-    }
-    if (c.noKey) {
-        setUpdateEndpoints(UpdateEndpoints{server.url({}), server.url({}), {}});
     }
     dialogs().expectMessage(MsgType::Error,
                             QStringLiteral("wurde gelöscht und kann nicht installiert werden"));
@@ -176,13 +176,31 @@ TEST_P(TfrmUpdateRefusalTest, APackageWithoutAValidSignatureIsRefusedAndDeleted)
     EXPECT_EQ(ended, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TfrmUpdateRefusalTest,
-    ::testing::Values(RefusedCase{"wrongSignature", true, false, false,
-                                  "Die Signatur passt nicht zur Datei."},
-                      RefusedCase{"missingSignature", false, true, false, "keine Signatur"},
-                      RefusedCase{"noKeyBuiltIn", false, false, true, "kein Schlüssel zur Prüfung"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TfrmUpdateRefusalTest,
+                         ::testing::Values(RefusedCase{"wrongSignature", true, false,
+                                                       "Die Signatur passt nicht zur Datei."},
+                                           RefusedCase{"missingSignature", false, true, "keine Signatur"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The key is a setting: without a valid one nothing is fetched that could not be checked.
+TEST_F(TfrmUpdateTest, WithoutAValidKeyInTheSettingsNoPackageIsFetched) {
+    offerUpdate(maker);
+    for (const char* key : {"", "kein Schlüssel", "AAAA"}) {
+        SCOPED_TRACE(key);
+        setKey(QString::fromUtf8(key));
+        server.clearRequests();
+        dialogs().expectMessage(MsgType::Error, QStringLiteral("Signaturschluessel"));
+        form->Button1Click();
+        EXPECT_TRUE(dialogs().pending().isEmpty());
+        EXPECT_TRUE(dialogs().shown().last().text.startsWith(S(64598)));
+        for (const auto& request : server.requests()) {
+            EXPECT_FALSE(request.path.contains(QStringLiteral("UpdateBuch"))) << request.path.toStdString();
+        }
+        EXPECT_FALSE(form->packageReady());
+        EXPECT_FALSE(form->Button2->isEnabled());
+        EXPECT_FALSE(exists("Update.deb"));
+    }
+}
 
 TEST_F(TfrmUpdateTest, InstallingOffersTheBackupAndOpensTheFolderWithTheCheckedPackage) {
     offerUpdate(maker);
