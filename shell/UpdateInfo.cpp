@@ -85,7 +85,7 @@ QString publicKeyText() {
 }
 
 QString noKeyText() {
-    return QStringLiteral("Es ist kein gültiger Schlüssel zur Prüfung von Updates eingestellt "
+    return QStringLiteral("Es ist kein gültiger Schlüssel zur Prüfung von Updates eingestellt\r\n"
                           "(Einstellung \"%1\", 32 Bytes in Base64).")
         .arg(reg::UpdateKey());
 }
@@ -100,14 +100,14 @@ QString keptPackageFolder() {
 }
 
 QString noUpdateServerText() {
-    return QStringLiteral("In diesem Programm ist kein Update-Server eingestellt: Nach einer neuen Version "
-                          "kann nicht gesucht werden.");
+    return QStringLiteral("In diesem Programm ist kein Update-Server eingestellt:\r\nNach einer neuen "
+                          "Version kann nicht gesucht werden.");
 }
 
 QString noAntolinServerText() {
     return QStringLiteral(
-        "In diesem Programm ist keine Adresse der Antolin-Liste eingestellt: Die Liste kann "
-        "nicht heruntergeladen werden. Laden Sie sie selbst herunter und wählen Sie die Datei "
+        "In diesem Programm ist keine Adresse der Antolin-Liste eingestellt:\r\nDie Liste kann "
+        "nicht heruntergeladen werden.\r\nLaden Sie sie selbst herunter und wählen Sie die Datei "
         "aus.");
 }
 
