@@ -377,8 +377,11 @@ bool TdmVudadov::DataModuleCreate() {
             showError(QString::fromUtf8(e.what()));
         }
         // The marker stays when the reorganisation failed, so that the next start tries again.
-        if (reorganised && !QFile::remove(marker)) {
+        if (reorganised && QFileInfo::exists(marker) && !QFile::remove(marker)) {
             showWarning(S(64714, QDir::toNativeSeparators(marker)));
+        }
+        if (m_restartPending) {
+            return false;
         }
     }
 
@@ -396,6 +399,9 @@ bool TdmVudadov::DataModuleCreate() {
         }
     };
     LoadResult result = load();
+    if (m_restartPending) {
+        return false;
+    }
     if (result == LoadResult::Failed) {
         result = load();
     }

@@ -1,9 +1,13 @@
 #include "shell/ShellCommands.h"
 
+#include "data/TdmVudadov.h"
 #include "shell/CommandIds.h"
+#include "shell/ProgressWindow.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
 #include "shell/TomMain.h"
+
+#include <QCoreApplication>
 
 namespace kolvu {
 
@@ -13,6 +17,15 @@ void registerShellCommands(CommandRegistry& commands) {
                      [](CommandRegistry& r) { return new TomMain(r.dataModule(), r); });
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
+
+    // The reorganisation: the menu's command, the start-up's step, its progress window.
+    TdmVudadov& dm = commands.dataModule();
+    auto* progress = new ProgressWindow(&commands);
+    progress->setObjectName(QStringLiteral("progressWindow"));
+    commands.attachHooks(dm.formHooks.progressWindow, progress->hooks());
+    commands.addAction(cmd::Reorganisation, [&dm] { dm.Reindex(); });
+    dm.onReindex = [&dm] { dm.Reindex(); };
+    dm.endProgram = [] { QCoreApplication::exit(0); };
 }
 
 } // namespace kolvu

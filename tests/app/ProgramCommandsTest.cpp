@@ -34,7 +34,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Vorgaben,
         cmd::Datensicherung,
         cmd::Wiederherstellung,
-        cmd::Reorganisation,
         cmd::Ausleihabgleich,
         cmd::StatistikSenden,
         cmd::SqlAusfuehren,
