@@ -1,10 +1,14 @@
 #include "shell/ShellCommands.h"
 
 #include "data/TdmVudadov.h"
+#include "shell/BackupCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgressWindow.h"
+#include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
+#include "shell/TfrmSystemInfo.h"
+#include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
 
 #include <QCoreApplication>
@@ -17,6 +21,11 @@ void registerShellCommands(CommandRegistry& commands) {
                      [](CommandRegistry& r) { return new TomMain(r.dataModule(), r); });
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
+    registerBackupCommands(commands);
+    commands.addForm(cmd::Vorgaben, Modality::Modal,
+                     [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
+    commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);
+    commands.addForm<TfrmSystemInfo>(cmd::SystemInfo, Modality::Modal, FormLifetime::PerRun);
 
     // The reorganisation: the menu's command, the start-up's step, its progress window.
     TdmVudadov& dm = commands.dataModule();

@@ -25,21 +25,15 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Export,
         cmd::Protokollexport,
         cmd::AntolinAbgleich,
-        cmd::Inventur,
         cmd::Schuljahreswechsel,
         cmd::BuchBarcodesPruefen,
         cmd::LeserBarcodesPruefen,
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
-        cmd::Vorgaben,
-        cmd::Datensicherung,
-        cmd::Wiederherstellung,
         cmd::Ausleihabgleich,
-        cmd::StatistikSenden,
         cmd::SqlAusfuehren,
         cmd::Update,
         cmd::SucheUpdate,
-        cmd::SystemInfo,
     };
     return ids;
 }
