@@ -26,11 +26,6 @@ QStringList integrityProblems(db::Database& database) {
     return problems;
 }
 
-bool othersOpen(db::Database& database) {
-    db::SessionRegistry* sessions = database.sessions();
-    return sessions && sessions->othersOpen();
-}
-
 bool isText(db::FieldType type) {
     return type == db::FieldType::String || type == db::FieldType::Memo;
 }
@@ -110,8 +105,13 @@ bool needsConversion(const db::ColumnInfo& stored, const schema::Column& target)
 
 } // namespace
 
+bool othersUseDatabase(db::Database& database) {
+    db::SessionRegistry* sessions = database.sessions();
+    return sessions && sessions->othersOpen();
+}
+
 RebuildResult rebuildDatabase(db::Database& database) {
-    if (othersOpen(database)) {
+    if (othersUseDatabase(database)) {
         return OthersUseDatabase;
     }
     const QString file = QDir::toNativeSeparators(database.filePath());
@@ -137,7 +137,7 @@ RebuildResult rebuildDatabase(db::Database& database) {
         throw damaged(problems.first());
     }
     // Compacting rewrites the whole file: only while nobody else reads it.
-    if (!othersOpen(database)) {
+    if (!othersUseDatabase(database)) {
         database.exec(QStringLiteral("VACUUM"));
     }
     return RebuildDone;

@@ -15,6 +15,9 @@ namespace kolvu::reorg {
 // or other programs have the database open and nothing was done.
 enum RebuildResult : int { RebuildDone = 0, OthersUseDatabase = -2 };
 
+// Other programs have the database open (the session registry says so).
+bool othersUseDatabase(db::Database& database);
+
 // Checks the whole file (PRAGMA integrity_check); damaged indexes are rebuilt
 // (REINDEX) and checked again; the file is compacted (VACUUM) while no other
 // program has it open. Throws db::Error when the tables themselves are

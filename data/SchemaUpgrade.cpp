@@ -219,10 +219,14 @@ private:
         }
     }
     db::Error failed(const QString& reason, int code) const {
+        const QString stays =
+            m_result.from == kNoVersionColumn
+                ? QStringLiteral("die Datenbank bleibt unverändert")
+                : QStringLiteral("die Datenbank bleibt bei Version %1").arg(versionText(m_result.from));
         return db::Error(
-            QStringLiteral("Das Update der Datenbank wurde bei Version %1 abgebrochen und dieser "
-                           "Schritt zurückgenommen; die Datenbank bleibt bei Version %1.\n%2")
-                .arg(versionText(m_w), reason),
+            QStringLiteral("Das Update der Datenbank wurde beim Schritt ab Version %1 abgebrochen "
+                           "und ganz zurückgenommen; %2.\n%3")
+                .arg(versionText(m_w), stays, reason),
             code);
     }
 
@@ -303,6 +307,9 @@ Result Ladder::run() {
     const bool mediaTypeBook = reachesMediaTypeStep(m_w) && !has("buch", utf8("Medientyp")) &&
                                m_hooks.presetMediaTypeBook && m_hooks.presetMediaTypeBook();
 
+    // The whole ladder is one transaction: a failing step takes the steps before it back too, so
+    // the database is at its old version or at the new one, never between.
+    db::Transaction whole(m_db);
     stepBelow(920000, 0.92, 0, [&] {
         addSet("Kind", "Markiert", utf8("F"));
         addSet("buch", "markiert", utf8("F"));
@@ -478,6 +485,7 @@ Result Ladder::run() {
     step(1590000, 1.60, 2.997);
 
     lastOfAll();
+    whole.commit();
     m_result.to = m_w;
     return m_result;
 }
@@ -541,6 +549,10 @@ int workingVersion(db::Database& database) {
                 .arg(versionText(working), versionText(currentSchemaVersionScaled())));
     }
     return working;
+}
+
+bool upgradePending(db::Database& database) {
+    return workingVersion(database) < currentSchemaVersionScaled();
 }
 
 Result upgradeSchema(db::Database& database, const Hooks& hooks) {

@@ -4,8 +4,8 @@
 // missed. Part of the reorganisation; the data module's tables are closed meanwhile.
 //
 // Versions are compared as whole numbers: version x 1,000,000. Each step runs
-// at exactly one stored version, in one transaction together with the new
-// version it writes: a step is done whole or not at all. Additions and
+// at exactly one stored version, together with the new version it writes, and
+// the whole ladder is one transaction: a database is upgraded whole or not at all. Additions and
 // conversions look at the table first, so a column that exists is not added
 // again and a conversion that is done is not repeated; a preset for every row
 // comes with its column's addition, a preset "where empty" fills only empty values.
@@ -29,6 +29,9 @@ QString versionText(int scaledVersion);
 // column does not exist yet. Throws db::Error with the reason when the version
 // is empty, not a number, or newer than this program knows (nothing is downgraded).
 int workingVersion(db::Database& database);
+// The stored version is older than this program's: the upgrade will change the
+// schema. Throws as workingVersion does.
+bool upgradePending(db::Database& database);
 
 struct Hooks {
     // The question of the step that adds the copies' media type: true presets "Buch".
@@ -46,8 +49,8 @@ struct Result {
     bool restart = false;
 };
 
-// Runs the ladder. A failing step is rolled back and ends the upgrade with
-// db::Error ("… bleibt bei Version …"); the steps before it stay done.
+// Runs the ladder. A failing step ends the upgrade with db::Error ("… bleibt
+// bei Version …"): everything the run changed is rolled back, the steps before it too.
 Result upgradeSchema(db::Database& database, const Hooks& hooks = {});
 
 // The question of that step.

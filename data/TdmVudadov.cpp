@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 
@@ -376,6 +377,8 @@ void TdmVudadov::runHook(const std::function<void()>& hook, const char* what) {
 }
 
 bool TdmVudadov::DataModuleCreate() {
+    m_starting = true;
+    const auto started = qScopeGuard([this] { m_starting = false; });
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
 

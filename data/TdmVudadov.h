@@ -236,6 +236,18 @@ public:
     bool RestartPending() const { return m_restartPending; }
     // Ends the program after such an upgrade; unset, the event loop is left.
     std::function<void()> endProgram;
+    // The backup offered before an upgrade changes the schema (the user is
+    // asked first); unset, none is offered.
+    std::function<void()> onUpgradeBackup;
+    // For work that relies on the current schema (the school-year change reads
+    // the classes as text, which older databases stored as numbers): when the
+    // stored version is older, runs the reorganisation, which upgrades it. Throws
+    // db::Abort when the schema is not current afterwards (the reason was shown)
+    // or the program must end, db::Error when the stored version cannot be read
+    // or is newer; a current database is left alone, without a box.
+    void EnsureCurrentSchema();
+    // DataModuleCreate is running: no user is logged in yet.
+    bool Starting() const { return m_starting; }
     // Sees each statement of the schema upgrade before it runs (tests make one fail).
     std::function<void(int stepVersion, const QString& sql)> beforeUpgradeStatement;
 
@@ -370,6 +382,7 @@ private:
     void reorganise();
 
     bool m_reorganising = false;
+    bool m_starting = false;
     bool m_restartPending = false;
     bool m_SpeichernFragen = false;
     bool m_InvNrAuto = false;

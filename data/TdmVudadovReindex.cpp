@@ -3,6 +3,7 @@
 #include "data/TdmVudadov.h"
 
 #include "common/StringTable.h"
+#include "data/CreateDatabase.h"
 #include "data/LoanLogCheck.h"
 #include "data/Reorganisation.h"
 #include "data/SchemaUpgrade.h"
@@ -37,6 +38,15 @@ QString tableFailedText(const QString& caption) {
 QString restartText() {
     return utf8("Update der Datenbank wurde durchgeführt.\r\nUm das Update fertig zu stellen, muss das "
                 "Programm nun beendet werden.");
+}
+
+QString upgradeBackupQuestion(int fromVersion) {
+    const QString from = fromVersion == upgrade::kNoVersionColumn
+                             ? utf8("eine Version vor 0.92")
+                             : utf8("die Version %1").arg(upgrade::versionText(fromVersion));
+    return utf8("Die Datenbank hat %1; die Reorganisation bringt sie nun auf die Version %2.\r\n"
+                "Möchten Sie vorher eine Datensicherung anlegen?")
+        .arg(from, upgrade::versionText(currentSchemaVersionScaled()));
 }
 
 QString reasonOf(const std::exception& error) {
@@ -118,7 +128,31 @@ void TdmVudadov::Reindex() {
         }
     };
 
+    // Schema and indexes change only while no other program works on the file.
+    auto refuseWhileOthersWork = [&] {
+        const QString others = Database1.sessions() ? Database1.sessions()->describeOthers() : QString();
+        showMessage(othersUseDatabaseText(others));
+        reopen();
+        throw db::Abort();
+    };
+
     try {
+        OpenDatabase();
+        if (reorg::othersUseDatabase(Database1)) {
+            refuseWhileOthersWork();
+        }
+        // Before an upgrade changes the schema the user may keep a copy of the data as they are.
+        if (onUpgradeBackup && upgrade::upgradePending(Database1)) {
+            progress.call(&ProgressWindowHooks::setBusy, false);
+            busy = false;
+            const int from = upgrade::workingVersion(Database1);
+            if (ask(upgradeBackupQuestion(from)) == Yes) {
+                onUpgradeBackup();
+            }
+            progress.call(&ProgressWindowHooks::setBusy, true);
+            busy = true;
+        }
+
         for (auto it = dataSets.rbegin(); it != dataSets.rend(); ++it) {
             (*it)->disableControls();
         }
@@ -131,12 +165,8 @@ void TdmVudadov::Reindex() {
         }
         OpenDatabase();
 
-        // Schema and indexes change only while no other program works on the file.
         if (reorg::rebuildDatabase(Database1) == reorg::OthersUseDatabase) {
-            const QString others = Database1.sessions() ? Database1.sessions()->describeOthers() : QString();
-            showMessage(othersUseDatabaseText(others));
-            reopen();
-            throw db::Abort();
+            refuseWhileOthersWork();
         }
 
         progress.call(&ProgressWindowHooks::begin, utf8("Update der Datenbank"), kProgressSteps, true);
@@ -194,6 +224,17 @@ void TdmVudadov::Reindex() {
             }
         }
         showMessage(S(64724) + QStringLiteral("\n\r\n\r") + reason);
+        throw db::Abort();
+    }
+}
+
+void TdmVudadov::EnsureCurrentSchema() {
+    OpenDatabase();
+    if (!upgrade::upgradePending(Database1)) {
+        return;
+    }
+    Reindex();
+    if (m_restartPending || !Database1.isOpen() || upgrade::upgradePending(Database1)) {
         throw db::Abort();
     }
 }

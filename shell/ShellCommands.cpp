@@ -35,6 +35,21 @@ void registerShellCommands(CommandRegistry& commands) {
     commands.addAction(cmd::Reorganisation, [&dm] { dm.Reindex(); });
     dm.onReindex = [&dm] { dm.Reindex(); };
     dm.endProgram = [] { QCoreApplication::exit(0); };
+    // At start nobody is logged in: the backup of the repair path, without a rights check.
+    dm.onUpgradeBackup = [&dm, &commands] {
+        if (dm.Starting()) {
+            if (dm.onBackup) {
+                dm.onBackup();
+            }
+        } else {
+            commands.run(cmd::Datensicherung);
+        }
+    };
+    QObject::connect(&commands, &QObject::destroyed, [&dm] {
+        dm.onReindex = nullptr;
+        dm.endProgram = nullptr;
+        dm.onUpgradeBackup = nullptr;
+    });
 }
 
 } // namespace kolvu

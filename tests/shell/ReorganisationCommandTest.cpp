@@ -9,6 +9,7 @@
 #include "shell/ShellCommands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -104,9 +105,31 @@ TEST_F(ReorganisationCommandTest, TheStartUpRunsTheSameReorganisation) {
     dialogs().expectMessage(MsgType::Plain, S(64720));
     dialogs().expectMessage(MsgType::Plain, S(64723));
     dialogs().expectMessage(MsgType::Plain, S(64722));
+    dialogs().expectMessage(MsgType::Confirmation, S(64719), No);
+    dialogs().expectMessage(MsgType::Confirmation, S(64688), No);
     dialogs().expectMessage(MsgType::Information, S(64689));
     EXPECT_FALSE(module.DataModuleCreate());
     EXPECT_EQ(progress()->window(), nullptr);
+}
+
+TEST_F(ReorganisationCommandTest, TheBackupBeforeAnUpgradeChecksTheRightsOnlyAfterTheStart) {
+    TdmVudadov& module = makeDataModule();
+    commands();
+    ASSERT_TRUE(module.onUpgradeBackup);
+    QFile marker(folder() + TdmVudadov::ForceReindexFileName());
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    // At start nobody is logged in: the backup asks for its folder at once.
+    module.onReindex = [&module] { module.onUpgradeBackup(); };
+    dialogs().expectMessage(MsgType::Information, S(64721));
+    dialogs().expectFile(QString(), S(64654), FileDialogKind::Folder);
+    ASSERT_TRUE(module.DataModuleCreate());
+
+    // From the menu the backup command checks the user's rights.
+    module.Schreibrecht = false;
+    module.AendernRecht = false;
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("nicht über die benötigten Rechte"));
+    module.onUpgradeBackup();
 }
 
 } // namespace

@@ -467,5 +467,77 @@ TEST_F(ReindexTest, AFailingMarkerRunKeepsTheMarkerForTheNextStart) {
     EXPECT_TRUE(QFile::exists(marker.fileName()));
 }
 
+TEST_F(ReindexTest, ABackupIsOfferedBeforeAnUpgradeChangesTheSchema) {
+    const struct {
+        const char* name;
+        double version; // 0: a current database
+        Button answer;
+        bool backedUp;
+    } cases[] = {
+        {"yes", 1.52, Yes, true},
+        {"no", 1.52, No, false},
+        // Nothing to upgrade: the reorganisation runs at once, without a question.
+        {"current", 0, No, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.version > 0) {
+            useOldDatabase(c.version);
+            dialogs().expectMessage(MsgType::Confirmation,
+                                    QStringLiteral("Die Datenbank hat die Version 1.52; die Reorganisation "
+                                                   "bringt sie nun auf die Version 1.6"),
+                                    c.answer);
+        }
+        dialogs().expectMessage(MsgType::Plain, S(64723));
+        TdmVudadov& dm = module(false);
+        int backups = 0;
+        dm.onUpgradeBackup = [&] {
+            ++backups;
+            // The data are still as they were, and nothing waits on the hourglass.
+            EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.52);
+            EXPECT_EQ(calls().last(), QStringLiteral("idle"));
+        };
+
+        EXPECT_TRUE(reindex());
+
+        EXPECT_EQ(backups, c.backedUp ? 1 : 0);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.6);
+        dm.onUpgradeBackup = nullptr;
+        closeSql();
+    }
+}
+
+TEST_F(ReindexTest, WorkOnTheCurrentSchemaUpgradesAnOlderDatabaseFirst) {
+    // A current database: nothing happens, no box.
+    TdmVudadov& current = module(true);
+    current.EnsureCurrentSchema();
+    EXPECT_TRUE(calls().isEmpty());
+
+    // The postcodes are numbers at 1.42.
+    useOldDatabase(1.42);
+    TdmVudadov& dm = module(false);
+    dialogs().expectMessage(MsgType::Plain, S(64723));
+    dm.EnsureCurrentSchema();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.6);
+    EXPECT_EQ(value(QStringLiteral("SELECT plz FROM kind WHERE Name = 'Berg'")).toString(),
+              QStringLiteral("1067"));
+
+    // One that the reorganisation cannot bring up: the caller's work does not start.
+    exec(QStringLiteral("UPDATE vorgaben SET Version = 1.52"));
+    dm.beforeUpgradeStatement = [](int, const QString&) { throw db::Error(QStringLiteral("Testfehler")); };
+    dialogs().expectMessage(MsgType::Plain, S(64724));
+    EXPECT_THROW(dm.EnsureCurrentSchema(), db::Abort);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.52);
+    dm.beforeUpgradeStatement = nullptr;
+
+    // One whose upgrade ends the program: the work does not start either.
+    useOldDatabase(1.06);
+    TdmVudadov& ending = module(false);
+    dialogs().expectMessage(MsgType::Confirmation, QStringLiteral("neues Feld"), Yes);
+    dialogs().expectMessage(MsgType::Information, kRestart);
+    EXPECT_THROW(ending.EnsureCurrentSchema(), db::Abort);
+    EXPECT_EQ(ended(), 1);
+}
+
 } // namespace
 } // namespace kolvu::test

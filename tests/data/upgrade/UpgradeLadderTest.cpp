@@ -366,6 +366,44 @@ TEST_F(UpgradeLadderTest, AFailingStepEndsBeforeItsVersionIsWritten) {
     }
 }
 
+TEST_F(UpgradeLadderTest, AFailureLateInTheLadderTakesTheWholeRunBack) {
+    const struct {
+        const char* name;
+        double version;
+        const char* failing;
+        const char* stays;
+    } cases[] = {
+        // The oldest database passes more than forty steps before the failing one.
+        {"oldest", kOldest, "ADD COLUMN \"ausgelistet\"", "bleibt unverändert"},
+        {"1.11", 1.11, "ADD COLUMN \"colour\"", "bleibt bei Version 1.11"},
+        {"1.44", 1.44, "ADD COLUMN \"CreateDate\"", "bleibt bei Version 1.44"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        old(c.version);
+        const QString before = catalogue(db()) + contents(db());
+        Hooks hooks = answering(true);
+        bool failed = false;
+        hooks.beforeStatement = [&](int, const QString& sql) {
+            if (!failed && sql.contains(QString::fromUtf8(c.failing), Qt::CaseInsensitive)) {
+                failed = true;
+                throw db::Error(QStringLiteral("Testfehler"));
+            }
+        };
+        try {
+            upgradeSchema(db(), hooks);
+            ADD_FAILURE() << "upgraded";
+        } catch (const db::Error& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.stays)))
+                << error.message().toStdString();
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(catalogue(db()) + contents(db()), before);
+        EXPECT_FALSE(db().inTransaction());
+        db().close();
+    }
+}
+
 TEST_F(UpgradeLadderTest, ADiskFullDuringAConversionLeavesTheColumnAsItWas) {
     old(1.42);
     db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
