@@ -21,7 +21,6 @@ namespace {
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
         cmd::Buecher,
-        cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
         cmd::AntolinAbgleich,
