@@ -1,13 +1,18 @@
 #include "shell/ShellCommands.h"
 
+#include "data/TdmVudadov.h"
 #include "shell/BackupCommands.h"
 #include "shell/CommandIds.h"
+#include "shell/ProgressWindow.h"
 #include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
 #include "shell/TfrmSystemInfo.h"
 #include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
+#include "shell/UpdateCommands.h"
+
+#include <QCoreApplication>
 
 namespace kolvu {
 
@@ -18,10 +23,35 @@ void registerShellCommands(CommandRegistry& commands) {
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
     registerBackupCommands(commands);
+    registerUpdateCommands(commands);
     commands.addForm(cmd::Vorgaben, Modality::Modal,
                      [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
     commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);
     commands.addForm<TfrmSystemInfo>(cmd::SystemInfo, Modality::Modal, FormLifetime::PerRun);
+
+    // The reorganisation: the menu's command, the start-up's step, its progress window.
+    TdmVudadov& dm = commands.dataModule();
+    auto* progress = new ProgressWindow(&commands);
+    progress->setObjectName(QStringLiteral("progressWindow"));
+    commands.attachHooks(dm.formHooks.progressWindow, progress->hooks());
+    commands.addAction(cmd::Reorganisation, [&dm] { dm.Reindex(); });
+    dm.onReindex = [&dm] { dm.Reindex(); };
+    dm.endProgram = [] { QCoreApplication::exit(0); };
+    // At start nobody is logged in: the backup of the repair path, without a rights check.
+    dm.onUpgradeBackup = [&dm, &commands] {
+        if (dm.Starting()) {
+            if (dm.onBackup) {
+                dm.onBackup();
+            }
+        } else {
+            commands.run(cmd::Datensicherung);
+        }
+    };
+    QObject::connect(&commands, &QObject::destroyed, [&dm] {
+        dm.onReindex = nullptr;
+        dm.endProgram = nullptr;
+        dm.onUpgradeBackup = nullptr;
+    });
 }
 
 } // namespace kolvu

@@ -23,17 +23,13 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Buecher,
         cmd::Export,
         cmd::Protokollexport,
-        cmd::AntolinAbgleich,
         cmd::Schuljahreswechsel,
         cmd::BuchBarcodesPruefen,
         cmd::LeserBarcodesPruefen,
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
-        cmd::Reorganisation,
         cmd::Ausleihabgleich,
         cmd::SqlAusfuehren,
-        cmd::Update,
-        cmd::SucheUpdate,
     };
     return ids;
 }
