@@ -1,5 +1,7 @@
 #include "common/TextRoutines.h"
 
+#include <QStringDecoder>
+
 namespace kolvu {
 
 namespace {
@@ -152,6 +154,35 @@ QString likeContainsPattern(const QString& text) {
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString TextFromFileBytes(const QByteArray& bytes, bool* wasUtf8) {
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        view = view.sliced(3);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError()) {
+        if (wasUtf8) {
+            *wasUtf8 = true;
+        }
+        return text;
+    }
+    if (wasUtf8) {
+        *wasUtf8 = false;
+    }
+    // 0x80 to 0x9F differ from Latin-1; the five bytes Windows-1252 leaves out stay as they are.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    text.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[i] = QChar(byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char16_t(byte));
+    }
+    return text;
 }
 
 } // namespace kolvu

@@ -1,6 +1,7 @@
 #pragma once
 // Shared routines for separated text lines and text clean-up.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <initializer_list>
@@ -48,6 +49,11 @@ private:
     QString m_upper;
     mutable std::vector<char16_t> m_mapped; // reused from row to row
 };
+
+// The text of a file's bytes: UTF-8 when they are valid UTF-8 (a byte-order
+// mark dropped), else Windows-1252, the code page older Windows programs wrote.
+// *wasUtf8 tells which it was.
+QString TextFromFileBytes(const QByteArray& bytes, bool* wasUtf8 = nullptr);
 
 // A LIKE pattern (ESCAPE '\') that finds the text itself anywhere: "%", "_"
 // and the escape character in the text are literal.

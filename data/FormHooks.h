@@ -124,6 +124,15 @@ struct BookLookupHooks {
         BildSpeichern;
 };
 
+// The maintenance commands that other work runs without the menu: the reader
+// import runs the reader-barcode check after it, the schema upgrade the
+// school-year change. The main window's commands register them; each shows its
+// questions, messages and progress as from the menu.
+struct MaintenanceHooks {
+    std::function<void()> LeserBarcodesPruefen; // Barcodesprfen1Click
+    std::function<void()> Schuljahreswechsel;   // Schuljahreswechsel1Click
+};
+
 // One form's registration; empty while the form does not exist. A second
 // registration while one is in place is refused: it would silently cut the
 // first form off (or replace a check it makes).
@@ -168,6 +177,7 @@ struct FormHooks {
     FormHookSlot<BooksFormDeskHooks> booksForDesk;
     FormHookSlot<DeskPrintHooks> deskPrinting;
     FormHookSlot<BookLookupHooks> bookLookup; // TfrmBuchAbfrage
+    FormHookSlot<MaintenanceHooks> maintenance;
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

@@ -176,6 +176,8 @@ public:
     // The check notices of the whole run (the copies' rule and the maintenance
     // commands append; the maintenance commands write it out).
     QStringList ProtokollListe;
+    // Appends a notice, after the list's header "------ Protokoll vom ... ------" when it is new.
+    void addProtokollNotice(const QString& line);
 
     // ---- Start-up ---------------------------------------------------------
     // All of the start-up work. False when the data could not be opened and
@@ -402,7 +404,6 @@ private:
     [[noreturn]] void refuseForRights(db::DataSet& DataSet, bool cancelEdit);
     void applyEditableState(const DataFormHooks& hooks) const;
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
-    void addProtokollNotice(const QString& line);
 
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.

@@ -1,6 +1,7 @@
 #include "shell/ShellCommands.h"
 
 #include "shell/CommandIds.h"
+#include "shell/MaintenanceCommands.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
 #include "shell/TomMain.h"
@@ -13,6 +14,7 @@ void registerShellCommands(CommandRegistry& commands) {
                      [](CommandRegistry& r) { return new TomMain(r.dataModule(), r); });
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
+    registerMaintenanceCommands(commands);
 }
 
 } // namespace kolvu

@@ -120,12 +120,14 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheVersionsAndTheDataFolder) {
 TEST_F(CommandsTest, TheSaveDialogTakesItsFilterInQtsForm) {
     makeMain();
     const FileRequest request = main().SaveDialog1->request();
-    EXPECT_EQ(request.filter, QStringLiteral("Marbo Datenaustausch (*.ZQV);;CSV-Austausch (*.CSV);;"
-                                             "Protokolldateien (*.PKL);;Alle Dateien (*)"));
+    EXPECT_EQ(request.filter, QStringLiteral("Marbo Datenaustausch (*.ZQV *.zqv);;CSV-Austausch (*.CSV *.csv);;"
+                                             "Protokolldateien (*.PKL *.pkl);;Alle Dateien (*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("ZQV"));
     EXPECT_EQ(request.kind, FileDialogKind::Save);
     EXPECT_EQ(TFileDialogComponent::qtFilter(QStringLiteral("Texte|*.txt;*.csv")),
-              QStringLiteral("Texte (*.txt *.csv)"));
+              QStringLiteral("Texte (*.txt *.TXT *.csv *.CSV)"));
+    main().SaveDialog1->setFilterIndex(2);
+    EXPECT_EQ(main().SaveDialog1->request().selectedFilter, QStringLiteral("CSV-Austausch (*.CSV *.csv)"));
 }
 
 TEST_F(CommandsTest, WithoutTheMakersAddressesWebAndMailAreDisabled) {
