@@ -9,6 +9,7 @@ AllRowsOf::AllRowsOf(db::Table& table, bool quietControls) : m_table(table) {
         m_table.open();
         m_opened = true;
     } else {
+        m_table.checkBrowseMode();
         m_place = m_table.bookmark();
     }
     m_filtered = m_table.filtered();

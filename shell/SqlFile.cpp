@@ -50,7 +50,7 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
         showError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(shownName, file.errorString()));
         return std::nullopt;
     }
-    const QStringList statements = db::splitSqlStatements(TextFromFileBytes(file.readAll()));
+    const QStringList statements = db::splitSqlStatements(DecodeText(file.readAll()));
     if (statements.isEmpty()) {
         showWarning(QStringLiteral("Die Datei %1 enthält keine SQL-Anweisung.").arg(shownName));
         return std::nullopt;

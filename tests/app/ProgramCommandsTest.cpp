@@ -23,15 +23,9 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::Buecher,
         cmd::Import,
         cmd::AntolinAbgleich,
-        cmd::Inventur,
-        cmd::Vorgaben,
-        cmd::Datensicherung,
-        cmd::Wiederherstellung,
         cmd::Reorganisation,
-        cmd::StatistikSenden,
         cmd::Update,
         cmd::SucheUpdate,
-        cmd::SystemInfo,
     };
     return ids;
 }
