@@ -29,7 +29,8 @@ QRegularExpression noticePattern(int id) {
     static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
     QStringList escaped;
     for (const QString& part : parts) {
-        escaped.append(QRegularExpression::escape(QString(part).replace(breaks, QStringLiteral(" ")).trimmed()));
+        escaped.append(
+            QRegularExpression::escape(QString(part).replace(breaks, QStringLiteral(" ")).trimmed()));
     }
     return QRegularExpression(escaped.join(QStringLiteral(".*")));
 }
@@ -58,6 +59,8 @@ BulkOutcome postCopies(TdmVudadov& dm, MaintenanceProgress& progress, const QLis
         rows.append(db::Bookmark{id, true});
     }
     AllRowsOf all(dm.tblBuch, true);
+    // Rows that other computers added meanwhile are worked on too.
+    dm.tblBuch.refresh();
     db::Transaction work(dm.Database1);
     if (setUp) {
         setUp();
@@ -148,7 +151,8 @@ std::optional<int> checkDuplicates(TdmVudadov& dm, MaintenanceProgress& progress
         "SELECT Id FROM buch WHERE Inventarnummer IS NULL OR Inventarnummer <= 0 "
         "OR Inventarnummer IN (SELECT Inventarnummer FROM buch WHERE Inventarnummer IS NOT NULL "
         "GROUP BY Inventarnummer HAVING COUNT(*) > 1) "
-        "OR Barcode IN (SELECT Barcode FROM buch WHERE Barcode IS NOT NULL GROUP BY Barcode HAVING COUNT(*) > 1) "
+        "OR Barcode IN (SELECT Barcode FROM buch WHERE Barcode IS NOT NULL GROUP BY Barcode HAVING COUNT(*) "
+        "> 1) "
         "ORDER BY Id"));
     QList<qint64> ids;
     ids.reserve(candidates.size());
@@ -212,7 +216,8 @@ std::optional<PictureReloadResult> reloadPictures(TdmVudadov& dm, MaintenancePro
                 if (outcome == PictureOutcome::Failed) {
                     ++result.failed;
                     if (result.firstFailure.isEmpty()) {
-                        result.firstFailure = hooks ? error : QStringLiteral("Die Online-Abfrage ist beendet.");
+                        result.firstFailure =
+                            hooks ? error : QStringLiteral("Die Online-Abfrage ist beendet.");
                     }
                 }
             }
@@ -230,7 +235,8 @@ std::optional<PictureReloadResult> reloadPictures(TdmVudadov& dm, MaintenancePro
     QString text = S(64595) + QString::number(result.searched) + kLineBreak + S(64596) +
                    QString::number(result.found) + kLineBreak + S(64597) + QString::number(result.total);
     if (result.failed > 0) {
-        text += kLineBreak + QStringLiteral("Fehlgeschlagen: %1 (%2)").arg(result.failed).arg(result.firstFailure);
+        text += kLineBreak +
+                QStringLiteral("Fehlgeschlagen: %1 (%2)").arg(result.failed).arg(result.firstFailure);
     }
     if (result.skipped > 0) {
         text += kLineBreak +

@@ -19,7 +19,8 @@ constexpr int kProgressStep = 10;
 
 const char* const kCopiesSql =
     "SELECT b.Id, b.Titel, b.Inventarnummer, b.Barcode, b.Stichwort, b.lesealter, b.ISBN, b.RLabel, b.Jahr, "
-    "m.TypS, b.Schulfach, b.Antolin, b.Antolin_Seit, b.Antolingelesen, b.Freitext1, b.Freitext2, b.Freitext3, "
+    "m.TypS, b.Schulfach, b.Antolin, b.Antolin_Seit, b.Antolingelesen, b.Freitext1, b.Freitext2, "
+    "b.Freitext3, "
     "b.Freitext4, b.Freitext5, a.Name, a.Vorname, v.Name, v.Plz, v.Ort, v.Strasse, v.Tel, v.Fax "
     "FROM buch b LEFT JOIN medientyp m ON m.ID = b.Medientyp LEFT JOIN autor a ON a.Id = b.Autor_id "
     "LEFT JOIN verlag v ON v.Id = b.Verlag_id";
@@ -42,7 +43,8 @@ QString orderOf(TdmVudadov& dm, db::Table& table, const QString& alias) {
             table.indexName().isEmpty() ? std::nullopt : dm.Database1.findIndex(name, table.indexName())) {
         for (const db::IndexInfo::Column& column : index->columns) {
             QString part = alias + u'.' + db::Database::quoteIdentifier(column.name);
-            if (!column.collation.isEmpty() && column.collation.compare(u"BINARY", Qt::CaseInsensitive) != 0) {
+            if (!column.collation.isEmpty() &&
+                column.collation.compare(u"BINARY", Qt::CaseInsensitive) != 0) {
                 part += QStringLiteral(" COLLATE ") + column.collation;
             }
             parts.append(column.descending ? part + QStringLiteral(" DESC") : part);
@@ -72,13 +74,14 @@ QString textOf(db::FieldType type, const QVariant& stored) {
     case db::FieldType::Currency:
         return formats.formatFloat(stored.toDouble());
     default:
-        return stored.typeId() == QMetaType::Double ? formats.formatFloat(stored.toDouble()) : stored.toString();
+        return stored.typeId() == QMetaType::Double ? formats.formatFloat(stored.toDouble())
+                                                    : stored.toString();
     }
 }
 
 // One line per row of the statement after the header.
-QStringList exportLines(TdmVudadov& dm, MaintenanceProgress& progress, const QString& header, const QString& sql,
-                        const QString& countSql, const QVariantMap& params,
+QStringList exportLines(TdmVudadov& dm, MaintenanceProgress& progress, const QString& header,
+                        const QString& sql, const QString& countSql, const QVariantMap& params,
                         const std::function<void(QStringList&)>& clean = {}) {
     const int rows = dm.Database1.selectValue(countSql, params).toInt();
     progress.start(rows);

@@ -37,22 +37,25 @@ db::SqlRows unusedMediaTypes(TdmVudadov& dm) {
 // The log rewrite of loans that were written for the first reader instead of
 // the borrower: each rewritten row is named in the protocol.
 QStringList assignLoansOfFirstReader(TdmVudadov& dm) {
-    const QVariant first = dm.Database1.selectValue(QStringLiteral(
-        "SELECT Id FROM kind WHERE aktiv = 'T' ORDER BY Barcode COLLATE NOCASE, Id LIMIT 1"));
+    const QVariant first = dm.Database1.selectValue(
+        QStringLiteral("SELECT Id FROM kind WHERE aktiv = 'T' ORDER BY Barcode COLLATE NOCASE, Id LIMIT 1"));
     if (first.isNull()) {
         return {};
     }
     const db::SqlRows rows = dm.Database1.select(
-        QStringLiteral("SELECT p.Id, p.Datum, b.Kind_id, b.Titel FROM protokoll p JOIN buch b ON b.Id = p.Buch_id "
-                       "WHERE p.Kind_id = :first AND b.Kind_id > 0 AND b.Kind_id <> :first AND p.Datum = b.Datum "
-                       "ORDER BY p.Id"),
+        QStringLiteral(
+            "SELECT p.Id, p.Datum, b.Kind_id, b.Titel FROM protokoll p JOIN buch b ON b.Id = p.Buch_id "
+            "WHERE p.Kind_id = :first AND b.Kind_id > 0 AND b.Kind_id <> :first AND p.Datum = b.Datum "
+            "ORDER BY p.Id"),
         QVariantMap{{QStringLiteral("first"), first}});
     QStringList lines;
     for (int row = 0; row < rows.size(); ++row) {
         dm.Database1.exec(QStringLiteral("UPDATE protokoll SET Kind_id = :kind WHERE Id = :id"),
-                          QVariantMap{{QStringLiteral("kind"), rows.value(row, 2)}, {QStringLiteral("id"), rows.value(row, 0)}});
-        lines.append(QStringLiteral("Protokolleintrag vom %1 zu Buch: %2 --> dem Ausleiher des Buchs zugeordnet")
-                         .arg(shownDate(rows.value(row, 1)), rows.value(row, 3).toString()));
+                          QVariantMap{{QStringLiteral("kind"), rows.value(row, 2)},
+                                      {QStringLiteral("id"), rows.value(row, 0)}});
+        lines.append(
+            QStringLiteral("Protokolleintrag vom %1 zu Buch: %2 --> dem Ausleiher des Buchs zugeordnet")
+                .arg(shownDate(rows.value(row, 1)), rows.value(row, 3).toString()));
     }
     return lines;
 }
@@ -83,8 +86,9 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
     if (!unused.isEmpty()) {
         QStringList names;
         for (int row = 0; row < unused.size(); ++row) {
-            names.append(QStringLiteral("%1 %2").arg(unused.value(row, 1).toString(),
-                                                      unused.value(row, 2).toString()).trimmed());
+            names.append(QStringLiteral("%1 %2")
+                             .arg(unused.value(row, 1).toString(), unused.value(row, 2).toString())
+                             .trimmed());
         }
         if (ask(QStringLiteral("Diese Medientypen werden von keinem Buch verwendet und werden gelöscht:") +
                     kLineBreak + kLineBreak + names.join(kLineBreak) + kLineBreak + kLineBreak +
@@ -121,20 +125,23 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
         // the whole log would leave, found without clearing anything first.
         QHash<qint64, LastEntry> last;
         const db::SqlRows entries = database.select(
-            QStringLiteral("SELECT p.Buch_id, p.Aktion, p.Kind_id, p.Datum FROM protokoll p JOIN "
-                           "(SELECT MAX(Id) AS Id FROM protokoll WHERE Aktion IN (:loan, :back) GROUP BY Buch_id) l "
-                           "ON l.Id = p.Id"),
-            QVariantMap{{QStringLiteral("loan"), LogWords::ausleihe()}, {QStringLiteral("back"), LogWords::rueckgabe()}});
+            QStringLiteral(
+                "SELECT p.Buch_id, p.Aktion, p.Kind_id, p.Datum FROM protokoll p JOIN "
+                "(SELECT MAX(Id) AS Id FROM protokoll WHERE Aktion IN (:loan, :back) GROUP BY Buch_id) l "
+                "ON l.Id = p.Id"),
+            QVariantMap{{QStringLiteral("loan"), LogWords::ausleihe()},
+                        {QStringLiteral("back"), LogWords::rueckgabe()}});
         for (int row = 0; row < entries.size(); ++row) {
             last.insert(entries.value(row, 0).toLongLong(),
                         LastEntry{entries.value(row, 1).toString() == LogWords::ausleihe(),
                                   entries.value(row, 2).toLongLong(), entries.value(row, 3)});
         }
         QHash<qint64, QVariant> lastLoanDate;
-        const db::SqlRows loans = database.select(
-            QStringLiteral("SELECT p.Buch_id, p.Datum FROM protokoll p JOIN "
-                           "(SELECT MAX(Id) AS Id FROM protokoll WHERE Aktion = :loan GROUP BY Buch_id) l ON l.Id = p.Id"),
-            QVariantMap{{QStringLiteral("loan"), LogWords::ausleihe()}});
+        const db::SqlRows loans =
+            database.select(QStringLiteral("SELECT p.Buch_id, p.Datum FROM protokoll p JOIN "
+                                           "(SELECT MAX(Id) AS Id FROM protokoll WHERE Aktion = :loan GROUP "
+                                           "BY Buch_id) l ON l.Id = p.Id"),
+                            QVariantMap{{QStringLiteral("loan"), LogWords::ausleihe()}});
         for (int row = 0; row < loans.size(); ++row) {
             lastLoanDate.insert(loans.value(row, 0).toLongLong(), loans.value(row, 1));
         }
@@ -145,7 +152,8 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
         }
 
         progress.setStatus(S(64608));
-        qint64 highest = database.selectValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch")).toLongLong();
+        qint64 highest =
+            database.selectValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch")).toLongLong();
         const db::SqlRows copies = database.select(
             QStringLiteral("SELECT Id, Titel, Kind_id, Datum, Inventarnummer FROM buch ORDER BY Id"));
         db::Statement update(database, QStringLiteral("UPDATE buch SET Kind_id = :kind, Datum = :datum, "
@@ -169,7 +177,8 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
             if (number.toLongLong() == 1) {
                 number = ++highest;
             }
-            const QVariant oldKind = copies.value(row, 2).toLongLong() > 0 ? copies.value(row, 2) : QVariant();
+            const QVariant oldKind =
+                copies.value(row, 2).toLongLong() > 0 ? copies.value(row, 2) : QVariant();
             if (oldKind != kind || copies.value(row, 3) != datum || copies.value(row, 4) != number) {
                 update.bindAll(QVariantMap{{QStringLiteral("kind"), kind},
                                            {QStringLiteral("datum"), datum},

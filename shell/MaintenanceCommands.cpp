@@ -30,7 +30,8 @@ constexpr int kRepaintMs = 50;
 class MainWindowProgress : public MaintenanceProgress {
 public:
     // hourglass: the wait cursor between start and finish.
-    explicit MainWindowProgress(TomMain* main, bool hourglass = true) : m_main(main), m_hourglass(hourglass) {}
+    explicit MainWindowProgress(TomMain* main, bool hourglass = true)
+        : m_main(main), m_hourglass(hourglass) {}
     ~MainWindowProgress() override { restoreCursor(); }
 
     void start(int maximum) override {
@@ -96,7 +97,8 @@ private:
 class CancellableProgress : public MainWindowProgress {
 public:
     CancellableProgress(TomMain* main, const QString& what)
-        : MainWindowProgress(main, false), m_runner(&m_window, m_window.ProgressBar1, [this] { return m_window.Abgebrochen; }) {
+        : MainWindowProgress(main, false),
+          m_runner(&m_window, m_window.ProgressBar1, [this] { return m_window.Abgebrochen; }) {
         m_window.Label1->setText(what);
     }
     void start(int maximum) override {
@@ -122,7 +124,8 @@ private:
 };
 
 // The file dialog of the main window, or one of the same settings while it does not exist.
-QString chooseFile(TFileDialogComponent* dialog, FileDialogKind kind, const QString& title, const QString& preset) {
+QString chooseFile(TFileDialogComponent* dialog, FileDialogKind kind, const QString& title,
+                   const QString& preset) {
     TFileDialogComponent standIn(QStringLiteral("standIn"), kind, nullptr);
     TFileDialogComponent& chooser = dialog ? *dialog : standIn;
     chooser.setTitle(title);

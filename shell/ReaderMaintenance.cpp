@@ -61,27 +61,36 @@ std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& prog
     }
 
     // The active readers in name order, whatever the readers form last showed.
-    const db::SqlRows readers = dm.Database1.select(
-        QStringLiteral("SELECT Id, Name, Vorname, Barcode FROM kind WHERE aktiv = 'T' "
-                       "ORDER BY Name COLLATE NOCASE, Vorname COLLATE NOCASE, Id"));
+    const db::SqlRows readers =
+        dm.Database1.select(QStringLiteral("SELECT Id, Name, Vorname, Barcode FROM kind WHERE aktiv = 'T' "
+                                           "ORDER BY Name COLLATE NOCASE, Vorname COLLATE NOCASE, Id"));
+    // The twelve-digit codes are completed before new codes are given: a new
+    // code then never repeats one that a reader's check digit completes.
     QList<qint64> ids;
+    QList<qint64> withoutCode;
     QStringList left;
     for (int row = 0; row < readers.size(); ++row) {
         const QString code = readers.value(row, 3).toString().trimmed();
-        if (code.isEmpty() || (code.size() == 12 && IsAllDigits(code))) {
+        if (code.isEmpty()) {
+            withoutCode.append(readers.value(row, 0).toLongLong());
+        } else if (code.size() == 12 && IsAllDigits(code)) {
             ids.append(readers.value(row, 0).toLongLong());
         } else if (code.size() == 12) {
-            left.append(QStringLiteral("%1, %2: Der Barcode %3 ist keine zwölfstellige Zahl und bleibt, wie er "
-                                       "ist.")
-                            .arg(readers.value(row, 1).toString(), readers.value(row, 2).toString(), code));
+            left.append(
+                QStringLiteral("%1, %2: Der Barcode %3 ist keine zwölfstellige Zahl und bleibt, wie er "
+                               "ist.")
+                    .arg(readers.value(row, 1).toString(), readers.value(row, 2).toString(), code));
         }
     }
+    ids += withoutCode;
 
     maintenance::QuestionsOff questions(dm);
     ReaderLogic cards(dm);
     BulkOutcome outcome;
     {
         AllRowsOf all(dm.tblKind, true);
+        // Rows that other computers added meanwhile are worked on too.
+        dm.tblKind.refresh();
         db::Transaction work(dm.Database1);
         if (clearMarks) {
             dm.Database1.exec(QStringLiteral("UPDATE kind SET Markiert = 'F' WHERE Markiert IS NOT 'F'"));
@@ -186,7 +195,9 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
     }
     maintenance::QuestionsOff questions(dm);
     const QString maxKlasse =
-        dm.Database1.selectValue(QStringLiteral("SELECT MaxKlasse FROM vorgaben LIMIT 1")).toString().trimmed();
+        dm.Database1.selectValue(QStringLiteral("SELECT MaxKlasse FROM vorgaben LIMIT 1"))
+            .toString()
+            .trimmed();
     if (maxKlasse.isEmpty()) {
         showWarning(S(64576));
         return std::nullopt;
@@ -256,6 +267,8 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
     BulkOutcome outcome;
     {
         AllRowsOf all(dm.tblKind, true);
+        // Rows that other computers added meanwhile are worked on too.
+        dm.tblKind.refresh();
         db::Transaction work(dm.Database1);
         progress.start(int(ids.size()));
         BulkRun run(dm.tblKind, readerName, stepsOf(progress));
@@ -291,7 +304,8 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
         }
         const qint64 copies =
             dm.Database1
-                .selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Kind_id = :id"), QVariantMap{{QStringLiteral("id"), p.id}})
+                .selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Kind_id = :id"),
+                             QVariantMap{{QStringLiteral("id"), p.id}})
                 .toLongLong();
         if (copies > 0) {
             lent.append(QStringLiteral("%1 (Klasse %2) hat die Schule verlassen und noch %3 Buch/Bücher "

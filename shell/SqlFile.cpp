@@ -31,7 +31,8 @@ QString shownStatements(const QStringList& statements) {
 QStringList droppedTables(const QStringList& statements) {
     QStringList tables;
     for (const QString& statement : statements) {
-        if (db::leadingKeywords(statement, 2) == QStringList{QStringLiteral("DROP"), QStringLiteral("TABLE")}) {
+        if (db::leadingKeywords(statement, 2) ==
+            QStringList{QStringLiteral("DROP"), QStringLiteral("TABLE")}) {
             tables.append(statement.simplified());
         }
     }
@@ -47,7 +48,8 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
     const QString shownName = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(shownName, file.errorString()));
+        showError(
+            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(shownName, file.errorString()));
         return std::nullopt;
     }
     const QStringList statements = db::splitSqlStatements(DecodeText(file.readAll()));
@@ -71,9 +73,10 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
     if (const QStringList dropped = droppedTables(statements); !dropped.isEmpty()) {
         MessageRequest warning;
         warning.type = MsgType::Warning;
-        warning.text = QStringLiteral("Achtung: diese Anweisung löscht eine ganze Tabelle mit allen ihren Daten:") +
-                       kLineBreak + kLineBreak + dropped.join(kLineBreak) + kLineBreak + kLineBreak +
-                       QStringLiteral("Wirklich ausführen?");
+        warning.text =
+            QStringLiteral("Achtung: diese Anweisung löscht eine ganze Tabelle mit allen ihren Daten:") +
+            kLineBreak + kLineBreak + dropped.join(kLineBreak) + kLineBreak + kLineBreak +
+            QStringLiteral("Wirklich ausführen?");
         warning.buttons = Yes | No;
         warning.defaultButton = No;
         if (dialogs().message(warning) != Yes) {
@@ -100,7 +103,9 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
         MessageRequest box;
         box.type = MsgType::Error;
         box.text = error.message() + kLineBreak + kLineBreak +
-                   QStringLiteral("Anweisung %1 von %2, nichts wurde geändert:").arg(done + 1).arg(statements.size()) +
+                   QStringLiteral("Anweisung %1 von %2, nichts wurde geändert:")
+                       .arg(done + 1)
+                       .arg(statements.size()) +
                    kLineBreak + shownStatements({statements.at(done)});
         dialogs().message(box);
         maintenance::refreshOpenData(dm);
