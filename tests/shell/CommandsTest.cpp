@@ -121,8 +121,9 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheVersionsAndTheDataFolder) {
 TEST_F(CommandsTest, TheSaveDialogTakesItsFilterInQtsForm) {
     makeMain();
     const FileRequest request = main().SaveDialog1->request();
-    EXPECT_EQ(request.filter, QStringLiteral("Marbo Datenaustausch (*.ZQV *.zqv);;CSV-Austausch (*.CSV *.csv);;"
-                                             "Protokolldateien (*.PKL *.pkl);;Alle Dateien (*)"));
+    EXPECT_EQ(request.filter,
+              QStringLiteral("Marbo Datenaustausch (*.ZQV *.zqv);;CSV-Austausch (*.CSV *.csv);;"
+                             "Protokolldateien (*.PKL *.pkl);;Alle Dateien (*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("ZQV"));
     EXPECT_EQ(request.kind, FileDialogKind::Save);
     EXPECT_EQ(TFileDialogComponent::qtFilter(QStringLiteral("Texte|*.txt;*.csv")),
