@@ -1,9 +1,9 @@
 #include "shell/CsvExports.h"
 
-#include "common/Csv.h"
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Csv.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Values.h"
 #include "shell/Maintenance.h"
@@ -129,9 +129,7 @@ bool saveExport(const QStringList& lines, const ExportFileChooser& choose, const
     if (path.isEmpty()) {
         return true;
     }
-    QString error;
-    if (!writeCsvFile(path, lines, &error)) {
-        showError(error);
+    if (!writeCsvFileShown(path, lines)) {
         return false;
     }
     showInfo(S(doneText, path));

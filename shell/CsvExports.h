@@ -3,7 +3,7 @@
 // publishers and media types and the active readers ("Export"), and the loan
 // log ("Protokollexport"). Each file has a header line and a line per row,
 // every field in double quotes (inner quotes doubled), UTF-8 with a byte-order
-// mark and CR LF (common/Csv.h). Values are written as the program shows them:
+// mark and CR LF (platform/core/Csv.h). Values are written as the program shows them:
 // dates in the short date format, numbers with the current decimal separator.
 //
 // The rows come from a cursor of their own over all copies and all active

@@ -1,4 +1,6 @@
-#include "common/Csv.h"
+#include "platform/core/Csv.h"
+
+#include "platform/core/DialogService.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -37,6 +39,15 @@ bool writeCsvFile(const QString& path, const QStringList& lines, QString* error)
             *error = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
                          .arg(QDir::toNativeSeparators(path), file.errorString());
         }
+        return false;
+    }
+    return true;
+}
+
+bool writeCsvFileShown(const QString& path, const QStringList& lines) {
+    QString error;
+    if (!writeCsvFile(path, lines, &error)) {
+        showError(error);
         return false;
     }
     return true;

@@ -19,5 +19,7 @@ QByteArray csvFileBytes(const QStringList& lines);
 // Writes the lines into the file, replacing an existing one only once all is
 // written; false with the reason in *error.
 bool writeCsvFile(const QString& path, const QStringList& lines, QString* error);
+// The same, the reason shown as an error box when it fails.
+bool writeCsvFileShown(const QString& path, const QStringList& lines);
 
 } // namespace kolvu
