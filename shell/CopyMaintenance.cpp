@@ -50,27 +50,32 @@ QStringList withoutRuleNotices(const QStringList& notices) {
 }
 
 // Posts each copy through the copies' rules in one transaction; a copy the
-// rules refuse stays as it was. Before the walk, setUp runs inside the transaction.
+// rules refuse stays as it was. setUp runs first inside the transaction and
+// says whether it wrote copies behind the books table.
 BulkOutcome postCopies(TdmVudadov& dm, MaintenanceProgress& progress, const QList<qint64>& ids,
-                       const BulkRun::RowChange& change, const std::function<void()>& setUp = {}) {
+                       const BulkRun::RowChange& change, const std::function<bool()>& setUp = {}) {
     QList<db::Bookmark> rows;
     rows.reserve(ids.size());
     for (qint64 id : ids) {
         rows.append(db::Bookmark{id, true});
     }
-    AllRowsOf all(dm.tblBuch, true);
-    // Rows that other computers added meanwhile are worked on too.
-    dm.tblBuch.refresh();
     db::Transaction work(dm.Database1);
-    if (setUp) {
-        setUp();
-    }
+    const bool wroteBehind = setUp && setUp();
     progress.start(int(rows.size()));
-    BulkRun run(dm.tblBuch, copyName, [&progress](int handled, int) {
-        progress.setPosition(handled);
-        return true;
-    });
-    const BulkOutcome outcome = run.change(rows, change);
+    BulkOutcome outcome;
+    if (!rows.isEmpty() || wroteBehind) {
+        AllRowsOf all(dm.tblBuch, true);
+        if (wroteBehind) {
+            dm.tblBuch.refresh();
+        } else {
+            maintenance::loadRows(dm.tblBuch, ids);
+        }
+        BulkRun run(dm.tblBuch, copyName, [&progress](int handled, int) {
+            progress.setPosition(handled);
+            return true;
+        });
+        outcome = run.change(rows, change);
+    }
     work.commit();
     return outcome;
 }
@@ -162,13 +167,9 @@ std::optional<int> checkDuplicates(TdmVudadov& dm, MaintenanceProgress& progress
     const BulkOutcome outcome = postCopies(
         dm, progress, ids, [](db::DataSet&) {},
         [&] {
-            if (clearMarks) {
-                dm.Database1.exec(QStringLiteral("UPDATE buch SET PMark = 'F' WHERE PMark <> 'F'"));
-            }
+            return clearMarks &&
+                   dm.Database1.exec(QStringLiteral("UPDATE buch SET PMark = 'F' WHERE PMark <> 'F'")) > 0;
         });
-    if (clearMarks) {
-        maintenance::refreshOpenData(dm);
-    }
     progress.finish();
     protocolAfterCopies(dm, outcome);
     showInfo(S(64623));

@@ -104,21 +104,30 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
     dm.NumMessages = 0;
     QStringList protocol{S(64609, Formats::formatDate(Clock::today()))};
     db::Database& database = dm.Database1;
+    // Which shared tables show rows that the work wrote behind them.
+    int typesDeleted = 0;
+    int copiesChanged = 0;
+    QStringList rewritten;
     {
         db::Transaction work(database);
         for (qint64 id : dropTypes) {
-            database.exec(QStringLiteral("DELETE FROM medientyp WHERE ID = :id AND NOT EXISTS "
-                                         "(SELECT 1 FROM buch WHERE buch.Medientyp = :id)"),
-                          QVariantMap{{QStringLiteral("id"), id}});
+            typesDeleted +=
+                database.exec(QStringLiteral("DELETE FROM medientyp WHERE ID = :id AND NOT EXISTS "
+                                             "(SELECT 1 FROM buch WHERE buch.Medientyp = :id)"),
+                              QVariantMap{{QStringLiteral("id"), id}});
         }
-        database.exec(QStringLiteral("UPDATE buch SET Autor_id = NULL WHERE Autor_id IS NOT NULL AND "
-                                     "NOT EXISTS (SELECT 1 FROM autor WHERE autor.Id = buch.Autor_id)"));
-        database.exec(QStringLiteral("UPDATE buch SET Verlag_id = NULL WHERE Verlag_id IS NOT NULL AND "
-                                     "NOT EXISTS (SELECT 1 FROM verlag WHERE verlag.Id = buch.Verlag_id)"));
-        database.exec(QStringLiteral("UPDATE buch SET IstSchulbuch = 'F' WHERE IstSchulbuch IS NULL"));
+        copiesChanged +=
+            database.exec(QStringLiteral("UPDATE buch SET Autor_id = NULL WHERE Autor_id IS NOT NULL AND "
+                                         "NOT EXISTS (SELECT 1 FROM autor WHERE autor.Id = buch.Autor_id)"));
+        copiesChanged += database.exec(
+            QStringLiteral("UPDATE buch SET Verlag_id = NULL WHERE Verlag_id IS NOT NULL AND "
+                           "NOT EXISTS (SELECT 1 FROM verlag WHERE verlag.Id = buch.Verlag_id)"));
+        copiesChanged +=
+            database.exec(QStringLiteral("UPDATE buch SET IstSchulbuch = 'F' WHERE IstSchulbuch IS NULL"));
 
         progress.setStatus(S(64637));
-        protocol += assignLoansOfFirstReader(dm);
+        rewritten = assignLoansOfFirstReader(dm);
+        protocol += rewritten;
 
         progress.setStatus(S(64638));
         // Each copy's last loan or return, and its last loan: what the walk over
@@ -185,6 +194,7 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
                                            {QStringLiteral("number"), number},
                                            {QStringLiteral("id"), id}});
                 update.exec();
+                ++copiesChanged;
             }
             if (row % 256 == 0) {
                 progress.setPosition(row);
@@ -193,7 +203,16 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
         progress.setPosition(copies.size());
         work.commit();
     }
-    maintenance::refreshOpenData(dm);
+    if (copiesChanged > 0) {
+        maintenance::refreshOpenData({&dm.tblBuch});
+    }
+    if (typesDeleted > 0) {
+        maintenance::refreshOpenData({&dm.tblMedientyp});
+    }
+    if (!rewritten.isEmpty()) {
+        maintenance::refreshOpenData({&dm.tblProtokoll, &dm.qryProtokoll});
+        dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
+    }
     progress.finish();
     progress.setStatus(QString());
     showInfo(S(64618));

@@ -66,16 +66,28 @@ bool aloneOnDatabase(TdmVudadov& dm) {
     return false;
 }
 
-void refreshOpenData(TdmVudadov& dm) {
-    db::DataSet* const sets[] = {&dm.tblBuch,      &dm.tblKind,      &dm.tblAutor,    &dm.tblVerlag,
-                                 &dm.tblStatus,    &dm.tblMedientyp, &dm.tblVorgaben, &dm.tblProtokoll,
-                                 &dm.tblStatistik, &dm.tblAntolin,   &dm.tblGruppen,  &dm.qryProtokoll};
+void refreshOpenData(std::initializer_list<db::DataSet*> sets) {
     for (db::DataSet* set : sets) {
         if (set->active() && !set->isEditing()) {
             db::guarded([set] { set->refresh(); });
         }
     }
+}
+
+void refreshOpenData(TdmVudadov& dm) {
+    refreshOpenData({&dm.tblBuch, &dm.tblKind, &dm.tblAutor, &dm.tblVerlag, &dm.tblStatus, &dm.tblMedientyp,
+                     &dm.tblVorgaben, &dm.tblProtokoll, &dm.tblStatistik, &dm.tblAntolin, &dm.tblGruppen,
+                     &dm.qryProtokoll});
     dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
+}
+
+void loadRows(db::Table& table, const QList<qint64>& ids) {
+    for (qint64 id : ids) {
+        if (!table.bookmarkValid(db::Bookmark{id, true})) {
+            table.refresh();
+            return;
+        }
+    }
 }
 
 void addToProtocol(TdmVudadov& dm, const QStringList& lines) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 namespace kolvu::maintenance {
 
@@ -35,6 +36,11 @@ bool aloneOnDatabase(TdmVudadov& dm);
 
 // The open data sets show what the file holds again after SQL wrote behind them.
 void refreshOpenData(TdmVudadov& dm);
+// The same for the given ones only (those a command wrote by SQL).
+void refreshOpenData(std::initializer_list<db::DataSet*> sets);
+// Every row of the ids is in the table's view before a walk over them: when
+// one is missing (added by another computer meanwhile), the table is read anew.
+void loadRows(db::Table& table, const QList<qint64>& ids);
 
 // Lines of rows left as they were, with the header of ProtokollListe when it is new.
 void addToProtocol(TdmVudadov& dm, const QStringList& lines);

@@ -89,11 +89,12 @@ std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& prog
     BulkOutcome outcome;
     {
         AllRowsOf all(dm.tblKind, true);
-        // Rows that other computers added meanwhile are worked on too.
-        dm.tblKind.refresh();
         db::Transaction work(dm.Database1);
-        if (clearMarks) {
-            dm.Database1.exec(QStringLiteral("UPDATE kind SET Markiert = 'F' WHERE Markiert IS NOT 'F'"));
+        if (clearMarks && dm.Database1.exec(QStringLiteral(
+                              "UPDATE kind SET Markiert = 'F' WHERE Markiert IS NOT 'F'")) > 0) {
+            dm.tblKind.refresh();
+        } else {
+            maintenance::loadRows(dm.tblKind, ids);
         }
         progress.start(int(ids.size()));
         BulkRun run(dm.tblKind, readerName, stepsOf(progress));
@@ -113,9 +114,6 @@ std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& prog
             reader.fieldByName(QStringLiteral("Markiert")).setAsString(QStringLiteral("T"));
         });
         work.commit();
-    }
-    if (clearMarks) {
-        maintenance::refreshOpenData(dm);
     }
     progress.finish();
     if (outcome.done > 0) {
@@ -267,8 +265,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
     BulkOutcome outcome;
     {
         AllRowsOf all(dm.tblKind, true);
-        // Rows that other computers added meanwhile are worked on too.
-        dm.tblKind.refresh();
+        maintenance::loadRows(dm.tblKind, ids);
         db::Transaction work(dm.Database1);
         progress.start(int(ids.size()));
         BulkRun run(dm.tblKind, readerName, stepsOf(progress));
