@@ -8,6 +8,8 @@
 #include "platform/db/Values.h"
 #include "shell/Maintenance.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace kolvu {
@@ -60,29 +62,42 @@ QString orderOf(TdmVudadov& dm, db::Table& table, const QString& alias) {
 
 // A value as the data layer shows it: dates in the short date format, numbers
 // without grouping and with the current decimal separator, NULL as empty.
-QString textOf(db::FieldType type, const QVariant& stored) {
-    if (stored.isNull()) {
-        return {};
+class ShownText {
+public:
+    QString operator()(db::FieldType type, const QVariant& stored) {
+        if (stored.isNull()) {
+            return {};
+        }
+        const db::TextFormats& formats = db::textFormats();
+        switch (type) {
+        case db::FieldType::Date: {
+            // A log holds few days in many rows: each day is formatted once.
+            const QString iso = stored.toString();
+            auto known = m_dates.constFind(iso);
+            if (known == m_dates.cend()) {
+                known = m_dates.insert(iso, formats.formatDate(db::dateFromIso(iso)));
+            }
+            return *known;
+        }
+        case db::FieldType::DateTime:
+            return formats.formatDateTime(db::dateTimeFromIso(stored.toString()));
+        case db::FieldType::Float:
+        case db::FieldType::Currency:
+            return formats.formatFloat(stored.toDouble());
+        default:
+            return stored.typeId() == QMetaType::Double ? formats.formatFloat(stored.toDouble())
+                                                        : stored.toString();
+        }
     }
-    const db::TextFormats& formats = db::textFormats();
-    switch (type) {
-    case db::FieldType::Date:
-        return formats.formatDate(db::dateFromIso(stored.toString()));
-    case db::FieldType::DateTime:
-        return formats.formatDateTime(db::dateTimeFromIso(stored.toString()));
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-        return formats.formatFloat(stored.toDouble());
-    default:
-        return stored.typeId() == QMetaType::Double ? formats.formatFloat(stored.toDouble())
-                                                    : stored.toString();
-    }
-}
+
+private:
+    QHash<QString, QString> m_dates;
+};
 
 // One line per row of the statement after the header.
 QStringList exportLines(TdmVudadov& dm, MaintenanceProgress& progress, const QString& header,
                         const QString& sql, const QString& countSql, const QVariantMap& params,
-                        const std::function<void(QStringList&)>& clean = {}) {
+                        const std::function<void(QString&)>& cleanTitle = {}) {
     const int rows = dm.Database1.selectValue(countSql, params).toInt();
     progress.start(rows);
     QStringList lines;
@@ -95,17 +110,22 @@ QStringList exportLines(TdmVudadov& dm, MaintenanceProgress& progress, const QSt
     for (int c = 0; c < columns; ++c) {
         types.push_back(db::columnTypeFromDeclared(statement.columnDeclaredType(c)).type);
     }
-    QStringList values;
+    ShownText shown;
+    QString line;
     int row = 0;
     while (statement.next()) {
-        values.clear();
+        line.clear();
         for (int c = 0; c < columns; ++c) {
-            values.append(textOf(types[size_t(c)], statement.value(c)));
+            if (c > 0) {
+                line.append(u',');
+            }
+            QString text = shown(types[size_t(c)], statement.value(c));
+            if (c == kTitleColumn && cleanTitle) {
+                cleanTitle(text);
+            }
+            appendCsvField(line, text);
         }
-        if (clean) {
-            clean(values);
-        }
-        lines.append(csvLine(values));
+        lines.append(line);
         if (++row % kProgressStep == 0) {
             progress.setPosition(row);
         }
@@ -115,8 +135,7 @@ QStringList exportLines(TdmVudadov& dm, MaintenanceProgress& progress, const QSt
 }
 
 // The copies' title on one line, its quotes as "`".
-void cleanTitle(QStringList& values) {
-    QString& title = values[kTitleColumn];
+void cleanTitle(QString& title) {
     title.replace(u'\n', u' ');
     title.remove(u'\r');
     title.replace(u'"', u'`');

@@ -4,29 +4,58 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 namespace kolvu {
 
+void appendCsvField(QString& line, QStringView value) {
+    line.append(u'"');
+    qsizetype from = 0;
+    for (qsizetype quote = value.indexOf(u'"'); quote >= 0; quote = value.indexOf(u'"', from)) {
+        line.append(value.sliced(from, quote + 1 - from));
+        line.append(u'"');
+        from = quote + 1;
+    }
+    line.append(value.sliced(from));
+    line.append(u'"');
+}
+
 QString csvField(const QString& value) {
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString field;
+    field.reserve(value.size() + 2);
+    appendCsvField(field, value);
+    return field;
 }
 
 QString csvLine(const QStringList& values, QChar separator) {
-    QStringList fields;
-    fields.reserve(values.size());
+    qsizetype size = 0;
     for (const QString& value : values) {
-        fields.append(csvField(value));
+        size += value.size() + 3;
     }
-    return fields.join(separator);
+    QString line;
+    line.reserve(size);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            line.append(separator);
+        }
+        appendCsvField(line, values.at(i));
+    }
+    return line;
 }
 
 QByteArray csvFileBytes(const QStringList& lines) {
-    QByteArray bytes("\xEF\xBB\xBF");
+    qsizetype size = 3;
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+        size += line.size() + 2;
+    }
+    QByteArray bytes;
+    // Umlauts take two bytes: a little more room saves most regrowing.
+    bytes.reserve(size + size / 16);
+    bytes.append("\xEF\xBB\xBF");
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    for (const QString& line : lines) {
+        bytes.append(utf8.encode(line));
+        bytes.append("\r\n");
     }
     return bytes;
 }

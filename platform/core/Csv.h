@@ -7,11 +7,14 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace kolvu {
 
 // The value in double quotes, its quotes doubled.
 QString csvField(const QString& value);
+// The same appended to a line.
+void appendCsvField(QString& line, QStringView value);
 // The values as quoted fields between separators.
 QString csvLine(const QStringList& values, QChar separator = QLatin1Char(','));
 // The lines as the file's bytes.
