@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SessionRegistry.h"
 
+#include <QScopeGuard>
 #include <map>
 
 namespace kolvu::db {
@@ -55,6 +56,17 @@ struct Table::Impl {
     QVariantList lastMasterValues;
     // Comparison statements for collations the engine cannot compare itself.
     std::map<QString, std::unique_ptr<Statement>> collators;
+    // The read of one row by its key: a post asks it once or twice for every
+    // row it writes, so it is prepared once while the table is open.
+    std::unique_ptr<Statement> byKey;
+    // The updates of the column sets written lately: a bulk change writes the
+    // same columns row after row.
+    std::map<QString, std::unique_ptr<Statement>> updates;
+    void dropStatements() {
+        collators.clear();
+        byKey.reset();
+        updates.clear();
+    }
 };
 
 Table::Table(Database* database, const QString& tableName)
@@ -67,7 +79,7 @@ Table::Table(Database* database, const QString& tableName)
 
 Table::~Table() {
     setMaster(nullptr);
-    m_impl->collators.clear();
+    m_impl->dropStatements();
 }
 
 void Table::setTableName(const QString& tableName) {
@@ -172,7 +184,7 @@ void Table::checkBeforeOpen() {
 
 void Table::afterClosed() {
     // The comparison statements belong to the connection, which may close next.
-    m_impl->collators.clear();
+    m_impl->dropStatements();
 }
 
 void Table::initNewRecord() {
@@ -201,7 +213,7 @@ void Table::resolveSchema() {
     Impl& impl = *m_impl;
     impl.table = table;
     impl.columns = db.columns(table);
-    impl.collators.clear();
+    impl.dropStatements();
     QStringList quoted;
     for (const ColumnInfo& column : impl.columns) {
         quoted.append(Database::quoteIdentifier(column.name));
@@ -333,7 +345,13 @@ Table::ReadResult Table::readRows() {
 }
 
 bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
-    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    if (!m_impl->byKey) {
+        m_impl->byKey =
+            std::make_unique<Statement>(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    }
+    Statement& statement = *m_impl->byKey;
+    // Never left in the middle of a read, whatever happens: that would hold the database.
+    const auto done = qScopeGuard([&statement] { statement.reset(); });
     statement.bind(1, key);
     if (!statement.next()) {
         return false;
@@ -344,7 +362,6 @@ bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
     for (int i = 1; i <= count; ++i) {
         values->push_back(statement.value(i));
     }
-    statement.reset();
     return true;
 }
 
@@ -386,10 +403,19 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
         throw Error(changedElsewhereMessage());
     }
     binds.append(rowKey(row));
-    Statement statement(*database(),
-                        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
                             .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
-                            .arg(binds.size()));
+                            .arg(binds.size());
+    auto cached = m_impl->updates.find(sql);
+    if (cached == m_impl->updates.end()) {
+        constexpr size_t kCachedUpdates = 8;
+        if (m_impl->updates.size() >= kCachedUpdates) {
+            m_impl->updates.clear();
+        }
+        cached = m_impl->updates.emplace(sql, std::make_unique<Statement>(*database(), sql)).first;
+    }
+    Statement& statement = *cached->second;
+    const auto done = qScopeGuard([&statement] { statement.reset(); });
     statement.bindAll(binds);
     statement.exec();
 }
