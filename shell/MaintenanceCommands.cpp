@@ -140,7 +140,18 @@ QString chooseFile(TFileDialogComponent* dialog, FileDialogKind kind, const QStr
 
 void registerMaintenanceCommands(CommandRegistry& commands) {
     TdmVudadov& dm = commands.dataModule();
-    auto mainWindow = [&commands]() -> TomMain* { return commands.existingForm<TomMain>(cmd::MainWindow); };
+    // The window the program runs the commands from; a main window made outside the registry counts too.
+    auto mainWindow = [&commands]() -> TomMain* {
+        if (TomMain* main = commands.existingForm<TomMain>(cmd::MainWindow)) {
+            return main;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* main = dynamic_cast<TomMain*>(window)) {
+                return main;
+            }
+        }
+        return nullptr;
+    };
     // A command whose routine takes the data module and the main window's progress.
     auto add = [&](CommandId id, auto routine) {
         commands.addAction(id, [&dm, mainWindow, routine] {

@@ -7,6 +7,7 @@
 #include "data/TdmVudadov.h"
 #include "shell/FileDialogComponent.h"
 #include "shell/MainCommands.h"
+#include "shell/MaintenanceCommands.h"
 #include "shell/TAboutDlg.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -116,6 +118,31 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheVersionsAndTheDataFolder) {
     EXPECT_TRUE(description.contains(QStringLiteral("Bei Fragen wenden Sie sich")));
     // Without the system information form, its button cannot be pressed.
     EXPECT_FALSE(customEnabled);
+}
+
+TEST_F(CommandsTest, TheMaintenanceCommandsRunFromTheWindowAndFromOtherWork) {
+    makeMain();
+    registerMaintenanceCommands(commands());
+    dm().SetAllRights(true);
+    // Other work (the reader import) runs the reader-barcode check without the menu.
+    dialogs().expectExactMessage(MsgType::Information, S(64686));
+    dm().formHooks.maintenance.call(&MaintenanceHooks::LeserBarcodesPruefen);
+
+    // The export offers both files in the window's save dialog; a cancel writes nothing of its file.
+    const QString readers = tempPath(QStringLiteral("Leser.csv"));
+    dialogs().expectFile(QString(), S(64647), FileDialogKind::Save);
+    dialogs().expectFile(readers, S(64652), FileDialogKind::Save);
+    dialogs().expectExactMessage(MsgType::Information, S(64649, readers));
+    commands().run(cmd::Export);
+    EXPECT_TRUE(QFile::exists(readers));
+    EXPECT_EQ(main().SaveDialog1->request().selectedFilter, QStringLiteral("CSV-Austausch (*.CSV *.csv)"));
+    EXPECT_EQ(main().ProgressBar1->value(), 0);
+
+    const QString script = writeFile(QStringLiteral("Marbo.SQL"), "UPDATE buch SET Titel = 'x' WHERE 0");
+    dialogs().expectFile(script, QString(), FileDialogKind::Open);
+    dialogs().expectMessage(MsgType::Confirmation, QStringLiteral("WHERE 0"), Yes);
+    dialogs().expectMessage(MsgType::Information, S(64606));
+    commands().run(cmd::SqlAusfuehren);
 }
 
 TEST_F(CommandsTest, TheSaveDialogTakesItsFilterInQtsForm) {
