@@ -32,7 +32,16 @@ public:
     // hourglass: the wait cursor between start and finish.
     explicit MainWindowProgress(TomMain* main, bool hourglass = true)
         : m_main(main), m_hourglass(hourglass) {}
-    ~MainWindowProgress() override { restoreCursor(); }
+    // However the command ends, the bar and the status line are left empty.
+    ~MainWindowProgress() override {
+        restoreCursor();
+        if (m_main) {
+            m_main->ProgressBar1->setValue(0);
+            if (m_statusShown) {
+                m_main->StatusBar1->clearMessage();
+            }
+        }
+    }
 
     void start(int maximum) override {
         if (m_hourglass && !m_cursor) {
@@ -64,6 +73,7 @@ public:
                 m_main->StatusBar1->clearMessage();
             } else {
                 m_main->StatusBar1->showMessage(text);
+                m_statusShown = true;
             }
         }
         repaint(true);
@@ -90,6 +100,7 @@ private:
     bool m_hourglass;
     QElapsedTimer m_sincePaint;
     bool m_cursor = false;
+    bool m_statusShown = false;
 };
 
 // The picture reload also shows the progress window with its cancel button,

@@ -165,7 +165,16 @@ std::optional<qint64> topLevel(const QString& maxKlasse) {
     return ok ? std::optional<qint64>(level) : std::nullopt;
 }
 
-constexpr int kClassWidth = 10;
+// The width of the readers' class as the database holds it (an older schema
+// holds fewer characters than the current one); 10 when it cannot be read.
+int classWidth(TdmVudadov& dm) {
+    for (const db::ColumnInfo& column : dm.Database1.columns(QStringLiteral("kind"))) {
+        if (column.name.compare(u"Klasse", Qt::CaseInsensitive) == 0 && column.type.size > 0) {
+            return column.type.size;
+        }
+    }
+    return 10;
+}
 
 } // namespace
 
@@ -192,6 +201,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
         return std::nullopt;
     }
     maintenance::QuestionsOff questions(dm);
+    const int width = classWidth(dm);
     const QString maxKlasse =
         dm.Database1.selectValue(QStringLiteral("SELECT MaxKlasse FROM vorgaben LIMIT 1"))
             .toString()
@@ -235,7 +245,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
             p.leaving = *level >= *top;
             const QString zero = p.oldClass.startsWith(u'0') ? QStringLiteral("0") : QString();
             p.newClass = zero + QString::number(*level + 1) + p.oldClass.mid(digits);
-            if (p.newClass.size() > kClassWidth) {
+            if (p.newClass.size() > width) {
                 tooLong.append(QStringLiteral("%1 (%2)").arg(p.name, p.oldClass));
                 continue;
             }
@@ -251,7 +261,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
         showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt: die neue Klasse dieser "
                                    "Leser hätte mehr als %1 Zeichen. Bitte korrigieren Sie zuerst ihre "
                                    "Klasse.\r\n\r\n%2")
-                        .arg(kClassWidth)
+                        .arg(width)
                         .arg(tooLong.join(kLineBreak)));
         return std::nullopt;
     }
