@@ -362,12 +362,5 @@ int main(int argc, char** argv) {
     compare("catalogue export", "catalogue_export", 2.0);
     compare("log export", "log_export", 2.0);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 2;
-    }
-    kolvu::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return kolvu::bench::runWithSummary(&argc, argv);
 }
