@@ -10,6 +10,7 @@
 
 #include "data/FormHooks.h"
 #include "data/UserSettingNames.h"
+#include "platform/core/DialogService.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -25,6 +26,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kolvu {
 
@@ -174,6 +176,13 @@ public:
     bool SpeichernFragen() const { return m_SpeichernFragen; }
     bool InvNrAuto() const { return m_InvNrAuto; }
 
+    // Where the dataset rules put the messages they would show (notices and
+    // refusals): unset, each one is a box; bulk work (the import) sets it to
+    // keep them with the row they belong to instead of a box per row. The save
+    // question is no message: keineFragen decides it.
+    using RuleMessageSink = std::function<void(MsgType type, const QString& text)>;
+    RuleMessageSink ruleMessageSink;
+
     // The check notices of the whole run (the copies' rule and the maintenance
     // commands append; the maintenance commands write it out).
     QStringList ProtokollListe;
@@ -219,6 +228,38 @@ public:
     std::function<void()> createMainWindow; // creates TomMain (repair path)
     std::function<void()> onBackup;         // TomMain.Datensicherung4Click
     std::function<void()> onRestore;        // TomMain.Wiederherstellung1Click
+
+    // ---- Reorganisation (TdmVudadovReindex.cpp) ----------------------------
+    // The reorganisation: posts pending edits, closes every data set, checks
+    // and rebuilds the database file, upgrades the schema to the current
+    // version, re-creates the named indexes of seven tables and opens again
+    // what was open. Refused while other programs have the database open. On
+    // failure its message is shown, everything is restored and db::Abort thrown;
+    // after the upgrade step that asks for it the program ends (RestartPending).
+    void Reindex();
+    // The log check: a loan that the copy's next log row follows with another
+    // loan becomes "Ohne_Rückgabe". Needs the open database.
+    void PruefeStatistik();
+    // A reorganisation is running (forms and a second run wait).
+    bool Reorganising() const { return m_reorganising; }
+    // The reorganisation upgraded the schema so that the program must end.
+    bool RestartPending() const { return m_restartPending; }
+    // Ends the program after such an upgrade; unset, the event loop is left.
+    std::function<void()> endProgram;
+    // The backup offered before an upgrade changes the schema (the user is
+    // asked first); unset, none is offered.
+    std::function<void()> onUpgradeBackup;
+    // For work that relies on the current schema (the school-year change reads
+    // the classes as text, which older databases stored as numbers): when the
+    // stored version is older, runs the reorganisation, which upgrades it. Throws
+    // db::Abort when the schema is not current afterwards (the reason was shown)
+    // or the program must end, db::Error when the stored version cannot be read
+    // or is newer; a current database is left alone, without a box.
+    void EnsureCurrentSchema();
+    // DataModuleCreate is running: no user is logged in yet.
+    bool Starting() const { return m_starting; }
+    // Sees each statement of the schema upgrade before it runs (tests make one fail).
+    std::function<void(int stepVersion, const QString& sql)> beforeUpgradeStatement;
 
     // ---- Services (TdmVudadovServices.cpp) ---------------------------------
     // Reconnects the database, reopens the main tables and returns DataSet to its record.
@@ -345,6 +386,14 @@ private:
     bool mayCreateRows() const { return Schreibrecht || AendernRecht; }
     bool mayChangeSettings() const { return VorgabenRecht || UserAdminRecht; }
 
+    // Every data set of the module, in the order they are created.
+    std::vector<db::DataSet*> allDataSets();
+    // The reorganisation's steps between closing and reopening the data sets.
+    void reorganise();
+
+    bool m_reorganising = false;
+    bool m_starting = false;
+    bool m_restartPending = false;
     bool m_SpeichernFragen = false;
     bool m_InvNrAuto = false;
     QString m_NetFileDir;
@@ -409,7 +458,7 @@ public:
 private:
     // Opens Query1 on the statement (an error reaches the caller).
     void openRuleQuery(const QString& sql, const QVariantMap& params);
-    // The first column of the first row through Query1, which is closed again; null when none.
+    // The first column of the first row, by a statement of its own; null when none.
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
@@ -419,6 +468,8 @@ private:
     [[noreturn]] void refuseForRights(db::DataSet& DataSet, bool cancelEdit);
     void applyEditableState(const DataFormHooks& hooks) const;
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
+    // A rule's message: to ruleMessageSink when one is set, else shown.
+    void ruleMessage(MsgType type, const QString& text);
 
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.
