@@ -20,7 +20,10 @@ namespace {
 // library that builds one registers it and takes it off this list.
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
-        cmd::Buecher, cmd::AntolinAbgleich, cmd::Update, cmd::SucheUpdate,
+        cmd::Buecher,
+        cmd::AntolinAbgleich,
+        cmd::Update,
+        cmd::SucheUpdate,
     };
     return ids;
 }
