@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <utility>
 
 namespace kolvu {
 
@@ -73,6 +75,16 @@ BulkOutcome postCopies(TdmVudadov& dm, MaintenanceProgress& progress, const QLis
         BulkRun run(dm.tblBuch, copyName, [&progress](int handled, int) {
             progress.setPosition(handled);
             return true;
+        });
+        // One read of the books table after the walk instead of one per duplicate found
+        // (each copy is read anew when the walk edits it).
+        const bool deferred = std::exchange(dm.deferDuplicateRefresh, true);
+        dm.duplicatesMarkedMeanwhile = false;
+        const auto refreshOnce = qScopeGuard([&] {
+            dm.deferDuplicateRefresh = deferred;
+            if (std::exchange(dm.duplicatesMarkedMeanwhile, false)) {
+                db::guarded([&] { dm.tblBuch.refresh(); });
+            }
         });
         outcome = run.change(rows, change);
     }

@@ -157,9 +157,16 @@ BENCHMARK(school_year_change_plain)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // ---- Duplicate check --------------------------------------------------------------
 
+// A thousand pairs of copies that share a barcode, as a library finds them after an import.
+void makeDuplicates(sqlite3* plain) {
+    execPlain(plain, "UPDATE buch SET Barcode = (SELECT b.Barcode FROM buch b WHERE b.Id = buch.Id - 1) "
+                     "WHERE Id % 2 = 0 AND Id <= 2000");
+}
+
 // The candidates as the check finds them, and a post of each: its duplicates marked.
 void duplicate_check_engine(benchmark::State& state) {
     kolvu::TdmVudadov& dm = module();
+    makeDuplicates(StartedLibrary::instance().plain());
     Silent progress;
     int checked = 0;
     for (auto _ : state) {
@@ -171,6 +178,7 @@ BENCHMARK(duplicate_check_engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void duplicate_check_plain(benchmark::State& state) {
     sqlite3* plain = StartedLibrary::instance().plain();
+    makeDuplicates(plain);
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(
@@ -181,8 +189,9 @@ void duplicate_check_plain(benchmark::State& state) {
         "(SELECT Barcode FROM buch WHERE Barcode IS NOT NULL GROUP BY Barcode HAVING COUNT(*) > 1) "
         "ORDER BY Id",
         -1, &select, nullptr);
-    sqlite3_prepare_v2(plain, "UPDATE buch SET PMark = 'T' WHERE Barcode = ?1 OR Id = ?2", -1, &update,
-                       nullptr);
+    sqlite3_prepare_v2(
+        plain, "UPDATE buch SET PMark = 'T' WHERE (Barcode = ?1 COLLATE NOCASE AND Barcode = ?1) OR Id = ?2",
+        -1, &update, nullptr);
     int checked = 0;
     for (auto _ : state) {
         checked = 0;
