@@ -237,4 +237,15 @@ void SummaryReporter::Finalize() {
     GetOutputStream() << out << std::flush;
 }
 
+int runWithSummary(int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) {
+        return 2;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace kolvu::bench

@@ -76,4 +76,8 @@ public:
     void Finalize() override;
 };
 
+// Google Benchmark over the rest of argv with the summary reporter; the exit
+// code for main (2 on an argument it does not know).
+int runWithSummary(int* argc, char** argv);
+
 } // namespace kolvu::bench

@@ -9,12 +9,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 2;
-    }
-    kolvu::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return kolvu::bench::runWithSummary(&argc, argv);
 }

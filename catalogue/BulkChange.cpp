@@ -80,12 +80,17 @@ BulkOutcome BulkRun::run(const QList<db::Bookmark>& rows, const std::function<vo
                                                          : name + QStringLiteral(": ") + reasons.join(u' '));
             } else {
                 ++outcome.done;
+                for (const QString& text : notices.takeTexts()) {
+                    outcome.notices.append(name.isEmpty() ? oneLine(text)
+                                                          : name + QStringLiteral(": ") + oneLine(text));
+                }
             }
         }
         ++handled;
         if (m_progress && !m_progress(handled, outcome.done)) {
             outcome.cancelled = true;
             outcome.done = 0;
+            outcome.notices.clear();
             return outcome; // the work rolls back
         }
     }

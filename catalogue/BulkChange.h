@@ -18,6 +18,7 @@ namespace kolvu {
 struct BulkOutcome {
     int done = 0;        // rows changed or deleted
     QStringList refused; // one line per row left as it was: the row and why
+    QStringList notices; // one line per notice the rules gave on a row that changed: the row and the notice
     bool cancelled = false;
     int notDone() const { return int(refused.size()); }
 };

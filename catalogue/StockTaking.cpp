@@ -1,11 +1,11 @@
 #include "catalogue/StockTaking.h"
 
-#include "common/Csv.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Csv.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
@@ -297,12 +297,7 @@ bool StockTaking::exportCsv() {
     if (file.isEmpty()) {
         return false;
     }
-    QString error;
-    if (!writeCsvFile(file, lines, &error)) {
-        showError(error);
-        return false;
-    }
-    return true;
+    return writeCsvFileShown(file, lines);
 }
 
 } // namespace kolvu

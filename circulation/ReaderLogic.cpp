@@ -4,6 +4,7 @@
 #include "common/Isbn.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
+#include "data/TableGuards.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/MessageCollector.h"
@@ -36,41 +37,6 @@ private:
     DeskLogic& m_desk;
     int m_leser;
     int m_rueckgabe;
-};
-
-// The copies' table without its filter while the work looks for a copy among
-// all of them; afterwards its filter and its row are back, as the books form left them.
-class CopiesUnfiltered {
-public:
-    explicit CopiesUnfiltered(db::Table& copies) : m_copies(copies) {
-        if (m_copies.active()) {
-            m_filtered = m_copies.filtered();
-            m_place = m_copies.bookmark();
-        }
-    }
-    ~CopiesUnfiltered() {
-        db::guarded([this] {
-            if (!m_copies.active()) {
-                return;
-            }
-            if (m_copies.isEditing()) {
-                m_copies.cancel();
-            }
-            if (m_copies.filtered() != m_filtered) {
-                m_copies.setFiltered(m_filtered);
-            }
-            if (m_place.valid) {
-                m_copies.gotoBookmark(m_place);
-            }
-        });
-    }
-    CopiesUnfiltered(const CopiesUnfiltered&) = delete;
-    CopiesUnfiltered& operator=(const CopiesUnfiltered&) = delete;
-
-private:
-    db::Table& m_copies;
-    bool m_filtered = false;
-    db::Bookmark m_place;
 };
 
 void cancelPending(db::DataSet& set) {
@@ -269,7 +235,7 @@ bool ReaderLogic::runLoanWork(const std::function<void()>& work) {
 bool ReaderLogic::giveBack(DeskLogic& desk, int copyId) {
     const int reader = currentReaderId();
     DeskReadersKept deskReaders(desk);
-    CopiesUnfiltered copies(m_dm.tblBuch);
+    AllRowsOf copies(m_dm.tblBuch);
     const bool returned = runLoanWork([&] {
         db::Transaction transaction(m_dm.Database1);
         if (!standOnCopy(copyId)) {
@@ -300,7 +266,7 @@ bool ReaderLogic::extend(DeskLogic& desk, int copyId) {
     const bool askedBefore = std::exchange(m_dm.keineFragen, true);
     const auto questionsBack = qScopeGuard([&] { m_dm.keineFragen = askedBefore; });
     DeskReadersKept deskReaders(desk);
-    CopiesUnfiltered copies(m_dm.tblBuch);
+    AllRowsOf copies(m_dm.tblBuch);
     bool reserved = false;
     const bool checked = runLoanWork([&] {
         if (!standOnCopy(copyId)) {

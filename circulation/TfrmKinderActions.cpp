@@ -6,7 +6,6 @@
 #include "circulation/TfrmAusleihen.h"
 #include "circulation/TfrmKinder.h"
 #include "common/PasswordHash.h"
-#include "common/Scramble.h"
 #include "common/StringTable.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/DataSource.h"
@@ -34,13 +33,6 @@ namespace {
 
 // The readers table's index of each sort choice.
 const char* const kSortIndexes[] = {"kindid", "Klassenameid", "Nameid", "BarcodeID"};
-
-bool storedPasswordIs(const QString& typed, const QString& stored) {
-    if (stored.isEmpty()) {
-        return false;
-    }
-    return isPasswordHash(stored) ? verifyPassword(typed, stored) : ScrambleString(typed) == stored;
-}
 
 } // namespace
 
@@ -198,7 +190,7 @@ void TfrmKinder::pwEditExit() {
     if (!readers.active() || readers.isEmpty()) {
         return;
     }
-    if (storedPasswordIs(typed, readers.fieldByName(QStringLiteral("Passwort")).asString())) {
+    if (storedPasswordMatches(typed, readers.fieldByName(QStringLiteral("Passwort")).asString())) {
         return;
     }
     InputRequest confirm;

@@ -1,5 +1,7 @@
 #include "common/PasswordHash.h"
 
+#include "common/Scramble.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -96,6 +98,13 @@ bool verifyPassword(const QString& plain, const QString& stored) {
 bool isPasswordHash(const QString& stored) {
     Parsed p;
     return parse(stored, &p);
+}
+
+bool storedPasswordMatches(const QString& typed, const QString& stored) {
+    if (stored.isEmpty()) {
+        return false;
+    }
+    return isPasswordHash(stored) ? verifyPassword(typed, stored) : ScrambleString(typed) == stored;
 }
 
 } // namespace kolvu

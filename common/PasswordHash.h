@@ -25,4 +25,8 @@ bool verifyPassword(const QString& plain, const QString& stored);
 // Whether a stored value has the form of a hash with an accepted iteration count.
 bool isPasswordHash(const QString& stored);
 
+// A password as typed against its stored value: a hash, or a value scrambled
+// the old way that an older database may still hold. False for an empty stored value.
+bool storedPasswordMatches(const QString& typed, const QString& stored);
+
 } // namespace kolvu

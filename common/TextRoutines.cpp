@@ -1,5 +1,7 @@
 #include "common/TextRoutines.h"
 
+#include "common/CsvReader.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -219,19 +221,7 @@ QString DecodeText(const QByteArray& bytes) {
     if (!utf8.hasError()) {
         return text;
     }
-    // The characters Windows-1252 puts where Latin-1 has control characters.
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    text.clear();
-    text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        text.append(c >= 0x80 && c < 0xA0 ? QChar(high[c - 0x80]) : QChar(char16_t(c)));
-    }
-    return text;
+    return decodeText(bytes, TextEncoding::Windows1252);
 }
 
 } // namespace kolvu

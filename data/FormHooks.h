@@ -132,6 +132,15 @@ struct TitleListDownloadHooks {
     std::function<std::optional<QString>(QString* error)> download;
 };
 
+// The maintenance commands that other work runs without the menu: the reader
+// import runs the reader-barcode check after it, the schema upgrade the
+// school-year change. The main window's commands register them; each shows its
+// questions, messages and progress as from the menu.
+struct MaintenanceHooks {
+    std::function<void()> LeserBarcodesPruefen; // Barcodesprfen1Click
+    std::function<void()> Schuljahreswechsel;   // Schuljahreswechsel1Click
+};
+
 // The progress window of the reorganisation and the log check, and the
 // hourglass; the shell registers them. Each step lets pending window messages
 // run, and while the window is shown only it takes input.
@@ -194,6 +203,7 @@ struct FormHooks {
     FormHookSlot<BookLookupHooks> bookLookup;               // TfrmBuchAbfrage
     FormHookSlot<TitleListDownloadHooks> titleListDownload; // TfrmUpdate
     FormHookSlot<ProgressWindowHooks> progressWindow;       // TfrmProgress
+    FormHookSlot<MaintenanceHooks> maintenance;
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

@@ -186,6 +186,13 @@ public:
     // The check notices of the whole run (the copies' rule and the maintenance
     // commands append; the maintenance commands write it out).
     QStringList ProtokollListe;
+    // Set by bulk work over the copies: the copies' rule then marks duplicates
+    // without reading the books table anew after each post, and says so in
+    // duplicatesMarkedMeanwhile; the bulk work reads the table once at its end.
+    bool deferDuplicateRefresh = false;
+    bool duplicatesMarkedMeanwhile = false;
+    // Appends a notice, after the list's header "------ Protokoll vom ... ------" when it is new.
+    void addProtokollNotice(const QString& line);
 
     // ---- Start-up ---------------------------------------------------------
     // All of the start-up work. False when the data could not be opened and
@@ -479,7 +486,6 @@ private:
     [[noreturn]] void refuseForRights(db::DataSet& DataSet, bool cancelEdit);
     void applyEditableState(const DataFormHooks& hooks) const;
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
-    void addProtokollNotice(const QString& line);
     // A rule's message: to ruleMessageSink when one is set, else shown.
     void ruleMessage(MsgType type, const QString& text);
 

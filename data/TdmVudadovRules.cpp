@@ -374,7 +374,11 @@ void TdmVudadov::tblAfterPost(db::DataSet& DataSet) {
         try {
             MarkiereDublette(code);
             // The other copies' marks are in the database now; the view shows them.
-            tblBuch.refresh();
+            if (deferDuplicateRefresh) {
+                duplicatesMarkedMeanwhile = true;
+            } else {
+                tblBuch.refresh();
+            }
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception&) {

@@ -18,6 +18,9 @@ FileRequest TFileDialogComponent::request() const {
     r.filter = qtFilter(m_filter);
     r.defaultSuffix = m_defaultExt;
     r.overwritePrompt = m_overwritePrompt;
+    if (m_filterIndex > 0) {
+        r.selectedFilter = r.filter.split(QStringLiteral(";;")).value(m_filterIndex - 1);
+    }
     return r;
 }
 
@@ -37,7 +40,17 @@ QString TFileDialogComponent::qtFilter(const QString& storedFilter) {
         QStringList patterns;
         for (const QString& pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts)) {
             // "*.*" means every file, with or without an extension.
-            patterns << (pattern.trimmed() == u"*.*" ? QStringLiteral("*") : pattern.trimmed());
+            const QString trimmed = pattern.trimmed();
+            if (trimmed == u"*.*") {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            patterns << trimmed;
+            for (const QString& other : {trimmed.toLower(), trimmed.toUpper()}) {
+                if (!patterns.contains(other)) {
+                    patterns << other;
+                }
+            }
         }
         filters << parts.at(i).trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }

@@ -28,6 +28,9 @@ public:
     QString defaultExt() const { return m_defaultExt; }
     void setDefaultExt(const QString& ext) { m_defaultExt = ext; }
     void setOverwritePrompt(bool on) { m_overwritePrompt = on; }
+    // The filter entry chosen when the dialog opens, counted from 1; 0 for the first.
+    int filterIndex() const { return m_filterIndex; }
+    void setFilterIndex(int index) { m_filterIndex = index; }
 
     // The chosen file, remembered for the next call as the preset.
     QString FileName;
@@ -38,7 +41,8 @@ public:
     // The request Execute() hands to the dialog service.
     FileRequest request() const;
 
-    // "Name|*.a;*.b|Other|*.*" in Qt's form "Name (*.a *.b);;Other (*)".
+    // "Name|*.a;*.b|Other|*.*" in Qt's form "Name (*.a *.A *.b *.B);;Other (*)": file
+    // names differ in case here, so a pattern matches either case.
     static QString qtFilter(const QString& storedFilter);
 
 private:
@@ -47,6 +51,7 @@ private:
     QString m_title;
     QString m_defaultExt;
     bool m_overwritePrompt = true;
+    int m_filterIndex = 0;
 };
 
 } // namespace kolvu

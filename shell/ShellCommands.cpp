@@ -3,6 +3,7 @@
 #include "data/TdmVudadov.h"
 #include "shell/BackupCommands.h"
 #include "shell/CommandIds.h"
+#include "shell/MaintenanceCommands.h"
 #include "shell/ProgressWindow.h"
 #include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
@@ -52,6 +53,7 @@ void registerShellCommands(CommandRegistry& commands) {
         dm.endProgram = nullptr;
         dm.onUpgradeBackup = nullptr;
     });
+    registerMaintenanceCommands(commands);
 }
 
 } // namespace kolvu

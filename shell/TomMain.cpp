@@ -176,6 +176,8 @@ void TomMain::buildWindow() {
         "Marbo Datenaustausch|*.ZQV|CSV-Austausch|*.CSV|Protokolldateien|*.PKL|Alle Dateien|*.*"));
     SaveDialog1->setOverwritePrompt(true);
     OpenDialog1 = new TFileDialogComponent(QStringLiteral("OpenDialog1"), FileDialogKind::Open, this);
+    OpenDialog1->setFilter(QStringLiteral("SQL-Dateien|*.SQL"));
+    OpenDialog1->setDefaultExt(QStringLiteral("SQL"));
     LMDAboutDlg1 = new TAboutDlg(this);
     DFFileInfo1 = new TDFFileInfo(this);
     DFFileInfo1->setObjectName(QStringLiteral("DFFileInfo1"));

@@ -173,12 +173,5 @@ int main(int argc, char** argv) {
     bulk.limit = 3.0;
     kolvu::bench::addComparison(bulk);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 2;
-    }
-    kolvu::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return kolvu::bench::runWithSummary(&argc, argv);
 }

@@ -158,13 +158,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 2;
+    if (const int code = kolvu::bench::runWithSummary(&argc, argv); code != 0) {
+        return code;
     }
-    kolvu::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printf("peak resident memory: %.0f MB (goal: under 300 MB)\n", double(usage.ru_maxrss) / 1024.0);

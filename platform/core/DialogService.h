@@ -52,6 +52,7 @@ struct FileRequest {
     QString filter;        // Qt filter text, "CSV-Dateien (*.csv);;Alle Dateien (*)"
     QString defaultSuffix; // without dot
     bool overwritePrompt = true;
+    QString selectedFilter; // one of filter's entries, chosen when the dialog opens; empty: the first
 };
 
 class DialogService {

@@ -526,4 +526,48 @@ QString adaptSql(const QString& sql, const QStringList& dateColumns) {
     return Adapter(sql, dateColumns).run();
 }
 
+QStringList splitSqlStatements(const QString& script) {
+    QStringList statements;
+    const std::vector<Tok> tokens = tokenize(script);
+    qsizetype start = 0;
+    bool content = false;
+    auto take = [&](qsizetype end) {
+        if (content) {
+            statements.append(script.mid(start, end - start).trimmed());
+        }
+        content = false;
+    };
+    for (const Tok& tok : tokens) {
+        if (tok.kind == K::Punct && script[tok.start] == u';') {
+            // A ";" inside a trigger's body ends no statement: SQLite says when one is complete.
+            const QByteArray piece = script.mid(start, tok.start + 1 - start).toUtf8();
+            if (sqlite3_complete(piece.constData())) {
+                take(tok.start);
+                start = tok.start + 1;
+            }
+        } else if (tok.kind != K::Space && tok.kind != K::Comment) {
+            content = true;
+        }
+    }
+    take(script.size());
+    return statements;
+}
+
+QStringList leadingKeywords(const QString& statement, int count) {
+    QStringList words;
+    for (const Tok& tok : tokenize(statement)) {
+        if (int(words.size()) >= count) {
+            break;
+        }
+        if (tok.kind == K::Space || tok.kind == K::Comment) {
+            continue;
+        }
+        if (tok.kind != K::Word) {
+            break;
+        }
+        words.append(statement.mid(tok.start, tok.length).toUpper());
+    }
+    return words;
+}
+
 } // namespace kolvu::db

@@ -37,4 +37,12 @@ QStringList defaultSqlDateColumns();
 // "buch.db", "Kind.DB", "C:\Daten\Autor.db", ":alias:verlag.db", "Buch" -> "buch", "kind", ...
 QString tableNameForFile(const QString& fileName);
 
+// The statements of a script (an SQL file), split at the ";" between them, not
+// at one inside a string, a quoted name, a comment or a trigger's body; each
+// without its ";" and trimmed. Pieces of nothing but blanks and comments are left out.
+QStringList splitSqlStatements(const QString& script);
+// The first keywords of a statement in upper case, comments and blanks
+// skipped, at most count, up to the first token that is no word: "DROP", "TABLE".
+QStringList leadingKeywords(const QString& statement, int count);
+
 } // namespace kolvu::db

@@ -285,6 +285,9 @@ QString QtDialogs::file(const FileRequest& request) {
     dialog.setLabelText(QFileDialog::LookIn, uiText(UiText::FileLookIn));
     if (request.kind != FileDialogKind::Folder && !request.filter.isEmpty()) {
         dialog.setNameFilters(request.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+        if (!request.selectedFilter.isEmpty()) {
+            dialog.selectNameFilter(request.selectedFilter);
+        }
     }
     if (!request.defaultSuffix.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultSuffix);

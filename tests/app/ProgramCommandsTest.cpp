@@ -21,15 +21,6 @@ namespace {
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
         cmd::Buecher,
-        cmd::Export,
-        cmd::Protokollexport,
-        cmd::Schuljahreswechsel,
-        cmd::BuchBarcodesPruefen,
-        cmd::LeserBarcodesPruefen,
-        cmd::DublettenPruefen,
-        cmd::BilderNachladen,
-        cmd::Ausleihabgleich,
-        cmd::SqlAusfuehren,
     };
     return ids;
 }

@@ -7,6 +7,7 @@
 #include "data/TdmVudadov.h"
 #include "shell/FileDialogComponent.h"
 #include "shell/MainCommands.h"
+#include "shell/MaintenanceCommands.h"
 #include "shell/TAboutDlg.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -118,15 +120,43 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheVersionsAndTheDataFolder) {
     EXPECT_FALSE(customEnabled);
 }
 
+TEST_F(CommandsTest, TheMaintenanceCommandsRunFromTheWindowAndFromOtherWork) {
+    makeMain();
+    registerMaintenanceCommands(commands());
+    dm().SetAllRights(true);
+    // Other work (the reader import) runs the reader-barcode check without the menu.
+    dialogs().expectExactMessage(MsgType::Information, S(64686));
+    dm().formHooks.maintenance.call(&MaintenanceHooks::LeserBarcodesPruefen);
+
+    // The export offers both files in the window's save dialog; a cancel writes nothing of its file.
+    const QString readers = tempPath(QStringLiteral("Leser.csv"));
+    dialogs().expectFile(QString(), S(64647), FileDialogKind::Save);
+    dialogs().expectFile(readers, S(64652), FileDialogKind::Save);
+    dialogs().expectExactMessage(MsgType::Information, S(64649, readers));
+    commands().run(cmd::Export);
+    EXPECT_TRUE(QFile::exists(readers));
+    EXPECT_EQ(main().SaveDialog1->request().selectedFilter, QStringLiteral("CSV-Austausch (*.CSV *.csv)"));
+    EXPECT_EQ(main().ProgressBar1->value(), 0);
+
+    const QString script = writeFile(QStringLiteral("Marbo.SQL"), "UPDATE buch SET Titel = 'x' WHERE 0");
+    dialogs().expectFile(script, QString(), FileDialogKind::Open);
+    dialogs().expectMessage(MsgType::Confirmation, QStringLiteral("WHERE 0"), Yes);
+    dialogs().expectMessage(MsgType::Information, S(64606));
+    commands().run(cmd::SqlAusfuehren);
+}
+
 TEST_F(CommandsTest, TheSaveDialogTakesItsFilterInQtsForm) {
     makeMain();
     const FileRequest request = main().SaveDialog1->request();
-    EXPECT_EQ(request.filter, QStringLiteral("Marbo Datenaustausch (*.ZQV);;CSV-Austausch (*.CSV);;"
-                                             "Protokolldateien (*.PKL);;Alle Dateien (*)"));
+    EXPECT_EQ(request.filter,
+              QStringLiteral("Marbo Datenaustausch (*.ZQV *.zqv);;CSV-Austausch (*.CSV *.csv);;"
+                             "Protokolldateien (*.PKL *.pkl);;Alle Dateien (*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("ZQV"));
     EXPECT_EQ(request.kind, FileDialogKind::Save);
     EXPECT_EQ(TFileDialogComponent::qtFilter(QStringLiteral("Texte|*.txt;*.csv")),
-              QStringLiteral("Texte (*.txt *.csv)"));
+              QStringLiteral("Texte (*.txt *.TXT *.csv *.CSV)"));
+    main().SaveDialog1->setFilterIndex(2);
+    EXPECT_EQ(main().SaveDialog1->request().selectedFilter, QStringLiteral("CSV-Austausch (*.CSV *.csv)"));
 }
 
 TEST_F(CommandsTest, WithoutTheMakersAddressesWebAndMailAreDisabled) {

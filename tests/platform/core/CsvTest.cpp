@@ -1,6 +1,6 @@
 // CSV files: fields in quotes with quotes doubled, UTF-8 with a byte-order mark, CR LF.
 
-#include "common/Csv.h"
+#include "platform/core/Csv.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>

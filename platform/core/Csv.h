@@ -7,11 +7,14 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace kolvu {
 
 // The value in double quotes, its quotes doubled.
 QString csvField(const QString& value);
+// The same appended to a line.
+void appendCsvField(QString& line, QStringView value);
 // The values as quoted fields between separators.
 QString csvLine(const QStringList& values, QChar separator = QLatin1Char(','));
 // The lines as the file's bytes.
@@ -19,5 +22,7 @@ QByteArray csvFileBytes(const QStringList& lines);
 // Writes the lines into the file, replacing an existing one only once all is
 // written; false with the reason in *error.
 bool writeCsvFile(const QString& path, const QStringList& lines, QString* error);
+// The same, the reason shown as an error box when it fails.
+bool writeCsvFileShown(const QString& path, const QStringList& lines);
 
 } // namespace kolvu

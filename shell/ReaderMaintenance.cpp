@@ -1,0 +1,331 @@
+// The readers' maintenance: the reader-barcode check and the school-year change.
+
+#include "shell/Maintenance.h"
+
+#include "catalogue/BulkChange.h"
+#include "circulation/ReaderLogic.h"
+#include "common/Isbn.h"
+#include "common/PasswordHash.h"
+#include "common/StringTable.h"
+#include "common/TextRoutines.h"
+#include "data/TableGuards.h"
+#include "platform/core/DialogService.h"
+#include "shell/MaintenanceSupport.h"
+
+#include <QHash>
+
+namespace kolvu {
+
+namespace {
+
+using maintenance::readerName;
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// The rows of a bulk run in the order given, as bookmarks of their keys.
+QList<db::Bookmark> bookmarksOf(const QList<qint64>& ids) {
+    QList<db::Bookmark> rows;
+    rows.reserve(ids.size());
+    for (qint64 id : ids) {
+        rows.append(db::Bookmark{id, true});
+    }
+    return rows;
+}
+
+BulkRun::Progress stepsOf(MaintenanceProgress& progress) {
+    return [&progress](int handled, int) {
+        progress.setPosition(handled);
+        return true;
+    };
+}
+
+} // namespace
+
+// ---- Reader-barcode check -------------------------------------------------------
+
+std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& progress) {
+    if (!maintenance::mayPostRows(dm)) {
+        return std::nullopt;
+    }
+    const qint64 marked =
+        dm.Database1
+            .selectValue(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Markiert = 'T' AND aktiv = 'T'"))
+            .toLongLong();
+    bool clearMarks = false;
+    if (marked > 0) {
+        const Button answer = ask(S(64684), Yes | No | Cancel, MsgType::Confirmation);
+        if (answer != Yes && answer != No) {
+            return std::nullopt;
+        }
+        clearMarks = answer == Yes;
+    }
+
+    // The active readers in name order, whatever the readers form last showed.
+    const db::SqlRows readers =
+        dm.Database1.select(QStringLiteral("SELECT Id, Name, Vorname, Barcode FROM kind WHERE aktiv = 'T' "
+                                           "ORDER BY Name COLLATE NOCASE, Vorname COLLATE NOCASE, Id"));
+    // The twelve-digit codes are completed before new codes are given: a new
+    // code then never repeats one that a reader's check digit completes.
+    QList<qint64> ids;
+    QList<qint64> withoutCode;
+    QStringList left;
+    for (int row = 0; row < readers.size(); ++row) {
+        const QString code = readers.value(row, 3).toString().trimmed();
+        if (code.isEmpty()) {
+            withoutCode.append(readers.value(row, 0).toLongLong());
+        } else if (code.size() == 12 && IsAllDigits(code)) {
+            ids.append(readers.value(row, 0).toLongLong());
+        } else if (code.size() == 12) {
+            left.append(
+                QStringLiteral("%1, %2: Der Barcode %3 ist keine zwölfstellige Zahl und bleibt, wie er "
+                               "ist.")
+                    .arg(readers.value(row, 1).toString(), readers.value(row, 2).toString(), code));
+        }
+    }
+    ids += withoutCode;
+
+    maintenance::QuestionsOff questions(dm);
+    ReaderLogic cards(dm);
+    BulkOutcome outcome;
+    {
+        AllRowsOf all(dm.tblKind, true);
+        db::Transaction work(dm.Database1);
+        if (clearMarks && dm.Database1.exec(QStringLiteral(
+                              "UPDATE kind SET Markiert = 'F' WHERE Markiert IS NOT 'F'")) > 0) {
+            dm.tblKind.refresh();
+        } else {
+            maintenance::loadRows(dm.tblKind, ids);
+        }
+        progress.start(int(ids.size()));
+        BulkRun run(dm.tblKind, readerName, stepsOf(progress));
+        outcome = run.change(bookmarksOf(ids), [&cards](db::DataSet& reader) {
+            db::Field& barcode = reader.fieldByName(QStringLiteral("Barcode"));
+            const QString code = barcode.asString().trimmed();
+            if (code.isEmpty()) {
+                // Within the run's transaction: the codes given before are taken.
+                const std::optional<QString> next = cards.nextCardCode();
+                if (!next) {
+                    throw db::Error(QStringLiteral("Die zwölfstelligen Ausweisnummern sind aufgebraucht."));
+                }
+                barcode.setAsString(*next);
+            } else {
+                barcode.setAsString(code + Ean13CheckDigit(code).value_or(QString()));
+            }
+            reader.fieldByName(QStringLiteral("Markiert")).setAsString(QStringLiteral("T"));
+        });
+        work.commit();
+    }
+    progress.finish();
+    if (outcome.done > 0) {
+        showInfo(S(64685, QString::number(outcome.done)));
+    } else {
+        showInfo(S(64686));
+    }
+    const QStringList protocol = left + outcome.refused + outcome.notices;
+    if (!protocol.isEmpty()) {
+        maintenance::addToProtocol(dm, protocol);
+        showProtocol(dm);
+    }
+    return outcome.done;
+}
+
+// ---- School-year change ---------------------------------------------------------
+
+namespace {
+
+// What the change does to one reader.
+struct Promotion {
+    qint64 id = 0;
+    QString name;
+    QString oldClass;
+    QString newClass;
+    bool leaving = false;
+};
+
+// The class level the text begins with; nullopt when it begins with no digit or has too many.
+std::optional<qint64> leadingLevel(const QString& klasse, qsizetype* digits) {
+    qsizetype n = 0;
+    while (n < klasse.size() && klasse.at(n) >= u'0' && klasse.at(n) <= u'9') {
+        ++n;
+    }
+    *digits = n;
+    bool ok = false;
+    const qint64 level = klasse.left(n).toLongLong(&ok);
+    return ok && n <= 12 ? std::optional<qint64>(level) : std::nullopt;
+}
+
+// The highest class level of the settings: the characters up to the first one above "9".
+std::optional<qint64> topLevel(const QString& maxKlasse) {
+    qsizetype n = 1;
+    while (n < maxKlasse.size() && maxKlasse.at(n) <= u'9') {
+        ++n;
+    }
+    bool ok = false;
+    const qint64 level = maxKlasse.left(n).toLongLong(&ok);
+    return ok ? std::optional<qint64>(level) : std::nullopt;
+}
+
+// The width of the readers' class as the database holds it (an older schema
+// holds fewer characters than the current one); 10 when it cannot be read.
+int classWidth(TdmVudadov& dm) {
+    for (const db::ColumnInfo& column : dm.Database1.columns(QStringLiteral("kind"))) {
+        if (column.name.compare(u"Klasse", Qt::CaseInsensitive) == 0 && column.type.size > 0) {
+            return column.type.size;
+        }
+    }
+    return 10;
+}
+
+} // namespace
+
+std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProgress& progress,
+                                                 const PasswordPrompt& askPassword) {
+    if (!maintenance::mayAdminister(dm) || !maintenance::mayPostRows(dm)) {
+        return std::nullopt;
+    }
+    if (dm.Passwort.isEmpty()) {
+        dm.Angemeldet = true;
+    } else if (!dm.Angemeldet) {
+        const std::optional<QString> typed = askPassword ? askPassword() : std::nullopt;
+        if (!typed || !storedPasswordMatches(*typed, dm.Passwort)) {
+            showInfo(S(64687));
+            dm.Angemeldet = false;
+            return std::nullopt;
+        }
+        dm.Angemeldet = true;
+    }
+    if (!maintenance::aloneOnDatabase(dm)) {
+        return std::nullopt;
+    }
+    if (ask(S(64656), Yes | No, MsgType::Warning) != Yes) {
+        return std::nullopt;
+    }
+    maintenance::QuestionsOff questions(dm);
+    const int width = classWidth(dm);
+    const QString maxKlasse =
+        dm.Database1.selectValue(QStringLiteral("SELECT MaxKlasse FROM vorgaben LIMIT 1"))
+            .toString()
+            .trimmed();
+    if (maxKlasse.isEmpty()) {
+        showWarning(S(64576));
+        return std::nullopt;
+    }
+    const std::optional<qint64> top = topLevel(maxKlasse);
+    if (!top) {
+        showError(QStringLiteral("Die höchste Klassenstufe \"%1\" in den Vorgaben ist keine Zahl. Bitte "
+                                 "korrigieren Sie sie unter <Extras - Vorgaben bearbeiten>.")
+                      .arg(maxKlasse));
+        return std::nullopt;
+    }
+
+    // Every reader's new class first: either all of them fit, or nobody changes.
+    SchoolYearResult result;
+    QList<Promotion> promotions;
+    QStringList tooLong;
+    const db::SqlRows readers = dm.Database1.select(
+        QStringLiteral("SELECT Id, Name, Vorname, Klasse FROM kind WHERE aktiv = 'T' ORDER BY Id"));
+    for (int row = 0; row < readers.size(); ++row) {
+        ++result.readers;
+        Promotion p;
+        p.id = readers.value(row, 0).toLongLong();
+        p.name = readers.value(row, 1).toString() + QStringLiteral(", ") + readers.value(row, 2).toString();
+        const QString stored = readers.value(row, 3).toString();
+        p.oldClass = stored.trimmed();
+        if (p.oldClass.isEmpty()) {
+            continue;
+        }
+        ++result.withClass;
+        p.newClass = p.oldClass;
+        qsizetype digits = 0;
+        if (const std::optional<qint64> level = leadingLevel(p.oldClass, &digits); digits > 0) {
+            if (!level) {
+                tooLong.append(QStringLiteral("%1 (%2)").arg(p.name, p.oldClass));
+                continue;
+            }
+            p.leaving = *level >= *top;
+            const QString zero = p.oldClass.startsWith(u'0') ? QStringLiteral("0") : QString();
+            p.newClass = zero + QString::number(*level + 1) + p.oldClass.mid(digits);
+            if (p.newClass.size() > width) {
+                tooLong.append(QStringLiteral("%1 (%2)").arg(p.name, p.oldClass));
+                continue;
+            }
+        }
+        if (p.leaving) {
+            ++result.leaving;
+        }
+        if (p.newClass != stored || p.leaving) {
+            promotions.append(p);
+        }
+    }
+    if (!tooLong.isEmpty()) {
+        showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt: die neue Klasse dieser "
+                                   "Leser hätte mehr als %1 Zeichen. Bitte korrigieren Sie zuerst ihre "
+                                   "Klasse.\r\n\r\n%2")
+                        .arg(width)
+                        .arg(tooLong.join(kLineBreak)));
+        return std::nullopt;
+    }
+
+    QHash<qint64, Promotion> byId;
+    QList<qint64> ids;
+    for (const Promotion& p : std::as_const(promotions)) {
+        byId.insert(p.id, p);
+        ids.append(p.id);
+    }
+    BulkOutcome outcome;
+    {
+        AllRowsOf all(dm.tblKind, true);
+        maintenance::loadRows(dm.tblKind, ids);
+        db::Transaction work(dm.Database1);
+        progress.start(int(ids.size()));
+        BulkRun run(dm.tblKind, readerName, stepsOf(progress));
+        outcome = run.change(bookmarksOf(ids), [&byId](db::DataSet& reader) {
+            const Promotion& p = byId[reader.fieldByName(QStringLiteral("Id")).asLargeInt()];
+            reader.fieldByName(QStringLiteral("Klasse")).setAsString(p.newClass);
+            if (p.leaving) {
+                reader.fieldByName(QStringLiteral("aktiv")).setAsString(QStringLiteral("F"));
+            }
+        });
+        if (!outcome.refused.isEmpty()) {
+            work.rollback();
+        } else {
+            work.commit();
+        }
+    }
+    progress.finish();
+    if (!outcome.refused.isEmpty()) {
+        showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt, kein Leser wurde "
+                                   "geändert: diese Leser konnten nicht gespeichert werden.\r\n\r\n%1")
+                        .arg(outcome.refused.join(kLineBreak)));
+        return std::nullopt;
+    }
+
+    showInfo(S(64657) + kLineBreak + S(64658) + QString::number(result.readers) + kLineBreak + S(64659) +
+             QString::number(result.withClass) + kLineBreak + S(64660) + QString::number(result.leaving));
+
+    // Who leaves with copies still lent is named, so that the copies come back.
+    QStringList lent;
+    for (const Promotion& p : std::as_const(promotions)) {
+        if (!p.leaving) {
+            continue;
+        }
+        const qint64 copies =
+            dm.Database1
+                .selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Kind_id = :id"),
+                             QVariantMap{{QStringLiteral("id"), p.id}})
+                .toLongLong();
+        if (copies > 0) {
+            lent.append(QStringLiteral("%1 (Klasse %2) hat die Schule verlassen und noch %3 Buch/Bücher "
+                                       "ausgeliehen.")
+                            .arg(p.name, p.oldClass)
+                            .arg(copies));
+        }
+    }
+    if (!lent.isEmpty() || !outcome.notices.isEmpty()) {
+        maintenance::addToProtocol(dm, lent + outcome.notices);
+        showProtocol(dm);
+    }
+    return result;
+}
+
+} // namespace kolvu
