@@ -365,7 +365,7 @@ public:
     std::function<void(Qt::CursorShape shape)> setCursor;
 
     // Deletes of copies, readers, authors and publishers need Schreibrecht; a
-    // reader who still has copies lent is kept (64727).
+    // reader who still has copies lent is kept (64727), and so is a lent copy.
     void tblBeforeDelete(db::DataSet& DataSet);
     // Changes to the user groups need UserAdminRecht.
     void tblGruppenBeforePost(db::DataSet& DataSet);
@@ -380,6 +380,11 @@ public:
     static QString AutorInUseText() {
         return QStringLiteral(
             "Dieser Autor wird noch in #1# Büchern verwendet und kann daher nicht gelöscht werden.");
+    }
+
+    // The text of a refused delete of a lent copy.
+    static QString CopyLentText() {
+        return QStringLiteral("Dieses Buch ist noch ausgeliehen und kann daher nicht gelöscht werden.");
     }
 
     // Readers of a group with Useradmin "T" whose Passwort is not empty.

@@ -470,6 +470,16 @@ void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
     if (!Schreibrecht) {
         refuseForRights(DataSet, false);
     }
+    if (&DataSet == &tblBuch) {
+        // A lent copy stays until it is back: its loan would end nowhere. The file
+        // counts too, since another computer may have lent it since it was read.
+        const QVariant stored = ruleValue(QStringLiteral("SELECT Kind_id FROM buch WHERE Id = :id"),
+                                          {{QStringLiteral("id"), numberOf(DataSet, "Id")}});
+        if (numberOf(DataSet, "Kind_id") > 0 || stored.toLongLong() > 0) {
+            showWarning(CopyLentText());
+            db::abort();
+        }
+    }
     if (&DataSet == &tblKind) {
         // The database keeps no references of its own: a reader with copies
         // still lent would leave them lent to nobody.
