@@ -312,6 +312,8 @@ private:
     // Filtering on (re-filtered when it was on) or off.
     static void switchFiltering(db::Table& Table, bool on);
     bool anyFilterFlag() const { return FilterMarkiert || FilterSpezial || FilterAusgeliehen; }
+    // Whether clearing a flag leaves the table filtered.
+    bool keepsFiltering(const db::Table& Table) const;
     // The declared width of a text column; 0 when unknown.
     int columnWidth(const QString& table, const QString& column) const;
     // The text cut to the column's width, as a post would store it.

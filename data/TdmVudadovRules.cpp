@@ -432,9 +432,7 @@ bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
         return SuchText.isEmpty() || cache.search.foundIn(parts);
     };
     if (&DataSet == &tblBuch) {
-        if (!DataSet.filter().isEmpty()) {
-            return true;
-        }
+        // An expression replaces the search text (SetzeFilter keeps them apart); the flags hold with either.
         QString* scratch = cache.scratch;
         const bool hit = found({cache.titel.of(DataSet).asStringRef(scratch[0]),
                                 cache.stichwort.of(DataSet).asStringRef(scratch[1]),
