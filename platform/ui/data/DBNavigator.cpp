@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 
 namespace kolvu::ui {
@@ -236,6 +237,26 @@ bool DBNavigator::btnClick(NavButton button) {
         emit clicked(button);
     }
     return done;
+}
+
+bool navigatorKey(DBNavigator& navigator, QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    NavButton button;
+    if (event->key() == Qt::Key_PageUp && (plain || ctrl)) {
+        button = plain ? NavButton::Prior : NavButton::First;
+    } else if (event->key() == Qt::Key_PageDown && (plain || ctrl)) {
+        button = plain ? NavButton::Next : NavButton::Last;
+    } else if (event->key() == Qt::Key_Insert && ctrl) {
+        button = NavButton::Insert;
+    } else if (event->key() == Qt::Key_Delete && ctrl) {
+        button = NavButton::Delete;
+    } else {
+        return false;
+    }
+    navigator.btnClick(button);
+    return true;
 }
 
 } // namespace kolvu::ui
