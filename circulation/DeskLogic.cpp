@@ -127,12 +127,23 @@ void DeskLogic::FormClose() {
     m_dm.qryAusleih_Leser.close();
 }
 
+void DeskLogic::setModeCaptions(const QString& lend, const QString& giveBack) {
+    if (m_view.caption == m_lendCaption) {
+        m_view.caption = lend;
+    } else if (m_view.caption == m_returnCaption) {
+        m_view.caption = giveBack;
+    }
+    m_lendCaption = lend;
+    m_returnCaption = giveBack;
+    update();
+}
+
 void DeskLogic::btnAusleihmodusClick() {
     m_view.lendModeEnabled = false;
     m_view.returnModeEnabled = true;
     m_view.confirmLendEnabled = false;
     m_view.confirmReturnEnabled = false;
-    m_view.caption = QStringLiteral("Ein Buch ausleihen");
+    m_view.caption = m_lendCaption;
     m_view.readerEntryEnabled = true;
     m_dm.LeihModus = TLeihModus::Ausleihe;
     setFocus(DeskField::Reader);
@@ -144,7 +155,7 @@ void DeskLogic::btnRueckgabemodusClick() {
     m_view.lendModeEnabled = true;
     m_view.confirmLendEnabled = false;
     m_view.confirmReturnEnabled = false;
-    m_view.caption = QStringLiteral("Ein Buch zurückgeben");
+    m_view.caption = m_returnCaption;
     m_view.readerEntry.clear();
     m_view.readerEntryEnabled = false;
     m_dm.LeihModus = TLeihModus::Rueckgabe;
@@ -192,6 +203,10 @@ void DeskLogic::failReader() {
     m_readerId = 0;
     LeserId = 0;
     m_readerKlasse.clear();
+    // The reader part, shown again with the next copy, shows nobody rather than someone not lent to.
+    m_dm.qryAusleih_Leser.close();
+    m_view.countsText.clear();
+    m_view.limitText.clear();
     setFocus(DeskField::Reader);
 }
 
@@ -241,11 +256,11 @@ void DeskLogic::countLoans() {
     AnzahlVudadov = counts.fieldByName(QStringLiteral("Anzahl")).asInteger();
     AnzahlSchulvudadov = counts.fieldByName(QStringLiteral("Schulbuecher")).asInteger();
     counts.close();
-    m_view.countsText = QStringLiteral("%1 / %2").arg(AnzahlVudadov).arg(AnzahlSchulvudadov);
 }
 
 void DeskLogic::ZaehleAusleihen() {
     countLoans();
+    m_view.countsText = QStringLiteral("%1 / %2").arg(AnzahlVudadov).arg(AnzahlSchulvudadov);
     const db::Query& reader = m_dm.qryAusleih_Leser;
     if (reader.fieldByName(QStringLiteral("MaxVudadovInd")).asString() == QLatin1String("T")) {
         MaxErlaubt = reader.fieldByName(QStringLiteral("MaxVudadov")).asInteger();
@@ -297,13 +312,8 @@ void DeskLogic::bookEntry(const QString& code) {
         VerbergeUndLeereFelder(BookPart);
         return;
     }
-    // A due date means something only for a copy that is being lent.
-    if (m_dm.LeihModus == TLeihModus::Ausleihe) {
-        const QDate due = Clock::today().addDays(m_dm.GetMedienFrist(copyInt("Medientyp")));
-        m_view.returnDateText = Formats::formatDate(due);
-    } else {
-        m_view.returnDateText.clear();
-    }
+    const QDate due = Clock::today().addDays(m_dm.GetMedienFrist(copyInt("Medientyp")));
+    m_view.returnDateText = Formats::formatDate(due);
     ZeigeFelder(BothParts);
     writeSchoolBookBarcode();
 
@@ -317,12 +327,14 @@ void DeskLogic::bookEntry(const QString& code) {
         setFocus(DeskField::Reader);
         return;
     } else {
+        m_loansCounted = false;
         if (checksPass()) {
             btnAusleiheSpeichernClick();
         }
-        if (m_readerId > 0) {
-            // The counts as they now are, the refused copy not included.
+        if (m_loansCounted && m_readerId > 0) {
+            // The counted loans alone, as they now are: a refused copy is not among them.
             countLoans();
+            m_view.countsText = QString::number(AnzahlVudadov);
         }
     }
     m_view.bookEntry.clear();
@@ -483,6 +495,7 @@ bool DeskLogic::PruefeMaxVudadov() {
         return true;
     }
     countLoans();
+    m_loansCounted = true;
     if (AnzahlVudadov < MaxErlaubt) {
         return true;
     }

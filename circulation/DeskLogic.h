@@ -53,7 +53,7 @@ struct DeskView {
     bool returnModeEnabled = true;     // btnRueckgabemodus
     bool confirmLendEnabled = false;   // btnAusleiheSpeichern
     bool confirmReturnEnabled = false; // btnRueckgabeSpeichern
-    QString countsText;                // Label16
+    QString countsText;                // Label16: counted loans / school books; after a loan the count alone
     QString limitText;                 // Label17
     QString returnDateText;            // lblReturnDate
     DeskField focus = DeskField::None;
@@ -87,6 +87,8 @@ public:
     void FormClose();
     void btnAusleihmodusClick();
     void btnRueckgabemodusClick();
+    // The window captions of the two modes (in the language the form shows).
+    void setModeCaptions(const QString& lend, const QString& giveBack);
     // The reader field was left (or Enter pressed) with this text.
     void edBarcodeKindExit(const QString& text);
     // The book field was left with this text: the copy is looked up, checked and lent or returned.
@@ -183,6 +185,10 @@ private:
     int m_readerId = 0;
     QString m_readerKlasse;
     int m_copyId = 0;
+    QString m_lendCaption = QStringLiteral("Ein Buch ausleihen");
+    QString m_returnCaption = QStringLiteral("Ein Buch zurückgeben");
+    // The running book entry's limit check counted the reader's loans.
+    bool m_loansCounted = false;
 };
 
 } // namespace kolvu

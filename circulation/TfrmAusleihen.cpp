@@ -20,22 +20,20 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 namespace kolvu {
 
 namespace {
-
-const QString kPrintHint = QStringLiteral(
-    "Klick auf den Pfeil neben dem Schalter ermöglicht die Auswahl Drucken, Vorschau, Bearbeiten.");
-const QString kNoPrintingHint = QStringLiteral(
-    "Drucken ist noch nicht möglich: die Druckfunktion ist in dieser Version nicht eingerichtet.");
 
 // A data field keeps its place while hidden, so that the window does not jump.
 template <class W> W* keepPlace(W* widget) {
@@ -82,10 +80,17 @@ QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(con
 } // namespace
 
 TfrmAusleihen::TfrmAusleihen(TdmVudadov& dm, QWidget* parent)
-    : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_logic(dm, *this) {
+    : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_logic(dm, *this),
+      m_lendCaption(QStringLiteral("Ein Buch ausleihen")),
+      m_returnCaption(QStringLiteral("Ein Buch zurückgeben")),
+      m_printHint(QStringLiteral(
+          "Klick auf den Pfeil neben dem Schalter ermöglicht die Auswahl Drucken, Vorschau, Bearbeiten.")),
+      m_noPrintingHint(QStringLiteral(
+          "Drucken ist noch nicht möglich: die Druckfunktion ist in dieser Version nicht eingerichtet.")) {
     setObjectName(QStringLiteral("frmAusleihen"));
     setWindowName(QStringLiteral("Ausleihe"));
     setWindowTitle(m_logic.view().caption);
+    m_logic.setModeCaptions(m_lendCaption, m_returnCaption);
     buildControls();
     connect(&m_logic, &DeskLogic::changed, this, &TfrmAusleihen::applyView);
     applyView();
@@ -102,16 +107,26 @@ void TfrmAusleihen::buildControls() {
     dsBuch->setObjectName(QStringLiteral("dsBuch"));
     dsBuch->setAutoEdit(false);
 
-    // Top panel: the modes.
-    btnAusleihmodus = ui::makeButton(this, QStringLiteral("btnAusleihmodus"), QStringLiteral("ausleihen"));
+    // Top panel: the modes, each also on a function key.
+    btnAusleihmodus = ui::makeButton(this, QStringLiteral("btnAusleihmodus"), QStringLiteral("&ausleihen"));
     btnRueckgabemodus =
-        ui::makeButton(this, QStringLiteral("btnRueckgabemodus"), QStringLiteral("zurückgeben"));
+        ui::makeButton(this, QStringLiteral("btnRueckgabemodus"), QStringLiteral("&zurückgeben"));
+    btnAusleihmodus->setToolTip(QStringLiteral("Taste F2"));
+    btnRueckgabemodus->setToolTip(QStringLiteral("Taste F3"));
     for (QPushButton* button : {btnAusleihmodus, btnRueckgabemodus}) {
         button->setMinimumWidth(140);
-        button->setFocusPolicy(Qt::NoFocus);
     }
     connect(btnAusleihmodus, &QPushButton::clicked, this, [this] { m_logic.btnAusleihmodusClick(); });
     connect(btnRueckgabemodus, &QPushButton::clicked, this, [this] { m_logic.btnRueckgabemodusClick(); });
+    for (auto [key, button] :
+         {std::pair{Qt::Key_F2, btnAusleihmodus}, std::pair{Qt::Key_F3, btnRueckgabemodus}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled()) {
+                button->click();
+            }
+        });
+    }
     auto* top = new QHBoxLayout;
     top->addWidget(btnAusleihmodus);
     top->addWidget(btnRueckgabemodus);
@@ -244,36 +259,35 @@ void TfrmAusleihen::buildControls() {
 
     // Bottom panel.
     btnAusleiheSpeichern =
-        ui::makeButton(this, QStringLiteral("btnAusleiheSpeichern"), QStringLiteral("Ausleihe bestätigen"));
+        ui::makeButton(this, QStringLiteral("btnAusleiheSpeichern"), QStringLiteral("Ausleihe &bestätigen"));
     btnRueckgabeSpeichern =
-        ui::makeButton(this, QStringLiteral("btnRueckgabeSpeichern"), QStringLiteral("Rückgabe bestätigen"));
+        ui::makeButton(this, QStringLiteral("btnRueckgabeSpeichern"), QStringLiteral("&Rückgabe bestätigen"));
     connect(btnAusleiheSpeichern, &QPushButton::clicked, this, &TfrmAusleihen::confirmLend);
     connect(btnRueckgabeSpeichern, &QPushButton::clicked, this, &TfrmAusleihen::confirmReturn);
     PopupMenu1 = printMenu(this, "PopupMenu1", [this](const QString& mode) { printLeihschein(mode); });
     PopupMenu2 = printMenu(this, "PopupMenu2", [this](const QString& mode) { printBeleg(mode); });
     MenuButton1 = new TMenuButton(this);
     MenuButton1->setObjectName(QStringLiteral("MenuButton1"));
-    MenuButton1->MainButton->setText(QStringLiteral("Leihschein"));
+    MenuButton1->MainButton->setText(QStringLiteral("&Leihschein"));
     MenuButton1->setPopupMenu(PopupMenu1);
     connect(MenuButton1->MainButton, &QPushButton::clicked, this,
             [this] { printLeihschein(QStringLiteral("Print")); });
     connect(MenuButton1->MenuButton, &QPushButton::clicked, MenuButton1, &TMenuButton::MenuButtonClick);
     MenuButton2 = new TMenuButton(this);
     MenuButton2->setObjectName(QStringLiteral("MenuButton2"));
-    MenuButton2->MainButton->setText(QStringLiteral("Beleg"));
+    MenuButton2->MainButton->setText(QStringLiteral("B&eleg"));
     MenuButton2->setPopupMenu(PopupMenu2);
     connect(MenuButton2->MainButton, &QPushButton::clicked, this,
             [this] { printBeleg(QStringLiteral("Print")); });
     connect(MenuButton2->MenuButton, &QPushButton::clicked, MenuButton2, &TMenuButton::MenuButtonClick);
-    Button4 = ui::makeButton(this, QStringLiteral("Button4"), QStringLiteral("abbrechen"));
+    Button4 = ui::makeButton(this, QStringLiteral("Button4"), QStringLiteral("abbre&chen"));
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
-    for (QWidget* button :
-         {static_cast<QWidget*>(btnAusleiheSpeichern), static_cast<QWidget*>(btnRueckgabeSpeichern),
-          static_cast<QWidget*>(MenuButton1->MainButton), static_cast<QWidget*>(MenuButton1->MenuButton),
-          static_cast<QWidget*>(MenuButton2->MainButton), static_cast<QWidget*>(MenuButton2->MenuButton),
-          static_cast<QWidget*>(Button4)}) {
-        // The scanner's codes belong in the entry fields, never on a button.
-        button->setFocusPolicy(Qt::NoFocus);
+    setCancelButton(Button4);
+    // Reached by Tab, but a click leaves the focus in the entry field for the next scan.
+    for (QPushButton* button : {btnAusleihmodus, btnRueckgabemodus, btnAusleiheSpeichern,
+                                btnRueckgabeSpeichern, MenuButton1->MainButton, MenuButton1->MenuButton,
+                                MenuButton2->MainButton, MenuButton2->MenuButton, Button4}) {
+        button->setFocusPolicy(Qt::TabFocus);
     }
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(btnAusleiheSpeichern);
@@ -347,10 +361,34 @@ void TfrmAusleihen::formShow() {
 
 void TfrmAusleihen::formActivate() {
     m_logic.FormActivate();
-    enablePrinting();
     applyLanguage(this, m_logic.dm().GetSprache());
+    enablePrinting();
     // The program's own texts win over the design texts the translation put back.
     applyView();
+}
+
+ui::ScanEdit* TfrmAusleihen::waitingField() const {
+    if (m_logic.view().focus == DeskField::Reader && edBarcodeKind->isEnabled()) {
+        return edBarcodeKind;
+    }
+    return edBarcodeBuch;
+}
+
+void TfrmAusleihen::keyPressEvent(QKeyEvent* event) {
+    // A code typed while a button has the focus still reaches the entry field the desk waits on.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString text = event->text();
+    if (modifiers == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint()) {
+        ui::ScanEdit* field = waitingField();
+        if (field->isEnabled() && focusWidget() != field) {
+            field->setFocus(Qt::OtherFocusReason);
+            QKeyEvent typed(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
+                            event->count());
+            QCoreApplication::sendEvent(field, &typed);
+            return;
+        }
+    }
+    ui::Form::keyPressEvent(event);
 }
 
 void TfrmAusleihen::formClose() {
@@ -386,6 +424,26 @@ void TfrmAusleihen::confirmReturn() {
 
 // ---- Printing --------------------------------------------------------------------
 
+void TfrmAusleihen::setLendCaption(const QString& caption) {
+    m_lendCaption = caption;
+    m_logic.setModeCaptions(m_lendCaption, m_returnCaption);
+}
+
+void TfrmAusleihen::setReturnCaption(const QString& caption) {
+    m_returnCaption = caption;
+    m_logic.setModeCaptions(m_lendCaption, m_returnCaption);
+}
+
+void TfrmAusleihen::setPrintHint(const QString& hint) {
+    m_printHint = hint;
+    enablePrinting();
+}
+
+void TfrmAusleihen::setNoPrintingHint(const QString& hint) {
+    m_noPrintingHint = hint;
+    enablePrinting();
+}
+
 void TfrmAusleihen::enablePrinting() {
     const DeskPrintHooks* hooks = m_logic.dm().formHooks.deskPrinting.get();
     const bool slip = hooks && hooks->PrintLeihschein;
@@ -393,7 +451,7 @@ void TfrmAusleihen::enablePrinting() {
     MenuButton1->setEnabled(slip);
     MenuButton2->setEnabled(receipt);
     for (TMenuButton* button : {MenuButton1, MenuButton2}) {
-        const QString tip = button->isEnabled() ? kPrintHint : kNoPrintingHint;
+        const QString tip = button->isEnabled() ? m_printHint : m_noPrintingHint;
         button->setToolTip(tip);
         button->MainButton->setToolTip(tip);
         button->MenuButton->setToolTip(tip);
@@ -436,7 +494,7 @@ bool TfrmAusleihen::selectCopy(db::Query& copies) {
 }
 
 QString TfrmAusleihen::askBarcode() {
-    TfrmBarcode prompt;
+    TfrmBarcode prompt(m_logic.dm());
     prompt.showModal();
     return prompt.Edit1->text();
 }

@@ -34,6 +34,11 @@ class ScanEdit;
 // the books form, modally by the readers form.
 class TfrmAusleihen : public ui::Form, private DeskPrompts {
     Q_OBJECT
+    // Texts the program sets itself, here so that the language file reaches them.
+    Q_PROPERTY(QString lendCaption READ lendCaption WRITE setLendCaption)
+    Q_PROPERTY(QString returnCaption READ returnCaption WRITE setReturnCaption)
+    Q_PROPERTY(QString printHint READ printHint WRITE setPrintHint)
+    Q_PROPERTY(QString noPrintingHint READ noPrintingHint WRITE setNoPrintingHint)
 
 public:
     explicit TfrmAusleihen(TdmVudadov& dm, QWidget* parent = nullptr);
@@ -51,6 +56,15 @@ public:
     bool PrintBeleg(QWidget* sender, int kindId, const QString& mode);
     // Shows the desk modally; a desk open without blocking is hidden first.
     ui::ModalResult showDeskModal();
+
+    QString lendCaption() const { return m_lendCaption; }
+    void setLendCaption(const QString& caption);
+    QString returnCaption() const { return m_returnCaption; }
+    void setReturnCaption(const QString& caption);
+    QString printHint() const { return m_printHint; }
+    void setPrintHint(const QString& hint);
+    QString noPrintingHint() const { return m_noPrintingHint; }
+    void setNoPrintingHint(const QString& hint);
 
     // ---- Controls (component names) ------------------------------------------------
     QPushButton* btnAusleihmodus = nullptr;
@@ -92,6 +106,7 @@ protected:
     void formShow() override;
     void formActivate() override;
     void formClose() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // DeskPrompts
@@ -107,12 +122,18 @@ private:
     void printLeihschein(const QString& mode);
     void printBeleg(const QString& mode);
     void enablePrinting();
+    // The entry field the desk waits on for the next scan.
+    ui::ScanEdit* waitingField() const;
 
     DeskLogic m_logic;
     int m_appliedFocus = -1;
     bool m_applying = false;
     QList<QWidget*> m_readerFields;
     QList<QWidget*> m_bookFields;
+    QString m_lendCaption;
+    QString m_returnCaption;
+    QString m_printHint;
+    QString m_noPrintingHint;
 };
 
 } // namespace kolvu

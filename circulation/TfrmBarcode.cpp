@@ -1,5 +1,7 @@
 #include "circulation/TfrmBarcode.h"
 
+#include "common/Translate.h"
+#include "data/TdmVudadov.h"
 #include "platform/ui/Controls.h"
 
 #include <QHBoxLayout>
@@ -10,7 +12,8 @@
 
 namespace kolvu {
 
-TfrmBarcode::TfrmBarcode(QWidget* parent) : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+TfrmBarcode::TfrmBarcode(TdmVudadov& dm, QWidget* parent)
+    : ui::Form(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_dm(dm) {
     setObjectName(QStringLiteral("frmBarcode"));
     setWindowTitle(QStringLiteral("frmBarcode"));
     Label1 = ui::makeLabel(
@@ -33,6 +36,10 @@ TfrmBarcode::TfrmBarcode(QWidget* parent) : ui::Form(parent, Qt::Window | Qt::Wi
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
     resize(360, 130);
+}
+
+void TfrmBarcode::formActivate() {
+    applyLanguage(this, m_dm.GetSprache());
 }
 
 } // namespace kolvu

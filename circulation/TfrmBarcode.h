@@ -9,16 +9,25 @@ class QPushButton;
 
 namespace kolvu {
 
-// A small modal prompt; it keeps its German texts.
+class TdmVudadov;
+
+// A small modal prompt; it speaks the program's language like the desk.
 class TfrmBarcode : public ui::Form {
     Q_OBJECT
 
 public:
-    explicit TfrmBarcode(QWidget* parent = nullptr);
+    explicit TfrmBarcode(TdmVudadov& dm, QWidget* parent = nullptr);
 
+protected:
+    void formActivate() override;
+
+public:
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr; // "OK"
+
+private:
+    TdmVudadov& m_dm;
 };
 
 } // namespace kolvu

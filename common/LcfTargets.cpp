@@ -201,6 +201,16 @@ std::optional<Lines> editLines(QObject* owner) {
     return std::nullopt;
 }
 
+// A direct child of the object by name, ignoring case.
+QObject* namedChild(QObject* object, const QString& lowerName) {
+    for (QObject* child : object->children()) {
+        if (child->objectName().compare(lowerName, Qt::CaseInsensitive) == 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 struct Key {
     QString kind;
     QString name; // property name of "p:" and "list:"
@@ -251,6 +261,11 @@ std::optional<TextSlot> resolveTextSlot(QObject* target, const QString& property
                 index = e.index;
             } else if (at == At::Column && e.name == u"title" && e.bracket == Bracket::None) {
                 at = At::ColumnTitle;
+            } else if (QObject* part = at == At::Object && e.bracket == Bracket::None
+                                           ? namedChild(target, e.name)
+                                           : nullptr) {
+                // An object property of a composed control ("MenuButton1-MainButton.Caption").
+                target = part;
             } else {
                 return std::nullopt;
             }

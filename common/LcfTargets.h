@@ -18,7 +18,8 @@ struct TextSlot {
 enum class PathError { None, BadNumber };
 
 // Resolves a property path as the language file names it ("Caption", "Hint", "Items(2)",
-// "Columns<1>.Title.Caption", "Panels<0>.Text") against a target object.
+// "Columns<1>.Title.Caption", "Panels<0>.Text", "MainButton.Caption" for a named
+// part of a composed control) against a target object.
 // nullopt when the path leads nowhere; *error says when a bracket held no number.
 std::optional<TextSlot> resolveTextSlot(QObject* target, const QString& propertyPath,
                                         PathError* error = nullptr);

@@ -1,7 +1,5 @@
 #include "shell/TfrmProtokoll.h"
 
-#include "common/Lcf.h"
-#include "common/LcfTargets.h"
 #include "common/Translate.h"
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
@@ -11,17 +9,21 @@
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DateEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace kolvu {
@@ -47,8 +49,8 @@ TfrmProtokoll::TfrmProtokoll(TdmVudadov& dataModule, QWidget* parent)
     setObjectName(QStringLiteral("frmProtokoll"));
     setWindowTitle(QStringLiteral("Protokoll"));
     setWindowName(WindowName());
-    resize(800, 480);
     buildControls();
+    fitWidthToColumns();
     connectFilters();
     watchTopOfLog();
 
@@ -126,6 +128,17 @@ void TfrmProtokoll::buildControls() {
     window->addWidget(DBGrid1, 1);
 }
 
+void TfrmProtokoll::fitWidthToColumns() {
+    int columns = 0;
+    for (const ui::GridColumn& column : designColumns()) {
+        columns += column.width;
+    }
+    // The row marker, a scroll bar and the frames beside the columns.
+    const int beside = DBGrid1->verticalHeader()->sizeHint().width() +
+                       DBGrid1->verticalScrollBar()->sizeHint().width() + 4 * DBGrid1->frameWidth() + 8;
+    resize(std::max(800, columns + beside), 480);
+}
+
 void TfrmProtokoll::connectFilters() {
     connect(CheckBox1, &QCheckBox::clicked, this, &TfrmProtokoll::DatumOderTypChange);
     connect(CheckBox2, &QCheckBox::clicked, this, &TfrmProtokoll::DatumOderTypChange);
@@ -142,15 +155,22 @@ void TfrmProtokoll::connectFilters() {
 
 QList<ui::GridColumn> TfrmProtokoll::designColumns() {
     // Plain German titles: no language file holds German texts to replace placeholders.
+    // Each column as wide as its title or a usual value, so that all of them fit the window.
+    const QFontMetrics metrics(QApplication::font());
+    const auto column = [&metrics](const char* field, const QString& title, const QString& usual) {
+        const int width = std::max(metrics.horizontalAdvance(title), metrics.horizontalAdvance(usual)) + 16;
+        return ui::GridColumn{QString::fromLatin1(field), title, width};
+    };
+    const QString date = QStringLiteral("00.00.0000");
     return {
-        {QStringLiteral("Datum"), QStringLiteral("Datum")},
-        {QStringLiteral("Aktion"), QStringLiteral("Aktion")},
-        {QStringLiteral("Inventarnummer"), QStringLiteral("Inventarnummer")},
+        column("Datum", QStringLiteral("Datum"), date),
+        column("Aktion", QStringLiteral("Aktion"), QStringLiteral("Rückgabe")),
+        column("Inventarnummer", QStringLiteral("Inventarnummer"), QStringLiteral("000000")),
         {QStringLiteral("Titel"), QStringLiteral("Titel"), 180},
-        {QStringLiteral("Name"), QStringLiteral("Name")},
-        {QStringLiteral("Vorname"), QStringLiteral("Vorname")},
-        {QStringLiteral("klasse"), QStringLiteral("Klasse")},
-        {QStringLiteral("Ausgabedatum"), QStringLiteral("Ausgabedatum")},
+        column("Name", QStringLiteral("Name"), QStringLiteral("Mustermann")),
+        column("Vorname", QStringLiteral("Vorname"), QStringLiteral("Michaela")),
+        column("klasse", QStringLiteral("Klasse"), QStringLiteral("10a")),
+        column("Ausgabedatum", QStringLiteral("Ausgabedatum"), date),
     };
 }
 
@@ -171,9 +191,7 @@ void TfrmProtokoll::FormActivate() {
     DateTimePicker1->setDate(m_from);
     DateTimePicker2->setDate(m_to);
     DatumOderTypChange();
-    if (applyLanguage(this, m_dm.GetSprache())) {
-        translateColumnTitles();
-    }
+    applyLanguage(this, m_dm.GetSprache());
     DBGrid1->setColumns(arranged(stored && !stored->isEmpty() ? *stored : current));
 }
 
@@ -209,29 +227,6 @@ void TfrmProtokoll::runOnLog(const std::function<void()>& work) {
     const bool wasBusy = std::exchange(m_busy, true);
     db::guarded(work);
     m_busy = wasBusy;
-}
-
-void TfrmProtokoll::translateColumnTitles() {
-    const TLcf* file = currentLanguageFile();
-    const auto entries = file ? file->formEntries(QStringLiteral("TFRMPROTOKOLL")) : std::nullopt;
-    if (!entries) {
-        return;
-    }
-    const QString header = QStringLiteral("header:");
-    for (const LcfFormEntry& entry : *entries) {
-        if (entry.component.compare(DBGrid1->objectName(), Qt::CaseInsensitive) != 0) {
-            continue;
-        }
-        const auto slot = lcf::resolveTextSlot(DBGrid1, entry.propertyPath);
-        if (!slot || !slot->key.startsWith(header)) {
-            continue;
-        }
-        bool ok = false;
-        const int column = slot->key.mid(header.size()).toInt(&ok);
-        if (ok && column >= 0 && column < DBGrid1->columns().size()) {
-            DBGrid1->setColumnTitle(column, entry.text);
-        }
-    }
 }
 
 QList<ui::GridColumn> TfrmProtokoll::arranged(const QList<ui::GridColumn>& layout) const {

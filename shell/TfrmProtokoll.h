@@ -86,8 +86,8 @@ private:
     void loadOlderRows();
     // Runs work on the log query with errors shown and the top-of-log watch paused.
     void runOnLog(const std::function<void()>& work);
-    // The grid's column titles from the language file, addressed by design position.
-    void translateColumnTitles();
+    // The window as wide as the design columns need (at least 800 pixels).
+    void fitWidthToColumns();
     // The layout's order, widths and visibility with the titles the grid shows now.
     QList<ui::GridColumn> arranged(const QList<ui::GridColumn>& layout) const;
 

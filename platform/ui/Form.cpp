@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/ui/WindowPlacement.h"
+#include "platform/ui/WindowStack.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
 
@@ -36,6 +38,8 @@ public:
     static ActivationTracker* existing() { return tracker(); }
 
     void add(Form* form) { m_forms.append(form); }
+    // A window the program shows starts anew: the focus moves by the program's doing.
+    void windowShown() { m_settling = false; }
     void remove(Form* form) { m_forms.removeAll(form); }
 
 private:
@@ -54,6 +58,21 @@ private:
     explicit ActivationTracker(QObject* parent) : QObject(parent) {
         m_last = record(QGuiApplication::focusWindow());
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ActivationTracker::focusChanged);
+        qApp->installEventFilter(this);
+    }
+
+    // The user's next key or click ends the settling after a modal window closed.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_settling = false;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
     }
 
     static Record record(QWindow* window) {
@@ -61,7 +80,8 @@ private:
         r.window = window;
         if (window) {
             r.modal = window->modality() != Qt::NonModal;
-            QWindow* owner = window->transientParent();
+            // A box placed over the desk may belong to another window.
+            QWindow* owner = causingWindow(window);
             r.hasOwner = owner != nullptr;
             r.owner = owner;
         }
@@ -80,6 +100,13 @@ private:
         }
         const Record previous = m_last;
         m_last = record(window);
+        // A modal window that closed hands the focus back to the window it belongs
+        // to, but the window manager may pass it through other windows first: until
+        // the user types or clicks again, no window comes back by the user's doing.
+        if (previous.modal && previous.window != window &&
+            (!previous.window || !previous.window->isVisible())) {
+            m_settling = true;
+        }
         Form* form = nullptr;
         for (Form* candidate : m_forms) {
             if (candidate->windowHandle() == window) {
@@ -93,7 +120,7 @@ private:
         bool activate = false;
         if (form->m_showActivationPending) {
             activate = true;
-        } else if (previous.window == window) {
+        } else if (previous.window == window || m_settling) {
             activate = false;
         } else if (previous.modal) {
             // A modal window of another form hands the focus over: that is a change of form.
@@ -111,10 +138,13 @@ private:
 
     QList<Form*> m_forms;
     Record m_last;
+    bool m_settling = false;
 };
 
-Form::Form(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {
+Form::Form(QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags | Qt::Window), m_onTopByDesign(flags.testFlag(Qt::WindowStaysOnTopHint)) {
     ActivationTracker::instance().add(this);
+    followFocusWindows();
 }
 
 Form::~Form() {
@@ -132,6 +162,10 @@ void Form::ensureCreated() {
         return;
     }
     m_created = true;
+    // A menu bar keeps the keys after one of its menus was closed: Esc must still reach the cancel button.
+    for (QMenuBar* bar : findChildren<QMenuBar*>()) {
+        bar->installEventFilter(this);
+    }
     formCreate();
 }
 
@@ -147,15 +181,10 @@ ModalResult Form::showModal() {
         return ModalResult::None;
     }
     QPointer<Form> self(this);
-    QPointer<QWidget> owner = QApplication::activeModalWidget();
-    if (!owner) {
-        owner = QApplication::activeWindow();
-    }
-    if (owner == this) {
-        owner = nullptr;
-    }
+    QPointer<QWidget> owner = ownerWindow(this);
     ensureCreated();
     m_result = ModalResult::None;
+    keepInSight(this, m_onTopByDesign);
     setWindowModality(Qt::ApplicationModal);
     ensureWindow();
     QPointer<QWindow> previousTransient = windowHandle()->transientParent();
@@ -253,6 +282,10 @@ void Form::setWindowStore(SaveWindowFn save, LoadWindowFn load) {
 }
 
 void Form::centreOnDesktop() {
+    // Before its first show a window has not yet taken the size its layout asks for.
+    if (!testAttribute(Qt::WA_Resized)) {
+        adjustSize();
+    }
     move(centredOnDesktop(frameGeometry().size()));
 }
 
@@ -273,6 +306,7 @@ void Form::setVisible(bool visible) {
         }
         formShow();
         m_showActivationPending = true;
+        ActivationTracker::instance().windowShown();
         QWidget::setVisible(true);
         return;
     }
@@ -351,8 +385,26 @@ void Form::setKeyPreview(bool preview) {
     }
 }
 
+bool Form::pressCancel(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier || event->key() != Qt::Key_Escape || !m_cancelButton ||
+        !m_cancelButton->isEnabled() || !m_cancelButton->isVisible()) {
+        return false;
+    }
+    m_cancelButton->click();
+    return true;
+}
+
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !m_keyPreview) {
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // An open menu takes its Esc itself; the bar's own use of it (leaving its key mode) gives way.
+    if (qobject_cast<QMenuBar*>(watched) && !QApplication::activePopupWidget() &&
+        pressCancel(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    if (!m_keyPreview) {
         return QWidget::eventFilter(watched, event);
     }
     // A key travels up from the focused control; the form sees it once, at its start.
@@ -367,12 +419,10 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
 
 void Form::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (pressCancel(event)) {
+        return;
+    }
     if (modifiers == Qt::NoModifier) {
-        if (event->key() == Qt::Key_Escape && m_cancelButton && m_cancelButton->isEnabled() &&
-            m_cancelButton->isVisible()) {
-            m_cancelButton->click();
-            return;
-        }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             auto* focused = qobject_cast<QPushButton*>(focusWidget());
             QPushButton* target = focused && focused->isEnabled() ? focused : m_defaultButton.data();

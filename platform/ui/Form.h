@@ -27,9 +27,12 @@ enum class ModalResult { None = 0, Ok, Cancel, Abort, Retry, Ignore, Yes, No, Al
 // formCloseQuery and formClose. formActivate runs when the form becomes the
 // active window after being shown, and when the user comes back to it from
 // another window shown without blocking; not when a modal dialog or message
-// box that it opened closes, nor when the program itself regains the focus
-// from another program. A modal show blocks the windows open at that moment;
-// forms shown without blocking while it runs stay usable.
+// box that it opened closes, nor while the focus finds its way back after a
+// modal window closed (until the user types or clicks again), nor when the
+// program itself regains the focus from another program. A modal show blocks the windows open at that moment;
+// forms shown without blocking while it runs stay usable. A modal form belongs
+// to the window that opened it (ownerWindow) and opens above every window of
+// the program that is kept on top.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -99,6 +102,8 @@ protected:
 private:
     friend class ActivationTracker;
 
+    // Esc presses the cancel button; true when it did.
+    bool pressCancel(const QKeyEvent* event);
     void runActivate();
     void ensureWindow();
     void adoptByModalForm();
@@ -116,6 +121,7 @@ private:
     QPointer<QWindow> m_transientBeforeAdoption;
     bool m_adoptedByModal = false;
     bool m_keyPreview = false;
+    bool m_onTopByDesign = false;
 };
 
 // Creates a form and runs its formCreate, as the program's start creates its forms.

@@ -1,6 +1,8 @@
 #include "platform/ui/QtDialogs.h"
 
 #include "platform/ui/UiTexts.h"
+#include "platform/ui/WindowPlacement.h"
+#include "platform/ui/WindowStack.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <QVBoxLayout>
 #include <algorithm>
@@ -70,7 +74,7 @@ QString captionFor(const QString& caption, MsgType type) {
 // A prompt whose text stays plain (QInputDialog's label would take rich text).
 class InputPrompt : public QDialog {
 public:
-    explicit InputPrompt(const InputRequest& request, QWidget* parent) : QDialog(parent) {
+    InputPrompt(QWidget* parent, const InputRequest& request) : QDialog(parent) {
         setObjectName(QStringLiteral("InputPrompt"));
         setWindowTitle(captionFor(request.caption, MsgType::Plain));
         auto* layout = new QVBoxLayout(this);
@@ -104,13 +108,40 @@ private:
     QLineEdit* m_edit = nullptr;
 };
 
-// The window a box was shown for gets the focus back when it closes, as on
-// every desktop with a window manager (without one nobody would give it).
-void returnFocus(QWidget* parent) {
-    if (parent && parent->isVisible()) {
-        parent->activateWindow();
+// The window that caused a box gets the focus back when it closes, as on every
+// desktop with a window manager (without one nobody would give it); the box may
+// have stood over another window.
+void returnFocus(const QPointer<QWidget>& causedBy) {
+    if (causedBy && causedBy->isVisible()) {
+        causedBy->activateWindow();
     }
 }
+
+// A box that stands apart from the window it belongs to still opens over it,
+// placed once it has taken its final size.
+template <class Box> class Placed : public Box {
+public:
+    template <class... Args>
+    explicit Placed(const WindowPlace& place, Args&&... args)
+        : Box(place.parent, std::forward<Args>(args)...), m_causedBy(place.causedBy),
+          m_apart(!place.parent && place.causedBy) {
+        setCausingWindow(this, place.causedBy);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Box::showEvent(event);
+        if (m_apart && m_causedBy) {
+            QRect area(QPoint(), this->frameGeometry().size());
+            area.moveCenter(m_causedBy->frameGeometry().center());
+            this->move(clampToScreens(area).topLeft());
+        }
+    }
+
+private:
+    QPointer<QWidget> m_causedBy;
+    bool m_apart = false;
+};
 
 // The texts break their lines themselves, for a box wider than Qt's default
 // width: lines up to two thirds of the screen are not wrapped once more.
@@ -131,22 +162,26 @@ void keepLineBreaks(QMessageBox& box) {
 
 } // namespace
 
+QtDialogs::QtDialogs() {
+    followFocusWindows();
+}
+
 QWidget* QtDialogs::dialogParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal;
-    }
-    return QApplication::activeWindow();
+    return placeNewWindow().parent;
 }
 
 Button QtDialogs::message(const MessageRequest& request) {
     ensureQtTranslation();
-    QMessageBox box(dialogParent());
+    const WindowPlace place = placeNewWindow();
+    const QPointer<QWidget> causedBy = place.causedBy;
+    Placed<QMessageBox> box(place);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setIcon(iconFor(request.type));
     box.setWindowTitle(captionFor(request.caption, request.type));
     box.setTextFormat(Qt::PlainText);
     box.setText(plainLines(request.text));
     keepLineBreaks(box);
+    keepInSight(&box);
 
     const Buttons offered = request.buttons == NoButton ? Buttons(Ok) : request.buttons;
     std::vector<std::pair<QAbstractButton*, Button>> added;
@@ -190,7 +225,7 @@ Button QtDialogs::message(const MessageRequest& request) {
     box.setEscapeButton(escape);
 
     box.exec();
-    returnFocus(box.parentWidget());
+    returnFocus(causedBy);
     QAbstractButton* clicked = box.clickedButton();
     for (auto& [widget, button] : added) {
         if (widget == clicked) {
@@ -202,9 +237,12 @@ Button QtDialogs::message(const MessageRequest& request) {
 
 std::optional<QString> QtDialogs::input(const InputRequest& request) {
     ensureQtTranslation();
-    InputPrompt prompt(request, dialogParent());
+    const WindowPlace place = placeNewWindow();
+    const QPointer<QWidget> causedBy = place.causedBy;
+    Placed<InputPrompt> prompt(place, request);
+    keepInSight(&prompt);
     const int answer = prompt.exec();
-    returnFocus(prompt.parentWidget());
+    returnFocus(causedBy);
     if (answer != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -213,10 +251,13 @@ std::optional<QString> QtDialogs::input(const InputRequest& request) {
 
 QString QtDialogs::file(const FileRequest& request) {
     ensureQtTranslation();
-    QFileDialog dialog(dialogParent(), request.caption, request.directory);
+    const WindowPlace place = placeNewWindow();
+    const QPointer<QWidget> causedBy = place.causedBy;
+    Placed<QFileDialog> dialog(place, request.caption, request.directory);
     dialog.setObjectName(QStringLiteral("FileDialog"));
     // Qt's own dialog, so that the labels below take effect on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    keepInSight(&dialog);
     switch (request.kind) {
     case FileDialogKind::Open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -252,7 +293,7 @@ QString QtDialogs::file(const FileRequest& request) {
         dialog.selectFile(request.fileName);
     }
     const int answer = dialog.exec();
-    returnFocus(dialog.parentWidget());
+    returnFocus(causedBy);
     if (answer != QDialog::Accepted) {
         return {};
     }

@@ -7,14 +7,17 @@ class QWidget;
 
 namespace kolvu::ui {
 
-// Shows message boxes, input prompts and file dialogs in front of the active window.
+// Shows message boxes, input prompts and file dialogs in front of the window
+// that asked for them, and above every window of the program kept on top.
 class QtDialogs : public DialogService {
 public:
+    QtDialogs();
+
     Button message(const MessageRequest& request) override;
     std::optional<QString> input(const InputRequest& request) override;
     QString file(const FileRequest& request) override;
 
-    // The window a box is shown for: the active modal window, else the active window.
+    // The window a box is placed over (placeNewWindow()).
     static QWidget* dialogParent();
 };
 

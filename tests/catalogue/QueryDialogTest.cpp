@@ -15,6 +15,7 @@
 #include "tests/catalogue/QueryRows.h"
 #include "tests/data/rules/RulesFixture.h"
 
+#include "tests/support/TestEnvironment.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -27,22 +28,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
+
 #include <functional>
 #include <memory>
 
 namespace kolvu::test {
 namespace {
-
-bool waitFor(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QString lineTextOf(QWidget* control) {
     auto* edit = qobject_cast<QLineEdit*>(control);

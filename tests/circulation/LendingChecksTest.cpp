@@ -294,15 +294,51 @@ TEST_F(LendingTest, TakingBackFirstLogsTheFormerBorrowerWithHisLoanDate) {
     EXPECT_FALSE(desk().RueckgabeVorAusleihe);
 }
 
-TEST_F(LendingTest, TheCountShownAfterALoanIsTheReadersTrueCount) {
+struct CountShownCase {
+    const char* what;
+    const char* copy;
+    std::vector<Box> boxes;
+    const char* counts; // Label16 afterwards; Paul has two counted loans and no school book
+};
+
+void PrintTo(const CountShownCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class CountShownTable : public LendingTest, public ::testing::WithParamInterface<CountShownCase> {};
+
+TEST_P(CountShownTable, ACountedCopyShowsTheCountedLoansAloneOthersLeaveTheCounts) {
+    const CountShownCase& c = GetParam();
     enterReader(QStringLiteral("2000002000015"));
     EXPECT_EQ(desk().view().countsText, QStringLiteral("2 / 0"));
-    enterBook(QStringLiteral("1000000000001"));
-    EXPECT_EQ(desk().view().countsText, QStringLiteral("3 / 0"));
+    for (const Box& box : c.boxes) {
+        BoxMatch match;
+        match.type = box.type;
+        match.contains = box.text;
+        dialogs().expectMessage(match, box.answer);
+    }
+    enterBook(QString::fromUtf8(c.copy));
+    EXPECT_EQ(desk().view().countsText, QString::fromUtf8(c.counts));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterABookEntry, CountShownTable,
+    ::testing::Values(
+        CountShownCase{"a counted copy lent", "1000000000001", {}, "3"},
+        // The count is the true one: a copy refused after the limit check is not among the loans.
+        CountShownCase{"a counted copy refused by the same-ISBN question",
+                       "1000000000011",
+                       {typed(MsgType::Confirmation, desk::sameIsbnText(), No)},
+                       "2"},
+        CountShownCase{"a school book lent", "1000000000002", {}, "2 / 0"},
+        CountShownCase{"a copy of a type that does not count", "1000000000003", {}, "2 / 0"}));
+
+TEST_F(LendingTest, TheLimitRefusalKeepsTheReaderButHidesTheParts) {
     enterReader(QStringLiteral("2000002000022"));
     expectBox(desk::kMehrfachausleihe, desk::limitText(3));
     enterBook(QStringLiteral("1000000000004"));
     EXPECT_EQ(desk().AnzahlVudadov, 3);
+    EXPECT_EQ(desk().view().countsText, QStringLiteral("3"));
     // After the refusal the reader stays current, but the next scan belongs to a reader card.
     EXPECT_EQ(desk().currentReader(), m_fritz);
     EXPECT_EQ(desk().view().focus, DeskField::Reader);

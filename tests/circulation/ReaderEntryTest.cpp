@@ -104,6 +104,10 @@ TEST_F(ReaderEntryTest, AFailedEntryClearsTheReaderBefore) {
     enterReader(QStringLiteral("0815"));
     EXPECT_EQ(desk().currentReader(), 0);
     EXPECT_EQ(desk().LeserId, 0);
+    // Nothing of the reader before stays to be shown with the next copy.
+    EXPECT_FALSE(dm().qryAusleih_Leser.active());
+    EXPECT_TRUE(desk().view().countsText.isEmpty());
+    EXPECT_TRUE(desk().view().limitText.isEmpty());
 }
 
 TEST_F(ReaderEntryTest, AnEmptyFieldLooksNothingUp) {

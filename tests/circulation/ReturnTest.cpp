@@ -57,6 +57,8 @@ TEST_F(ReturnTest, ClearsTheBorrowerKeepsTheLoanDateAndLogsIt) {
               (QList<LogRow>{{iso(testToday()), QStringLiteral("Rückgabe"), m_reader, copy, iso(lent)}}));
     EXPECT_EQ(desk().RueckgabeLeserId, m_reader);
     EXPECT_FALSE(desk().view().readerPartShown);
+    // The return date shows in return mode too: 14 days for a book.
+    EXPECT_EQ(desk().view().returnDateText, Formats::formatDate(testToday().addDays(14)));
     EXPECT_EQ(desk().view().focus, DeskField::Book);
     EXPECT_TRUE(desk().view().bookEntry.isEmpty());
     // The readers table is filtered to the active readers again.

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -49,6 +50,13 @@ public:
         }
         layout->addWidget(radios);
 
+        // A composed control: a frame whose parts have names of their own.
+        composed = new QFrame(central);
+        composed->setObjectName(QStringLiteral("MenuButton1"));
+        composedPart = new QPushButton(QStringLiteral("Beleg"), composed);
+        composedPart->setObjectName(QStringLiteral("MainButton"));
+        layout->addWidget(composed);
+
         combo = new QComboBox(central);
         combo->setObjectName(QStringLiteral("ComboBox1"));
         combo->addItems({QStringLiteral("kein Mailversand"), QStringLiteral("im Vordergrund")});
@@ -92,6 +100,8 @@ public:
     QLabel* label;
     QCheckBox* check;
     QGroupBox* radios;
+    QFrame* composed;
+    QPushButton* composedPart;
     QComboBox* combo;
     QPlainTextEdit* memo;
     QTabWidget* pages;

@@ -13,9 +13,11 @@
 #include "shell/TfrmLogin.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -293,6 +295,20 @@ TEST_F(LoginFormTest, ARightLoginClosesTheModalForm) {
     EXPECT_EQ(form->showModal(), ui::ModalResult::Ok);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(dm().UserName, QStringLiteral("MEIER"));
+}
+
+TEST_F(LoginFormTest, OpensCentredOnTheScreen) {
+    QRect shown;
+    QTimer::singleShot(0, form.get(), [this, &shown] {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }));
+        shown = form->frameGeometry();
+        form->Button2->click();
+    });
+    form->showModal();
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Centred with the size the form shows at, not the size it had before its first show.
+    EXPECT_LE((shown.center() - screenCentre).manhattanLength(), 2) << shown.x() << "," << shown.y();
+    EXPECT_LT(shown.width(), 640);
 }
 
 TEST_F(LoginFormTest, TheCloseBoxCancels) {

@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <QTest>
 #include <map>
@@ -262,6 +265,67 @@ TEST_F(FormTest, EscapePressesCancelButtonAndEnterTheDefaultOrFocusedButton) {
         form.close();
     });
     EXPECT_EQ(form.showModal(), ModalResult::Cancel);
+}
+
+// A form with a menu bar, as the main window has one.
+class MenuForm : public CountingForm {
+public:
+    MenuForm() : CountingForm(QStringLiteral("main")) {
+        auto* layout = new QVBoxLayout(this);
+        bar = new QMenuBar(this);
+        layout->setMenuBar(bar);
+        menu = bar->addMenu(QStringLiteral("&Datei"));
+        menu->addAction(QStringLiteral("&Autoren"));
+        quit = new QPushButton(QStringLiteral("Beenden"), this);
+        layout->addWidget(quit);
+        setCancelButton(quit);
+        QObject::connect(quit, &QPushButton::clicked, [this] { ++quits; });
+    }
+    QMenuBar* bar;
+    QMenu* menu;
+    QPushButton* quit;
+    int quits = 0;
+};
+
+TEST_F(FormTest, EscapeReachesTheCancelButtonOnceTheMenuIsClosed) {
+    MenuForm form;
+    form.ensureCreated();
+    form.showNonModal();
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    QTest::keyClick(&form, Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == form.menu; }));
+    // The first Esc closes the menu, the bar keeps the keys ...
+    QTest::keyClick(form.menu, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(form.quits, 0);
+    // ... and the next one reaches the cancel button, not the bar.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(form.quits, 1);
+}
+
+TEST_F(FormTest, NoActivationWhileTheFocusFindsItsWayBackFromAClosedBox) {
+    CountingForm main(QStringLiteral("main"));
+    CountingForm desk(QStringLiteral("desk"));
+    main.showNonModal();
+    desk.showNonModal();
+    ASSERT_TRUE(waitFor([&] { return desk.activations == 1 && desk.isActiveWindow(); }));
+    ASSERT_EQ(main.activations, 1);
+
+    answerBoxLater();
+    kolvu::showInfo(QStringLiteral("Hinweis"));
+    // A window manager passes the focus through another window before it reaches the desk again.
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return main.isActiveWindow(); }));
+    desk.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return desk.isActiveWindow(); }));
+    settle();
+    EXPECT_EQ(main.activations, 1);
+    EXPECT_EQ(desk.activations, 1);
+
+    // Once the user clicks again, going to a window is an activation again.
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, main.probe->geometry().center());
+    main.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return main.activations == 2; }));
 }
 
 TEST(WindowPlacement, ClampsIntoTheArea) {

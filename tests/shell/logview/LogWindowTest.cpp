@@ -96,6 +96,24 @@ TEST_F(LogWindowTest, EnglishShowsTranslatedWordsButFiltersByTheFixedOnes) {
     EXPECT_EQ(shownRows(), labels({"L2"}));
 }
 
+class LogWindowWidthTest : public LogWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LogWindowWidthTest, AllColumnsFitTheWindowAtItsDefaultSize) {
+    openLog(GetParam());
+    ui::DBGrid* grid = window().DBGrid1;
+    const int last = grid->model()->columnCount() - 1;
+    ASSERT_EQ(last, 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->viewport()->width() > 0; }, 5000));
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int column = 0; column <= last; ++column) {
+        EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(grid->columnTitle(column)))
+            << grid->columnTitle(column).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LogWindowWidthTest, ::testing::Values(LanguageGerman, LanguageEnglish));
+
 TEST_F(LogWindowTest, TranslatedTitlesStayOnTheirColumnsAfterTheUserMovedThem) {
     // A layout stored in German with "Aktion" moved to the front and "Titel" widened.
     QList<ui::GridColumn> stored = TfrmProtokoll::designColumns();
