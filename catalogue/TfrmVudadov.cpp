@@ -369,11 +369,13 @@ void TfrmVudadov::buildDetailPage() {
     DBCheckBox2 = dbCheck(GroupBox1, "DBCheckBox2", "gelistet", copies, "Antolin", "J", "N");
     DBEdit14 = dbEdit(GroupBox1, "DBEdit14", copies, "Antolin_Seit");
     DBEdit15 = dbEdit(GroupBox1, "DBEdit15", copies, "Antolingelesen");
-    auto* antolin = new QFormLayout(GroupBox1);
-    antolin->addRow(DBCheckBox2);
-    antolin->addRow(ui::makeLabel(GroupBox1, QStringLiteral("Label15"), QStringLiteral("Erstaufnahme")),
-                    DBEdit14);
-    antolin->addRow(ui::makeLabel(GroupBox1, QStringLiteral("Label16"), utf8("Lesehäufigkeit")), DBEdit15);
+    auto* antolin = new QHBoxLayout(GroupBox1);
+    antolin->addWidget(DBCheckBox2);
+    antolin->addSpacing(12);
+    antolin->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label15"), QStringLiteral("Erstaufnahme")));
+    antolin->addWidget(DBEdit14, 1);
+    antolin->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label16"), utf8("Lesehäufigkeit")));
+    antolin->addWidget(DBEdit15, 1);
 
     PanelBild = new QFrame(p);
     PanelBild->setObjectName(QStringLiteral("PanelBild"));

@@ -118,7 +118,7 @@ void TfrmVudadov::ComboBox1Change() {
         return;
     }
     ui::runDataAction([&] { m_dm.tblBuch.setIndexName(index); });
-    ComboBox1->setEditText(books::sortChoices().at(choice).entry);
+    ComboBox1->setEditText(ComboBox1->itemText(choice));
 }
 
 // ---- Pickers ------------------------------------------------------------------------------
