@@ -70,20 +70,37 @@ std::string duration(double seconds) {
 } // namespace
 
 bool takeBenchOptions(int* argc, char** argv) {
-    static const char kLogRows[] = "--log_rows=";
+    struct Option {
+        const char* prefix;
+        long lowest;
+        long highest;
+        int LibraryParameters::*target;
+    };
+    static const Option options[] = {
+        {"--log_rows=", 0, 10000000, &LibraryParameters::logRows},
+        {"--readers=", 1, LibraryGenerator::kMaxReaders, &LibraryParameters::readers},
+    };
     int kept = 1;
     for (int i = 1; i < *argc; ++i) {
-        if (std::strncmp(argv[i], kLogRows, sizeof kLogRows - 1) == 0) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[i] + sizeof kLogRows - 1, &end, 10);
-            if (*end != '\0' || value < 0 || value > 10000000) {
-                std::fprintf(stderr, "kolvu_bench: --log_rows erwartet eine Zahl von 0 bis 10000000.\n");
-                return false;
+        const Option* option = nullptr;
+        for (const Option& candidate : options) {
+            if (std::strncmp(argv[i], candidate.prefix, std::strlen(candidate.prefix)) == 0) {
+                option = &candidate;
             }
-            parameters().logRows = int(value);
-        } else {
-            argv[kept++] = argv[i];
         }
+        if (!option) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        char* end = nullptr;
+        const long value = std::strtol(argv[i] + std::strlen(option->prefix), &end, 10);
+        if (*end != '\0' || value < option->lowest || value > option->highest) {
+            std::fprintf(stderr, "kolvu_bench: %.*s erwartet eine Zahl von %ld bis %ld.\n",
+                         int(std::strlen(option->prefix) - 1), option->prefix, option->lowest,
+                         option->highest);
+            return false;
+        }
+        parameters().*(option->target) = int(value);
     }
     *argc = kept;
     return true;

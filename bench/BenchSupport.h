@@ -17,6 +17,7 @@ namespace kolvu::bench {
 
 // Removes kolvu_bench's own options from argv before Google Benchmark reads it:
 //   --log_rows=N   rows of the loan log of the sample library (default 30000)
+//   --readers=N    readers of the sample library (default 3000)
 // Returns false (with a message on stderr) on a bad value.
 bool takeBenchOptions(int* argc, char** argv);
 

@@ -30,13 +30,14 @@ void fillReceiptQuery(TdmVudadov& dm, int kindId) {
 }
 
 QVariantMap receiptVariables(const QDate& today, int kindId) {
-    auto literal = [](const QString& text) { return QString(QLatin1Char('\'') + text + QLatin1Char('\'')); };
-    return {{QStringLiteral("Datum"), literal(today.toString(QStringLiteral("MM.dd.yyyy")))},
-            {QStringLiteral("Kind"), literal(QString::number(kindId))}};
+    return {{QStringLiteral("Datum"), today.toString(QStringLiteral("MM.dd.yyyy"))},
+            {QStringLiteral("Kind"), kindId}};
 }
 
 QString receiptTemplate(TdmVudadov& dm) {
-    return dm.Database1.selectValue(QStringLiteral("SELECT rpBeleg FROM vorgaben LIMIT 1")).toString();
+    const QString path =
+        dm.Database1.selectValue(QStringLiteral("SELECT rpBeleg FROM vorgaben LIMIT 1")).toString();
+    return path.trimmed().isEmpty() ? QStringLiteral("Beleg.vrx") : path;
 }
 
 } // namespace kolvu

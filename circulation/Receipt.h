@@ -14,10 +14,10 @@ class TdmVudadov;
 // copy, its reader and the due date "Frist" (rows whose copy has no media-type
 // row drop out), ordered by action and inventory number.
 void fillReceiptQuery(TdmVudadov& dm, int kindId);
-// The report variables: "Datum" (today, month first: 'MM.DD.YYYY' in every
-// language) and "Kind" (the reader id), both as text literals in single quotes.
+// The report variables: "Datum" (today as text, month first: "MM.DD.YYYY" in
+// every language) and "Kind" (the reader id, a number).
 QVariantMap receiptVariables(const QDate& today, int kindId);
-// The receipt template's path (vorgaben.rpBeleg).
+// The receipt template's path (vorgaben.rpBeleg; "Beleg.vrx" when it is empty).
 QString receiptTemplate(TdmVudadov& dm);
 
 } // namespace kolvu

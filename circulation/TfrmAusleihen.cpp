@@ -459,7 +459,12 @@ void TfrmAusleihen::enablePrinting() {
 }
 
 void TfrmAusleihen::printLeihschein(const QString& mode) {
-    m_logic.dm().formHooks.deskPrinting.call(&DeskPrintHooks::PrintLeihschein, this, m_logic.LeserId, mode);
+    db::guarded(
+        [&] {
+            m_logic.dm().formHooks.deskPrinting.call(&DeskPrintHooks::PrintLeihschein, this, m_logic.LeserId,
+                                                     mode);
+        },
+        desk::showErrorSink());
 }
 
 void TfrmAusleihen::printBeleg(const QString& mode) {

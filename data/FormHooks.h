@@ -94,8 +94,8 @@ struct DeskPrintHooks {
     // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; mode "Print", "Vorschau" or
     // "Bearbeiten".
     std::function<void(QWidget* sender, int kindId, const QString& mode)> PrintLeihschein;
-    // TfrmDrucken: loads the template file, sets the variables (text literals in
-    // single quotes) and prints the data module's qryDrucken in the mode.
+    // The report runner: loads the template file, sets the variables (typed
+    // values by name) and prints the data module's qryDrucken in the mode.
     std::function<void(QWidget* sender, const QString& templateFile, const QVariantMap& variables,
                        const QString& mode)>
         PrintReport;

@@ -192,6 +192,8 @@ void TdmVudadov::setUpComponents() {
     qryVudadov.addDataField(QStringLiteral("Termin"), db::FieldType::Date);
     qryVudadov.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
     qryHistorie_Leser.addDataField(QStringLiteral("Autor"), db::FieldType::String, 91);
+    // Declared ahead, so that the readers form can show the stored words in the current language.
+    qryHistorie_Leser.addDataField(QStringLiteral("Aktion"), db::FieldType::String, 20);
 
     struct SourceSpec {
         db::DataSource* source;

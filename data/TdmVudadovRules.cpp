@@ -8,6 +8,7 @@
 #include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
+#include "data/FieldChecks.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
@@ -47,6 +48,10 @@ const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
 // The own library's codes begin "20"; they alone have a successor of their own.
 const char* const kOwnCodePrefix = "20";
+
+// The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
+const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
+                                          "Barcode", "GebJahr", "email",   "Anrede", "plz",     "Username"};
 
 } // namespace
 
@@ -106,6 +111,13 @@ void TdmVudadov::addProtokollNotice(const QString& line) {
 void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
     const int stampUser = UserID > 0 ? UserID : 0;
     if (&DataSet == &tblKind) {
+        for (const char* column : kReaderLineColumns) {
+            db::Field& field = DataSet.fieldByName(utf8(column));
+            const QString text = field.asString();
+            if (const QString line = singleLine(text); line != text) {
+                field.setAsString(line);
+            }
+        }
         if (!CheckBenutzername()) {
             db::abort();
         }
@@ -113,16 +125,17 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
         const bool hasUserName = !textOf(DataSet, "Username").isEmpty();
         const bool hasPassword = !PendingPassword.isEmpty() || !textOf(DataSet, "Passwort").isEmpty();
         if (group.asLargeInt() > 0 && (!hasUserName || !hasPassword)) {
-            openRuleQuery(QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
-                                         "FROM benutzergruppen WHERE Id = :id"),
-                          {{QStringLiteral("id"), group.asLargeInt()}});
+            // A statement of its own: this runs for nearly every reader saved, a bulk change included.
+            const db::SqlRows rights = Database1.select(
+                QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
+                               "FROM benutzergruppen WHERE Id = :id"),
+                QVariantMap{{QStringLiteral("id"), group.asLargeInt()}});
             bool anyRight = false;
-            if (Query1.recordCount() == 1) {
-                for (int i = 0; i < Query1.fieldCount(); ++i) {
-                    anyRight = anyRight || Query1.field(i).asString() == QStringLiteral("T");
+            if (rights.size() == 1) {
+                for (const QVariant& right : rights.rows.first()) {
+                    anyRight = anyRight || right.toString() == QStringLiteral("T");
                 }
             }
-            Query1.close();
             if (anyRight) {
                 showWarning(S(64712));
                 DataSet.cancel();
@@ -613,8 +626,11 @@ void TdmVudadov::dsKindDataChange(db::DataSource& Sender, db::Field* Field) {
         return;
     }
     call(form->setOwnLimitVisible, isT(*readers, "MaxVudadovInd"));
-    call(form->setPasswordReadOnly, !(UserAdminRecht || textOf(*readers, "Username").toUpper() == UserName));
-    if (readers->state() != db::DataSetState::Edit) {
+    // The own row is the one of the user's id, whatever its user name reads now.
+    const bool ownRow = UserID > 0 && numberOf(*readers, "Id") == UserID;
+    call(form->setPasswordReadOnly, !(UserAdminRecht || ownRow));
+    // A new reader's password typed before his first post stays too.
+    if (!readers->isEditing()) {
         call(form->clearPasswordEdit);
         PendingPassword.clear();
     }

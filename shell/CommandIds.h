@@ -14,6 +14,8 @@ inline constexpr CommandId Autoren{"TfrmAutor"};
 inline constexpr CommandId Verlage{"TfrmVerlag"};
 inline constexpr CommandId Buecher{"TfrmVudadov"};
 inline constexpr CommandId Kinder{"TfrmKinder"};
+// The reader search (the books form's reservation creates its own through TfrmSucheLeser::choose).
+inline constexpr CommandId SucheLeser{"TfrmSucheLeser"};
 inline constexpr CommandId Drucken{"TfrmDrucken"};
 inline constexpr CommandId Druckassistent{"TfrmDruckAssistent"};
 inline constexpr CommandId Import{"TfrmImport"};

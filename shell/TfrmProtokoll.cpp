@@ -15,12 +15,10 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -192,7 +190,7 @@ void TfrmProtokoll::FormActivate() {
     DateTimePicker2->setDate(m_to);
     DatumOderTypChange();
     applyLanguage(this, m_dm.GetSprache());
-    DBGrid1->setColumns(arranged(stored && !stored->isEmpty() ? *stored : current));
+    DBGrid1->arrangeColumns(stored && !stored->isEmpty() ? *stored : current);
 }
 
 void TfrmProtokoll::FormClose() {
@@ -227,34 +225,6 @@ void TfrmProtokoll::runOnLog(const std::function<void()>& work) {
     const bool wasBusy = std::exchange(m_busy, true);
     db::guarded(work);
     m_busy = wasBusy;
-}
-
-QList<ui::GridColumn> TfrmProtokoll::arranged(const QList<ui::GridColumn>& layout) const {
-    QHash<QString, QString> titles; // lower-case field name -> title shown now
-    const QList<ui::GridColumn> shown = DBGrid1->columns();
-    for (int i = 0; i < shown.size(); ++i) {
-        titles.insert(shown[i].fieldName.toLower(), DBGrid1->columnTitle(i));
-    }
-    QList<ui::GridColumn> result;
-    QSet<QString> taken;
-    for (ui::GridColumn column : layout) {
-        const QString key = column.fieldName.toLower();
-        // Only the window's own fields, each once.
-        if (!titles.contains(key) || taken.contains(key)) {
-            continue;
-        }
-        taken.insert(key);
-        column.title = titles.value(key);
-        result << column;
-    }
-    for (ui::GridColumn column : designColumns()) {
-        const QString key = column.fieldName.toLower();
-        if (!taken.contains(key)) {
-            column.title = titles.value(key, column.title);
-            result << column;
-        }
-    }
-    return result;
 }
 
 void TfrmProtokoll::watchTopOfLog() {

@@ -88,8 +88,6 @@ private:
     void runOnLog(const std::function<void()>& work);
     // The window as wide as the design columns need (at least 800 pixels).
     void fitWidthToColumns();
-    // The layout's order, widths and visibility with the titles the grid shows now.
-    QList<ui::GridColumn> arranged(const QList<ui::GridColumn>& layout) const;
 
     TdmVudadov& m_dm;
     LogQuery m_log;

@@ -55,8 +55,8 @@ TEST_F(ReceiptTest, HoldsTodaysRowsOfTheReaderInOrderOfActionAndInventoryNumber)
 
 TEST(ReceiptVariables, DateMonthFirstAndTheReaderAsTextLiterals) {
     const QVariantMap variables = receiptVariables(QDate(2024, 4, 3), 12);
-    EXPECT_EQ(variables.value(QStringLiteral("Datum")).toString(), QStringLiteral("'04.03.2024'"));
-    EXPECT_EQ(variables.value(QStringLiteral("Kind")).toString(), QStringLiteral("'12'"));
+    EXPECT_EQ(variables.value(QStringLiteral("Datum")).toString(), QStringLiteral("04.03.2024"));
+    EXPECT_EQ(variables.value(QStringLiteral("Kind")), QVariant(12));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/data/DataActions.h"
 #include "platform/ui/data/DataSetModel.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -140,6 +141,33 @@ void DBGrid::setColumns(const QList<GridColumn>& columns) {
 
 QList<GridColumn> DBGrid::columns() const {
     return m_model->columns();
+}
+
+void DBGrid::arrangeColumns(const QList<GridColumn>& layout) {
+    const QList<GridColumn> shown = columns();
+    QHash<QString, QString> titles; // lower-case field name -> title shown now
+    for (int i = 0; i < shown.size(); ++i) {
+        titles.insert(shown[i].fieldName.toLower(), columnTitle(i));
+    }
+    QList<GridColumn> result;
+    QSet<QString> taken;
+    for (GridColumn column : layout) {
+        const QString key = column.fieldName.toLower();
+        if (!titles.contains(key) || taken.contains(key)) {
+            continue;
+        }
+        taken.insert(key);
+        column.title = titles.value(key);
+        result << column;
+    }
+    for (GridColumn column : shown) {
+        const QString key = column.fieldName.toLower();
+        if (!taken.contains(key)) {
+            column.title = titles.value(key, column.title);
+            result << column;
+        }
+    }
+    setColumns(result);
 }
 
 void DBGrid::addColumn(const QString& fieldName, const QString& title, int width) {

@@ -44,6 +44,11 @@ public:
     // Columns in their order; an empty list shows every visible field.
     void setColumns(const QList<GridColumn>& columns);
     QList<GridColumn> columns() const;
+    // Puts a user's layout (order, widths, visibility) over the columns shown now,
+    // which keep their titles: the way a form's translated design columns get the
+    // user's arrangement back. Fields the grid does not show are dropped, each is
+    // kept once, and columns the layout lacks follow at the end.
+    void arrangeColumns(const QList<GridColumn>& layout);
     void addColumn(const QString& fieldName, const QString& title = {}, int width = -1);
     int columnOfField(const QString& fieldName) const; // ignores case; -1 when absent
     db::Field* fieldOfColumn(int column) const;

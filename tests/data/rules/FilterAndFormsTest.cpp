@@ -333,6 +333,9 @@ TEST_F(DataChangeTest, TheReadersFormFollowsTheReader) {
                                     {QStringLiteral("MaxVudadovInd"), QStringLiteral("T")}});
     const int other = addReaderRow(
         {{QStringLiteral("Username"), QStringLiteral("Huber")}, {QStringLiteral("UpdateUser"), meier}});
+    // The own row is told by the user's id: a row whose user name reads the same is another's.
+    const int namesake = addReaderRow({{QStringLiteral("Username"), QStringLiteral("meier")}});
+    dm().UserID = meier;
     FormRecord record;
     ReadersFormHooks hooks;
     record.fill(hooks);
@@ -350,7 +353,7 @@ TEST_F(DataChangeTest, TheReadersFormFollowsTheReader) {
     EXPECT_GT(record.passwordCleared, 0);
     EXPECT_TRUE(dm().PendingPassword.isEmpty());
     EXPECT_FALSE(dm().Gruppenaenderung);
-    EXPECT_EQ(record.status, QStringLiteral("1/2"));
+    EXPECT_EQ(record.status, QStringLiteral("1/3"));
     EXPECT_EQ(record.navigator, buttons(false, false, false, false, false));
     EXPECT_EQ(record.editable, true);
 
@@ -358,7 +361,10 @@ TEST_F(DataChangeTest, TheReadersFormFollowsTheReader) {
     EXPECT_EQ(record.ownLimitVisible, false);
     EXPECT_EQ(record.passwordReadOnly, true);
     EXPECT_EQ(record.stamps, (QStringList{QString(), QStringLiteral("Meier")}));
-    EXPECT_EQ(record.status, QStringLiteral("2/2"));
+    EXPECT_EQ(record.status, QStringLiteral("2/3"));
+
+    ASSERT_TRUE(dm().tblKind.locate(QStringLiteral("Id"), namesake));
+    EXPECT_EQ(record.passwordReadOnly, true);
 
     // While the reader is edited the typed password stays.
     record.passwordCleared = 0;

@@ -218,6 +218,48 @@ TEST_F(ReaderRulesTest, ANewReaderIsActiveStampedAndGetsItsCardFromTheForm) {
     kind().cancel();
 }
 
+TEST_F(ReaderRulesTest, PastedTabsAndLineBreaksAreNotStoredInOneLineColumns) {
+    grantAllRights();
+    struct Case {
+        const char* column;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {"Name", QStringLiteral("Mül\tler"), QStringLiteral("Mül ler")},
+        {"Name", QStringLiteral("Müller\r\n"), QStringLiteral("Müller")},
+        {"Vorname", QStringLiteral("\tAnna\r\n\r\nLena"), QStringLiteral("Anna Lena")},
+        {"Strasse", QStringLiteral("Hauptstr. 1\n"), QStringLiteral("Hauptstr. 1")},
+        // A salutation's own leading blank stays.
+        {"Anrede", QStringLiteral(" Liebe Anna\n"), QStringLiteral(" Liebe Anna")},
+        {"Username", QStringLiteral("anna\t"), QStringLiteral("anna")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const int id = addReaderRow({});
+        editRow(kind(), id);
+        kind().fieldByName(QString::fromUtf8(c.column)).setAsString(c.typed);
+        EXPECT_TRUE(post(kind()));
+        EXPECT_EQ(column(QStringLiteral("kind"), QString::fromUtf8(c.column), id).toString(), c.stored);
+    }
+}
+
+TEST_F(ReaderRulesTest, ANewReadersTypedPasswordOutlivesHisFieldChangesUntilThePost) {
+    grantAllRights();
+    ReadersFormHooks hooks;
+    hooks.isActiveWindow = [] { return true; };
+    ScopedFormHooks<ReadersFormHooks> form(dm().formHooks.readers, hooks);
+    kind().insert();
+    dm().PendingPassword = QStringLiteral("geheim");
+    kind().fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Neu"));
+    kind().fieldByName(QStringLiteral("Username")).setAsString(QStringLiteral("neu"));
+    EXPECT_EQ(dm().PendingPassword, QStringLiteral("geheim"));
+    ASSERT_TRUE(post(kind()));
+    const int id = kind().fieldByName(QStringLiteral("Id")).asInteger();
+    EXPECT_TRUE(verifyPassword(QStringLiteral("geheim"),
+                               column(QStringLiteral("kind"), QStringLiteral("Passwort"), id).toString()));
+    EXPECT_TRUE(dm().PendingPassword.isEmpty());
+}
+
 TEST_F(ReaderRulesTest, AFormThatIsNotActiveIsLeftAlone) {
     grantAllRights();
     int cards = 0;

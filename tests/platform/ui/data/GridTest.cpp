@@ -212,6 +212,22 @@ TEST_F(GridTest, CellEditsReachTheFieldAndAPostTakesAnOpenEditor) {
     EXPECT_EQ(stored(1, "Titel").toString(), QStringLiteral("Neuer"));
 }
 
+TEST_F(GridTest, ArrangesAUsersLayoutOverTheColumnsShownWithTheirTitles) {
+    DBGrid grid(source.get());
+    grid.setColumns(designColumns());
+    grid.setColumnTitle(0, QStringLiteral("Title")); // as a translation leaves it
+    // A stored layout: its own (old) titles, a field the grid does not show, one field twice, one missing.
+    grid.arrangeColumns({{QStringLiteral("istschulbuch"), QStringLiteral("alt"), 40, false},
+                         {QStringLiteral("Bild"), QStringLiteral("Bild"), 50, true},
+                         {QStringLiteral("Titel"), QStringLiteral("Titel1"), 300, true},
+                         {QStringLiteral("Titel"), QStringLiteral("Titel1"), 10, true}});
+    const QList<GridColumn> expected = {
+        {QStringLiteral("istschulbuch"), QStringLiteral("Schulb."), 40, false},
+        {QStringLiteral("Titel"), QStringLiteral("Title"), 300, true},
+        {QStringLiteral("Datum"), QStringLiteral("Datum1"), -1, true}};
+    EXPECT_EQ(grid.columns(), expected);
+}
+
 TEST_F(GridTest, SelectsRowsByBookmarkAndKeepsThemAcrossADelete) {
     auto grid = shownGrid();
     grid->setMultiSelect(true);

@@ -1,0 +1,134 @@
+#include "catalogue/BulkChange.h"
+
+#include "platform/core/MessageCollector.h"
+#include "platform/db/Database.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+namespace kolvu {
+
+// ---- RowBatch --------------------------------------------------------------
+
+RowBatch::RowBatch(db::Database& database) : m_database(database) {
+    m_database.begin();
+    m_open = true;
+}
+
+RowBatch::~RowBatch() {
+    if (m_rowOpen) {
+        db::guarded([this] { m_database.rollback(); });
+    }
+    if (m_open) {
+        db::guarded([this] { m_database.rollback(); });
+    }
+}
+
+void RowBatch::beginRow() {
+    // Inside the run's transaction this is a savepoint.
+    m_database.begin();
+    m_rowOpen = true;
+}
+
+void RowBatch::keepRow() {
+    m_rowOpen = false;
+    m_database.commit();
+}
+
+void RowBatch::dropRow() {
+    m_rowOpen = false;
+    m_database.rollback();
+}
+
+void RowBatch::commit() {
+    m_open = false;
+    m_database.commit();
+}
+
+// ---- BulkRun ---------------------------------------------------------------
+
+namespace {
+
+// A box's text as one line of the list.
+QString oneLine(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    return QString(text).replace(breaks, QStringLiteral(" ")).trimmed();
+}
+
+void cancelEdit(db::DataSet& set) {
+    if (set.active() && set.isEditing()) {
+        db::guarded([&] { set.cancel(); });
+    }
+}
+
+} // namespace
+
+BulkRun::BulkRun(db::DataSet& dataSet, RowName rowName, Progress progress)
+    : m_set(dataSet), m_rowName(std::move(rowName)), m_progress(std::move(progress)) {}
+
+BulkOutcome BulkRun::change(const QList<db::Bookmark>& rows, const RowChange& rowChange) {
+    return run(rows, [&] {
+        m_set.edit();
+        rowChange(m_set);
+        // The data module's rules refuse a post by throwing (after cancelling the edit or not).
+        m_set.post();
+    });
+}
+
+BulkOutcome BulkRun::remove(const QList<db::Bookmark>& rows) {
+    return run(rows, [&] { m_set.remove(); });
+}
+
+BulkOutcome BulkRun::run(const QList<db::Bookmark>& rows, const std::function<void()>& rowWork) {
+    BulkOutcome outcome;
+    m_set.checkBrowseMode();
+    // The forms hear of the run once, at its end, not of every row.
+    m_set.disableControls();
+    const auto controlsBack = qScopeGuard([this] { m_set.enableControls(); });
+    db::Database& database = *m_set.database();
+    RowBatch batch(database);
+    int handled = 0;
+    for (const db::Bookmark& mark : rows) {
+        if (m_set.gotoBookmark(mark)) {
+            const QString name = m_rowName ? m_rowName(m_set) : QString();
+            // The rules' notices of this row are listed with it instead of one box each.
+            MessageCollector notices;
+            QString failure;
+            batch.beginRow();
+            bool kept = false;
+            try {
+                rowWork();
+                batch.keepRow();
+                kept = true;
+            } catch (const db::Abort&) {
+            } catch (const db::Error& error) {
+                failure = error.message();
+            }
+            if (!kept) {
+                cancelEdit(m_set);
+                batch.dropRow();
+                QStringList reasons;
+                for (const QString& text : notices.takeTexts()) {
+                    reasons.append(oneLine(text));
+                }
+                if (!failure.isEmpty()) {
+                    reasons.append(oneLine(failure));
+                }
+                outcome.refused.append(reasons.isEmpty() ? name
+                                                         : name + QStringLiteral(": ") + reasons.join(u' '));
+            } else {
+                ++outcome.done;
+            }
+        }
+        ++handled;
+        if (m_progress && !m_progress(handled, outcome.done)) {
+            outcome.cancelled = true;
+            outcome.done = 0;
+            return outcome; // the batch rolls back
+        }
+    }
+    batch.commit();
+    return outcome;
+}
+
+} // namespace kolvu

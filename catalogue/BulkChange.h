@@ -1,0 +1,80 @@
+#pragma once
+// Work on many rows of a data set as one piece: the bulk change and the delete
+// of marked rows. Each row passes the data module's rules on its own; the whole
+// run is one transaction, so a cancel, an error or a crash half-way leaves
+// every row as it was.
+
+#include "platform/db/DataSet.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace kolvu {
+
+namespace db {
+class Database;
+}
+
+// The transaction of a run: one over the whole run, with a savepoint for each
+// row, so that a row the rules refuse is rolled back alone. Destroyed before
+// commit() it rolls everything back.
+class RowBatch {
+public:
+    explicit RowBatch(db::Database& database);
+    ~RowBatch();
+    RowBatch(const RowBatch&) = delete;
+    RowBatch& operator=(const RowBatch&) = delete;
+
+    void beginRow();
+    // The row's work stays (for the commit at the end).
+    void keepRow();
+    // The row's work is undone.
+    void dropRow();
+    // Writes every kept row at once.
+    void commit();
+
+private:
+    db::Database& m_database;
+    bool m_open = false;
+    bool m_rowOpen = false;
+};
+
+// What a run did.
+struct BulkOutcome {
+    int done = 0;        // rows changed or deleted
+    QStringList refused; // one line per row left as it was: the row and why
+    bool cancelled = false;
+    int notDone() const { return int(refused.size()); }
+};
+
+// Runs work over the rows of a data set, in the order given.
+class BulkRun {
+public:
+    // Changes the row the data set stands on (in edit state); throwing refuses the row.
+    using RowChange = std::function<void(db::DataSet&)>;
+    // The row's name in the list of rows left as they were ("Name, Vorname").
+    using RowName = std::function<QString(const db::DataSet&)>;
+    // After each row, with the rows handled and the rows changed or deleted so far; false cancels the run.
+    using Progress = std::function<bool(int handled, int done)>;
+
+    BulkRun(db::DataSet& dataSet, RowName rowName, Progress progress = {});
+
+    // Edit, change and post each row. A row whose post a rule refuses, or that
+    // fails, is rolled back and listed with the messages it caused; the rows
+    // changed are written together at the end. Cancelled: nothing is written.
+    BulkOutcome change(const QList<db::Bookmark>& rows, const RowChange& rowChange);
+    // Delete each row; a refused delete is rolled back and listed.
+    BulkOutcome remove(const QList<db::Bookmark>& rows);
+
+private:
+    BulkOutcome run(const QList<db::Bookmark>& rows, const std::function<void()>& rowWork);
+
+    db::DataSet& m_set;
+    RowName m_rowName;
+    Progress m_progress;
+};
+
+} // namespace kolvu

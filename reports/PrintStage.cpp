@@ -1,0 +1,44 @@
+#include "reports/PrintStage.h"
+
+#include "data/TdmVudadov.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Query.h"
+#include "reports/ReportRunner.h"
+
+namespace kolvu {
+
+bool readDateText(const QString& text, QDate* date) {
+    *date = Formats::parseDate(text);
+    if (!date->isValid()) {
+        showWarning(QStringLiteral("\"%1\" ist kein gültiges Datum.").arg(text));
+        return false;
+    }
+    return true;
+}
+
+QString PrintStage::templatePath(const ListTemplate& tpl) {
+    const QVariant value = m_dm.Database1.selectValue(
+        QStringLiteral("SELECT %1 FROM vorgaben LIMIT 1").arg(QLatin1String(tpl.column)));
+    return value.toString();
+}
+
+bool PrintStage::load(const ListTemplate& tpl) {
+    return m_runner.load(templatePath(tpl), QLatin1String(tpl.defaultName));
+}
+
+void PrintStage::openPrintQuery(const QString& sql, const QVariantMap& params) {
+    db::Query& query = m_dm.qryDrucken;
+    query.close();
+    query.setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        query.paramByName(it.key()).setValue(it.value());
+    }
+    query.open();
+}
+
+bool PrintStage::output(QWidget* sender, const QString& mode) {
+    return m_runner.Print(sender, mode);
+}
+
+} // namespace kolvu

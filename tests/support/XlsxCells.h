@@ -1,0 +1,21 @@
+#pragma once
+// Reads a spreadsheet file back for the tests: its worksheet names and the
+// texts of its first worksheet's cells, straight from the zip's XML parts.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kolvu::test {
+
+struct XlsxContent {
+    QStringList sheetNames;
+    // Rows of the first worksheet; each row as long as its last filled cell.
+    QList<QStringList> rows;
+};
+
+// std::nullopt (with the reason in *error) when the file is no readable workbook.
+std::optional<XlsxContent> readXlsx(const QString& path, QString* error = nullptr);
+
+} // namespace kolvu::test
