@@ -5,6 +5,7 @@
 #include "catalogue/BooksLogic.h"
 #include "catalogue/TQueryDialog.h"
 #include "catalogue/TQueryForm.h"
+#include "circulation/TfrmSucheLeser.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/TdmVudadov.h"
@@ -138,6 +139,11 @@ TfrmVudadov::TfrmVudadov(TdmVudadov& dm, Links links, QWidget* parent)
     buildControls();
     connectHandlers();
     m_hooks = std::make_unique<ScopedFormHooks<BooksFormHooks>>(m_dm.formHooks.books, hooks());
+    chooseReader = [this](int* readerId) {
+        const TfrmSucheLeser::Choice choice = TfrmSucheLeser::choose(m_dm, this);
+        *readerId = choice.readerId;
+        return choice.taken;
+    };
 }
 
 TfrmVudadov::~TfrmVudadov() {
@@ -731,6 +737,11 @@ void TfrmVudadov::connectHandlers() {
     };
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TfrmVudadov::PopupMenu1Popup);
+    connect(editSelected, &QAction::triggered, this, &TfrmVudadov::editSelectedClick);
+    connect(DelSelected, &QAction::triggered, this, &TfrmVudadov::DelSelectedClick);
+    connect(KopierennachExceloderinZwischenablage1, &QAction::triggered, this,
+            &TfrmVudadov::KopierennachExceloderinZwischenablage1Click);
 }
 
 // ---- Hooks ---------------------------------------------------------------------------------
@@ -891,37 +902,16 @@ void TfrmVudadov::setCaptionForCopyMode() {
 void TfrmVudadov::applyGridTitles(const QList<ui::GridColumn>& layout) {
     int language = LanguageGerman;
     db::guarded([&] { language = m_dm.GetSprache(); });
-    // The grid shows the design columns, titled in the current language; the
-    // user's layout takes those titles, or the form's own where it has one.
+    // The grid shows its design columns titled in the language; the form's own
+    // titles of some fields come over those, and the user's layout over all.
     const QList<ui::GridColumn> design = DBGrid1->columns();
-    QList<ui::GridColumn> result;
-    QStringList taken;
-    auto titled = [&](ui::GridColumn column) {
-        for (int i = 0; i < design.size(); ++i) {
-            if (design[i].fieldName.compare(column.fieldName, Qt::CaseInsensitive) == 0) {
-                column.title = DBGrid1->columnTitle(i);
-            }
-        }
-        const QString title = books::columnTitle(column.fieldName, language, m_freeTexts);
+    for (int i = 0; i < design.size(); ++i) {
+        const QString title = books::columnTitle(design[i].fieldName, language, m_freeTexts);
         if (!title.isEmpty()) {
-            column.title = title;
-        }
-        return column;
-    };
-    for (const ui::GridColumn& column : layout) {
-        const QString key = column.fieldName.toLower();
-        if (taken.contains(key) || !m_dm.tblBuch.findField(column.fieldName)) {
-            continue;
-        }
-        taken << key;
-        result << titled(column);
-    }
-    for (const ui::GridColumn& column : design) {
-        if (!taken.contains(column.fieldName.toLower())) {
-            result << titled(column);
+            DBGrid1->setColumnTitle(i, title);
         }
     }
-    DBGrid1->setColumns(result);
+    DBGrid1->arrangeColumns(layout);
 }
 
 bool TfrmVudadov::formCloseQuery() {

@@ -234,6 +234,11 @@ public:
     void tsVormerkenShow();
     void PageControl1Change();
     void cbMitEhemaligenClick();
+    // The grid's pop-up menu: its items follow the rights.
+    void PopupMenu1Popup();
+    void editSelectedClick();
+    void DelSelectedClick();
+    void KopierennachExceloderinZwischenablage1Click();
 
     // The reader search of the reservation: true with the reader's id when one was taken over.
     std::function<bool(int* readerId)> chooseReader;

@@ -2,15 +2,25 @@
 // the extended search, the flags of the page "vormerken" and the loan history.
 
 #include "catalogue/BooksLogic.h"
+#include "catalogue/BulkChange.h"
 #include "catalogue/TQueryDialog.h"
 #include "catalogue/TQueryForm.h"
+#include "catalogue/TfrmMultiEdit.h"
 #include "catalogue/TfrmVudadov.h"
+#include "common/StringTable.h"
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
+#include "platform/ui/ProgressRunner.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/data/DBBitBox.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DataActions.h"
+#include "platform/ui/data/GridCopy.h"
+
+#include <QAction>
+#include <QLabel>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -185,6 +195,87 @@ void TfrmVudadov::openHistory() {
             return displayText ? LogWords::display(stored, m_dm.AusleiheText, m_dm.RueckgabeText) : stored;
         };
     }
+}
+
+// ---- Marked rows of the table ------------------------------------------------------------------
+
+void TfrmVudadov::PopupMenu1Popup() {
+    // The rules refuse these without the rights; the menu says so at once.
+    editSelected->setEnabled(m_dm.Schreibrecht && (m_dm.AendernRecht || m_dm.Ausleihrecht));
+    DelSelected->setEnabled(m_dm.Schreibrecht);
+}
+
+void TfrmVudadov::editSelectedClick() {
+    db::Table& copies = m_dm.tblBuch;
+    if (!copies.active() || copies.isEmpty() || !m_dm.Schreibrecht) {
+        return;
+    }
+    DBGrid1->setCurrentRowSelected(true);
+    SeiteBeibehalten = true;
+    TfrmMultiEdit dialog(m_dm, *DBGrid1, this);
+    dialog.Modus = TfrmMultiEdit::ModusBuch();
+    dialog.showModal();
+}
+
+void TfrmVudadov::DelSelectedClick() {
+    const QList<db::Bookmark> marked = DBGrid1->selectedRows();
+    if (marked.isEmpty() || ask(S(64741), Yes | No, MsgType::Warning) != Yes) {
+        showInfo(S(64743));
+        return;
+    }
+    if (!m_dm.Schreibrecht) {
+        showWarning(S(64713));
+        return;
+    }
+    db::Table& copies = m_dm.tblBuch;
+    // A lent copy is counted and left, without trying.
+    QList<db::Bookmark> free;
+    int lent = 0;
+    const bool read = ui::runDataAction([&] {
+        copies.checkBrowseMode();
+        const ControlsHeld held(m_dm);
+        for (const db::Bookmark& mark : marked) {
+            if (copies.gotoBookmark(mark)) {
+                if (copies.fieldByName(QStringLiteral("Kind_id")).asLargeInt() > 0) {
+                    ++lent;
+                } else {
+                    free << mark;
+                }
+            }
+        }
+    });
+    if (!read) {
+        return;
+    }
+    const int total = int(free.size());
+    BulkRun run(
+        copies,
+        [](const db::DataSet& row) {
+            return row.fieldByName(QStringLiteral("Inventarnummer")).asString() + QStringLiteral(" ") +
+                   row.fieldByName(QStringLiteral("Titel")).asString();
+        },
+        [&](int handled, int) {
+            StatusRecord->setText(QStringLiteral("%1/%2").arg(handled).arg(total));
+            ui::pumpEvents(false);
+            return true;
+        });
+    BulkOutcome outcome;
+    if (!ui::runDataAction([&] {
+            const ControlsHeld held(m_dm);
+            outcome = run.remove(free);
+        })) {
+        return;
+    }
+    DataSource1DataChange();
+    QString text = S(64742, QString::number(outcome.done), QString::number(lent));
+    if (outcome.notDone() > 0) {
+        text += utf8("\r\n\r\nNicht gelöscht:\r\n") + outcome.refused.join(QStringLiteral("\r\n"));
+    }
+    showInfo(text);
+}
+
+void TfrmVudadov::KopierennachExceloderinZwischenablage1Click() {
+    ui::copyGrid(*DBGrid1, S(64747), S(64751));
 }
 
 } // namespace kolvu
