@@ -137,6 +137,7 @@ TfrmVudadov::TfrmVudadov(TdmVudadov& dm, Links links, QWidget* parent)
     resize(900, 640);
     setKeyPreview(true);
     buildControls();
+    greyDisplayFields();
     connectHandlers();
     m_hooks = std::make_unique<ScopedFormHooks<BooksFormHooks>>(m_dm.formHooks.books, hooks());
     chooseReader = [this](int* readerId) {
@@ -752,8 +753,8 @@ BooksFormHooks TfrmVudadov::hooks() {
     h.dis_en_able = [this](bool enable) { dis_en_able(enable); };
     h.setNavigator = [this](const NavigatorButtons& buttons) { setNavigator(buttons); };
     h.setStampTexts = [this](const QString& created, const QString& updated) {
-        edCreateuser->setText(created);
-        edUpdateUser->setText(updated);
+        ui::showText(edCreateuser, created);
+        ui::showText(edUpdateUser, updated);
     };
     h.SetLabel3Caption = [this](bool isSchoolBook) { SetLabel3Caption(isSchoolBook); };
     h.LadeBild = [this] { LadeBild(); };
@@ -768,7 +769,7 @@ BooksFormHooks TfrmVudadov::hooks() {
             DBEdit2->selectAll();
         }
     };
-    h.setDueDateText = [this](const QString& text) { edBis->setText(text); };
+    h.setDueDateText = [this](const QString& text) { ui::showText(edBis, text); };
     h.isDelistedChecked = [this] { return DBCBAusgelistet->isChecked(); };
     return h;
 }

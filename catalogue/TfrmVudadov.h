@@ -277,6 +277,8 @@ private:
     // TfrmVudadovRecord.cpp
     void newAuthorOrPublisher(bool author);
     void DBNavigator1BeforeAction(ui::NavButton button);
+    // The display fields of the loan rows: always disabled and grey.
+    void greyDisplayFields();
     bool copyEditing() const;
 
     // TfrmVudadovList.cpp

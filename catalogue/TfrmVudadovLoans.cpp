@@ -9,6 +9,7 @@
 #include "data/TdmVudadov.h"
 #include "exchange/PictureCache.h"
 #include "platform/core/DialogService.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/JPEGImage.h"
 #include "platform/ui/data/DBEdit.h"
 #include "platform/ui/data/DataActions.h"
@@ -77,8 +78,10 @@ void TfrmVudadov::hidePicture(const QString& note) {
     if (JPEGImage1->hasPicture()) {
         JPEGImage1->LoadFromStream(nullptr);
     }
-    JPEGImage1->hide();
-    btnBild->show();
+    if (!JPEGImage1->isHidden()) {
+        JPEGImage1->hide();
+        btnBild->show();
+    }
     StatusPicture->setText(note);
 }
 
@@ -171,8 +174,9 @@ void TfrmVudadov::DataSource1DataChange() {
         return query.active() && !query.isEmpty() ? query.fieldByName(QStringLiteral("KindName")).asString()
                                                   : QString();
     };
-    Edit1->setText(kindName(m_dm.qryReservierung));
-    Edit2->setText(kindName(m_dm.qryAusleih));
+    // This runs on every move: an edit showing its text already is not repainted.
+    ui::showText(Edit1, kindName(m_dm.qryReservierung));
+    ui::showText(Edit2, kindName(m_dm.qryAusleih));
 }
 
 TfrmAusleihen* TfrmVudadov::desk() {

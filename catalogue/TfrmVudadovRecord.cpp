@@ -271,6 +271,9 @@ void TfrmVudadov::dis_en_able(bool Enable) {
     rights.insert = rights.remove = rights.edit = m_dm.Schreibrecht;
     rights.post = rights.cancel = m_dm.AendernRecht && copyEditing();
     setNavigator(rights);
+}
+
+void TfrmVudadov::greyDisplayFields() {
     for (QWidget* display :
          std::initializer_list<QWidget*>{DBEdit18, DBEdit19, DBEdit20, Edit1, Edit2, edBis}) {
         display->setEnabled(false);
