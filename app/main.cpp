@@ -8,6 +8,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
+#include "platform/sys/ProgramRestart.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormTranslator.h"
 #include "platform/ui/QtDialogs.h"
@@ -77,5 +78,11 @@ int main(int argc, char** argv) {
 
     dataModule.createMainWindow();
     commands.run(kolvu::cmd::MainWindow);
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    if (kolvu::sys::restartRequested()) {
+        // The new start must find the single-instance lock free.
+        instanceLock.release();
+        kolvu::sys::startAgain();
+    }
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueCommands.h"
 
 #include "catalogue/TfrmAutor.h"
+#include "catalogue/TfrmInventur.h"
 #include "catalogue/TfrmMedientyp.h"
 #include "catalogue/TfrmVerlag.h"
 #include "catalogue/TfrmVudadov.h"
@@ -23,6 +24,7 @@ void registerCatalogueCommands(CommandRegistry& commands) {
     });
     commands.addForm<TfrmVerlag>(cmd::Verlage, Modality::Modal);
     commands.addForm<TfrmMedientyp>(cmd::Medientypen, Modality::Modal);
+    commands.addForm<TfrmInventur>(cmd::Inventur, Modality::Modal, FormLifetime::PerRun);
     commands.addForm(cmd::Buecher, Modality::Modal, [](CommandRegistry& r) -> ui::Form* {
         TfrmVudadov::Links links;
         links.authors = [&r] { return r.form<TfrmAutor>(cmd::Autoren); };

@@ -1,5 +1,6 @@
 #include "shell/ShellCommands.h"
 
+#include "shell/BackupCommands.h"
 #include "shell/CommandIds.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
@@ -13,6 +14,7 @@ void registerShellCommands(CommandRegistry& commands) {
                      [](CommandRegistry& r) { return new TomMain(r.dataModule(), r); });
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
+    registerBackupCommands(commands);
 }
 
 } // namespace kolvu

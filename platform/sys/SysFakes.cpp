@@ -1,5 +1,8 @@
 #include "platform/sys/SysFakes.h"
 
+#include <QDir>
+#include <cerrno>
+
 namespace kolvu::sys {
 
 FakeProcessRunner::FakeProcessRunner() {
@@ -37,6 +40,103 @@ bool FakeInstanceLock::tryAcquire() {
     ++attempts;
     m_held = !heldElsewhere;
     return m_held;
+}
+
+// Writes through to the disk until the layer's bytes are used up, then fails as a full disk does.
+class LimitedWriteFile final : public WriteFile {
+public:
+    LimitedWriteFile(std::unique_ptr<WriteFile> disk, LimitedFileLayer& layer, QString path)
+        : m_disk(std::move(disk)), m_layer(layer), m_path(std::move(path)) {}
+
+    bool write(const char* data, qint64 size) override {
+        if (m_full) {
+            return false;
+        }
+        qint64 allowed = size;
+        if (m_layer.bytesLeft >= 0 && allowed > m_layer.bytesLeft) {
+            allowed = m_layer.bytesLeft;
+            m_full = true;
+        }
+        if (allowed > 0 && !m_disk->write(data, allowed)) {
+            return false;
+        }
+        m_layer.bytesWritten += allowed;
+        if (m_layer.bytesLeft >= 0) {
+            m_layer.bytesLeft -= allowed;
+        }
+        return !m_full;
+    }
+    bool seek(qint64 position) override { return !m_full && m_disk->seek(position); }
+    qint64 position() const override { return m_disk->position(); }
+    bool commit() override {
+        const bool ok = m_disk->commit();
+        return ok && !m_full;
+    }
+    QString errorText() const override {
+        if (m_full) {
+            return fileErrorText(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden")
+                                     .arg(QDir::toNativeSeparators(m_path)),
+                                 ENOSPC);
+        }
+        return m_disk->errorText();
+    }
+
+private:
+    std::unique_ptr<WriteFile> m_disk;
+    LimitedFileLayer& m_layer;
+    QString m_path;
+    bool m_full = false;
+};
+
+bool LimitedFileLayer::readOnly(const QString& path) const {
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : readOnlyFolders) {
+        const QString root = QDir::cleanPath(folder);
+        if (clean == root || clean.startsWith(root + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<WriteFile> LimitedFileLayer::create(const QString& path, QString* error) {
+    if (readOnly(path)) {
+        if (error) {
+            *error = fileErrorText(QStringLiteral("Die Datei %1 konnte nicht angelegt werden")
+                                       .arg(QDir::toNativeSeparators(path)),
+                                   EROFS);
+        }
+        return nullptr;
+    }
+    std::unique_ptr<WriteFile> disk = m_disk.create(path, error);
+    if (!disk) {
+        return nullptr;
+    }
+    return std::make_unique<LimitedWriteFile>(std::move(disk), *this, path);
+}
+
+bool LimitedFileLayer::makeFolder(const QString& path, QString* error) {
+    if (readOnly(path) && !QDir(path).exists()) {
+        if (error) {
+            *error = fileErrorText(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden")
+                                       .arg(QDir::toNativeSeparators(path)),
+                                   EROFS);
+        }
+        return false;
+    }
+    return m_disk.makeFolder(path, error);
+}
+
+bool LimitedFileLayer::rename(const QString& from, const QString& to, QString* error) {
+    if (readOnly(from) || readOnly(to)) {
+        if (error) {
+            *error = fileErrorText(QStringLiteral("%1 konnte nicht in %2 umbenannt werden")
+                                       .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)),
+                                   EROFS);
+        }
+        return false;
+    }
+    return m_disk.rename(from, to, error);
 }
 
 } // namespace kolvu::sys

@@ -1,6 +1,7 @@
 #pragma once
 // Recording stand-ins for the system services, for tests: they start nothing.
 
+#include "platform/sys/FileLayer.h"
 #include "platform/sys/InstanceLock.h"
 #include "platform/sys/MailTransport.h"
 #include "platform/sys/ProcessRunner.h"
@@ -59,6 +60,28 @@ public:
 
 private:
     bool m_held = false;
+};
+
+// The disk's layer with a disk that runs full after a number of bytes and
+// folders that refuse writing, as a full USB stick or a read-only share would.
+class LimitedFileLayer final : public FileLayer {
+public:
+    std::unique_ptr<WriteFile> create(const QString& path, QString* error) override;
+    bool makeFolder(const QString& path, QString* error) override;
+    bool rename(const QString& from, const QString& to, QString* error) override;
+    bool sync(const QString& path, QString* error) override { return m_disk.sync(path, error); }
+
+    // Bytes that may still be written (all files together); negative: no limit.
+    qint64 bytesLeft = -1;
+    // Folders below which nothing can be created, made or renamed (write-protected).
+    QStringList readOnlyFolders;
+    // Bytes written so far through this layer.
+    qint64 bytesWritten = 0;
+
+private:
+    friend class LimitedWriteFile;
+    bool readOnly(const QString& path) const;
+    DiskFileLayer m_disk;
 };
 
 } // namespace kolvu::sys

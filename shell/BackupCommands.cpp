@@ -1,0 +1,268 @@
+#include "shell/BackupCommands.h"
+
+#include "common/StringTable.h"
+#include "common/dialogs/TfrmProgress.h"
+#include "data/TdmVudadov.h"
+#include "platform/core/DialogService.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/sys/FileTree.h"
+#include "platform/sys/ProgramRestart.h"
+#include "platform/ui/ProgressRunner.h"
+#include "shell/BackupService.h"
+#include "shell/CommandIds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <vector>
+
+namespace kolvu {
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\n\r");
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString noBackupRightText() {
+    return QStringLiteral(
+        "Sie verfügen nicht über die benötigten Rechte, um eine Datensicherung zu erstellen.");
+}
+
+QString noRestoreRightText() {
+    return QStringLiteral(
+        "Die Wiederherstellung ersetzt alle Daten, auch die Leser und Benutzergruppen mit "
+        "ihren Rechten.\r\nSie ist nur Benutzern mit dem Recht zur Benutzerverwaltung erlaubt.");
+}
+
+QString restartText() {
+    return QStringLiteral("Kolvu wird jetzt neu gestartet, damit die zurückgelesenen Daten gelten.");
+}
+
+QString noAliasText() {
+    return QStringLiteral("Der Datenordner ist nicht eingerichtet (Datenbank-Alias \"%1\").")
+        .arg(TdmVudadov::AliasName());
+}
+
+// The progress window for the time of the work; its "abbrechen" asks the work to stop.
+class ProgressShown {
+public:
+    explicit ProgressShown(const QString& phase)
+        : m_runner(&m_form, m_form.ProgressBar1, [this] { return m_form.Abgebrochen; }) {
+        m_form.ensureCreated();
+        m_form.Label1->setText(phase);
+        m_runner.start(kSteps);
+    }
+
+    backup::Progress progress() {
+        return [this](qint64 done, qint64 total) {
+            const int position = int(done * kSteps / std::max<qint64>(total, 1));
+            if (position != m_position) {
+                m_position = position;
+                m_runner.setPosition(position);
+            }
+            return !m_form.Abgebrochen;
+        };
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    TfrmProgress m_form;
+    ui::ProgressRunner m_runner;
+    int m_position = -1;
+};
+
+// The data sets that a restore closes with the connection and opens again when it fails, in the start-up's
+// order.
+std::vector<db::DataSet*> dataModuleSets(TdmVudadov& dm) {
+    return {&dm.tblAutor,     &dm.tblVerlag,    &dm.tblKind,      &dm.tblProtokoll,
+            &dm.qryProtokoll, &dm.tblMedientyp, &dm.tblStatus,    &dm.tblBuch,
+            &dm.tblVorgaben,  &dm.tblGruppen,   &dm.tblStatistik, &dm.tblAntolin};
+}
+
+void reopen(TdmVudadov& dm, const std::vector<db::DataSet*>& wereOpen) {
+    const db::ErrorSink silent = [](const db::Error&) {};
+    const bool reopened = db::guarded(
+        [&] {
+            dm.OpenDatabase();
+            for (db::DataSet* set : wereOpen) {
+                set->open();
+            }
+            dm.ReadSettingsRow();
+        },
+        silent);
+    if (!reopened && dm.onReindex) {
+        db::guarded(dm.onReindex, silent);
+    }
+}
+
+// The folders of the data module's data folder; empty data when the alias is not set up.
+backup::Folders liveFolders(const TdmVudadov& dm) {
+    const QString data = dm.DataFolder();
+    return data.isEmpty() ? backup::Folders{} : backup::foldersFor(data);
+}
+
+QString folderLines(const backup::Folders& folders) {
+    return S(64626) + shown(folders.data) + kLineBreak + S(64627) + shown(folders.reports);
+}
+
+} // namespace
+
+void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller) {
+    if (caller == BackupCaller::Menu && !dm.Schreibrecht && !dm.AendernRecht) {
+        showWarning(noBackupRightText());
+        return;
+    }
+    const backup::Folders folders = liveFolders(dm);
+    if (folders.data.isEmpty()) {
+        showError(noAliasText());
+        return;
+    }
+    const qint64 needed = backup::neededSpace(folders);
+
+    FileRequest chooser;
+    chooser.kind = FileDialogKind::Folder;
+    chooser.caption = S(64654);
+    const QString target = QDir::cleanPath(dialogs().file(chooser));
+    if (target.isEmpty() || target == QLatin1String(".")) {
+        return;
+    }
+    const QString problem = backup::targetProblem(folders, target);
+    if (!problem.isEmpty()) {
+        showError(problem);
+        return;
+    }
+    const qint64 free = sys::GetDriveFreeSpace(target);
+    // The live data folder beside an archive is no old backup to ask about.
+    const QString plain = backup::plainBackupIn(target);
+    const bool holdsPlain = !plain.isEmpty() && !sys::isSameOrInside(plain, folders.data);
+    const bool holdsBackup = holdsPlain || !backup::archiveIn(target).isEmpty();
+    if (holdsBackup && ask(S(64577)) != Yes) {
+        return;
+    }
+    if (needed >= free) {
+        showError(S(64629, QString::number(needed), QString::number(free)));
+        return;
+    }
+    const backup::Layout layout = ask(S(64655)) == Yes ? backup::Layout::Zip : backup::Layout::Plain;
+
+    backup::Result result;
+    {
+        ProgressShown progress(QStringLiteral("Datensicherung wird erstellt ..."));
+        db::Database* database = dm.Database1.isOpen() ? &dm.Database1 : nullptr;
+        result = backup::createBackup(folders, database, target, layout, progress.progress());
+    }
+    switch (result.status) {
+    case backup::Result::Done:
+        showInfo(S(64624, shown(target)) + kLineBreak + S(64625) + kLineBreak + folderLines(folders));
+        break;
+    case backup::Result::Failed:
+        showError(S(64628, shown(target)) + kLineBreak + result.error);
+        break;
+    case backup::Result::Cancelled:
+        break;
+    }
+}
+
+bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
+    if (caller == BackupCaller::Menu && !dm.UserAdminRecht) {
+        showWarning(noRestoreRightText());
+        return false;
+    }
+    if (ask(S(64635)) != Yes) {
+        showInfo(S(64636));
+        return false;
+    }
+    const backup::Folders folders = liveFolders(dm);
+    if (folders.data.isEmpty()) {
+        showError(noAliasText());
+        return false;
+    }
+    FileRequest chooser;
+    chooser.kind = FileDialogKind::Folder;
+    chooser.caption = S(64631);
+    QString source = QDir::cleanPath(dialogs().file(chooser));
+    if (source.isEmpty() || source == QLatin1String(".")) {
+        return false;
+    }
+    const QString archive = backup::archiveIn(source);
+    if (!archive.isEmpty() && ask(S(64632)) == Yes) {
+        source = archive;
+    }
+    auto refuse = [&](const QString& reason) {
+        showError(S(64633, shown(source)) + kLineBreak + reason);
+        return false;
+    };
+    // Said before anything is unpacked; the swap checks again under the database's lock.
+    if (dm.Database1.isOpen() && dm.Database1.sessions()) {
+        const QString others = dm.Database1.sessions()->describeOthers();
+        if (!others.isEmpty()) {
+            return refuse(
+                QStringLiteral("Kolvu ist noch an anderen Arbeitsplätzen geöffnet (%1). Bitte beenden "
+                               "Sie Kolvu dort und versuchen Sie es dann erneut.")
+                    .arg(others));
+        }
+    }
+
+    backup::Restore restore(folders, source);
+    backup::Result result;
+    {
+        ProgressShown progress(QStringLiteral("Wiederherstellung wird vorbereitet ..."));
+        result = restore.stage(progress.progress());
+    }
+    if (result.status == backup::Result::Cancelled) {
+        showInfo(S(64636));
+        return false;
+    }
+    if (!result.ok()) {
+        return refuse(result.error);
+    }
+
+    std::vector<db::DataSet*> wereOpen;
+    for (db::DataSet* set : dataModuleSets(dm)) {
+        if (set->active()) {
+            wereOpen.push_back(set);
+        }
+    }
+    const bool wasOpen = dm.Database1.isOpen();
+    // Every data set closes with the connection; the program's session ends with it.
+    dm.Database1.close();
+    result = restore.swapIn();
+    if (!result.ok()) {
+        if (wasOpen) {
+            reopen(dm, wereOpen);
+        }
+        return refuse(result.error);
+    }
+    QString done = S(64630) + kLineBreak + folderLines(folders);
+    if (caller == BackupCaller::Menu) {
+        done += kLineBreak + kLineBreak + restartText();
+    }
+    showInfo(done);
+    return true;
+}
+
+void registerBackupCommands(CommandRegistry& commands) {
+    TdmVudadov& dm = commands.dataModule();
+    commands.addAction(cmd::Datensicherung, [&dm] { Datensicherung4Click(dm, BackupCaller::Menu); });
+    commands.addAction(cmd::Wiederherstellung, [&dm] {
+        if (Wiederherstellung1Click(dm, BackupCaller::Menu)) {
+            // The data module's state (user, rights, settings) belongs to the old data: start anew.
+            // The loop ends without closing the windows: their close would read the closed database.
+            sys::requestRestart();
+            QCoreApplication::exit(0);
+        }
+    });
+    dm.onBackup = [&dm] { Datensicherung4Click(dm, BackupCaller::Repair); };
+    dm.onRestore = [&dm] { Wiederherstellung1Click(dm, BackupCaller::Repair); };
+    QObject::connect(&commands, &QObject::destroyed, [&dm] {
+        dm.onBackup = nullptr;
+        dm.onRestore = nullptr;
+    });
+}
+
+} // namespace kolvu
