@@ -20,6 +20,9 @@ constexpr std::array<std::uint8_t, 144> kTable = {
     0x1b, 0x0f, 0x0f, 0x13, 0x18, 0x0e, 0x1d, 0x1b, 0x02, 0x15, 0x19, 0x19, 0x08, 0x13, 0x13, 0x0c,
 };
 
+// The one mask of the settings password.
+constexpr char16_t kSettingsPasswordMask = 0xA7;
+
 } // namespace
 
 QString ScrambleString(const QString& text) {
@@ -27,6 +30,14 @@ QString ScrambleString(const QString& text) {
     for (qsizetype i = 0; i < out.size(); ++i) {
         out[i] = QChar(
             static_cast<char16_t>(out[i].unicode() ^ kTable[static_cast<std::size_t>(i) % kTable.size()]));
+    }
+    return out;
+}
+
+QString ScrambleSettingsPassword(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        c = QChar(static_cast<char16_t>(c.unicode() ^ kSettingsPasswordMask));
     }
     return out;
 }

@@ -14,4 +14,11 @@ namespace kolvu {
 // hashPassword (common/PasswordHash.h), never with this.
 QString ScrambleString(const QString& text);
 
+// The settings password as older databases hold it: each character combined by
+// exclusive-or with one fixed mask of 0x80 or above, so that no ASCII character
+// becomes NUL; the result has the input's length and scrambling twice
+// gives the input back. Only read: such a value is accepted once and then
+// replaced by a hash.
+QString ScrambleSettingsPassword(const QString& text);
+
 } // namespace kolvu

@@ -1,5 +1,7 @@
 #include "common/TextRoutines.h"
 
+#include <QStringDecoder>
+
 namespace kolvu {
 
 namespace {
@@ -152,6 +154,78 @@ QString likeContainsPattern(const QString& text) {
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QStringList SplitCommaText(const QString& line) {
+    auto separator = [](QChar c) { return c.unicode() <= u' '; };
+    QStringList fields;
+    const qsizetype end = line.size();
+    qsizetype at = 0;
+    while (at < end && separator(line[at])) {
+        ++at;
+    }
+    while (at < end) {
+        QString field;
+        if (line[at] == u'"') {
+            // Up to the closing quote (or the end of the line); "" inside is one quote.
+            for (++at; at < end; ++at) {
+                if (line[at] == u'"') {
+                    if (at + 1 < end && line[at + 1] == u'"') {
+                        field.append(u'"');
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                field.append(line[at]);
+            }
+        } else {
+            const qsizetype start = at;
+            while (at < end && !separator(line[at]) && line[at] != u',') {
+                ++at;
+            }
+            field = line.mid(start, at - start);
+        }
+        fields.append(field);
+        while (at < end && separator(line[at])) {
+            ++at;
+        }
+        if (at < end && line[at] == u',') {
+            if (at + 1 == end) {
+                fields.append(QString());
+            }
+            do {
+                ++at;
+            } while (at < end && separator(line[at]));
+        }
+    }
+    return fields;
+}
+
+QString DecodeText(const QByteArray& bytes) {
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        view = view.sliced(3);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    // The characters Windows-1252 puts where Latin-1 has control characters.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    text.clear();
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        text.append(c >= 0x80 && c < 0xA0 ? QChar(high[c - 0x80]) : QChar(char16_t(c)));
+    }
+    return text;
 }
 
 } // namespace kolvu

@@ -1,7 +1,9 @@
 #pragma once
 // Shared routines for separated text lines and text clean-up.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <initializer_list>
 #include <vector>
@@ -48,6 +50,16 @@ private:
     QString m_upper;
     mutable std::vector<char16_t> m_mapped; // reused from row to row
 };
+
+// The fields of a line by the comma-text rule of string lists: fields end at a
+// comma or at any character up to the blank; a field in double quotes may hold
+// commas and blanks, and a doubled double quote in it stands for one. Blanks
+// around fields are dropped; a comma at the end adds an empty field.
+QStringList SplitCommaText(const QString& line);
+
+// The text of a file that may be UTF-8 (with or without a byte-order mark) or
+// Windows-1252: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString DecodeText(const QByteArray& bytes);
 
 // A LIKE pattern (ESCAPE '\') that finds the text itself anywhere: "%", "_"
 // and the escape character in the text are literal.

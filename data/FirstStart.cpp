@@ -33,7 +33,7 @@ bool EnsureDataFolder(QString* error) {
     if (!QFileInfo::exists(file)) {
         // The report templates live beside the data folder, as the backup keeps them.
         CreateDatabaseOptions options;
-        options.reportFolder = QDir::cleanPath(folder + QStringLiteral("../Berichte")) + QLatin1Char('/');
+        options.reportFolder = TdmVudadov::ReportFolderOf(folder);
         QString reason;
         if (!createDatabase(file, options, &reason)) {
             if (error) {

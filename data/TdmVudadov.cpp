@@ -7,6 +7,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/EngineConfig.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -270,6 +271,7 @@ void TdmVudadov::wireEvents() {
     tblStatus.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblMedientyp.events().beforePost = handler(&TdmVudadov::tblMedientypBeforePost);
     tblMedientyp.events().beforeDelete = handler(&TdmVudadov::tblMedientypBeforeDelete);
+    tblVorgaben.events().beforePost = handler(&TdmVudadov::tblVorgabenBeforePost);
     tblVorgaben.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblProtokoll.events().afterPost = handler(&TdmVudadov::tblAfterPost);
     tblStatistik.events().afterPost = handler(&TdmVudadov::tblAfterPost);
@@ -324,6 +326,21 @@ int TdmVudadov::ApplyNetFileDir(const QString& Dir) {
 
 QString TdmVudadov::DataFolder() const {
     return GetAliasPath(AliasName()).value_or(QString());
+}
+
+QString TdmVudadov::ReportFolder() const {
+    return ReportFolderOf(DataFolder());
+}
+
+QString TdmVudadov::ReportFolderOf(const QString& dataFolder) {
+    if (dataFolder.isEmpty()) {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/Berichte/");
+    }
+    QString folder = dataFolder;
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    return QDir::cleanPath(folder + QStringLiteral("../Berichte")) + QLatin1Char('/');
 }
 
 QString TdmVudadov::DatabaseFile() const {

@@ -9,6 +9,7 @@
 // their callbacks in formHooks (FormHooks.h).
 
 #include "data/FormHooks.h"
+#include "data/UserSettingNames.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -72,7 +73,7 @@ public:
     static QString AktivFilter() { return QStringLiteral("aktiv='T'"); }
     // Key in the user's own settings (platform/core/Settings.h) that holds the
     // proxy password: it must be sent as it is, so it stays out of the shared row.
-    static QString ProxyPasswordSettingsKey() { return QStringLiteral("ProxyPassword"); }
+    static QString ProxyPasswordSettingsKey() { return reg::ProxyPassword(); }
 
     // Sets up every component (names, table files, indexes, filters, SQL,
     // masters, event handlers); opens nothing.
@@ -196,6 +197,11 @@ public:
 
     // The alias's PATH as configured (ending with a separator); empty when unknown.
     QString DataFolder() const;
+    // The folder of the report templates, "Berichte" beside the data folder
+    // ("<data>/../Berichte/", ending with a separator); beside the program when
+    // the data folder is unknown.
+    QString ReportFolder() const;
+    static QString ReportFolderOf(const QString& dataFolder);
     // The database file in the data folder.
     QString DatabaseFile() const;
     // Opens Database1 on the data file unless it is open (Error when that fails).
@@ -388,6 +394,15 @@ public:
     static QString CopyLentText() {
         return QStringLiteral("Dieses Buch ist noch ausgeliehen und kann daher nicht gelöscht werden.");
     }
+
+    // Whether the typed text is the settings password (true when none is stored).
+    // It is compared with the stored hash in code; a value stored in the older
+    // scrambled form is accepted once and then replaced by a hash of the text.
+    bool CheckSettingsPassword(const QString& typed);
+    // The settings row's numbers that a post changes must lie in their ranges
+    // (a negative fee or a reservation of years would be stored otherwise);
+    // values it does not change are left alone, so that an old row still posts.
+    void tblVorgabenBeforePost(db::DataSet& DataSet);
 
     // Readers of a group with Useradmin "T" whose Passwort is not empty.
     int CountUserAdministrators();

@@ -12,6 +12,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Placeholders.h"
 #include "platform/core/Text.h"
 
 #include <utility>
@@ -536,6 +537,36 @@ void TdmVudadov::tblAutorBeforeDelete(db::DataSet& DataSet) {
 void TdmVudadov::tblMedientypBeforePost(db::DataSet& DataSet) {
     if (!mayChangeSettings()) {
         refuseForRights(DataSet, true);
+    }
+}
+
+void TdmVudadov::tblVorgabenBeforePost(db::DataSet& DataSet) {
+    struct Range {
+        const char* column;
+        const char* caption; // as the settings form labels it
+        double low, high;
+        bool zeroAllowed; // 0 stands for the default
+    };
+    static const Range ranges[] = {
+        {"MaxVudadov", "max. Bücher gleichzeitig pro Leser", 0, 999, true},
+        {"reservierungszeit", "Reservierungszeit (Tage)", 0, 365, true},
+        {"Geb_Betrag_Tag", "Gebühr / Tag", 0, 1000, true},
+        {"Geb_Betrag_Woche", "Gebühr / angefangene Woche", 0, 1000, true},
+        {"ScaleFactor", "Formulargröße", 50, 200, true},
+    };
+    for (const Range& range : ranges) {
+        const db::Field& field = DataSet.fieldByName(utf8(range.column));
+        if (field.isNull() || field.value() == field.oldValue()) {
+            continue;
+        }
+        const double value = field.asFloat();
+        if ((range.zeroAllowed && value == 0) || (value >= range.low && value <= range.high)) {
+            continue;
+        }
+        showWarning(
+            fillPlaceholders(utf8("Der Wert für „#1#“ muss zwischen #2# und #3# liegen."),
+                             {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
+        db::abort();
     }
 }
 

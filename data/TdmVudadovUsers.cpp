@@ -39,6 +39,36 @@ bool passwordMatches(const QString& typed, LoginCandidate& candidate) {
 
 } // namespace
 
+bool TdmVudadov::CheckSettingsPassword(const QString& typed) {
+    if (Passwort.isEmpty()) {
+        return true;
+    }
+    if (typed.isEmpty()) {
+        return false;
+    }
+    if (isPasswordHash(Passwort)) {
+        return verifyPassword(typed, Passwort);
+    }
+    if (ScrambleSettingsPassword(typed) != Passwort) {
+        return false;
+    }
+    // Stored before passwords were hashed: accepted this once, stored as a hash from now on.
+    // A pending edit of the row is someone else's: the hash then waits for the next check.
+    const QString hash = hashPassword(typed);
+    if (!hash.isEmpty() && !tblVorgaben.isEditing()) {
+        db::guarded([&] {
+            withSettingsRow([&] {
+                tblVorgaben.first();
+                tblVorgaben.edit();
+                tblVorgaben.fieldByName(QStringLiteral("Passwort")).setAsString(hash);
+                tblVorgaben.post();
+                Passwort = hash;
+            });
+        });
+    }
+    return true;
+}
+
 void TdmVudadov::SetAllRights(bool granted) {
     Leserecht = Schreibrecht = Ausleihrecht = VorgabenRecht = UserAdminRecht = AendernRecht = granted;
 }

@@ -3,6 +3,7 @@
 // mail. They are the user's own (platform/core/Settings.h), in a file that only
 // that user can read: the signing key must stay there.
 
+#include "data/UserSettingNames.h"
 #include "platform/net/WebClient.h"
 
 #include <QString>
@@ -23,14 +24,14 @@ struct ServiceSettings {
     QString supportMail;
 
     // Keys in the user's settings.
-    static QString EndpointKey() { return QStringLiteral("Webdienst/Endpunkt"); }
-    static QString AccessKeyIdKey() { return QStringLiteral("Webdienst/Zugangsschluessel"); }
-    static QString SecretKeyKey() { return QStringLiteral("Webdienst/Signaturschluessel"); }
-    static QString AssociateTagKey() { return QStringLiteral("Webdienst/PartnerTag"); }
-    static QString LibraryNameKey() { return QStringLiteral("Buchabfrage/Bibliothek"); }
-    static QString LibraryMailKey() { return QStringLiteral("Buchabfrage/BibliothekEMail"); }
-    static QString SupportNameKey() { return QStringLiteral("Buchabfrage/Support"); }
-    static QString SupportMailKey() { return QStringLiteral("Buchabfrage/SupportEMail"); }
+    static QString EndpointKey() { return reg::WebServiceGroup() + QStringLiteral("/Endpunkt"); }
+    static QString AccessKeyIdKey() { return reg::WebServiceGroup() + QStringLiteral("/Zugangsschluessel"); }
+    static QString SecretKeyKey() { return reg::WebServiceGroup() + QStringLiteral("/Signaturschluessel"); }
+    static QString AssociateTagKey() { return reg::WebServiceGroup() + QStringLiteral("/PartnerTag"); }
+    static QString LibraryNameKey() { return reg::LookupMailGroup() + QStringLiteral("/Bibliothek"); }
+    static QString LibraryMailKey() { return reg::LookupMailGroup() + QStringLiteral("/BibliothekEMail"); }
+    static QString SupportNameKey() { return reg::LookupMailGroup() + QStringLiteral("/Support"); }
+    static QString SupportMailKey() { return reg::LookupMailGroup() + QStringLiteral("/SupportEMail"); }
 
     // Reads the settings and makes the file readable by its owner alone.
     static ServiceSettings load();

@@ -5,6 +5,7 @@
 #include "reports/ReportRunner.h"
 #include "reports/TfrmDruckAssistent.h"
 #include "reports/TfrmDrucken.h"
+#include "reports/TfrmStatAssi.h"
 #include "shell/CommandIds.h"
 
 namespace kolvu {
@@ -27,6 +28,7 @@ void registerReportsCommands(CommandRegistry& commands, std::shared_ptr<ReportRu
         },
         FormLifetime::PerRun);
     commands.attachHooks(commands.dataModule().formHooks.deskPrinting, deskPrintHooks(runner));
+    commands.addForm<TfrmStatAssi>(cmd::StatistikSenden, Modality::Modal, FormLifetime::PerRun);
 }
 
 } // namespace kolvu

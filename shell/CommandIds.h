@@ -53,6 +53,8 @@ inline constexpr CommandId Update{"TfrmUpdate"};
 inline constexpr CommandId SystemInfo{"TfrmSystemInfo"};
 
 // Forms that other forms open, not the menus.
+// The user groups and their rights (the settings form shows them modally).
+inline constexpr CommandId Benutzergruppen{"TfrmBenutzergruppen"};
 // The online lookup of a copy (the books form, the picture reload).
 inline constexpr CommandId BuchAbfrage{"TfrmBuchAbfrage"};
 

@@ -2,8 +2,11 @@
 
 #include "shell/BackupCommands.h"
 #include "shell/CommandIds.h"
+#include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
+#include "shell/TfrmSystemInfo.h"
+#include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
 
 namespace kolvu {
@@ -15,6 +18,10 @@ void registerShellCommands(CommandRegistry& commands) {
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
     registerBackupCommands(commands);
+    commands.addForm(cmd::Vorgaben, Modality::Modal,
+                     [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
+    commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);
+    commands.addForm<TfrmSystemInfo>(cmd::SystemInfo, Modality::Modal, FormLifetime::PerRun);
 }
 
 } // namespace kolvu

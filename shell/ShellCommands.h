@@ -1,5 +1,6 @@
 #pragma once
-// The shell's own commands: the main window, the login and the log window.
+// The shell's own commands: the main window, the login, the log window, the
+// settings with the user groups, and the system information.
 
 namespace kolvu {
 

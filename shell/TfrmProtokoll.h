@@ -2,6 +2,7 @@
 // The log window "Protokoll": the loan log with filters by action, inventory number and date.
 
 #include "data/FormHooks.h"
+#include "data/UserSettingNames.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
 #include "shell/LogQuery.h"
@@ -42,7 +43,7 @@ public:
     ~TfrmProtokoll() override;
 
     // The user's settings value of the grid layout, and the window name of the stored position.
-    static QString GridSettingName() { return QStringLiteral("ProtokollGrid"); }
+    static QString GridSettingName() { return reg::ProtokollGrid(); }
     static QString WindowName() { return QStringLiteral("Protokoll"); }
     // The grid's columns as designed, in their order.
     static QList<ui::GridColumn> designColumns();

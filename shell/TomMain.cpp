@@ -2,6 +2,7 @@
 
 #include "platform/db/Values.h"
 
+#include "common/DFFileInfo.h"
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 #include "common/Translate.h"
@@ -41,9 +42,6 @@
 #endif
 #ifndef KOLVU_MAKER_MAIL_ADDRESS
 #define KOLVU_MAKER_MAIL_ADDRESS ""
-#endif
-#ifndef KOLVU_BUILD_VERSION
-#define KOLVU_BUILD_VERSION ""
 #endif
 
 namespace kolvu {
@@ -179,6 +177,8 @@ void TomMain::buildWindow() {
     SaveDialog1->setOverwritePrompt(true);
     OpenDialog1 = new TFileDialogComponent(QStringLiteral("OpenDialog1"), FileDialogKind::Open, this);
     LMDAboutDlg1 = new TAboutDlg(this);
+    DFFileInfo1 = new TDFFileInfo(this);
+    DFFileInfo1->setObjectName(QStringLiteral("DFFileInfo1"));
 }
 
 void TomMain::buildMenus() {
@@ -570,6 +570,8 @@ void TomMain::Handbuchanzeigen1Click() {
 }
 
 void TomMain::Info1Click() {
+    DFFileInfo1->setFileName(QCoreApplication::applicationFilePath());
+    const QString build = DFFileInfo1->IsVersionInfo() ? DFFileInfo1->FileVersion() : QString();
     QString appVersion;
     QString dbVersion;
     db::Table& settings = m_dm.tblVorgaben;
@@ -587,8 +589,8 @@ void TomMain::Info1Click() {
     const QString lineBreak = QStringLiteral("\r\n");
     LMDAboutDlg1->Description = S(64667) + lineBreak + lineBreak + S(64640);
     LMDAboutDlg1->Version = S(64641) + appVersion + lineBreak + S(64642) + dbVersion + lineBreak +
-                            QStringLiteral("Build: ") + QStringLiteral(KOLVU_BUILD_VERSION) + lineBreak +
-                            S(64643) + GetAliasPath(TdmVudadov::AliasName()).value_or(QString());
+                            QStringLiteral("Build: ") + build + lineBreak + S(64643) +
+                            GetAliasPath(TdmVudadov::AliasName()).value_or(QString());
     LMDAboutDlg1->Email = makerMailAddress();
     LMDAboutDlg1->Url = makerWebAddress();
     LMDAboutDlg1->OnCustomClick = nullptr;

@@ -23,6 +23,7 @@ namespace kolvu {
 
 class TdmVudadov;
 class TAboutDlg;
+class TDFFileInfo;
 class TFileDialogComponent;
 struct MainCommand;
 
@@ -88,6 +89,7 @@ public:
     TFileDialogComponent* SaveDialog1 = nullptr;
     TFileDialogComponent* OpenDialog1 = nullptr;
     TAboutDlg* LMDAboutDlg1 = nullptr;
+    TDFFileInfo* DFFileInfo1 = nullptr; // the program file's version for the about box
 
     // A menu entry (or the entry of a top-level menu) by component name; nullptr when unknown.
     QAction* menuAction(const QString& name) const;

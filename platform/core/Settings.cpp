@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace kolvu {
 
 namespace {
@@ -23,9 +25,16 @@ std::unique_ptr<QSettings> userSettings() {
                                        kApplication);
 }
 
-bool resetUserSettings() {
+bool resetUserSettings(const QStringList& keep) {
     auto settings = userSettings();
-    settings->clear();
+    for (const QString& key : settings->allKeys()) {
+        const bool kept = std::any_of(keep.begin(), keep.end(), [&key](const QString& name) {
+            return key == name || key.startsWith(name + QLatin1Char('/'));
+        });
+        if (!kept) {
+            settings->remove(key);
+        }
+    }
     settings->sync();
     return settings->status() == QSettings::NoError;
 }

@@ -3,6 +3,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace kolvu {
@@ -10,8 +11,9 @@ namespace kolvu {
 // QSettings for organisation "Marbo", application "Kolvu". When the
 // environment variable KOLVU_SETTINGS_DIR is set (tests), the file lives there.
 std::unique_ptr<QSettings> userSettings();
-// Removes every value of the program's key (the settings form's reset).
-bool resetUserSettings();
+// Removes every value of the program's key (the settings form's reset) except
+// the values and groups named in keep; false when the file could not be written.
+bool resetUserSettings(const QStringList& keep = {});
 // Makes the settings file readable by its owner alone (it holds the proxy password).
 bool protectUserSettings();
 

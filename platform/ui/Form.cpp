@@ -53,6 +53,9 @@ private:
         bool modal = false;
         bool hasOwner = false;
         QPointer<QWindow> owner;
+        // The owner's owners as they were then: a modal window whose owner is already gone hands the
+        // focus back to the owner's owner.
+        QList<QPointer<QWindow>> ownerChain;
     };
 
     explicit ActivationTracker(QObject* parent) : QObject(parent) {
@@ -84,6 +87,9 @@ private:
             QWindow* owner = causingWindow(window);
             r.hasOwner = owner != nullptr;
             r.owner = owner;
+            for (QWindow* up = owner; up && r.ownerChain.size() < 16; up = up->transientParent()) {
+                r.ownerChain.append(up);
+            }
         }
         return r;
     }
@@ -124,7 +130,7 @@ private:
             activate = false;
         } else if (previous.modal) {
             // A modal window of another form hands the focus over: that is a change of form.
-            activate = previous.hasOwner && previous.owner && previous.owner != window;
+            activate = previous.hasOwner && previous.owner && !previous.ownerChain.contains(window);
         } else {
             activate = true;
         }

@@ -29,14 +29,11 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::LeserBarcodesPruefen,
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
-        cmd::Vorgaben,
         cmd::Reorganisation,
         cmd::Ausleihabgleich,
-        cmd::StatistikSenden,
         cmd::SqlAusfuehren,
         cmd::Update,
         cmd::SucheUpdate,
-        cmd::SystemInfo,
     };
     return ids;
 }

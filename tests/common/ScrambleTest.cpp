@@ -32,3 +32,19 @@ TEST(ScrambleString, TheTableStaysTheSame) {
     const QString longText(145, QLatin1Char('A'));
     EXPECT_EQ(ScrambleString(longText)[144], ScrambleString(longText)[0]);
 }
+
+TEST(ScrambleSettingsPassword, EveryPrintableCharacterComesBackAndNoneBecomesNul) {
+    QString printable;
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        printable.append(QChar(c));
+    }
+    for (const QString& t : {printable, QStringLiteral("Kennwort Ä ö ß"), QString()}) {
+        const QString s = ScrambleSettingsPassword(t);
+        EXPECT_EQ(s.size(), t.size());
+        EXPECT_EQ(ScrambleSettingsPassword(s), t);
+        EXPECT_FALSE(s.contains(QChar(0))) << t.toStdString();
+        if (!t.isEmpty()) {
+            EXPECT_NE(s, t);
+        }
+    }
+}

@@ -144,3 +144,60 @@ TEST(UpperSearch, AgreesWithJoiningInUpperCase) {
         EXPECT_EQ(found, c.parts.join(QString()).toUpper().contains(c.search.toUpper()));
     }
 }
+
+TEST(SplitCommaText, FieldsEndAtCommasAndBlanksUnlessQuoted) {
+    auto list = [](std::initializer_list<const char*> fields) {
+        QStringList out;
+        for (const char* f : fields) {
+            out << QString::fromUtf8(f);
+        }
+        return out;
+    };
+    const struct Case {
+        const char* line;
+        QStringList fields;
+    } cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"a,b,c", list({"a", "b", "c"})},
+        {"a, b ,c", list({"a", "b", "c"})},
+        {"Die kleine Hexe", list({"Die", "kleine", "Hexe"})},
+        {"\"Die kleine Hexe\",3", list({"Die kleine Hexe", "3"})},
+        {"\"Müller, Anna\",\"w\"", list({"Müller, Anna", "w"})},
+        {"\"Er sagte \"\"Hallo\"\"\",x", list({"Er sagte \"Hallo\"", "x"})},
+        {"a,,b", list({"a", "", "b"})},
+        {"a,", list({"a", ""})},
+        {",a", list({"", "a"})},
+        {"\"\",x", list({"", "x"})},
+        {"\"offen, bis zum Ende", list({"offen, bis zum Ende"})},
+        {"\"ab\"cd,e", list({"ab", "cd", "e"})},
+        {"a\tb\rc", list({"a", "b", "c"})},
+        {"1,2,3,4,5,6,7,8", list({"1", "2", "3", "4", "5", "6", "7", "8"})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.line)), c.fields) << c.line;
+    }
+}
+
+TEST(DecodeText, Utf8WithOrWithoutMarkElseWindows1252) {
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"UTF-8",
+         QByteArray("Gr\xc3\xbc\xc3\x9f"
+                    "e \xe2\x82\xac"),
+         QString::fromUtf8("Grüße €")},
+        {"UTF-8 with a mark", QByteArray("\xef\xbb\xbf\xc3\x84pfel"), QString::fromUtf8("Äpfel")},
+        {"Windows-1252",
+         QByteArray("Gr\xfc\xdf"
+                    "e \x80 \x84zitiert\x93"),
+         QString::fromUtf8("Grüße € „zitiert“")},
+        {"plain ASCII", QByteArray("abc,\"d\""), QStringLiteral("abc,\"d\"")},
+        {"empty", QByteArray(), QString()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeText(c.bytes), c.text) << c.name;
+    }
+}

@@ -110,7 +110,8 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheVersionsAndTheDataFolder) {
     });
     main().Info1Click();
     EXPECT_TRUE(version.contains(QStringLiteral("Programmversion:   2.500"))) << version.toStdString();
-    EXPECT_TRUE(version.contains(QStringLiteral("Build: ")));
+    EXPECT_TRUE(version.contains(QStringLiteral("Build: " KOLVU_PROJECT_VERSION "\n")))
+        << version.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral("DB-Verzeichnis: ") + folder())) << version.toStdString();
     EXPECT_TRUE(description.contains(QStringLiteral("Bei Fragen wenden Sie sich")));
     // Without the system information form, its button cannot be pressed.

@@ -76,6 +76,8 @@ protected:
     ScriptedDialogs& dialogs() { return env().dialogs(); }
     void setToday(const QDate& date) { env().setToday(date); }
     void setNow(const QDateTime& now) { env().setNow(now); }
+    // Writes a file of the test's own and returns its path.
+    QString writeFile(const QString& name, const QByteArray& bytes);
 };
 
 } // namespace kolvu::test

@@ -25,6 +25,21 @@ TEST(Settings, ResetRemovesEveryValue) {
     EXPECT_TRUE(userSettings()->allKeys().isEmpty());
 }
 
+TEST(Settings, ResetKeepsTheNamedValuesAndGroups) {
+    {
+        auto s = userSettings();
+        for (const char* key : {"Proxy", "ProxyPassword", "ProxyPasswordAlt", "Webdienst/Endpunkt",
+                                "Webdienst/PartnerTag", "WebdienstAlt/x", "BuchGrid"}) {
+            s->setValue(QString::fromLatin1(key), 1);
+        }
+    }
+    ASSERT_TRUE(resetUserSettings({QStringLiteral("ProxyPassword"), QStringLiteral("Webdienst")}));
+    QStringList left = userSettings()->allKeys();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("ProxyPassword"), QStringLiteral("Webdienst/Endpunkt"),
+                                 QStringLiteral("Webdienst/PartnerTag")}));
+}
+
 TEST(Settings, ProtectLeavesTheFileToItsOwner) {
     userSettings()->setValue(QStringLiteral("ProxyPassword"), QStringLiteral("x"));
     ASSERT_TRUE(protectUserSettings());

@@ -67,13 +67,7 @@ protected:
     FakeProcessRunner runner;
     SystemMailTransport transport{&runner};
 
-    QString attachment(const QString& name, const QByteArray& content) {
-        const QString path = tempPath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return path;
-    }
+    QString attachment(const QString& name, const QByteArray& content) { return writeFile(name, content); }
 };
 
 } // namespace

@@ -2,23 +2,13 @@
 
 #include "tests/support/TestEnvironment.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kolvu;
 
 namespace {
 
-class NetworkStateTest : public test::KolvuTest {
-protected:
-    QString write(const QString& name, const QByteArray& text) {
-        const QString path = tempPath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return path;
-    }
-};
+using NetworkStateTest = test::KolvuTest;
 
 const QByteArray kHeader =
     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
@@ -51,8 +41,8 @@ TEST_F(NetworkStateTest, DefaultRouteUpOnARealInterface) {
         {"nothing", kHeader, "", false},
     };
     for (const Case& c : cases) {
-        const QString v4 = write(QStringLiteral("route"), c.v4);
-        const QString v6 = write(QStringLiteral("ipv6_route"), c.v6);
+        const QString v4 = writeFile(QStringLiteral("route"), c.v4);
+        const QString v6 = writeFile(QStringLiteral("ipv6_route"), c.v6);
         EXPECT_EQ(sys::hasDefaultRoute(v4, v6), std::optional<bool>(c.expected)) << c.name;
     }
 }
@@ -60,6 +50,6 @@ TEST_F(NetworkStateTest, DefaultRouteUpOnARealInterface) {
 TEST_F(NetworkStateTest, UnreadableTablesCannotTell) {
     EXPECT_EQ(sys::hasDefaultRoute(tempPath(QStringLiteral("a")), tempPath(QStringLiteral("b"))),
               std::nullopt);
-    const QString v6 = write(QStringLiteral("ipv6_route"), kV6Default);
+    const QString v6 = writeFile(QStringLiteral("ipv6_route"), kV6Default);
     EXPECT_EQ(sys::hasDefaultRoute(tempPath(QStringLiteral("a")), v6), std::optional<bool>(true));
 }

@@ -22,13 +22,6 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 struct NameCase {
     const char* name;
     const char* safe; // nullptr: refused
@@ -92,8 +85,8 @@ class ZipArchiveTest : public KolvuTest {
 protected:
     // Writes an archive of a text file, a picture and a folder; empty reason when it worked.
     QString writeSample(const QString& archive, sys::FileLayer& layer) {
-        writeFile(tempPath(QStringLiteral("in/text.txt")), m_text);
-        writeFile(tempPath(QStringLiteral("in/cover.jpg")), m_picture);
+        writeFile(QStringLiteral("in/text.txt"), m_text);
+        writeFile(QStringLiteral("in/cover.jpg"), m_picture);
         ZipWriter writer(archive, layer);
         QString error;
         if (!writer.open(&error) || !writer.addFolder(QStringLiteral("Daten/"), &error) ||
@@ -185,8 +178,7 @@ TEST_F(ZipArchiveTest, FilesThatAreNoCompleteArchiveAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = tempPath(QStringLiteral("bad.zip"));
-        writeFile(path, c.content);
+        const QString path = writeFile(QStringLiteral("bad.zip"), c.content);
         ZipReader reader;
         QString error;
         EXPECT_FALSE(reader.open(path, &error));

@@ -141,6 +141,42 @@ TEST_F(FormTest, NoActivationWhenItsModalFormCloses) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(FormTest, NoActivationWhenItsModalFormClosesAfterABoxOfItsOwnClose) {
+    // The box closes while the form it belongs to is going: the focus goes straight back to main.
+    class BoxOnClose : public CountingForm {
+    public:
+        using CountingForm::CountingForm;
+
+    protected:
+        void formClose() override {
+            CountingForm::formClose();
+            // As a window manager may do it: the form is gone before the box is answered.
+            later([this] {
+                ASSERT_TRUE(waitFor(
+                    [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }));
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                hide();
+                box->buttons().front()->click();
+            });
+            kolvu::showInfo(QStringLiteral("Einige Änderungen werden erst nach einem Neustart wirksam."));
+        }
+    };
+    CountingForm main(QStringLiteral("main"));
+    BoxOnClose dialog(QStringLiteral("dialog"));
+    main.showNonModal();
+    ASSERT_TRUE(waitFor([&] { return main.activations == 1; }));
+
+    later([&] {
+        ASSERT_TRUE(waitFor([&] { return dialog.activations == 1; }));
+        dialog.done(ModalResult::Ok);
+    });
+    EXPECT_EQ(dialog.showModal(), ModalResult::Ok);
+    EXPECT_EQ(dialog.closes, 1);
+    EXPECT_TRUE(waitFor([&] { return main.isActiveWindow(); }));
+    settle();
+    EXPECT_EQ(main.activations, 1);
+}
+
 TEST_F(FormTest, ModalFormBlocksWindowsOpenBeforeButNotThoseItShows) {
     CountingForm main(QStringLiteral("main"));
     CountingForm books(QStringLiteral("books"));

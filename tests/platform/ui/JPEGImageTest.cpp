@@ -19,13 +19,6 @@ using namespace testing;
 
 class JPEGImageTest : public kolvu::test::KolvuTest {
 protected:
-    QString writeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = tempPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
     static QByteArray readFile(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,0 +1,50 @@
+#pragma once
+// The names of the values in the user's own settings (platform/core/Settings.h),
+// one constant each: the settings file compares names exactly, so every reader
+// and writer of a value uses the name from here.
+
+#include <QString>
+#include <QStringList>
+
+namespace kolvu::reg {
+
+// Column layouts of the grids (binary) and the sort choices (integers).
+inline QString BuchGrid() {
+    return QStringLiteral("BuchGrid");
+}
+inline QString BuchSort() {
+    return QStringLiteral("BuchSort");
+}
+inline QString KindGrid() {
+    return QStringLiteral("KindGrid");
+}
+inline QString KindSort() {
+    return QStringLiteral("KindSort");
+}
+inline QString ProtokollGrid() {
+    return QStringLiteral("ProtokollGrid");
+}
+// The online lookup of a new copy: 0 as soon as its EAN or ISBN is entered, 1 only on a click.
+inline QString BuchabfrageTyp() {
+    return QStringLiteral("BuchabfrageTyp");
+}
+
+// The user's own connection settings, kept here because they must stay readable
+// by that user alone: the proxy password (as typed; it is sent as it is), the
+// web service's keys and the lookup's protocol mail.
+inline QString ProxyPassword() {
+    return QStringLiteral("ProxyPassword");
+}
+inline QString WebServiceGroup() {
+    return QStringLiteral("Webdienst");
+}
+inline QString LookupMailGroup() {
+    return QStringLiteral("Buchabfrage");
+}
+
+// What the reset of the layouts and choices keeps: the connection settings above.
+inline QStringList keptOnReset() {
+    return {ProxyPassword(), WebServiceGroup(), LookupMailGroup()};
+}
+
+} // namespace kolvu::reg
