@@ -152,9 +152,6 @@ TfrmVudadov::~TfrmVudadov() {
     if (db::Field* aktion = m_dm.qryHistorie_Buch.findField(QStringLiteral("Aktion"))) {
         aktion->events().onGetText = nullptr;
     }
-    if (db::Field* aktion = m_dm.qryHistorie_Buch.findField(QStringLiteral("Aktion"))) {
-        aktion->events().onGetText = nullptr;
-    }
     for (const char* name : {"Jahr", "lesealter"}) {
         if (db::Field* field = m_dm.tblBuch.findField(u(name))) {
             field->events().onSetText = nullptr;

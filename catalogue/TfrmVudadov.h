@@ -10,6 +10,7 @@
 // lookup, loans and reservations), TfrmVudadovList.cpp (search and list).
 
 #include "data/FormHooks.h"
+#include "data/UserSettingNames.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
 
@@ -76,9 +77,9 @@ public:
     ~TfrmVudadov() override;
 
     // Settings values of the user's own settings.
-    static QString GridSettingName() { return QStringLiteral("BuchGrid"); }
-    static QString SortSettingName() { return QStringLiteral("BuchSort"); }
-    static QString LookupSettingName() { return QStringLiteral("BuchabfrageTyp"); }
+    static QString GridSettingName() { return reg::BuchGrid(); }
+    static QString SortSettingName() { return reg::BuchSort(); }
+    static QString LookupSettingName() { return reg::BuchabfrageTyp(); }
     // The design columns of the table grid, of the hidden template grid of the
     // extended search, and of the loan history.
     static QList<ui::GridColumn> designColumns();
