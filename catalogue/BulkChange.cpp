@@ -41,8 +41,9 @@ void RowBatch::dropRow() {
 }
 
 void RowBatch::commit() {
-    m_open = false;
     m_database.commit();
+    // A commit that fails leaves the transaction open for the destructor's rollback.
+    m_open = false;
 }
 
 // ---- BulkRun ---------------------------------------------------------------

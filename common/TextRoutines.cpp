@@ -8,8 +8,9 @@ namespace {
 
 const QChar kAcute(0x00B4);
 
-// Blanks and control characters, as the line readers have always trimmed them.
-QString trimControls(const QString& text) {
+} // namespace
+
+QString TrimControls(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 0x20) {
@@ -20,8 +21,6 @@ QString trimControls(const QString& text) {
     }
     return text.mid(begin, end - begin);
 }
-
-} // namespace
 
 int CountSeparators(const QString& line, const QString& sep) {
     if (line.isEmpty() || sep.isEmpty()) {
@@ -59,7 +58,7 @@ QString GetCsvField(const QString& line, int index, const QString& sep) {
     }
     // Trimmed before and after the quotes go, so that a blank or a CR after the
     // closing quote does not leave that quote in the field.
-    QString field = trimControls(line.mid(start, end - start));
+    QString field = TrimControls(line.mid(start, end - start));
     if (field.startsWith(QLatin1Char('"'))) {
         field.remove(0, 1);
     }
@@ -68,7 +67,7 @@ QString GetCsvField(const QString& line, int index, const QString& sep) {
     }
     field.replace(QLatin1Char('\''), kAcute);
     field.replace(QLatin1Char('"'), kAcute);
-    return trimControls(field);
+    return TrimControls(field);
 }
 
 QString RemoveApostrophes(const QString& text) {

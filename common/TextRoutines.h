@@ -21,6 +21,10 @@ int CountSeparators(const QString& line, const QString& sep);
 // trimmed. An empty line, a negative index or a missing field give "".
 QString GetCsvField(const QString& line, int index, const QString& sep);
 
+// The text without blanks and control characters at either end, as the line
+// readers have always trimmed fields.
+QString TrimControls(const QString& text);
+
 // The text without any "'".
 QString RemoveApostrophes(const QString& text);
 

@@ -10,6 +10,7 @@
 
 #include "data/FormHooks.h"
 #include "data/UserSettingNames.h"
+#include "platform/core/DialogService.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -173,6 +174,13 @@ public:
     // Plain reads; the writers also store "T"/"F" into the settings row.
     bool SpeichernFragen() const { return m_SpeichernFragen; }
     bool InvNrAuto() const { return m_InvNrAuto; }
+
+    // Where the dataset rules put the messages they would show (notices and
+    // refusals): unset, each one is a box; bulk work (the import) sets it to
+    // keep them with the row they belong to instead of a box per row. The save
+    // question is no message: keineFragen decides it.
+    using RuleMessageSink = std::function<void(MsgType type, const QString& text)>;
+    RuleMessageSink ruleMessageSink;
 
     // The check notices of the whole run (the copies' rule and the maintenance
     // commands append; the maintenance commands write it out).
@@ -414,7 +422,7 @@ public:
 private:
     // Opens Query1 on the statement (an error reaches the caller).
     void openRuleQuery(const QString& sql, const QVariantMap& params);
-    // The first column of the first row through Query1, which is closed again; null when none.
+    // The first column of the first row, by a statement of its own; null when none.
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
@@ -425,6 +433,8 @@ private:
     void applyEditableState(const DataFormHooks& hooks) const;
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
     void addProtokollNotice(const QString& line);
+    // A rule's message: to ruleMessageSink when one is set, else shown.
+    void ruleMessage(MsgType type, const QString& text);
 
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.

@@ -66,13 +66,9 @@ void TdmVudadov::openRuleQuery(const QString& sql, const QVariantMap& params) {
 }
 
 QVariant TdmVudadov::ruleValue(const QString& sql, const QVariantMap& params) {
-    openRuleQuery(sql, params);
-    QVariant value;
-    if (!Query1.isEmpty()) {
-        value = Query1.field(0).value();
-    }
-    Query1.close();
-    return value;
+    // A statement of its own: a rule may run in the middle of its caller's work on
+    // Query1, and a bulk run posts many rows.
+    return Database1.selectValue(sql, params);
 }
 
 QString TdmVudadov::stampUserName(qint64 readerId) {
@@ -92,11 +88,19 @@ bool TdmVudadov::isOwnReaderRow(db::DataSet& DataSet) const {
 }
 
 void TdmVudadov::refuseForRights(db::DataSet& DataSet, bool cancelEdit) {
-    showWarning(S(64713));
+    ruleMessage(MsgType::Warning, S(64713));
     if (cancelEdit && DataSet.isEditing()) {
         DataSet.cancel();
     }
     db::abort();
+}
+
+void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
+    if (ruleMessageSink) {
+        ruleMessageSink(type, text);
+        return;
+    }
+    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton});
 }
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
@@ -138,7 +142,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
                 }
             }
             if (anyRight) {
-                showWarning(S(64712));
+                ruleMessage(MsgType::Warning, S(64712));
                 DataSet.cancel();
                 db::abort();
             }
@@ -192,20 +196,20 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     db::Field& inventory = DataSet.fieldByName(QStringLiteral("Inventarnummer"));
     const qint64 number = inventory.asLargeInt();
     if (number <= 0) {
-        showWarning(S(64733));
+        ruleMessage(MsgType::Warning, S(64733));
         inventory.setAsLargeInt(1);
     } else {
-        openRuleQuery(
-            QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
-            {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}});
+        const qint64 count =
+            ruleValue(
+                QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
+                .toLongLong();
         try {
-            const qint64 count = Query1.field(0).asLargeInt();
-            Query1.close();
             // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
             if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
                 ++NumMessages;
                 if (NumMessages <= 5) {
-                    showWarning(S(64729, QString::number(number)));
+                    ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
                 }
                 setText(DataSet, "PMark", QStringLiteral("T"));
                 addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
@@ -213,23 +217,22 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception&) {
-            showWarning(S(64732) + QString::number(number));
-            Query1.close();
+            ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
         }
     }
 
     const QString barcode = textOf(DataSet, "Barcode");
     if (!ImportMode && !barcode.isEmpty()) {
         // The NOCASE comparison lets the barcode index serve; the plain one keeps the match exact.
-        openRuleQuery(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Barcode IS NOT NULL "
+        const qint64 count =
+            ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Barcode IS NOT NULL "
                                      "AND Barcode = :barcode COLLATE NOCASE AND Barcode = :barcode"),
-                      {{QStringLiteral("id"), id}, {QStringLiteral("barcode"), barcode}});
+                      {{QStringLiteral("id"), id}, {QStringLiteral("barcode"), barcode}})
+                .toLongLong();
         try {
-            const qint64 count = Query1.field(0).asLargeInt();
-            Query1.close();
             if (count > 0) {
                 ++NumMessages;
-                showWarning(S(64735, barcode));
+                ruleMessage(MsgType::Warning, S(64735, barcode));
                 // This copy carries the code only in its buffer: mark it here, the others once it is written.
                 setText(DataSet, "PMark", QStringLiteral("T"));
                 m_duplicateBarcode = barcode;
@@ -238,8 +241,7 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception&) {
-            showWarning(S(64734) + barcode);
-            Query1.close();
+            ruleMessage(MsgType::Warning, S(64734) + barcode);
         }
     }
 
@@ -312,7 +314,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         const qint64 authors = ruleValue(QStringLiteral("SELECT COUNT(*) FROM autor"), {}).toLongLong();
         const qint64 publishers = ruleValue(QStringLiteral("SELECT COUNT(*) FROM verlag"), {}).toLongLong();
         if (authors == 0 || publishers == 0) {
-            showMessage(S(64705));
+            ruleMessage(MsgType::Plain, S(64705));
             db::abort();
         }
         DataSet.fieldByName(QStringLiteral("Medientyp"))
@@ -376,7 +378,7 @@ void TdmVudadov::tblAfterPost(db::DataSet& DataSet) {
         } catch (const db::Abort&) {
             throw;
         } catch (const std::exception&) {
-            showWarning(S(64734) + code);
+            ruleMessage(MsgType::Warning, S(64734) + code);
         }
     }
 }
@@ -499,7 +501,8 @@ void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
                                       {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
                                 .toLongLong();
         if (lent > 0) {
-            showWarning(S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
+            ruleMessage(MsgType::Warning,
+                        S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
             db::abort();
         }
     }
@@ -508,7 +511,8 @@ void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
 void TdmVudadov::tblKindDeleteError(db::DataSet& DataSet, const db::Error& E, db::ErrorAction& Action) {
     // The scroll that the delete began does not end: the cursor comes back here.
     tblKindAfterScroll(DataSet);
-    showWarning(S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
+    ruleMessage(MsgType::Warning,
+                S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
     Action = db::ErrorAction::Abort;
 }
 
@@ -518,7 +522,7 @@ void TdmVudadov::tblVerlagBeforeDelete(db::DataSet& DataSet) {
                                    {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
                              .toLongLong();
     if (count > 0) {
-        showError(S(64707, QString::number(count)));
+        ruleMessage(MsgType::Error, S(64707, QString::number(count)));
         db::abort();
     }
 }

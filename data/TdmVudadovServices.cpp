@@ -516,8 +516,11 @@ void TdmVudadov::MarkiereDublette(const QString& Code) {
     if (isbn.isEmpty()) {
         return;
     }
-    Database1.exec(QStringLiteral("UPDATE buch SET PMark = 'T' WHERE Barcode = :c OR ISBN = :c OR ISBN = :i"),
-                   QVariantMap{{QStringLiteral("c"), Code}, {QStringLiteral("i"), isbn}});
+    // The NOCASE comparison lets the barcode index serve (a bulk import marks many codes).
+    Database1.exec(
+        QStringLiteral("UPDATE buch SET PMark = 'T' WHERE (Barcode = :c COLLATE NOCASE AND Barcode = :c) "
+                       "OR ISBN = :c OR ISBN = :i"),
+        QVariantMap{{QStringLiteral("c"), Code}, {QStringLiteral("i"), isbn}});
 }
 
 // ---- Reservations ----------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "exchange/ExchangeCommands.h"
 
 #include "data/TdmVudadov.h"
+#include "exchange/ReaderCards.h"
 #include "exchange/TfrmBestellen.h"
 #include "exchange/TfrmBuchAbfrage.h"
+#include "exchange/TfrmImport.h"
 #include "shell/CommandIds.h"
 
 namespace kolvu {
@@ -11,6 +13,21 @@ void registerExchangeCommands(CommandRegistry& commands) {
     // Each form of the folder adds its command here (see shell/CommandRegistry.h).
     commands.addForm<TfrmBestellen>(cmd::Bestellen, Modality::Modal, FormLifetime::PerRun);
     commands.addForm<TfrmBuchAbfrage>(cmd::BuchAbfrage, Modality::Modal);
+    // After a reader import the reader-barcode check runs: the maintenance
+    // command once it is registered, until then the readers form's card routine
+    // for the readers without a code.
+    commands.addForm(
+        cmd::Import, Modality::Modal,
+        [](CommandRegistry& r) -> ui::Form* {
+            return new TfrmImport(r.dataModule(), [&r] {
+                if (r.isRegistered(cmd::LeserBarcodesPruefen)) {
+                    r.run(cmd::LeserBarcodesPruefen);
+                    return;
+                }
+                giveReadersWithoutCodeACard(r.dataModule());
+            });
+        },
+        FormLifetime::PerRun);
     commands.attachHooks(commands.dataModule().formHooks.bookLookup,
                          BookLookupHooks{[&commands] { commands.run(cmd::BuchAbfrage); },
                                          [&commands](int buchId, const QString& code, const QString& isbn,

@@ -439,6 +439,13 @@ void Database::commit() {
         m_writtenInTransaction.clear();
     } else {
         exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth - 1));
+        // What a released savepoint wrote now belongs to the level around it.
+        for (Written& written : m_writtenInTransaction) {
+            if (written.depth == m_depth) {
+                written.depth = m_depth - 1;
+            }
+        }
+        dropDuplicateWrites();
     }
     --m_depth;
 }
@@ -456,12 +463,21 @@ void Database::rollback() {
         exec(QStringLiteral("ROLLBACK TO kolvu_sp%1").arg(m_depth));
         exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth));
     }
-    // Data sets that posted inside show what the file holds again.
-    const std::vector<DataSet*> written = m_writtenInTransaction;
-    if (m_depth == 0) {
-        m_writtenInTransaction.clear();
+    // Data sets that posted inside what was undone show what the file holds
+    // again; the others keep their rows (re-reading a large table for each
+    // rolled-back savepoint of a bulk run would cost more than the run).
+    std::vector<DataSet*> undone;
+    for (auto it = m_writtenInTransaction.begin(); it != m_writtenInTransaction.end();) {
+        if (it->depth > m_depth) {
+            if (std::find(undone.begin(), undone.end(), it->dataSet) == undone.end()) {
+                undone.push_back(it->dataSet);
+            }
+            it = m_writtenInTransaction.erase(it);
+        } else {
+            ++it;
+        }
     }
-    for (DataSet* set : written) {
+    for (DataSet* set : undone) {
         if (std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end()) {
             set->afterRollback();
         }
@@ -476,16 +492,31 @@ void Database::attach(DataSet* dataSet) {
 
 void Database::detach(DataSet* dataSet) {
     m_dataSets.erase(std::remove(m_dataSets.begin(), m_dataSets.end(), dataSet), m_dataSets.end());
-    m_writtenInTransaction.erase(
-        std::remove(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet),
-        m_writtenInTransaction.end());
+    m_writtenInTransaction.erase(std::remove_if(m_writtenInTransaction.begin(), m_writtenInTransaction.end(),
+                                                [dataSet](const Written& w) { return w.dataSet == dataSet; }),
+                                 m_writtenInTransaction.end());
 }
 
 void Database::wrotePost(DataSet* dataSet) {
-    if (m_depth > 0 && std::find(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), dataSet) ==
-                           m_writtenInTransaction.end()) {
-        m_writtenInTransaction.push_back(dataSet);
+    if (m_depth == 0) {
+        return;
     }
+    const Written entry{dataSet, m_depth};
+    if (std::find(m_writtenInTransaction.begin(), m_writtenInTransaction.end(), entry) ==
+        m_writtenInTransaction.end()) {
+        m_writtenInTransaction.push_back(entry);
+    }
+}
+
+void Database::dropDuplicateWrites() {
+    std::vector<Written> kept;
+    kept.reserve(m_writtenInTransaction.size());
+    for (const Written& written : m_writtenInTransaction) {
+        if (std::find(kept.begin(), kept.end(), written) == kept.end()) {
+            kept.push_back(written);
+        }
+    }
+    m_writtenInTransaction = std::move(kept);
 }
 
 QStringList Database::tables() const {

@@ -171,13 +171,21 @@ private:
     void attach(DataSet* dataSet);
     void detach(DataSet* dataSet);
     void wrotePost(DataSet* dataSet);
+    void dropDuplicateWrites();
 
     sqlite3* m_handle = nullptr;
     QString m_filePath;
     int m_depth = 0;
     int m_busyTimeoutMs = 5000;
     std::vector<DataSet*> m_dataSets;
-    std::vector<DataSet*> m_writtenInTransaction;
+    // The data sets that posted inside the open transaction, with the savepoint
+    // depth they posted at, so that a rollback re-reads only what it undid.
+    struct Written {
+        DataSet* dataSet = nullptr;
+        int depth = 0;
+        bool operator==(const Written& other) const = default;
+    };
+    std::vector<Written> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;
 };
 

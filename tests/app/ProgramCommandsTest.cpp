@@ -20,7 +20,6 @@ namespace {
 // library that builds one registers it and takes it off this list.
 const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
-        cmd::Import,
         cmd::Export,
         cmd::Protokollexport,
         cmd::AntolinAbgleich,

@@ -124,5 +124,21 @@ TEST_F(BulkChangeTest, DeletesPassTheDeleteRulesRowByRow) {
         1);
 }
 
+TEST_F(BulkChangeTest, ACommitThatFailsLeavesNoTransactionOpen) {
+    {
+        RowBatch batch(dm().Database1);
+        batch.beginRow();
+        dm().Database1.exec(QStringLiteral("UPDATE kind SET Klasse = '9z' WHERE Id = :id"),
+                            QVariantMap{{QStringLiteral("id"), m_anna}});
+        batch.keepRow();
+        // Another computer still reading keeps the commit from writing.
+        db::Statement reading(sql(), QStringLiteral("SELECT Id FROM kind"));
+        ASSERT_TRUE(reading.next());
+        EXPECT_THROW(batch.commit(), db::Error);
+    }
+    EXPECT_FALSE(dm().Database1.inTransaction());
+    EXPECT_EQ(klasse(m_anna), QStringLiteral("3a"));
+}
+
 } // namespace
 } // namespace kolvu::test

@@ -147,6 +147,18 @@ TEST_F(CopyRulesTest, AnImportChecksInventoryNumbersButNoBarcodes) {
     EXPECT_EQ(dm().ProtokollListe.size(), 2); // the header and the inventory notice
 }
 
+TEST_F(CopyRulesTest, TheMessageSinkTakesTheRulesMessagesInsteadOfBoxes) {
+    QList<std::pair<MsgType, QString>> kept;
+    dm().ruleMessageSink = [&kept](MsgType type, const QString& text) { kept.append({type, text}); };
+    ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 0}}));
+    exec(QStringLiteral("DELETE FROM verlag"));
+    EXPECT_FALSE(succeeds([&] { buch().insert(); }));
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.at(0), std::make_pair(MsgType::Warning, S(64733)));
+    EXPECT_EQ(kept.at(1), std::make_pair(MsgType::Plain, S(64705)));
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+}
+
 TEST_F(CopyRulesTest, ThePostIsStampedWithTheUser) {
     dm().UserID = 7;
     setToday(QDate(2024, 5, 2));

@@ -517,6 +517,45 @@ TEST_F(DataSetTest, RollbackShowsWhatTheFileHolds) {
               QStringLiteral("Anna"));
 }
 
+TEST_F(DataSetTest, ARolledBackSavepointReReadsOnlyTheSetsThatPostedInsideIt) {
+    addAbc();
+    auto before = openBooks();
+    auto inside = openBooks();
+    Transaction bulk(db);
+    before->edit();
+    f(*before, "Titel").setAsString(QStringLiteral("Vorher"));
+    before->post();
+    // Behind both sets' backs: only a set that is re-read shows it.
+    db.exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('Dazwischen')"));
+    {
+        Transaction line(db);
+        inside->last();
+        inside->edit();
+        f(*inside, "Titel").setAsString(QStringLiteral("Verworfen"));
+        inside->post();
+    }
+    EXPECT_EQ(inside->recordCount(), 4);
+    inside->first();
+    EXPECT_EQ(f(*inside, "Titel").asString(), QStringLiteral("Vorher"));
+    EXPECT_EQ(before->recordCount(), 3);
+
+    // A released savepoint's posts belong to the transaction around it.
+    {
+        Transaction line(db);
+        inside->first();
+        inside->edit();
+        f(*inside, "Titel").setAsString(QStringLiteral("Behalten"));
+        inside->post();
+        line.commit();
+    }
+    bulk.rollback();
+    inside->first();
+    EXPECT_EQ(f(*inside, "Titel").asString(), QStringLiteral("Anna"));
+    EXPECT_EQ(inside->recordCount(), 3);
+    before->first();
+    EXPECT_EQ(f(*before, "Titel").asString(), QStringLiteral("Anna"));
+}
+
 TEST_F(DataSetTest, RequiredFieldsRefuseTheFirstPost) {
     auto table = openBooks();
     f(*table, "Titel").setRequired(true);

@@ -1,0 +1,785 @@
+#include "exchange/ImportRun.h"
+
+#include "catalogue/BulkChange.h"
+#include "common/Isbn.h"
+#include "common/TextRoutines.h"
+#include "data/TdmVudadov.h"
+#include "exchange/ImportTexts.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace kolvu {
+
+namespace {
+
+using namespace importtext;
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A whole number as the import reads one (a postcode, an inventory number).
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+// The price as the copy's price field takes typed text; an Error for text that is no number.
+std::optional<double> priceOf(const QString& text) {
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    double number = 0;
+    if (db::textFormats().parseFloat(text, &number)) {
+        return number;
+    }
+    QVariant stored;
+    QString error;
+    if (!db::storedValue(db::FieldType::Currency, 0, text, &stored, &error)) {
+        throw db::Error(error);
+    }
+    return stored.toDouble();
+}
+
+// A text column compared with a value as it is stored: an empty value is NULL
+// (or an empty text), any other exactly, letter case included (the NOCASE
+// comparison first lets the column's index serve).
+QString textIs(const char* column, const char* parameter, const QString& value) {
+    const QString c = u8(column);
+    if (value.isEmpty()) {
+        return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
+    }
+    const QString p = QLatin1Char(':') + u8(parameter);
+    return QStringLiteral("%1 = %2 COLLATE NOCASE AND %1 = %2").arg(c, p);
+}
+
+// The run's look-ups, each prepared once. They read the tables themselves,
+// never a form's filtered view.
+class Lookups {
+public:
+    explicit Lookups(db::Database& database) : m_database(database) {}
+
+    // The first column of the first row as a number; 0 when there is none.
+    qint64 firstId(const QString& sql, const QVariantMap& params) {
+        std::unique_ptr<db::Statement>& statement = m_statements[sql];
+        if (!statement) {
+            statement = std::make_unique<db::Statement>(m_database, sql);
+        }
+        statement->clearBindings();
+        statement->bindAll(params);
+        qint64 id = 0;
+        if (statement->next()) {
+            id = statement->value(0).toLongLong();
+            statement->reset();
+        }
+        return id;
+    }
+
+private:
+    db::Database& m_database;
+    std::map<QString, std::unique_ptr<db::Statement>> m_statements;
+};
+
+// The data module's switches for the time of a run, put back however it ends.
+class RunSwitches {
+public:
+    RunSwitches(TdmVudadov& dm, bool importMode, TdmVudadov::RuleMessageSink sink)
+        : m_dm(dm), m_keineFragen(dm.keineFragen), m_importMode(dm.ImportMode), m_copyMode(dm.CopyMode),
+          m_takeOver(dm.UebernehmeAutorVerlag), m_sink(std::move(dm.ruleMessageSink)) {
+        dm.keineFragen = true;
+        dm.ImportMode = importMode;
+        // A copy mode the books form left on would fill imported copies from its copy.
+        dm.CopyMode = false;
+        dm.UebernehmeAutorVerlag = false;
+        dm.ruleMessageSink = std::move(sink);
+    }
+    ~RunSwitches() {
+        m_dm.keineFragen = m_keineFragen;
+        m_dm.ImportMode = m_importMode;
+        m_dm.CopyMode = m_copyMode;
+        m_dm.UebernehmeAutorVerlag = m_takeOver;
+        m_dm.ruleMessageSink = std::move(m_sink);
+    }
+    RunSwitches(const RunSwitches&) = delete;
+    RunSwitches& operator=(const RunSwitches&) = delete;
+
+private:
+    TdmVudadov& m_dm;
+    bool m_keineFragen;
+    bool m_importMode;
+    bool m_copyMode;
+    bool m_takeOver;
+    TdmVudadov::RuleMessageSink m_sink;
+};
+
+// What one line leaves behind once it is kept.
+struct LineState {
+    qint64 number = 0;
+    QStringList protocol;     // lines for the protocol, in order
+    QStringList ruleMessages; // of the step running now
+    QStringList newAuthors, oldAuthors, newPublishers, oldPublishers, newCopies, oldCopies;
+    int added = 0;
+};
+
+// What both imports share: the loop over the lines with its transaction, the
+// column check, values cut to their columns, the failed step's protocol block.
+class ImportRunBase {
+public:
+    ImportRunBase(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress)
+        : m_dm(dm), m_plan(plan), m_progress(progress), m_lookups(dm.Database1) {}
+    virtual ~ImportRunBase() = default;
+
+    ImportResult run(bool importMode) {
+        RunSwitches switches(m_dm, importMode,
+                             [this](MsgType, const QString& text) { m_line.ruleMessages.append(text); });
+        header();
+        const qsizetype noticesBefore = m_dm.ProtokollListe.size();
+        try {
+            openTables();
+            loop();
+        } catch (const db::Error& e) {
+            m_result.outcome = ImportResult::Outcome::BrokeOff;
+            m_result.reason = e.message();
+        } catch (const db::Abort&) {
+            m_result.outcome = ImportResult::Outcome::BrokeOff;
+            m_result.reason = refusedWithoutMessage();
+        } catch (const std::exception& e) {
+            m_result.outcome = ImportResult::Outcome::BrokeOff;
+            m_result.reason = u8(e.what());
+        }
+        if (m_result.outcome == ImportResult::Outcome::Completed) {
+            footer();
+        } else {
+            // Nothing of the run stays: neither its rows nor the notices it gave.
+            m_dm.ProtokollListe.resize(std::min(noticesBefore, m_dm.ProtokollListe.size()));
+            const QString reason =
+                m_result.outcome == ImportResult::Outcome::Cancelled ? cancelledByUser() : m_result.reason;
+            m_protocol << brokeOffAfter(m_result.lastLine, reason) << nothingImported();
+            m_result.added = 0;
+        }
+        afterRun();
+        m_result.protocol = m_protocol;
+        return m_result;
+    }
+
+protected:
+    virtual void header() {}
+    virtual void openTables() = 0;
+    virtual void beforeLines() {}
+    // One line inside its savepoint: false when it is refused (its protocol lines written).
+    virtual bool line(const CsvRecord& record) = 0;
+    virtual void keepLine() { m_protocol << m_line.protocol; }
+    virtual void lineUndone() {}
+    virtual void footer() {}
+    virtual void afterRun() {}
+
+    static void openIfClosed(db::DataSet& dataSet) {
+        if (!dataSet.active()) {
+            dataSet.open();
+        }
+    }
+
+    QString field(const QStringList& fields, int targetIndex) const {
+        return m_plan.field(fields, targetIndex);
+    }
+
+    // A line whose fields do not match the first line's is refused whole: its
+    // values would land in the wrong columns.
+    bool columnsFit(const CsvRecord& record) {
+        QString refusal;
+        if (record.tooLong) {
+            refusal = kTooLong;
+        } else if (record.unbalancedQuote) {
+            refusal = kOpenQuote;
+        } else if (record.fields.size() - 1 < m_plan.columnCount) {
+            refusal = kTooFewColumns;
+        } else {
+            for (qsizetype i = m_plan.columnCount + 1; i < record.fields.size(); ++i) {
+                if (!record.fields.at(i).isEmpty()) {
+                    refusal = kTooManyColumns;
+                    break;
+                }
+            }
+        }
+        if (refusal.isEmpty()) {
+            return true;
+        }
+        m_protocol << refusal + QString(record.text).replace(u'\n', u' ').replace(u'\r', u' ');
+        return false;
+    }
+
+    // The value as the column stores it (cut to its width).
+    static QString stored(const db::DataSet& dataSet, const char* column, const QString& value) {
+        const int width = dataSet.fieldByName(u8(column)).size();
+        return width > 0 && value.size() > width ? value.left(width) : value;
+    }
+
+    // Assigns a text, noting in the protocol when the column cuts it.
+    void assign(db::DataSet& dataSet, const char* column, const QString& value, const QString& title) {
+        db::Field& target = dataSet.fieldByName(u8(column));
+        if (target.size() > 0 && value.size() > target.size()) {
+            notice(cutNotice(title, target.size()));
+        }
+        target.setAsString(value);
+    }
+    void assign(db::DataSet& dataSet, const char* column, const QString& value, int targetIndex) {
+        assign(dataSet, column, value, u8(importTargets()[size_t(targetIndex)].title));
+    }
+
+    void notice(const QString& text) { m_line.protocol << lineNotice(m_line.number, text); }
+
+    // Runs one step of a line; on an error the line is refused with the protocol's error block.
+    bool step(const QString& recordText, const std::function<void()>& work,
+              std::initializer_list<db::DataSet*> tables) {
+        m_line.ruleMessages.clear();
+        QString message;
+        try {
+            work();
+            // What the rules said about a row that was kept belongs beside the line.
+            for (const QString& said : std::exchange(m_line.ruleMessages, {})) {
+                notice(said);
+            }
+            return true;
+        } catch (const db::Error& e) {
+            message = e.message();
+        } catch (const db::Abort&) {
+            message =
+                m_line.ruleMessages.isEmpty() ? refusedWithoutMessage() : m_line.ruleMessages.join(u' ');
+        } catch (const std::exception& e) {
+            message = u8(e.what());
+        }
+        for (db::DataSet* table : tables) {
+            if (table->isEditing()) {
+                table->cancel();
+            }
+        }
+        m_line.protocol.clear();
+        m_protocol << QString() << kError << recordText << message << lineNotImported(m_line.number)
+                   << QString();
+        return false;
+    }
+
+    TdmVudadov& m_dm;
+    const ImportPlan& m_plan;
+    ImportProgress& m_progress;
+    Lookups m_lookups;
+    LineState m_line;
+    QStringList m_protocol;
+    ImportResult m_result;
+
+private:
+    void loop() {
+        QFile file(m_plan.file);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw db::Error(unreadableFile(m_plan.file, file.errorString()));
+        }
+        CsvReader reader(file, m_plan.separator, m_plan.encoding);
+        // One transaction for the run, a savepoint for each line; what is not
+        // committed is rolled back when the batch goes.
+        RowBatch transaction(m_dm.Database1);
+        beforeLines();
+        const qint64 first = m_plan.firstLineIncluded ? 0 : 1;
+        m_progress.start(m_plan.lines);
+        CsvRecord record;
+        while (reader.next(&record)) {
+            const qint64 index = record.number - 1;
+            if (index >= first && !record.isBlank()) {
+                runLine(transaction, record);
+            }
+            m_result.lastLine = record.number;
+            if (!m_progress.lineDone(index, m_plan.lines)) {
+                m_result.outcome = ImportResult::Outcome::Cancelled;
+                return;
+            }
+        }
+        if (!reader.error().isEmpty()) {
+            throw db::Error(unreadableFile(m_plan.file, reader.error()));
+        }
+        transaction.commit();
+    }
+
+    void runLine(RowBatch& transaction, const CsvRecord& record) {
+        const qsizetype notices = m_dm.ProtokollListe.size();
+        m_line = LineState{};
+        m_line.number = record.number;
+        transaction.beginRow();
+        if (line(record)) {
+            transaction.keepRow();
+            keepLine();
+            m_result.added += m_line.added;
+        } else {
+            transaction.dropRow();
+            lineUndone();
+            m_dm.ProtokollListe.resize(std::min(notices, m_dm.ProtokollListe.size()));
+        }
+    }
+};
+
+// ---- Books ----------------------------------------------------------------------------
+
+class BookImport final : public ImportRunBase {
+public:
+    using ImportRunBase::ImportRunBase;
+
+private:
+    struct Lists {
+        QStringList newAuthors{kNewAuthors, QString()};
+        QStringList oldAuthors{kOldAuthors, QString()};
+        QStringList newPublishers{kNewPublishers, QString()};
+        QStringList oldPublishers{kOldPublishers, QString()};
+        QStringList newCopies{kNewCopies, QString()};
+        QStringList oldCopies{kOldCopies, QString()};
+    };
+
+    void header() override {
+        m_protocol << kHeader + Formats::formatDateTime(Clock::now()) << kRule << kColumns;
+        for (int i = 0; i < kImportTargetCount; ++i) {
+            if (const char* name = importTargets()[size_t(i)].protocolName) {
+                m_protocol << u8(name) + (m_plan.mapped(i) ? kMapped : kUnmapped);
+            }
+        }
+        m_protocol << QString();
+    }
+
+    void openTables() override {
+        for (db::DataSet* table :
+             {static_cast<db::DataSet*>(&m_dm.tblMedientyp), static_cast<db::DataSet*>(&m_dm.tblAutor),
+              static_cast<db::DataSet*>(&m_dm.tblVerlag), static_cast<db::DataSet*>(&m_dm.tblBuch)}) {
+            openIfClosed(*table);
+        }
+    }
+
+    void beforeLines() override {
+        // A marker left NULL counts as not marked.
+        m_dm.Database1.exec(
+            QStringLiteral("UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark <> 'T'"));
+    }
+
+    bool line(const CsvRecord& record) override {
+        if (!columnsFit(record)) {
+            return false;
+        }
+        m_autorId = 0;
+        m_verlagId = 0;
+        const QStringList& f = record.fields;
+        const QString copyText = QStringLiteral("Buch ") + field(f, target::BuchTitel) +
+                                 QStringLiteral(", Inventarnr. ") + field(f, target::BuchInventarnr) +
+                                 QStringLiteral(", Barcode") + field(f, target::BuchBarcode);
+        // What refuses the copy without a write comes first: a line refused after its
+        // author was written would have to be taken out of the authors' view again.
+        if (m_plan.buecher && !step(copyText, [&] { checkCopy(f); }, {})) {
+            return false;
+        }
+        if (m_plan.autoren && !step(QStringLiteral("Autor ") + field(f, target::AutorName) + u',' +
+                                        field(f, target::AutorVorname),
+                                    [&] { importAuthor(f); }, {&m_dm.tblAutor})) {
+            return false;
+        }
+        if (m_plan.verlage && !step(QStringLiteral("Verlag ") + field(f, target::VerlagName) + u',' +
+                                        field(f, target::VerlagPlz) + u',' + field(f, target::VerlagOrt),
+                                    [&] { importPublisher(f); }, {&m_dm.tblVerlag})) {
+            return false;
+        }
+        if (m_plan.buecher && !step(copyText, [&] { importCopy(f); }, {&m_dm.tblBuch})) {
+            return false;
+        }
+        return true;
+    }
+
+    void keepLine() override {
+        ImportRunBase::keepLine();
+        m_lists.newAuthors << m_line.newAuthors;
+        m_lists.oldAuthors << m_line.oldAuthors;
+        m_lists.newPublishers << m_line.newPublishers;
+        m_lists.oldPublishers << m_line.oldPublishers;
+        m_lists.newCopies << m_line.newCopies;
+        m_lists.oldCopies << m_line.oldCopies;
+    }
+
+    void footer() override {
+        const std::pair<const QStringList*, const QString*> parts[] = {
+            {&m_lists.newAuthors, &kEndNewAuthors},       {&m_lists.newPublishers, &kEndNewPublishers},
+            {&m_lists.newCopies, &kEndNewCopies},         {&m_lists.oldAuthors, &kEndOldAuthors},
+            {&m_lists.oldPublishers, &kEndOldPublishers}, {&m_lists.oldCopies, &kEndOldCopies},
+        };
+        for (const auto& [list, end] : parts) {
+            m_protocol << *list << *end << QString();
+        }
+    }
+
+    void afterRun() override {
+        // The duplicate markers were set by statements; the copies' view shows them.
+        for (db::DataSet* table :
+             {static_cast<db::DataSet*>(&m_dm.tblBuch), static_cast<db::DataSet*>(&m_dm.tblMedientyp)}) {
+            if (table->active() && table->state() == db::DataSetState::Browse) {
+                db::guarded([table] { table->refresh(); });
+            }
+        }
+    }
+
+    void importAuthor(const QStringList& f) {
+        const QString name = field(f, target::AutorName);
+        const QString vorname = field(f, target::AutorVorname);
+        if (name.isEmpty() && vorname.isEmpty()) {
+            return;
+        }
+        db::Table& autor = m_dm.tblAutor;
+        const QString text = QStringLiteral("Autor ") + name + u',' + vorname;
+        const QString storedName = stored(autor, "Name", name);
+        const QString storedVorname = stored(autor, "Vorname", vorname);
+        const QString sql = QStringLiteral("SELECT Id FROM autor WHERE %1 AND %2 ORDER BY Id LIMIT 1")
+                                .arg(textIs("Name", "n", storedName), textIs("Vorname", "v", storedVorname));
+        if (const qint64 id = m_lookups.firstId(
+                sql, {{QStringLiteral("n"), storedName}, {QStringLiteral("v"), storedVorname}})) {
+            m_line.oldAuthors << text;
+            m_autorId = id;
+            return;
+        }
+        if (name.isEmpty()) {
+            return;
+        }
+        autor.insert();
+        assign(autor, "Name", name, target::AutorName);
+        assign(autor, "Vorname", vorname, target::AutorVorname);
+        autor.post();
+        m_autorId = autor.fieldByName(QStringLiteral("Id")).asLargeInt();
+        m_line.newAuthors << text;
+    }
+
+    void importPublisher(const QStringList& f) {
+        const QString name = field(f, target::VerlagName);
+        const QString plz = field(f, target::VerlagPlz);
+        const QString ort = field(f, target::VerlagOrt);
+        db::Table& verlag = m_dm.tblVerlag;
+        const QString text = QStringLiteral("Verlag ") + name + u',' + plz + u',' + ort;
+        const std::optional<int> postcode = wholeNumber(plz);
+        qint64 id = 0;
+        if (postcode) {
+            const QString storedOrt = stored(verlag, "Ort", ort);
+            id = m_lookups.firstId(
+                QStringLiteral("SELECT Id FROM verlag WHERE Plz = :p AND %1 ORDER BY Id LIMIT 1")
+                    .arg(textIs("Ort", "o", storedOrt)),
+                {{QStringLiteral("p"), *postcode}, {QStringLiteral("o"), storedOrt}});
+        }
+        const QString storedName = stored(verlag, "Name", name);
+        if (!id && !name.isEmpty()) {
+            id = m_lookups.firstId(QStringLiteral("SELECT Id FROM verlag WHERE %1 ORDER BY Id LIMIT 1")
+                                       .arg(textIs("Name", "n", storedName)),
+                                   {{QStringLiteral("n"), storedName}});
+        }
+        if (id) {
+            m_line.oldPublishers << text;
+            m_verlagId = id;
+            return;
+        }
+        if (name.isEmpty()) {
+            return;
+        }
+        verlag.insert();
+        assign(verlag, "Name", name, target::VerlagName);
+        if (postcode) {
+            verlag.fieldByName(QStringLiteral("Plz")).setAsInteger(*postcode);
+        } else if (!plz.isEmpty()) {
+            notice(noPostcodeNotice(plz));
+        }
+        assign(verlag, "Ort", ort, target::VerlagOrt);
+        assign(verlag, "Strasse", field(f, target::VerlagStrasse), target::VerlagStrasse);
+        assign(verlag, "Tel", field(f, target::VerlagTelefon), target::VerlagTelefon);
+        assign(verlag, "Fax", field(f, target::VerlagFax), target::VerlagFax);
+        verlag.post();
+        m_verlagId = verlag.fieldByName(QStringLiteral("Id")).asLargeInt();
+        m_line.newPublishers << text;
+    }
+
+    // A copy whose inventory number is there already is not added; a price that is no number refuses the
+    // line.
+    void checkCopy(const QStringList& f) {
+        const std::optional<int> inventory = wholeNumber(field(f, target::BuchInventarnr));
+        m_copyExists =
+            inventory &&
+            m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE Inventarnummer = :i LIMIT 1"),
+                              {{QStringLiteral("i"), *inventory}});
+        m_price = m_copyExists ? std::nullopt : priceOf(field(f, target::BuchPreis));
+    }
+
+    void importCopy(const QStringList& f) {
+        db::Table& buch = m_dm.tblBuch;
+        const QString inventarnr = field(f, target::BuchInventarnr);
+        const QString titel = field(f, target::BuchTitel);
+        const QString barcode = field(f, target::BuchBarcode);
+        const QString isbn = field(f, target::BuchIsbn);
+        if (m_copyExists) {
+            m_line.oldCopies << QStringLiteral("Buch ") + titel + QStringLiteral(", Inventarnr. ") +
+                                    inventarnr;
+            return;
+        }
+        const std::optional<int> inventory = wholeNumber(inventarnr);
+        const QString storedBarcode = stored(buch, "Barcode", barcode);
+        const QString storedIsbn = stored(buch, "ISBN", isbn);
+        const bool sameBarcode = !storedBarcode.isEmpty() &&
+                                 m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE %1 LIMIT 1")
+                                                       .arg(textIs("Barcode", "b", storedBarcode)),
+                                                   {{QStringLiteral("b"), storedBarcode}});
+        const bool sameIsbn = !IsbnCharsOnly(isbn).isEmpty() &&
+                              m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE ISBN = :i LIMIT 1"),
+                                                {{QStringLiteral("i"), storedIsbn}});
+
+        // The new-record rule gives automatic inventory numbers (the highest + 1) itself.
+        buch.insert();
+        if (m_autorId > 0) {
+            buch.fieldByName(QStringLiteral("Autor_id")).setAsLargeInt(m_autorId);
+        }
+        if (m_verlagId > 0) {
+            buch.fieldByName(QStringLiteral("Verlag_id")).setAsLargeInt(m_verlagId);
+        }
+        assign(buch, "Titel", titel, target::BuchTitel);
+        if (inventory) {
+            buch.fieldByName(QStringLiteral("Inventarnummer")).setAsInteger(*inventory);
+        }
+        assign(buch, "lesealter", field(f, target::BuchLesealter), target::BuchLesealter);
+        assign(buch, "Barcode", barcode, target::BuchBarcode);
+        assign(buch, "Stichwort", field(f, target::BuchStichwoerter), target::BuchStichwoerter);
+        buch.fieldByName(QStringLiteral("Medientyp"))
+            .setAsInteger(mediaType(field(f, target::BuchMedientyp)));
+        assign(buch, "ISBN", isbn, target::BuchIsbn);
+        assign(buch, "RLabel", field(f, target::BuchRueckenlabel), target::BuchRueckenlabel);
+        assign(buch, "Jahr", field(f, target::BuchJahr), target::BuchJahr);
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray column = "Freitext" + QByteArray::number(i + 1);
+            assign(buch, column.constData(), field(f, target::BuchFreitext1 + i), target::BuchFreitext1 + i);
+        }
+        buch.fieldByName(QStringLiteral("PMark")).setAsString(QStringLiteral("F"));
+        if (m_price) {
+            buch.fieldByName(QStringLiteral("preis")).setAsFloat(*m_price);
+        }
+        buch.post();
+        ++m_line.added;
+        m_line.newCopies << QStringLiteral("Buch ") + titel + QStringLiteral(", Inventarnr. ") + inventarnr +
+                                QStringLiteral(", Barcode") + barcode;
+        if (sameBarcode) {
+            m_dm.MarkiereDublette(storedBarcode);
+        }
+        if (sameIsbn) {
+            m_dm.MarkiereDublette(isbn);
+        }
+    }
+
+    // A file names few media types: each is looked up (or created) once, and
+    // again after a line was undone, which may have created it.
+    int mediaType(const QString& text) {
+        const auto known = m_mediaTypes.constFind(text);
+        if (known != m_mediaTypes.cend()) {
+            return *known;
+        }
+        const int id = m_dm.FindOrCreateMedientyp(text);
+        m_mediaTypes.insert(text, id);
+        return id;
+    }
+    void lineUndone() override { m_mediaTypes.clear(); }
+
+    Lists m_lists;
+    QHash<QString, int> m_mediaTypes;
+    qint64 m_autorId = 0;
+    qint64 m_verlagId = 0;
+    bool m_copyExists = false;
+    std::optional<double> m_price;
+};
+
+// ---- Readers ----------------------------------------------------------------------------
+
+class ReaderImport final : public ImportRunBase {
+public:
+    using ImportRunBase::ImportRunBase;
+
+private:
+    void openTables() override { openIfClosed(m_dm.tblKind); }
+
+    bool line(const CsvRecord& record) override {
+        if (!columnsFit(record)) {
+            return false;
+        }
+        const QStringList& f = record.fields;
+        const QString name = field(f, target::KindName);
+        const QString vorname = field(f, target::KindVorname);
+        const QString klasse = field(f, target::KindKlasse);
+        const QString text = name + u',' + vorname + u',' + klasse;
+        db::Table& kind = m_dm.tblKind;
+        // Among the active readers, as the readers table shows them, whatever a search hides.
+        const QString storedName = stored(kind, "Name", name);
+        const QString storedVorname = stored(kind, "Vorname", vorname);
+        const QString storedKlasse = stored(kind, "Klasse", klasse);
+        const QString sql =
+            QStringLiteral("SELECT Id FROM kind WHERE %1 AND %2 AND %3 AND UPPER(aktiv) = 'T' LIMIT 1")
+                .arg(textIs("Klasse", "k", storedKlasse), textIs("Name", "n", storedName),
+                     textIs("Vorname", "v", storedVorname));
+        if (m_lookups.firstId(sql, {{QStringLiteral("k"), storedKlasse},
+                                    {QStringLiteral("n"), storedName},
+                                    {QStringLiteral("v"), storedVorname}})) {
+            m_line.protocol << text + kReaderPresent;
+            return true;
+        }
+        if (name.isEmpty()) {
+            m_line.protocol << text + kReaderWithoutName;
+            return true;
+        }
+        return step(text, [&] { importReader(f, text); }, {&kind});
+    }
+
+    void importReader(const QStringList& f, const QString& text) {
+        db::Table& kind = m_dm.tblKind;
+        kind.insert();
+        assign(kind, "Name", field(f, target::KindName), target::KindName);
+        assign(kind, "Vorname", field(f, target::KindVorname), target::KindVorname);
+        const QString plz = field(f, target::KindPlz);
+        if (wholeNumber(plz)) {
+            assign(kind, "plz", plz, target::KindPlz);
+        } else if (!plz.isEmpty()) {
+            notice(noPostcodeNotice(plz));
+        }
+        assign(kind, "Ort", field(f, target::KindOrt), target::KindOrt);
+        assign(kind, "Strasse", field(f, target::KindStrasse), target::KindStrasse);
+        assign(kind, "Telefon", field(f, target::KindTelefon), target::KindTelefon);
+        assign(kind, "Barcode", field(f, target::KindBarcode), target::KindBarcode);
+        assign(kind, "Klasse", field(f, target::KindKlasse), target::KindKlasse);
+        kind.fieldByName(QStringLiteral("Markiert")).setAsString(QStringLiteral("F"));
+        kind.fieldByName(QStringLiteral("aktiv")).setAsString(QStringLiteral("T"));
+        kind.fieldByName(QStringLiteral("MaxVudadov")).setAsInteger(0);
+        kind.fieldByName(QStringLiteral("MaxVudadovInd")).setAsString(QStringLiteral("F"));
+        // The one-character column keeps the first letter.
+        kind.fieldByName(QStringLiteral("Geschlecht"))
+            .setAsString(field(f, target::KindGeschlecht).toUpper());
+        kind.fieldByName(QStringLiteral("GebJahr")).setAsString(birthYear(field(f, target::KindJahr)));
+        assign(kind, "email", field(f, target::KindEMail), target::KindEMail);
+        assign(kind, "Bemerkungen", field(f, target::KindBemerkung), target::KindBemerkung);
+        kind.post();
+        ++m_line.added;
+        m_line.protocol.prepend(text + kReaderAdded);
+    }
+
+    // The year of a date (dd.mm.yyyy) or a year itself; a text that gives no
+    // year of four digits is left out and noted.
+    QString birthYear(const QString& jahr) {
+        QString year;
+        if (jahr.size() == 10) {
+            year = jahr.mid(6, 4);
+        } else if (jahr.size() == 4 && (jahr.startsWith(u'1') || jahr.startsWith(u'2'))) {
+            year = jahr;
+        }
+        if (!IsAllDigits(year)) {
+            year.clear();
+        }
+        if (year.isEmpty() && !jahr.isEmpty()) {
+            notice(noBirthYearNotice(jahr));
+        }
+        return year;
+    }
+};
+
+// ---- Offering the protocol --------------------------------------------------------------
+
+void sayOutcome(const ImportResult& result) {
+    switch (result.outcome) {
+    case ImportResult::Outcome::Completed:
+        return;
+    case ImportResult::Outcome::Cancelled:
+        showInfo(cancelledMessage());
+        return;
+    case ImportResult::Outcome::BrokeOff:
+        showWarning(brokeOffMessage(result.lastLine, result.reason));
+        return;
+    }
+}
+
+// The save dialog with the preset name; true when the protocol was written.
+bool offerProtocol(const ImportResult& result, const QString& presetFolder, const QString& name,
+                   const std::function<QString(const QString&)>& savedText) {
+    FileRequest request;
+    request.kind = FileDialogKind::Save;
+    request.caption = kSaveProtocolTitle;
+    request.directory = presetFolder;
+    request.fileName = QDir(presetFolder).filePath(name);
+    request.filter = QStringLiteral("Protokoll (*.TXT *.txt);;CSV-Dateien (*.CSV *.csv);;Alle Dateien (*)");
+    request.defaultSuffix = QStringLiteral("TXT");
+    const QString path = dialogs().file(request);
+    if (path.isEmpty()) {
+        return false;
+    }
+    QString error;
+    if (!writeProtocol(path, result.protocol, &error)) {
+        showError(protocolNotWritten(path, error));
+        return false;
+    }
+    showInfo(savedText(path));
+    return true;
+}
+
+} // namespace
+
+ImportResult runBookImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress) {
+    return BookImport(dm, plan, progress).run(true);
+}
+
+ImportResult runReaderImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress) {
+    return ReaderImport(dm, plan, progress).run(false);
+}
+
+void importBooks(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress,
+                 const QString& presetFolder) {
+    const ImportResult result = runBookImport(dm, plan, progress);
+    sayOutcome(result);
+    if (result.outcome != ImportResult::Outcome::Cancelled) {
+        offerProtocol(result, presetFolder, kBookProtocolName, &bookProtocolSaved);
+    }
+}
+
+void importReaders(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress,
+                   const QString& presetFolder, const std::function<void()>& readerBarcodeCheck) {
+    const ImportResult result = runReaderImport(dm, plan, progress);
+    sayOutcome(result);
+    if (result.outcome == ImportResult::Outcome::Cancelled) {
+        return;
+    }
+    offerProtocol(result, presetFolder, kReaderProtocolName, &readerProtocolSaved);
+    if (result.outcome == ImportResult::Outcome::Completed && readerBarcodeCheck) {
+        // The check's posts pass the readers' rule without the save question.
+        const bool keineFragen = std::exchange(dm.keineFragen, true);
+        struct Restore {
+            TdmVudadov& dm;
+            bool value;
+            ~Restore() { dm.keineFragen = value; }
+        } restore{dm, keineFragen};
+        readerBarcodeCheck();
+    }
+}
+
+bool writeProtocol(const QString& path, const QStringList& protocol, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = file.errorString();
+        return false;
+    }
+    QByteArray bytes;
+    for (const QString& line : protocol) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kolvu

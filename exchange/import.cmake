@@ -1,0 +1,18 @@
+# The CSV import of copies and readers.
+
+# The steps' state, the runs with their protocol and the readers' card codes, without widgets.
+kolvu_library(kolvu_import
+  SOURCES
+    ImportModel.cpp
+    ImportRun.cpp
+    ImportTargets.cpp
+    ImportTexts.cpp
+    ReaderCards.cpp
+  DEPS kolvu_bulk kolvu_readers_logic kolvu_data kolvu_common kolvu_db kolvu_core Qt6::Core)
+target_compile_definitions(kolvu_import PRIVATE QT_NO_CAST_FROM_ASCII)
+
+# The import window.
+kolvu_library(kolvu_import_form
+  SOURCES TfrmImport.cpp
+  DEPS kolvu_import kolvu_ui kolvu_sys Qt6::Widgets)
+target_compile_definitions(kolvu_import_form PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -1,0 +1,450 @@
+// The import runs: copies with authors, publishers and media types, readers,
+// the protocol, lines that fail alone, cancelled and broken runs that leave
+// nothing, and the data module's switches afterwards.
+
+#include "exchange/ImportRun.h"
+
+#include "common/StringTable.h"
+#include "exchange/ReaderCards.h"
+#include "tests/data/dm/DataModuleFixture.h"
+#include "tests/exchange/ImportFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kolvu::test {
+namespace {
+
+QString fixture(const char* name) {
+    return QDir(QStringLiteral(KOLVU_IMPORT_FIXTURES)).filePath(QString::fromUtf8(name));
+}
+
+class Progress : public ImportProgress {
+public:
+    std::function<bool(qint64 index)> onLine;
+    QList<qint64> seen;
+    qint64 started = -1;
+    void start(qint64 lines) override { started = lines; }
+    bool lineDone(qint64 index, qint64) override {
+        seen << index;
+        return onLine ? onLine(index) : true;
+    }
+};
+
+class ImportRunTest : public DataModuleTest {
+protected:
+    void SetUp() override {
+        DataModuleTest::SetUp();
+        m_ende = insert(QStringLiteral("INSERT INTO autor (Name, Vorname) VALUES ('Ende', 'Michael')"));
+        m_thienemann = insert(
+            QStringLiteral("INSERT INTO verlag (Name, Plz, Ort) VALUES ('Thienemann', 70178, 'Stuttgart')"));
+        exec(QStringLiteral("UPDATE vorgaben SET SpeichernFragen = 'F', InvNrAuto = 'T'"));
+        startedDataModule();
+        dm().SetAllRights(true);
+    }
+
+    qint64 insert(const QString& statement) {
+        exec(statement);
+        return sql().lastInsertId();
+    }
+    // The copies already there for the book fixture.
+    void addStock() {
+        exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer, Barcode, PMark, Medientyp) VALUES "
+                            "('Die unendliche Geschichte', 250, '9783522128001', NULL, 2), "
+                            "('Alt', 100, '4000000000001', 'T', 2), "
+                            "('Gleich', 101, NULL, NULL, 2), ('Ohne Marke', 102, NULL, NULL, 2)"));
+        exec(QStringLiteral("UPDATE buch SET ISBN = '3-551-55167-7' WHERE Titel = 'Gleich'"));
+        dm().tblBuch.refresh();
+    }
+
+    // The plan of a file read as the window reads it, with the groups and the mapping.
+    ImportPlan plan(const QString& path, std::initializer_list<ImportGroup> groups,
+                    std::initializer_list<std::pair<int, int>> mapping, bool firstLine = false) {
+        ImportModel model;
+        model.setSeparatorText(QStringLiteral(";"));
+        model.setFirstLineIncluded(firstLine);
+        model.readFile(path);
+        for (ImportGroup group : groups) {
+            model.setGroupChecked(group, true);
+        }
+        for (const auto& [targetIndex, column] : mapping) {
+            model.selectTarget(targetIndex);
+            model.mapColumn(column);
+        }
+        return model.plan();
+    }
+    ImportPlan bookPlan(const QString& path) {
+        return plan(path, {ImportGroup::Autor, ImportGroup::Verlag, ImportGroup::Buch},
+                    {{target::AutorName, 0},
+                     {target::AutorVorname, 1},
+                     {target::VerlagName, 2},
+                     {target::VerlagPlz, 3},
+                     {target::VerlagOrt, 4},
+                     {target::BuchInventarnr, 5},
+                     {target::BuchBarcode, 6},
+                     {target::BuchTitel, 7},
+                     {target::BuchIsbn, 8},
+                     {target::BuchMedientyp, 9},
+                     {target::BuchPreis, 10}});
+    }
+    ImportPlan readerPlan(const QString& path) {
+        return plan(path, {ImportGroup::Kind},
+                    {{target::KindName, 0},
+                     {target::KindVorname, 1},
+                     {target::KindKlasse, 2},
+                     {target::KindGeschlecht, 3},
+                     {target::KindJahr, 4},
+                     {target::KindPlz, 5},
+                     {target::KindBarcode, 6}});
+    }
+
+    qint64 count(const QString& statement) { return value(statement).toLongLong(); }
+    void expectSwitchesCleared() {
+        EXPECT_FALSE(dm().keineFragen);
+        EXPECT_FALSE(dm().ImportMode);
+        EXPECT_FALSE(dm().ruleMessageSink);
+    }
+
+    qint64 m_ende = 0;
+    qint64 m_thienemann = 0;
+    Progress m_progress;
+};
+
+TEST_F(ImportRunTest, CopiesWithTheirAuthorsPublishersAndMediaTypes) {
+    addStock();
+    const ImportResult result = runBookImport(dm(), bookPlan(fixture("books.csv")), m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed) << result.reason.toStdString();
+    EXPECT_EQ(result.added, 5);
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+
+    struct Copy {
+        const char* titel;
+        const char* autor;  // name, "" for none
+        const char* verlag; // name
+        qint64 inventory;
+        const char* medium; // TypS of the media type, "" for type 1
+        double price;       // 0 for none
+        const char* mark;
+    };
+    const Copy copies[] = {
+        {"Momo", "Ende", "Carlsen", 251, "", 12.5, "F"},
+        {"Ohne Autor", "", "Thienemann", 300, "CD", 0, "F"},
+        {"Pippi Langstrumpf", "Lindgren", "Oetinger", 301, "BUCH", 9.99, "F"},
+        {"Doppelter Barcode", "Ende", "Thienemann", 302, "", 0, "T"},
+        {"Gleiche ISBN", "Ende", "Thienemann", 304, "", 0, "T"},
+        {"Die unendliche Geschichte", "", "", 250, "BUCH", 0, "T"},
+        {"Alt", "", "", 100, "BUCH", 0, "T"},
+        {"Gleich", "", "", 101, "BUCH", 0, "T"},
+        {"Ohne Marke", "", "", 102, "BUCH", 0, "F"},
+    };
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.titel);
+        const db::SqlRows rows = sql().select(
+            QStringLiteral(
+                "SELECT COALESCE(a.Name, ''), COALESCE(v.Name, ''), b.Inventarnummer, "
+                "COALESCE(UPPER(m.TypS), ''), COALESCE(b.preis, 0), b.PMark, b.Medientyp "
+                "FROM buch b LEFT JOIN autor a ON a.Id = b.Autor_id "
+                "LEFT JOIN verlag v ON v.Id = b.Verlag_id LEFT JOIN medientyp m ON m.ID = b.Medientyp "
+                "WHERE b.Titel = :t"),
+            QVariantMap{{QStringLiteral("t"), QString::fromUtf8(c.titel)}});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.value(0, 0).toString(), QString::fromUtf8(c.autor));
+        EXPECT_EQ(rows.value(0, 1).toString(), QString::fromUtf8(c.verlag));
+        EXPECT_EQ(rows.value(0, 2).toLongLong(), c.inventory);
+        EXPECT_EQ(rows.value(0, 3).toString(), QString::fromUtf8(c.medium));
+        EXPECT_DOUBLE_EQ(rows.value(0, 4).toDouble(), c.price);
+        EXPECT_EQ(rows.value(0, 5).toString(), QString::fromUtf8(c.mark));
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT Medientyp FROM buch WHERE Titel = 'Momo'")).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel IN ('Schon da', 'Zu teuer')")), 0);
+    // The author and publisher of the refused line went with it.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Neu'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag WHERE Name = 'Neuer Verlag'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Ende'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag WHERE Name = 'Irgendwer'")), 0);
+    EXPECT_TRUE(value(QStringLiteral("SELECT Plz FROM verlag WHERE Name = 'Oetinger'")).isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT Plz FROM verlag WHERE Name = 'Carlsen'")).toInt(), 22765);
+    // The data module's tables show what was imported.
+    EXPECT_TRUE(dm().tblAutor.locate(QStringLiteral("Name"), QStringLiteral("Lindgren")));
+    EXPECT_TRUE(dm().tblBuch.locate(QStringLiteral("Titel"), QStringLiteral("Doppelter Barcode")));
+    EXPECT_EQ(dm().tblBuch.fieldByName(QStringLiteral("PMark")).asString(), QStringLiteral("T"));
+    EXPECT_EQ(m_progress.started, 8);
+    EXPECT_EQ(m_progress.seen, (QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7}));
+    expectSwitchesCleared();
+}
+
+TEST_F(ImportRunTest, TheBookProtocol) {
+    addStock();
+    const ImportResult result = runBookImport(dm(), bookPlan(fixture("books.csv")), m_progress);
+    QFile golden(fixture("books-protocol.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QStringList expected = QString::fromUtf8(golden.readAll()).split(u'\n');
+    EXPECT_EQ(result.protocol.join(u'\n') + u'\n', expected.join(u'\n'));
+
+    const QString saved = tempPath(QStringLiteral("protokoll.txt"));
+    QString error;
+    ASSERT_TRUE(writeProtocol(saved, result.protocol, &error)) << error.toStdString();
+    QFile written(saved);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), expected.join(u'\n'));
+}
+
+TEST_F(ImportRunTest, TheRulesMessagesStandInTheProtocolBesideTheirLine) {
+    dm().SetInvNrAuto(false);
+    const ImportResult result =
+        runBookImport(dm(),
+                      plan(writeImportFile("Titel;Inventarnr\nOhne Nummer;\nMit Nummer;7\n"),
+                           {ImportGroup::Buch}, {{target::BuchTitel, 0}, {target::BuchInventarnr, 1}}),
+                      m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    EXPECT_TRUE(result.protocol.contains(QStringLiteral("Zeile 2: ") +
+                                         S(64733).replace(QStringLiteral("\n\r"), QStringLiteral(" "))));
+    EXPECT_EQ(value(QStringLiteral("SELECT Inventarnummer FROM buch WHERE Titel = 'Ohne Nummer'")).toInt(),
+              1);
+}
+
+TEST_F(ImportRunTest, WithoutAnyAuthorOrPublisherEveryCopyIsRefusedByTheRule) {
+    exec(QStringLiteral("DELETE FROM autor"));
+    exec(QStringLiteral("DELETE FROM verlag"));
+    const ImportResult result = runBookImport(
+        dm(), plan(writeImportFile("Titel\nEins\nZwei\n"), {ImportGroup::Buch}, {{target::BuchTitel, 0}}),
+        m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    EXPECT_EQ(result.protocol.count(QStringLiteral("!!!Fehler!!!")), 2);
+    EXPECT_TRUE(result.protocol.contains(S(64705)));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
+}
+
+TEST_F(ImportRunTest, BadLinesAreRefusedWholeAndNamed) {
+    const QByteArray longTitle(300, 'T');
+    const QString path = writeImportFile("Autor;Titel;Inventarnr\n"
+                                         "Kurz;Zu wenig\n"
+                                         "Lang;Zu viel;400;mehr\n"
+                                         "\"Offen;Quote;401\n"
+                                         "Gut;Gut;402\n"
+                                         "Gut;Leeres Feld dahinter;403;\n"
+                                         ";;\n"
+                                         "Gut;" +
+                                         longTitle + ";404\n");
+    const ImportResult result =
+        runBookImport(dm(),
+                      plan(path, {ImportGroup::Autor, ImportGroup::Buch},
+                           {{target::AutorName, 0}, {target::BuchTitel, 1}, {target::BuchInventarnr, 2}}),
+                      m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    const QStringList expected[] = {
+        {QStringLiteral("Fehler: zu wenige Spalten in Zeile -> Kurz;Zu wenig")},
+        {QStringLiteral("Fehler: zu viele Spalten in Zeile -> Lang;Zu viel;400;mehr")},
+        {QStringLiteral("Fehler: Anführungszeichen nicht geschlossen in Zeile -> \"Offen;Quote;401")},
+        {QStringLiteral("Zeile 8: Buch.Titel auf 255 Zeichen gekürzt")},
+    };
+    for (const QStringList& lines : expected) {
+        EXPECT_TRUE(result.protocol.contains(lines.first())) << lines.first().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name IN ('Kurz', 'Lang', '\"Offen')")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT LENGTH(Titel) FROM buch WHERE Inventarnummer = 404")).toInt(),
+              255);
+    EXPECT_EQ(result.added, 3);
+}
+
+TEST_F(ImportRunTest, ALineThatFailsAfterWritingIsUndoneAloneItsNeighboursStay) {
+    exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON buch WHEN NEW.Titel = 'Kaputt' "
+                        "BEGIN SELECT RAISE(ABORT, 'Die Platte ist voll'); END"));
+    const QString path = writeImportFile("Autor;Vorname;Titel;Inventarnr\n"
+                                         "Vorher;Anna;Erstes;500\n"
+                                         "Neu;Autorin;Kaputt;501\n"
+                                         "Nachher;Bert;Drittes;502\n");
+    const ImportResult result = runBookImport(dm(),
+                                              plan(path, {ImportGroup::Autor, ImportGroup::Buch},
+                                                   {{target::AutorName, 0},
+                                                    {target::AutorVorname, 1},
+                                                    {target::BuchTitel, 2},
+                                                    {target::BuchInventarnr, 3}}),
+                                              m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel IN ('Erstes', 'Drittes')")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name IN ('Vorher', 'Nachher')")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Neu'")), 0);
+    EXPECT_FALSE(dm().tblAutor.locate(QStringLiteral("Name"), QStringLiteral("Neu")));
+    const qsizetype block = result.protocol.indexOf(QStringLiteral("!!!Fehler!!!"));
+    ASSERT_GT(block, 0);
+    EXPECT_EQ(
+        result.protocol.mid(block - 1, 6),
+        (QStringList{QString(), QStringLiteral("!!!Fehler!!!"),
+                     QStringLiteral("Buch Kaputt, Inventarnr. 501, Barcode"), result.protocol.at(block + 2),
+                     QStringLiteral("Zeile 3 wurde nicht importiert."), QString()}));
+    EXPECT_TRUE(result.protocol.at(block + 2).contains(QStringLiteral("Die Platte ist voll")));
+    EXPECT_FALSE(result.protocol.contains(QStringLiteral("Autor Neu,Autorin")));
+    EXPECT_TRUE(result.protocol.contains(QStringLiteral("Autor Nachher,Bert")));
+}
+
+TEST_F(ImportRunTest, ACancelledRunLeavesNothing) {
+    addStock();
+    const qint64 copies = count(QStringLiteral("SELECT COUNT(*) FROM buch"));
+    m_progress.onLine = [](qint64 index) { return index < 3; };
+    dm().CopyMode = true;
+    const ImportResult result = runBookImport(dm(), bookPlan(fixture("books.csv")), m_progress);
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::Cancelled);
+    EXPECT_EQ(result.lastLine, 4);
+    EXPECT_EQ(result.protocol.mid(result.protocol.size() - 2),
+              (QStringList{QStringLiteral("Import abgebrochen nach Zeile 4: vom Benutzer abgebrochen"),
+                           QStringLiteral("Es wurde nichts importiert: alle Änderungen dieses Imports wurden "
+                                          "zurückgenommen.")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), copies);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch WHERE PMark IS NULL")), 3);
+    EXPECT_EQ(dm().tblBuch.recordCount(), copies);
+    EXPECT_TRUE(dm().CopyMode);
+    dm().CopyMode = false;
+    expectSwitchesCleared();
+}
+
+TEST_F(ImportRunTest, AnErrorBeyondALineBreaksTheRunOffAndLeavesNothing) {
+    const QString path = writeImportFile("Name;Vorname;Klasse\nA;a;1a\nB;b;1a\nC;c;1a\n");
+    m_progress.onLine = [this](qint64 index) {
+        if (index == 2) {
+            dm().Database1.exec(QStringLiteral("ALTER TABLE kind RENAME TO kind_weg"));
+        }
+        return true;
+    };
+    dm().ImportMode = false;
+    const ImportResult result =
+        runReaderImport(dm(),
+                        plan(path, {ImportGroup::Kind},
+                             {{target::KindName, 0}, {target::KindVorname, 1}, {target::KindKlasse, 2}}),
+                        m_progress);
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::BrokeOff);
+    EXPECT_EQ(result.lastLine, 3);
+    EXPECT_TRUE(result.protocol.at(result.protocol.size() - 2)
+                    .startsWith(QStringLiteral("Import abgebrochen nach Zeile 3: ")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Name IN ('A', 'B', 'C')")), 0);
+    expectSwitchesCleared();
+
+    // The button's way: a warning instead of a protocol offered as complete, no barcode check.
+    m_progress.onLine = [this](qint64 index) {
+        if (index == 1) {
+            dm().Database1.exec(QStringLiteral("ALTER TABLE kind RENAME TO kind_weg"));
+        }
+        return true;
+    };
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("Der Import wurde nach Zeile 2 abgebrochen"));
+    dialogs().expectFile(QString(), QStringLiteral("Protokolldatei speichern"));
+    bool checked = false;
+    importReaders(dm(), plan(path, {ImportGroup::Kind}, {{target::KindName, 0}}), m_progress, tempPath({}),
+                  [&checked] { checked = true; });
+    EXPECT_FALSE(checked);
+    expectSwitchesCleared();
+}
+
+TEST_F(ImportRunTest, Readers) {
+    exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Klasse, aktiv, Barcode) VALUES "
+                        "('Meier', 'Anna', '5a', 'T', '2000002000051'), ('Alt', 'Otto', '6b', 'F', NULL)"));
+    dm().tblKind.refresh();
+    const QString path = writeImportFile("Name;Vorname;Klasse;Geschlecht;Jahr;PLZ;Barcode\n"
+                                         "Meier;Anna;5a;w;24.12.2001;12345;\n"
+                                         "Meier;Anna;6b;w;24.12.2001;12345;\n"
+                                         "Schulz;Ben;6b;m;2001;D-1234;\n"
+                                         "Huber;Cem;6b;M;01;;\n"
+                                         "Lang;Dora;6b;weiblich;1O;;\n"
+                                         "Kurz;Eva;6b;W;19O5;;\n"
+                                         ";Fritz;6b;;;;\n"
+                                         "Alt;Otto;6b;m;;;\n"
+                                         "Seltsamer-Doppelname-Sehr-Lang-X;Gustav;6b;;;;2000002000099\n");
+    const ImportResult result = runReaderImport(dm(), readerPlan(path), m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed) << result.reason.toStdString();
+    EXPECT_EQ(result.added, 7);
+
+    struct Reader {
+        const char* name;
+        const char* klasse;
+        const char* gebJahr;
+        const char* geschlecht;
+        const char* plz;
+    };
+    const Reader readers[] = {
+        {"Meier", "6b", "2001", "W", "12345"}, {"Schulz", "6b", "2001", "M", ""},
+        {"Huber", "6b", "", "M", ""},          {"Lang", "6b", "", "W", ""},
+        {"Kurz", "6b", "", "W", ""},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        const db::SqlRows rows = sql().select(
+            QStringLiteral(
+                "SELECT COALESCE(GebJahr, ''), COALESCE(Geschlecht, ''), COALESCE(plz, ''), aktiv, "
+                "Markiert, MaxVudadov, MaxVudadovInd FROM kind WHERE Name = :n AND Klasse = :k"),
+            QVariantMap{{QStringLiteral("n"), QString::fromUtf8(r.name)},
+                        {QStringLiteral("k"), QString::fromUtf8(r.klasse)}});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.value(0, 0).toString(), QString::fromUtf8(r.gebJahr));
+        EXPECT_EQ(rows.value(0, 1).toString(), QString::fromUtf8(r.geschlecht));
+        EXPECT_EQ(rows.value(0, 2).toString(), QString::fromUtf8(r.plz));
+        EXPECT_EQ(rows.value(0, 3).toString(), QStringLiteral("T"));
+        EXPECT_EQ(rows.value(0, 4).toString(), QStringLiteral("F"));
+        EXPECT_EQ(rows.value(0, 5).toInt(), 0);
+        EXPECT_EQ(rows.value(0, 6).toString(), QStringLiteral("F"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Name = 'Meier'")), 2);
+    // An inactive reader of the same name and class is no reason to leave a reader out.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Name = 'Alt'")), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM kind WHERE Vorname = 'Gustav'")).toString().size(), 30);
+
+    const QStringList expected{
+        QStringLiteral("Meier,Anna,5a: bereits vorhanden, nicht eingefügt"),
+        QStringLiteral("Meier,Anna,6b: eingefügt"),
+        QStringLiteral("Schulz,Ben,6b: eingefügt"),
+        QStringLiteral("Zeile 4: PLZ \"D-1234\" ist keine Zahl, nicht übernommen"),
+        QStringLiteral("Huber,Cem,6b: eingefügt"),
+        QStringLiteral("Zeile 5: Jahr \"01\" ergibt kein Geburtsjahr, nicht übernommen"),
+        QStringLiteral("Lang,Dora,6b: eingefügt"),
+        QStringLiteral("Zeile 6: Jahr \"1O\" ergibt kein Geburtsjahr, nicht übernommen"),
+        QStringLiteral("Kurz,Eva,6b: eingefügt"),
+        QStringLiteral("Zeile 7: Jahr \"19O5\" ergibt kein Geburtsjahr, nicht übernommen"),
+        QStringLiteral(",Fritz,6b: ohne Namen, nicht eingefügt"),
+        QStringLiteral("Alt,Otto,6b: eingefügt"),
+        QStringLiteral("Seltsamer-Doppelname-Sehr-Lang-X,Gustav,6b: eingefügt"),
+        QStringLiteral("Zeile 10: Name auf 30 Zeichen gekürzt"),
+    };
+    EXPECT_EQ(result.protocol, expected);
+    expectSwitchesCleared();
+}
+
+TEST_F(ImportRunTest, AfterAReaderImportTheReadersWithoutACodeGetOne) {
+    exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Klasse, aktiv, Barcode) VALUES "
+                        "('Meier', 'Anna', '5a', 'T', '2000002000051'), ('Zweig', 'Ina', '1a', 'F', NULL)"));
+    dm().tblKind.refresh();
+    const QString saved = tempPath(QStringLiteral("ImportSchueler.txt"));
+    dialogs().expectFile(saved, QStringLiteral("Protokolldatei speichern"));
+    dialogs().expectMessage(MsgType::Information,
+                            QStringLiteral("Es werden nun Barcodes für neue Leser generiert"));
+    dialogs().expectExactMessage(MsgType::Information, S(64685, QStringLiteral("2")));
+    importReaders(dm(), readerPlan(fixture("schueler-1252.csv")), m_progress, tempPath({}), [this] {
+        EXPECT_TRUE(dm().keineFragen);
+        giveReadersWithoutCodeACard(dm());
+    });
+    EXPECT_TRUE(QFile::exists(saved));
+    const db::SqlRows rows = sql().select(
+        QStringLiteral("SELECT Name, Barcode, Markiert FROM kind WHERE Klasse = '3b' ORDER BY Name"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Jäger"));
+    EXPECT_EQ(rows.value(1, 0).toString(), QStringLiteral("Müller"));
+    EXPECT_EQ(rows.value(2, 0).toString(), QStringLiteral("Weiß"));
+    // Imported with its own code, kept; the others in order of their names.
+    EXPECT_EQ(rows.value(0, 1).toString(), QStringLiteral("2000002000068"));
+    EXPECT_EQ(rows.value(1, 1).toString(), QStringLiteral("2000002000075"));
+    EXPECT_EQ(rows.value(2, 1).toString(), QStringLiteral("1000000000009"));
+    EXPECT_EQ(rows.value(0, 2).toString(), QStringLiteral("T"));
+    EXPECT_EQ(rows.value(2, 2).toString(), QStringLiteral("F"));
+    EXPECT_TRUE(value(QStringLiteral("SELECT Barcode FROM kind WHERE Name = 'Zweig'")).isNull());
+    expectSwitchesCleared();
+}
+
+} // namespace
+} // namespace kolvu::test
