@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace kolvu::db {
 
@@ -242,6 +243,45 @@ void DataSet::refresh() {
 
 void DataSet::resync(bool keepPosition) {
     doOpen(keepPosition);
+}
+
+bool DataSet::reorderRows(const std::vector<qint64>& keys) {
+    if (m_stale || isEditing() || keys.size() != m_rows.size()) {
+        return false;
+    }
+    std::unordered_map<qint64, size_t> positions;
+    positions.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        positions.emplace(m_rows[i]->key, i);
+    }
+    std::vector<size_t> order;
+    order.reserve(keys.size());
+    std::vector<bool> taken(m_rows.size(), false);
+    for (const qint64 key : keys) {
+        const auto it = positions.find(key);
+        if (it == positions.end() || taken[it->second]) {
+            return false;
+        }
+        taken[it->second] = true;
+        order.push_back(it->second);
+    }
+    const qint64 keptKey = m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)]->key : 0;
+    std::vector<std::unique_ptr<Row>> rows;
+    rows.reserve(m_rows.size());
+    for (const size_t i : order) {
+        rows.push_back(std::move(m_rows[i]));
+    }
+    // The view points into the rows: it is rebuilt over them in their new order.
+    m_rows = std::move(rows);
+    rebuildView();
+    const Row* kept = keptKey != 0 ? findByKey(keptKey) : nullptr;
+    if (kept && kept->viewPos >= 0) {
+        m_cursor = kept->viewPos;
+    }
+    m_eof = m_view.empty();
+    m_bof = m_view.empty();
+    notifyDataChange(nullptr);
+    return true;
 }
 
 void DataSet::afterRollback() {
@@ -528,6 +568,7 @@ void DataSet::post() {
     m_database->wrotePost(this);
     afterRowWritten(written, inserting);
     dropEditBuffer();
+    settleViewPositions();
     m_cursor = written->viewPos;
     m_bof = m_eof = false;
     setState(DataSetState::Browse);
@@ -556,7 +597,8 @@ void DataSet::afterRowWritten(Row* row, bool inserted) {
                              [this](const Row* a, const Row* b) { return compareRows(*a, *b) < 0; });
         const size_t at = size_t(position - m_view.begin());
         m_view.insert(position, row);
-        renumberView(at);
+        row->viewPos = int(at);
+        renumberView(at + 1);
     } else {
         placeRow(row);
     }
@@ -569,6 +611,14 @@ void DataSet::placeRow(Row* row) {
     if (inRows == m_rows.end()) {
         return;
     }
+    // Most changes leave the order as it was (a bulk change of thousands of
+    // rows): then the rows and the view, an ordered part of them, stay.
+    const bool afterPrevious = inRows == m_rows.begin() || compareRows(**std::prev(inRows), *row) < 0;
+    const bool beforeNext = std::next(inRows) == m_rows.end() || compareRows(*row, **std::next(inRows)) < 0;
+    if (afterPrevious && beforeNext) {
+        return;
+    }
+    settleViewPositions();
     std::unique_ptr<Row> owned = std::move(*inRows);
     m_rows.erase(inRows);
     const auto rowsAt = std::upper_bound(
@@ -589,6 +639,7 @@ void DataSet::placeRow(Row* row) {
 }
 
 void DataSet::removeRow(Row* row) {
+    settleViewPositions();
     if (row->viewPos >= 0) {
         const size_t pos = size_t(row->viewPos);
         m_view.erase(m_view.begin() + std::ptrdiff_t(pos));
@@ -607,9 +658,27 @@ void DataSet::removeRow(Row* row) {
 }
 
 void DataSet::renumberView(size_t from) {
-    for (size_t i = from; i < m_view.size(); ++i) {
+    m_renumberFrom = std::min(m_renumberFrom, from);
+}
+
+int DataSet::viewPosition(const Row& row) const {
+    // Out of the view is -1 at once; positions before the first one to renumber hold.
+    if (row.viewPos >= 0 && size_t(row.viewPos) >= m_renumberFrom) {
+        settleViewPositions();
+    }
+    return row.viewPos;
+}
+
+int DataSet::positionOf(const Bookmark& bookmark) const {
+    const Row* row = bookmark.valid && active() ? findByKey(bookmark.key) : nullptr;
+    return row ? viewPosition(*row) : -1;
+}
+
+void DataSet::settleViewPositions() const {
+    for (size_t i = m_renumberFrom; i < m_view.size(); ++i) {
         m_view[i]->viewPos = int(i);
     }
+    m_renumberFrom = SIZE_MAX;
 }
 
 void DataSet::cancel() {
@@ -672,6 +741,7 @@ void DataSet::remove() {
         }
     }
     m_database->wrotePost(this);
+    settleViewPositions();
     const int position = row->viewPos >= 0 ? row->viewPos : m_cursor;
     dropEditBuffer();
     removeRow(row);

@@ -34,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -169,6 +170,7 @@ public:
     Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark& bookmark) const; // the row exists in the view
     bool gotoBookmark(const Bookmark& bookmark);        // false (no move) when it does not
+    int positionOf(const Bookmark& bookmark) const;     // its row's place in the view, -1 when none
 
     // Filter: the expression (the original's filter syntax) and onFilterRecord.
     const QString& filter() const { return m_filterText; }
@@ -240,6 +242,9 @@ protected:
     void reopenForMaster();
     // Re-reads the rows without events, keeping the cursor on the same key when asked.
     void resync(bool keepPosition);
+    // Puts the rows read into the order of these keys, the cursor kept on its row;
+    // false (nothing changed) unless the keys are exactly those of the rows read.
+    bool reorderRows(const std::vector<qint64>& keys);
     // Tells the data sources about a change (nullptr: the whole record).
     void notifyDataChange(Field* field);
     void notifyStateChange();
@@ -268,7 +273,11 @@ private:
     void afterRowWritten(Row* row, bool inserted);
     void placeRow(Row* row);
     void removeRow(Row* row);
+    // The view's positions from this index on are renumbered when next read:
+    // deleting many rows one by one would otherwise renumber the view each time.
     void renumberView(size_t from);
+    void settleViewPositions() const;
+    int viewPosition(const Row& row) const;
     void scrollTo(int viewIndex);
     void compileFilter();
     Row* findByKey(qint64 key) const;
@@ -318,6 +327,7 @@ private:
     bool m_modified = false;
     bool m_inNewRecord = false;
     bool m_stale = false;
+    mutable size_t m_renumberFrom = SIZE_MAX; // the first view position to renumber
 
     mutable const Row* m_override = nullptr; // the row fields read during filter and calc
     mutable bool m_calculating = false;

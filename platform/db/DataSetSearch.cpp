@@ -223,6 +223,7 @@ void DataSet::prefetchRow(size_t index) const {
 }
 
 void DataSet::rebuildView() {
+    m_renumberFrom = SIZE_MAX;
     for (Row* row : m_view) {
         row->viewPos = -1;
     }
@@ -356,6 +357,7 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
             const auto [from, to] =
                 std::equal_range(index->rows.begin(), index->rows.end(), probeEntry, LocateIndex::before);
             Row* best = nullptr;
+            settleViewPositions();
             for (auto entry = from; entry != to; ++entry) {
                 Row* row = entry->second;
                 if (!wholeSet && row->viewPos < 0) {
@@ -426,6 +428,7 @@ bool DataSet::locate(const QString& keyFields, const QVariant& values, LocateOpt
     if (!row) {
         return false;
     }
+    settleViewPositions();
     scrollTo(row->viewPos);
     return true;
 }
@@ -483,7 +486,7 @@ bool DataSet::gotoBookmark(const Bookmark& bookmark) {
     if (!row || row->viewPos < 0) {
         return false;
     }
-    scrollTo(row->viewPos);
+    scrollTo(viewPosition(*row));
     return true;
 }
 

@@ -103,6 +103,31 @@ void Table::changeOrder() {
         return;
     }
     checkBrowseMode();
+    // While the file holds the same rows, only their new order is read: reading
+    // every column of a large table again would make each change of order slow.
+    resolveSchema();
+    const Impl& impl = *m_impl;
+    bool sameColumns = size_t(impl.columns.size()) == columns().size();
+    for (size_t i = 0; sameColumns && i < columns().size(); ++i) {
+        sameColumns = impl.columns.at(qsizetype(i)).name == columns()[i].name;
+    }
+    if (sameColumns) {
+        QVariantList binds;
+        const QString where = masterWhere(&binds);
+        Statement statement(*database(),
+                            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                                .arg(Database::quoteIdentifier(impl.table), where, impl.orderBy));
+        statement.bindAll(binds);
+        std::vector<qint64> keys;
+        keys.reserve(size_t(recordCount()) + 16);
+        sqlite3_stmt* raw = statement.handle();
+        while (statement.next()) {
+            keys.push_back(sqlite3_column_int64(raw, 0));
+        }
+        if (binds == impl.lastMasterValues && reorderRows(keys)) {
+            return;
+        }
+    }
     resync(true);
 }
 
