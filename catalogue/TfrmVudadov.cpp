@@ -701,6 +701,11 @@ void TfrmVudadov::connectHandlers() {
         });
     }
     connect(btnBild, &QPushButton::clicked, this, &TfrmVudadov::btnBildClick);
+    connect(&m_dm.dsBuch, &db::DataSource::dataChanged, this, [this](db::Field* field) {
+        if (!field && isVisible()) {
+            showRecordText();
+        }
+    });
     for (db::DataSource* source : {DataSource1, DataSource2}) {
         connect(source, &db::DataSource::dataChanged, this, [this](db::Field* field) {
             if (!field) {

@@ -288,6 +288,9 @@ private:
     void openHistory();
 
     // TfrmVudadovLoans.cpp
+    // " Satz #1# von #2#": also on a move to a copy whose borrower and reservation the queries
+    // already show, which tells them nothing new.
+    void showRecordText();
     void showPicture(const QString& file);
     void hidePicture(const QString& note = {});
     TfrmAusleihen* desk();

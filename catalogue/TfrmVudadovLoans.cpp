@@ -151,10 +151,18 @@ void TfrmVudadov::afterLookup() {
 
 // ---- Loan and reservation panel -----------------------------------------------------------------
 
+void TfrmVudadov::showRecordText() {
+    const db::Table& copies = m_dm.tblBuch;
+    const QString text =
+        copies.active() ? books::recordText(copies.recNo(), copies.recordCount()) : QString();
+    if (StatusRecord->text() != text) {
+        StatusRecord->setText(text);
+    }
+}
+
 void TfrmVudadov::DataSource1DataChange() {
     const db::Table& copies = m_dm.tblBuch;
-    StatusRecord->setText(copies.active() ? books::recordText(copies.recNo(), copies.recordCount())
-                                          : QString());
+    showRecordText();
     const bool current = onCopy(m_dm);
     const qint64 id = current ? copies.fieldByName(QStringLiteral("Id")).asLargeInt() : 0;
     const bool stored = current && id > 0 && copies.state() != db::DataSetState::Insert;

@@ -189,6 +189,12 @@ TEST_F(BooksLoansTest, ThePanelFollowsTheCopyAndTheRight) {
     }
     EXPECT_EQ(form.StatusRecord->text(),
               fillPlaceholders(S(64748), QString::number(copies().recNo()), QStringLiteral("3")));
+    // Between two free copies the borrower's query hears of nothing; the record number follows.
+    for (int copy : {momo, michel}) {
+        onCopy(copy);
+        EXPECT_EQ(form.StatusRecord->text(),
+                  fillPlaceholders(S(64748), QString::number(copies().recNo()), QStringLiteral("3")));
+    }
     // A new copy not stored yet has nothing to lend.
     dm().SetAllRights(true);
     ASSERT_TRUE(form.DBNavigator2->btnClick(ui::NavButton::Insert));

@@ -18,11 +18,12 @@ struct ButtonLook {
     const char* glyph;
 };
 
+// Glyphs the common desktop fonts have (the media symbols are missing from many).
 constexpr std::array<ButtonLook, NavButtonCount> kLooks{{
-    {"First", "⏮"},
+    {"First", "|◀"},
     {"Prior", "◀"},
     {"Next", "▶"},
-    {"Last", "⏭"},
+    {"Last", "▶|"},
     {"Insert", "+"},
     {"Delete", "−"},
     {"Edit", "▲"},
