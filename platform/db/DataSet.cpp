@@ -639,9 +639,8 @@ void DataSet::placeRow(Row* row) {
 }
 
 void DataSet::removeRow(Row* row) {
-    settleViewPositions();
     if (row->viewPos >= 0) {
-        const size_t pos = size_t(row->viewPos);
+        const size_t pos = size_t(viewPosition(*row));
         m_view.erase(m_view.begin() + std::ptrdiff_t(pos));
         renumberView(pos);
     }
@@ -741,8 +740,7 @@ void DataSet::remove() {
         }
     }
     m_database->wrotePost(this);
-    settleViewPositions();
-    const int position = row->viewPos >= 0 ? row->viewPos : m_cursor;
+    const int position = row->viewPos >= 0 ? viewPosition(*row) : m_cursor;
     dropEditBuffer();
     removeRow(row);
     m_cursor = m_view.empty() ? -1 : std::min(position, int(m_view.size()) - 1);

@@ -295,6 +295,7 @@ void Database::close() {
     for (DataSet* set : sets) {
         set->databaseGone();
     }
+    m_valueStatements.clear();
     while (m_depth > 0) {
         try {
             rollback();
@@ -399,14 +400,29 @@ QVariant firstValue(Statement& statement) {
 }
 } // namespace
 
+Statement& Database::valueStatement(const QString& sql) {
+    auto it = m_valueStatements.find(sql);
+    if (it == m_valueStatements.end()) {
+        // Texts built with values in them would fill it without end.
+        if (m_valueStatements.size() >= 64) {
+            m_valueStatements.clear();
+        }
+        it = m_valueStatements.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    }
+    Statement& statement = *it->second;
+    statement.reset();
+    statement.clearBindings();
+    return statement;
+}
+
 QVariant Database::selectValue(const QString& sql, const QVariantMap& named) {
-    Statement statement(*this, sql);
+    Statement& statement = valueStatement(sql);
     statement.bindAll(named);
     return firstValue(statement);
 }
 
 QVariant Database::selectValue(const QString& sql, const QVariantList& positional) {
-    Statement statement(*this, sql);
+    Statement& statement = valueStatement(sql);
     statement.bindAll(positional);
     return firstValue(statement);
 }

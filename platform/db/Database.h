@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -187,6 +188,10 @@ private:
     };
     std::vector<Written> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;
+    // The single values asked for again and again (the rules ask some for every
+    // row a bulk run posts): prepared once while the connection is open.
+    std::map<QString, std::unique_ptr<Statement>> m_valueStatements;
+    Statement& valueStatement(const QString& sql);
 };
 
 // Scoped transaction: rolls back unless committed.

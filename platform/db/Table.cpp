@@ -55,6 +55,8 @@ struct Table::Impl {
     QVariantList lastMasterValues;
     // Comparison statements for collations the engine cannot compare itself.
     std::map<QString, std::unique_ptr<Statement>> collators;
+    // One row by its key, read for every edit and post: prepared once while the columns stay.
+    std::unique_ptr<Statement> rowByKey;
 };
 
 Table::Table(Database* database, const QString& tableName)
@@ -68,6 +70,7 @@ Table::Table(Database* database, const QString& tableName)
 Table::~Table() {
     setMaster(nullptr);
     m_impl->collators.clear();
+    m_impl->rowByKey.reset();
 }
 
 void Table::setTableName(const QString& tableName) {
@@ -198,6 +201,7 @@ void Table::checkBeforeOpen() {
 void Table::afterClosed() {
     // The comparison statements belong to the connection, which may close next.
     m_impl->collators.clear();
+    m_impl->rowByKey.reset();
 }
 
 void Table::initNewRecord() {
@@ -227,6 +231,7 @@ void Table::resolveSchema() {
     impl.table = table;
     impl.columns = db.columns(table);
     impl.collators.clear();
+    impl.rowByKey.reset();
     QStringList quoted;
     for (const ColumnInfo& column : impl.columns) {
         quoted.append(Database::quoteIdentifier(column.name));
@@ -358,18 +363,23 @@ Table::ReadResult Table::readRows() {
 }
 
 bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
-    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
-    statement.bind(1, key);
-    if (!statement.next()) {
+    std::unique_ptr<Statement>& statement = m_impl->rowByKey;
+    if (!statement) {
+        statement =
+            std::make_unique<Statement>(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    }
+    statement->reset();
+    statement->bind(1, key);
+    if (!statement->next()) {
         return false;
     }
     values->clear();
     const int count = int(m_impl->columns.size());
     values->reserve(size_t(count));
     for (int i = 1; i <= count; ++i) {
-        values->push_back(statement.value(i));
+        values->push_back(statement->value(i));
     }
-    statement.reset();
+    statement->reset();
     return true;
 }
 
