@@ -124,6 +124,22 @@ struct BookLookupHooks {
         BildSpeichern;
 };
 
+// The progress window of the reorganisation and the log check, and the
+// hourglass; the shell registers them. Each step lets pending window messages
+// run, and while the window is shown only it takes input.
+struct ProgressWindowHooks {
+    // Shows the window with the label and a bar of 0..maximum, step 1. fresh: a
+    // new window for this run; otherwise the window shown now, if there is one.
+    std::function<void(const QString& label, int maximum, bool fresh)> begin;
+    std::function<void(const QString& label)> setLabel;
+    std::function<void()> step;
+    std::function<void(int position)> setPosition;
+    // The bar back to 0 and the window released.
+    std::function<void()> end;
+    // The hourglass; while busy, no other window of the program takes input.
+    std::function<void(bool busy)> setBusy;
+};
+
 // One form's registration; empty while the form does not exist. A second
 // registration while one is in place is refused: it would silently cut the
 // first form off (or replace a check it makes).
@@ -167,7 +183,8 @@ struct FormHooks {
     FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
     FormHookSlot<BooksFormDeskHooks> booksForDesk;
     FormHookSlot<DeskPrintHooks> deskPrinting;
-    FormHookSlot<BookLookupHooks> bookLookup; // TfrmBuchAbfrage
+    FormHookSlot<BookLookupHooks> bookLookup;         // TfrmBuchAbfrage
+    FormHookSlot<ProgressWindowHooks> progressWindow; // TfrmProgress
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

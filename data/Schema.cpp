@@ -388,20 +388,24 @@ QString physicalIndexName(const Table& table, const Index& index) {
     return table.sqlName() + QStringLiteral("__") + index.name;
 }
 
+QString columnSql(const Column& c) {
+    QString part = db::Database::quoteIdentifier(c.name) + QLatin1Char(' ') + c.sqlType();
+    if (c.type == ColumnType::AutoInc) {
+        part += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    }
+    if (c.required) {
+        part += QStringLiteral(" NOT NULL");
+    }
+    if (c.defaultValue.isValid()) {
+        part += QStringLiteral(" DEFAULT ") + literal(c.defaultValue);
+    }
+    return part;
+}
+
 QString createTableSql(const Table& table) {
     QStringList parts;
     for (const Column& c : table.columns) {
-        QString part = db::Database::quoteIdentifier(c.name) + QLatin1Char(' ') + c.sqlType();
-        if (c.type == ColumnType::AutoInc) {
-            part += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
-        }
-        if (c.required) {
-            part += QStringLiteral(" NOT NULL");
-        }
-        if (c.defaultValue.isValid()) {
-            part += QStringLiteral(" DEFAULT ") + literal(c.defaultValue);
-        }
-        parts << part;
+        parts << columnSql(c);
     }
     return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
         .arg(db::Database::quoteIdentifier(table.sqlName()), parts.join(QStringLiteral(",\n  ")));

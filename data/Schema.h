@@ -72,6 +72,8 @@ const QList<Table>& tables();
 const Table* table(QStringView nameOrFile);
 
 QString physicalIndexName(const Table& table, const Index& index);
+// A column's part of CREATE TABLE (and of ALTER TABLE ADD COLUMN): "\"Name\" VARCHAR(30) NOT NULL".
+QString columnSql(const Column& column);
 QString createTableSql(const Table& table);
 // Case-insensitive indexes put the collation on their text fields.
 QString createIndexSql(const Table& table, const Index& index,

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 
@@ -376,6 +377,8 @@ void TdmVudadov::runHook(const std::function<void()>& hook, const char* what) {
 }
 
 bool TdmVudadov::DataModuleCreate() {
+    m_starting = true;
+    const auto started = qScopeGuard([this] { m_starting = false; });
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
 
@@ -394,8 +397,11 @@ bool TdmVudadov::DataModuleCreate() {
             showError(QString::fromUtf8(e.what()));
         }
         // The marker stays when the reorganisation failed, so that the next start tries again.
-        if (reorganised && !QFile::remove(marker)) {
+        if (reorganised && QFileInfo::exists(marker) && !QFile::remove(marker)) {
             showWarning(S(64714, QDir::toNativeSeparators(marker)));
+        }
+        if (m_restartPending) {
+            return false;
         }
     }
 
@@ -413,6 +419,9 @@ bool TdmVudadov::DataModuleCreate() {
         }
     };
     LoadResult result = load();
+    if (m_restartPending) {
+        return false;
+    }
     if (result == LoadResult::Failed) {
         result = load();
     }

@@ -26,6 +26,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kolvu {
 
@@ -226,6 +227,38 @@ public:
     std::function<void()> onBackup;         // TomMain.Datensicherung4Click
     std::function<void()> onRestore;        // TomMain.Wiederherstellung1Click
 
+    // ---- Reorganisation (TdmVudadovReindex.cpp) ----------------------------
+    // The reorganisation: posts pending edits, closes every data set, checks
+    // and rebuilds the database file, upgrades the schema to the current
+    // version, re-creates the named indexes of seven tables and opens again
+    // what was open. Refused while other programs have the database open. On
+    // failure its message is shown, everything is restored and db::Abort thrown;
+    // after the upgrade step that asks for it the program ends (RestartPending).
+    void Reindex();
+    // The log check: a loan that the copy's next log row follows with another
+    // loan becomes "Ohne_Rückgabe". Needs the open database.
+    void PruefeStatistik();
+    // A reorganisation is running (forms and a second run wait).
+    bool Reorganising() const { return m_reorganising; }
+    // The reorganisation upgraded the schema so that the program must end.
+    bool RestartPending() const { return m_restartPending; }
+    // Ends the program after such an upgrade; unset, the event loop is left.
+    std::function<void()> endProgram;
+    // The backup offered before an upgrade changes the schema (the user is
+    // asked first); unset, none is offered.
+    std::function<void()> onUpgradeBackup;
+    // For work that relies on the current schema (the school-year change reads
+    // the classes as text, which older databases stored as numbers): when the
+    // stored version is older, runs the reorganisation, which upgrades it. Throws
+    // db::Abort when the schema is not current afterwards (the reason was shown)
+    // or the program must end, db::Error when the stored version cannot be read
+    // or is newer; a current database is left alone, without a box.
+    void EnsureCurrentSchema();
+    // DataModuleCreate is running: no user is logged in yet.
+    bool Starting() const { return m_starting; }
+    // Sees each statement of the schema upgrade before it runs (tests make one fail).
+    std::function<void(int stepVersion, const QString& sql)> beforeUpgradeStatement;
+
     // ---- Services (TdmVudadovServices.cpp) ---------------------------------
     // Reconnects the database, reopens the main tables and returns DataSet to its record.
     void RefreshDatabase(db::DataSet& DataSet);
@@ -353,6 +386,14 @@ private:
     bool mayCreateRows() const { return Schreibrecht || AendernRecht; }
     bool mayChangeSettings() const { return VorgabenRecht || UserAdminRecht; }
 
+    // Every data set of the module, in the order they are created.
+    std::vector<db::DataSet*> allDataSets();
+    // The reorganisation's steps between closing and reopening the data sets.
+    void reorganise();
+
+    bool m_reorganising = false;
+    bool m_starting = false;
+    bool m_restartPending = false;
     bool m_SpeichernFragen = false;
     bool m_InvNrAuto = false;
     QString m_NetFileDir;

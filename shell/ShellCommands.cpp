@@ -1,13 +1,17 @@
 #include "shell/ShellCommands.h"
 
+#include "data/TdmVudadov.h"
 #include "shell/BackupCommands.h"
 #include "shell/CommandIds.h"
+#include "shell/ProgressWindow.h"
 #include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
 #include "shell/TfrmProtokoll.h"
 #include "shell/TfrmSystemInfo.h"
 #include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
+
+#include <QCoreApplication>
 
 namespace kolvu {
 
@@ -22,6 +26,30 @@ void registerShellCommands(CommandRegistry& commands) {
                      [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
     commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);
     commands.addForm<TfrmSystemInfo>(cmd::SystemInfo, Modality::Modal, FormLifetime::PerRun);
+
+    // The reorganisation: the menu's command, the start-up's step, its progress window.
+    TdmVudadov& dm = commands.dataModule();
+    auto* progress = new ProgressWindow(&commands);
+    progress->setObjectName(QStringLiteral("progressWindow"));
+    commands.attachHooks(dm.formHooks.progressWindow, progress->hooks());
+    commands.addAction(cmd::Reorganisation, [&dm] { dm.Reindex(); });
+    dm.onReindex = [&dm] { dm.Reindex(); };
+    dm.endProgram = [] { QCoreApplication::exit(0); };
+    // At start nobody is logged in: the backup of the repair path, without a rights check.
+    dm.onUpgradeBackup = [&dm, &commands] {
+        if (dm.Starting()) {
+            if (dm.onBackup) {
+                dm.onBackup();
+            }
+        } else {
+            commands.run(cmd::Datensicherung);
+        }
+    };
+    QObject::connect(&commands, &QObject::destroyed, [&dm] {
+        dm.onReindex = nullptr;
+        dm.endProgram = nullptr;
+        dm.onUpgradeBackup = nullptr;
+    });
 }
 
 } // namespace kolvu

@@ -28,7 +28,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::LeserBarcodesPruefen,
         cmd::DublettenPruefen,
         cmd::BilderNachladen,
-        cmd::Reorganisation,
         cmd::Ausleihabgleich,
         cmd::SqlAusfuehren,
         cmd::Update,

@@ -1,0 +1,273 @@
+// The reorganisation and the log check of the data module.
+
+#include "data/TdmVudadov.h"
+
+#include "common/StringTable.h"
+#include "data/CreateDatabase.h"
+#include "data/LoanLogCheck.h"
+#include "data/Reorganisation.h"
+#include "data/SchemaUpgrade.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
+#include "platform/db/SessionRegistry.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace kolvu {
+
+namespace {
+
+QString othersUseDatabaseText(const QString& others) {
+    return utf8("Prüfung kann nicht durchgeführt werden, wenn die Datenbak von einem anderen Programm "
+                "benutzt wird.\r\n\r\nDie Reorganisation wurde nicht durchgeführt, die Daten sind "
+                "unverändert. "
+                "Bitte beenden Sie Kolvu an den anderen Arbeitsplätzen (%1) und starten Sie die "
+                "Reorganisation "
+                "dann erneut.")
+        .arg(others);
+}
+
+QString tableFailedText(const QString& caption) {
+    return utf8("Reorganisationsfehler bei Tabelle %1.\r\nBitte führen Sie die Reorganisation erneut aus.")
+        .arg(caption);
+}
+
+QString restartText() {
+    return utf8("Update der Datenbank wurde durchgeführt.\r\nUm das Update fertig zu stellen, muss das "
+                "Programm nun beendet werden.");
+}
+
+QString upgradeBackupQuestion(int fromVersion) {
+    const QString from = fromVersion == upgrade::kNoVersionColumn
+                             ? utf8("eine Version vor 0.92")
+                             : utf8("die Version %1").arg(upgrade::versionText(fromVersion));
+    return utf8("Die Datenbank hat %1; die Reorganisation bringt sie nun auf die Version %2.\r\n"
+                "Möchten Sie vorher eine Datensicherung anlegen?")
+        .arg(from, upgrade::versionText(currentSchemaVersionScaled()));
+}
+
+QString reasonOf(const std::exception& error) {
+    const auto* dbError = dynamic_cast<const db::Error*>(&error);
+    return dbError ? dbError->message() : QString::fromUtf8(error.what());
+}
+
+constexpr int kProgressSteps = 10;
+
+} // namespace
+
+std::vector<db::DataSet*> TdmVudadov::allDataSets() {
+    return {&tblBuch,          &tblKind,
+            &tblAutor,         &tblVerlag,
+            &tblStatus,        &tblMedientyp,
+            &tblVorgaben,      &tblProtokoll,
+            &tblStatistik,     &tblAntolin,
+            &tblGruppen,       &tblReindex,
+            &qryProtokoll,     &qryDrucken,
+            &Query1,           &genericQuery,
+            &qryAusleih,       &qryReservierung,
+            &qryVudadov,       &qryHistorie_Leser,
+            &qryHistorie_Buch, &qryVudadov_zu_Autor,
+            &qryAusleih_Leser, &qryAusleih_Buch,
+            &qryAnzahl,        &qryWelchesKind,
+            &qryFensterSelect};
+}
+
+void TdmVudadov::Reindex() {
+    if (m_reorganising) {
+        qDebug("TdmVudadov: a reorganisation is running already");
+        return;
+    }
+    const std::vector<db::DataSet*> dataSets = allDataSets();
+    // What the user typed is saved first, as moving away would save it; a
+    // refused post keeps the reorganisation from starting.
+    for (db::DataSet* dataSet : dataSets) {
+        if (dataSet->isEditing()) {
+            dataSet->checkBrowseMode();
+        }
+    }
+
+    m_reorganising = true;
+    const FormHookSlot<ProgressWindowHooks>& progress = formHooks.progressWindow;
+    struct WasOpen {
+        db::DataSet* dataSet;
+        db::Bookmark mark;
+    };
+    std::vector<WasOpen> wasOpen;
+    bool controlsDisabled = false;
+    bool progressShown = false;
+    bool busy = true;
+    bool reopened = false;
+    progress.call(&ProgressWindowHooks::setBusy, true);
+
+    // Every path ends with the hourglass gone, the window released and the controls working again.
+    const auto restore = qScopeGuard([&] {
+        if (busy) {
+            progress.call(&ProgressWindowHooks::setBusy, false);
+        }
+        if (progressShown) {
+            progress.call(&ProgressWindowHooks::end);
+        }
+        if (controlsDisabled) {
+            for (db::DataSet* dataSet : dataSets) {
+                dataSet->enableControls();
+            }
+        }
+        m_reorganising = false;
+    });
+    // Masters before their details, each back on its row.
+    auto reopen = [&] {
+        reopened = true;
+        for (const WasOpen& entry : wasOpen) {
+            entry.dataSet->open();
+            if (entry.mark.valid) {
+                entry.dataSet->gotoBookmark(entry.mark);
+            }
+        }
+    };
+
+    // Schema and indexes change only while no other program works on the file.
+    auto refuseWhileOthersWork = [&] {
+        const QString others = Database1.sessions() ? Database1.sessions()->describeOthers() : QString();
+        showMessage(othersUseDatabaseText(others));
+        reopen();
+        throw db::Abort();
+    };
+
+    try {
+        OpenDatabase();
+        if (reorg::othersUseDatabase(Database1)) {
+            refuseWhileOthersWork();
+        }
+        // Before an upgrade changes the schema the user may keep a copy of the data as they are.
+        if (onUpgradeBackup && upgrade::upgradePending(Database1)) {
+            progress.call(&ProgressWindowHooks::setBusy, false);
+            busy = false;
+            const int from = upgrade::workingVersion(Database1);
+            if (ask(upgradeBackupQuestion(from)) == Yes) {
+                onUpgradeBackup();
+            }
+            progress.call(&ProgressWindowHooks::setBusy, true);
+            busy = true;
+        }
+
+        for (auto it = dataSets.rbegin(); it != dataSets.rend(); ++it) {
+            (*it)->disableControls();
+        }
+        controlsDisabled = true;
+        for (auto it = dataSets.rbegin(); it != dataSets.rend(); ++it) {
+            if ((*it)->active()) {
+                wasOpen.insert(wasOpen.begin(), WasOpen{*it, (*it)->bookmark()});
+                (*it)->close();
+            }
+        }
+        OpenDatabase();
+
+        if (reorg::rebuildDatabase(Database1) == reorg::OthersUseDatabase) {
+            refuseWhileOthersWork();
+        }
+
+        progress.call(&ProgressWindowHooks::begin, utf8("Update der Datenbank"), kProgressSteps, true);
+        progressShown = true;
+        progress.call(&ProgressWindowHooks::step);
+
+        upgrade::Hooks hooks;
+        hooks.presetMediaTypeBook = [] { return ask(upgrade::mediaTypeQuestion(), Yes | No) == Yes; };
+        hooks.progressStep = [&progress] { progress.call(&ProgressWindowHooks::step); };
+        hooks.beforeStatement = beforeUpgradeStatement;
+        const upgrade::Result upgraded = upgrade::upgradeSchema(Database1, hooks);
+
+        for (const reorg::ReorganisedTable& table : reorg::reorganisedTables()) {
+            progress.call(&ProgressWindowHooks::step);
+            progress.call(&ProgressWindowHooks::setLabel, table.phase);
+            try {
+                reorg::recreateIndexes(Database1, *table.table);
+            } catch (const db::Error& error) {
+                qWarning("TdmVudadov: indexes of %s: %s", qPrintable(table.caption),
+                         qPrintable(error.message()));
+                showInfo(tableFailedText(table.caption));
+            }
+        }
+
+        if (upgraded.restart) {
+            showInfo(restartText());
+            // The next start must not reorganise once more.
+            const QString marker = DataFolder() + ForceReindexFileName();
+            if (!DataFolder().isEmpty() && QFileInfo::exists(marker)) {
+                QFile::remove(marker);
+            }
+            Database1.close();
+            m_restartPending = true;
+            if (endProgram) {
+                endProgram();
+            }
+            return;
+        }
+
+        progress.call(&ProgressWindowHooks::setPosition, kProgressSteps);
+        progress.call(&ProgressWindowHooks::setBusy, false);
+        busy = false;
+        showMessage(S(64723));
+        reopen();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& error) {
+        QString reason = reasonOf(error);
+        if (!reopened) {
+            try {
+                reopen();
+            } catch (const db::Abort&) {
+            } catch (const std::exception& again) {
+                reason += QStringLiteral("\n") + reasonOf(again);
+            }
+        }
+        showMessage(S(64724) + QStringLiteral("\n\r\n\r") + reason);
+        throw db::Abort();
+    }
+}
+
+void TdmVudadov::EnsureCurrentSchema() {
+    OpenDatabase();
+    if (!upgrade::upgradePending(Database1)) {
+        return;
+    }
+    Reindex();
+    if (m_restartPending || !Database1.isOpen() || upgrade::upgradePending(Database1)) {
+        throw db::Abort();
+    }
+}
+
+void TdmVudadov::PruefeStatistik() {
+    if (!Database1.isOpen()) {
+        throw db::Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+    }
+    if (tblProtokoll.active() && tblProtokoll.filtered()) {
+        tblProtokoll.setFiltered(false);
+    }
+    const FormHookSlot<ProgressWindowHooks>& progress = formHooks.progressWindow;
+    bool shown = false;
+    const auto close = qScopeGuard([&] {
+        if (shown) {
+            progress.call(&ProgressWindowHooks::end);
+        }
+    });
+    const int changed = markLoansWithoutReturn(Database1, [&](int done, int total) {
+        if (!shown) {
+            progress.call(&ProgressWindowHooks::begin, S(64706), total, false);
+            shown = true;
+        }
+        progress.call(&ProgressWindowHooks::setPosition, done);
+    });
+    if (changed > 0) {
+        for (db::DataSet* dataSet :
+             {static_cast<db::DataSet*>(&tblProtokoll), static_cast<db::DataSet*>(&qryProtokoll)}) {
+            if (dataSet->active()) {
+                dataSet->refresh();
+            }
+        }
+    }
+}
+
+} // namespace kolvu
