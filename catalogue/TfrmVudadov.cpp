@@ -211,15 +211,16 @@ QList<ui::GridColumn> TfrmVudadov::historyColumns() {
 // ---- Controls --------------------------------------------------------------------------
 
 void TfrmVudadov::buildControls() {
-    DataSource1 = new db::DataSource(&m_dm.qryAusleih, this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DataSource1->setAutoEdit(false);
-    DataSource2 = new db::DataSource(&m_dm.qryReservierung, this);
-    DataSource2->setObjectName(QStringLiteral("DataSource2"));
-    DataSource2->setAutoEdit(false);
-    dsHistorie = new db::DataSource(&m_dm.qryHistorie_Buch, this);
-    dsHistorie->setObjectName(QStringLiteral("dsHistorie"));
-    dsHistorie->setAutoEdit(false);
+    // The queries that follow the copy are shown, never edited.
+    auto shownSource = [this](db::DataSet* set, const char* name) {
+        auto* source = new db::DataSource(set, this);
+        source->setObjectName(u(name));
+        source->setAutoEdit(false);
+        return source;
+    };
+    DataSource1 = shownSource(&m_dm.qryAusleih, "DataSource1");
+    DataSource2 = shownSource(&m_dm.qryReservierung, "DataSource2");
+    dsHistorie = shownSource(&m_dm.qryHistorie_Buch, "dsHistorie");
 
     QWidget* top = buildTopPanel();
     QWidget* search = buildSearchPanel();

@@ -295,7 +295,7 @@ void Database::close() {
     for (DataSet* set : sets) {
         set->databaseGone();
     }
-    m_valueStatements.clear();
+    m_cachedStatements.clear();
     while (m_depth > 0) {
         try {
             rollback();
@@ -400,14 +400,14 @@ QVariant firstValue(Statement& statement) {
 }
 } // namespace
 
-Statement& Database::valueStatement(const QString& sql) {
-    auto it = m_valueStatements.find(sql);
-    if (it == m_valueStatements.end()) {
+Statement& Database::cachedStatement(const QString& sql) {
+    auto it = m_cachedStatements.find(sql);
+    if (it == m_cachedStatements.end()) {
         // Texts built with values in them would fill it without end.
-        if (m_valueStatements.size() >= 64) {
-            m_valueStatements.clear();
+        if (m_cachedStatements.size() >= 64) {
+            m_cachedStatements.clear();
         }
-        it = m_valueStatements.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+        it = m_cachedStatements.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
     }
     Statement& statement = *it->second;
     statement.reset();
@@ -416,13 +416,13 @@ Statement& Database::valueStatement(const QString& sql) {
 }
 
 QVariant Database::selectValue(const QString& sql, const QVariantMap& named) {
-    Statement& statement = valueStatement(sql);
+    Statement& statement = cachedStatement(sql);
     statement.bindAll(named);
     return firstValue(statement);
 }
 
 QVariant Database::selectValue(const QString& sql, const QVariantList& positional) {
-    Statement& statement = valueStatement(sql);
+    Statement& statement = cachedStatement(sql);
     statement.bindAll(positional);
     return firstValue(statement);
 }
@@ -441,7 +441,7 @@ void Database::begin() {
         // and never half-way through the work.
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        exec(QStringLiteral("SAVEPOINT kolvu_sp%1").arg(m_depth));
+        cachedStatement(QStringLiteral("SAVEPOINT kolvu_sp%1").arg(m_depth)).exec();
     }
     ++m_depth;
 }
@@ -454,7 +454,7 @@ void Database::commit() {
         exec(QStringLiteral("COMMIT"));
         m_writtenInTransaction.clear();
     } else {
-        exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth - 1));
+        cachedStatement(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth - 1)).exec();
         // What a released savepoint wrote now belongs to the level around it.
         for (Written& written : m_writtenInTransaction) {
             if (written.depth == m_depth) {
@@ -476,8 +476,8 @@ void Database::rollback() {
             exec(QStringLiteral("ROLLBACK"));
         }
     } else {
-        exec(QStringLiteral("ROLLBACK TO kolvu_sp%1").arg(m_depth));
-        exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth));
+        cachedStatement(QStringLiteral("ROLLBACK TO kolvu_sp%1").arg(m_depth)).exec();
+        cachedStatement(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth)).exec();
     }
     // Data sets that posted inside what was undone show what the file holds
     // again; the others keep their rows (re-reading a large table for each

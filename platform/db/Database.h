@@ -132,6 +132,10 @@ public:
     // The first column of the first row; a null QVariant when there is none.
     QVariant selectValue(const QString& sql, const QVariantMap& named = {});
     QVariant selectValue(const QString& sql, const QVariantList& positional);
+    // One statement of a fixed text (values bound, never pasted), prepared on
+    // first use and kept while the connection is open; reset, bindings cleared.
+    // Valid until the next call of this (which may drop the others).
+    Statement& cachedStatement(const QString& sql);
     qint64 lastInsertId() const;
     int changes() const;
 
@@ -188,10 +192,9 @@ private:
     };
     std::vector<Written> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;
-    // The single values asked for again and again (the rules ask some for every
-    // row a bulk run posts): prepared once while the connection is open.
-    std::map<QString, std::unique_ptr<Statement>> m_valueStatements;
-    Statement& valueStatement(const QString& sql);
+    // Statements run again and again (the rules' questions, the savepoints and
+    // updates of every row a bulk run posts): prepared once while the connection is open.
+    std::map<QString, std::unique_ptr<Statement>> m_cachedStatements;
 };
 
 // Scoped transaction: rolls back unless committed.

@@ -421,10 +421,10 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
         throw Error(changedElsewhereMessage());
     }
     binds.append(rowKey(row));
-    Statement statement(*database(),
-                        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
-                            .arg(binds.size()));
+    Statement& statement = database()->cachedStatement(
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
+            .arg(binds.size()));
     statement.bindAll(binds);
     statement.exec();
 }
