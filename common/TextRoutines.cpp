@@ -1,6 +1,7 @@
 #include "common/TextRoutines.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace kolvu {
 
@@ -88,6 +89,12 @@ QString ReplaceAll(const QString& text, const QString& oldText, const QString& n
 
 bool beginsWithYes(const QString& text) {
     return !text.isEmpty() && QStringLiteral("TtYy").contains(text.at(0));
+}
+
+QString MinutesSecondsText(qint64 seconds, bool padSeconds) {
+    const qint64 whole = std::max<qint64>(0, seconds);
+    return QString::number(whole / 60) + QLatin1Char(':') +
+           QStringLiteral("%1").arg(whole % 60, padSeconds ? 2 : 1, 10, QLatin1Char('0'));
 }
 
 bool IsAllDigits(const QString& text) {

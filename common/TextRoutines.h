@@ -32,6 +32,10 @@ QString RemoveApostrophes(const QString& text);
 // on after each inserted text. An empty oldText leaves the text as it is.
 QString ReplaceAll(const QString& text, const QString& oldText, const QString& newText);
 
+// Seconds as "minutes:seconds" for progress displays: "1:5", or "1:05" with
+// padSeconds; whole hours count as minutes ("62:5"). Negative counts as 0.
+QString MinutesSecondsText(qint64 seconds, bool padSeconds);
+
 // True when every character is one of the ASCII digits 0 to 9; an empty text gives true.
 bool IsAllDigits(const QString& text);
 

@@ -124,6 +124,14 @@ struct BookLookupHooks {
         BildSpeichern;
 };
 
+// The download form TfrmUpdate, for the title-list match.
+struct TitleListDownloadHooks {
+    // Downloads the service's overall title list with the download form shown
+    // modally. The file it stored; std::nullopt when there is none, with the
+    // reason in *error (empty when the user cancelled).
+    std::function<std::optional<QString>(QString* error)> download;
+};
+
 // The progress window of the reorganisation and the log check, and the
 // hourglass; the shell registers them. Each step lets pending window messages
 // run, and while the window is shown only it takes input.
@@ -183,8 +191,9 @@ struct FormHooks {
     FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
     FormHookSlot<BooksFormDeskHooks> booksForDesk;
     FormHookSlot<DeskPrintHooks> deskPrinting;
-    FormHookSlot<BookLookupHooks> bookLookup;         // TfrmBuchAbfrage
-    FormHookSlot<ProgressWindowHooks> progressWindow; // TfrmProgress
+    FormHookSlot<BookLookupHooks> bookLookup;               // TfrmBuchAbfrage
+    FormHookSlot<TitleListDownloadHooks> titleListDownload; // TfrmUpdate
+    FormHookSlot<ProgressWindowHooks> progressWindow;       // TfrmProgress
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

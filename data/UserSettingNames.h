@@ -42,9 +42,19 @@ inline QString LookupMailGroup() {
     return QStringLiteral("Buchabfrage");
 }
 
+// The Base64 of the Ed25519 public key that the release packages must be signed
+// with. An administrator may give every user the same key in the system-wide
+// settings file (/etc/xdg/Marbo/Kolvu.conf), which the user's own file falls back on.
+inline QString UpdateGroup() {
+    return QStringLiteral("Update");
+}
+inline QString UpdateKey() {
+    return UpdateGroup() + QStringLiteral("/Signaturschluessel");
+}
+
 // What the reset of the layouts and choices keeps: the connection settings above.
 inline QStringList keptOnReset() {
-    return {ProxyPassword(), WebServiceGroup(), LookupMailGroup()};
+    return {ProxyPassword(), WebServiceGroup(), LookupMailGroup(), UpdateGroup()};
 }
 
 } // namespace kolvu::reg

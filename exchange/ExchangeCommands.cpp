@@ -2,6 +2,7 @@
 
 #include "data/TdmVudadov.h"
 #include "exchange/ReaderCards.h"
+#include "exchange/TfrmAntolin.h"
 #include "exchange/TfrmBestellen.h"
 #include "exchange/TfrmBuchAbfrage.h"
 #include "exchange/TfrmImport.h"
@@ -12,6 +13,7 @@ namespace kolvu {
 void registerExchangeCommands(CommandRegistry& commands) {
     // Each form of the folder adds its command here (see shell/CommandRegistry.h).
     commands.addForm<TfrmBestellen>(cmd::Bestellen, Modality::Modal, FormLifetime::PerRun);
+    commands.addForm<TfrmAntolin>(cmd::AntolinAbgleich, Modality::Modal, FormLifetime::PerRun);
     commands.addForm<TfrmBuchAbfrage>(cmd::BuchAbfrage, Modality::Modal);
     // After a reader import the reader-barcode check runs: the maintenance
     // command once it is registered, until then the readers form's card routine

@@ -1,5 +1,6 @@
 #pragma once
-// The commands of exchange: the CSV import and the statistics export.
+// The commands of exchange: the CSV import, the statistics export, the Antolin
+// match, the online lookup and ordering.
 
 namespace kolvu {
 

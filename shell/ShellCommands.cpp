@@ -10,6 +10,7 @@
 #include "shell/TfrmSystemInfo.h"
 #include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
+#include "shell/UpdateCommands.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,7 @@ void registerShellCommands(CommandRegistry& commands) {
     commands.addForm<TfrmLogin>(cmd::Anmelden, Modality::Modal);
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
     registerBackupCommands(commands);
+    registerUpdateCommands(commands);
     commands.addForm(cmd::Vorgaben, Modality::Modal,
                      [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
     commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);

@@ -1,5 +1,6 @@
 #include "platform/net/WebClient.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -26,16 +27,6 @@ int effective(int value, int fallback) {
 
 qint64 effective(qint64 value, qint64 fallback) {
     return value > 0 ? value : fallback;
-}
-
-QString sizeText(qint64 bytes) {
-    constexpr qint64 mib = 1024 * 1024;
-    if (bytes >= mib) {
-        return QString::number(double(bytes) / double(mib), 'f', bytes % mib == 0 ? 0 : 1)
-                   .replace(QLatin1Char('.'), QLatin1Char(',')) +
-               QStringLiteral(" MB");
-    }
-    return QString::number((bytes + 1023) / 1024) + QStringLiteral(" KB");
 }
 
 // What the callbacks of one transfer share.
@@ -140,7 +131,22 @@ QString timeoutText(int ms) {
         .arg(QString::number(double(ms) / 1000.0, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
 }
 
+QString stallText(int ms) {
+    return QStringLiteral("Zeitüberschreitung: Der Server hat %1 Sekunden lang keine Daten gesendet.")
+        .arg(QString::number(double(ms) / 1000.0, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
 } // namespace
+
+QString byteSizeText(qint64 bytes) {
+    constexpr qint64 mib = 1024 * 1024;
+    if (bytes >= mib) {
+        return QString::number(double(bytes) / double(mib), 'f', bytes % mib == 0 ? 0 : 1)
+                   .replace(QLatin1Char('.'), QLatin1Char(',')) +
+               QStringLiteral(" MB");
+    }
+    return QString::number((std::max<qint64>(0, bytes) + 1023) / 1024) + QStringLiteral(" KB");
+}
 
 bool isWebAddress(const QString& url) {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
@@ -261,11 +267,17 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
     CURLM* multi = curl_multi_init();
     curl_multi_add_handle(multi, easy);
     bool cancelled = false;
+    bool stalled = false;
+    // curl's own low-speed check averages over several seconds; the loop sees a stall exactly.
+    QElapsedTimer sinceData;
+    sinceData.start();
+    qint64 receivedBefore = 0;
     int running = 1;
     while (running > 0) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
             break;
         }
+
         if (running == 0) {
             break;
         }
@@ -273,10 +285,17 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
             cancelled = true;
             break;
         }
+        if (state.received != receivedBefore) {
+            receivedBefore = state.received;
+            sinceData.restart();
+        } else if (request.stallTimeoutMs > 0 && sinceData.hasExpired(request.stallTimeoutMs)) {
+            stalled = true;
+            break;
+        }
         curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
     }
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-    if (!cancelled) {
+    if (!cancelled && !stalled) {
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
@@ -304,7 +323,7 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
     } else if (state.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         response.failure = Failure::TooLarge;
         response.errorText = QStringLiteral("Die Antwort ist größer als %1 und wurde nicht angenommen.")
-                                 .arg(sizeText(maxBytes));
+                                 .arg(byteSizeText(maxBytes));
     } else if (state.fileError) {
         response.failure = Failure::File;
         response.errorText = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
@@ -312,6 +331,9 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
     } else if (result == CURLE_UNSUPPORTED_PROTOCOL) {
         response.failure = Failure::Scheme;
         response.errorText = schemeText();
+    } else if (stalled) {
+        response.failure = Failure::Timeout;
+        response.errorText = stallText(request.stallTimeoutMs);
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
         response.failure = Failure::Timeout;
         response.errorText = timeoutText(
@@ -324,6 +346,11 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
     } else if (status >= 400) {
         response.failure = Failure::HttpStatus;
         response.errorText = QStringLiteral("Der Server antwortete mit dem Fehler %1.").arg(status);
+    } else if (status < 200 || status >= 300) {
+        // A redirect not followed or an empty answer is not the thing asked for.
+        response.failure = Failure::HttpStatus;
+        response.errorText =
+            QStringLiteral("Der Server antwortete nicht mit dem Verlangten (Status %1).").arg(status);
     }
     if (file) {
         response.body.clear();

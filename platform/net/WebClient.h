@@ -28,9 +28,9 @@ enum class Failure {
     None,
     BadAddress, // not a URL with a host
     Scheme,     // not http or https, also after a redirect
-    Timeout,    // connect or total timeout
+    Timeout,    // connect, total or stall timeout
     TooLarge,   // the body passed maxBytes
-    HttpStatus, // the server answered with status 400 or above (the body is kept)
+    HttpStatus, // the final status was not 2xx (the body is kept)
     Network,    // anything else the transfer met (name, refused, TLS, too many redirects)
     Cancelled,  // CancelFlag::cancel()
     File,       // download-to-file: the target could not be written
@@ -45,6 +45,9 @@ struct Request {
     // Both always apply: zero or less means the defaults below, never "no limit".
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int totalTimeoutMs = kDefaultTotalTimeoutMs;
+    // A transfer that receives no body data for this long fails with Timeout,
+    // however long its total timeout (large downloads); zero or less: only the total applies.
+    int stallTimeoutMs = 0;
     qint64 maxBytes = kDefaultMaxBytes; // zero or less: the default
     ProxySettings proxy;
     // Download-to-file: the body goes into this file, which is replaced only when
@@ -83,6 +86,9 @@ public:
 private:
     std::shared_ptr<std::atomic<bool>> m_flag;
 };
+
+// A size as messages and progress displays show it: "512 KB", "3,4 MB", "2 MB".
+QString byteSizeText(qint64 bytes);
 
 // True for an absolute http or https URL with a host (case of the scheme ignored).
 // Addresses from answers are opened or fetched only when this holds.

@@ -22,7 +22,6 @@ const std::vector<CommandId>& notAvailableYet() {
     static const std::vector<CommandId> ids = {
         cmd::Export,
         cmd::Protokollexport,
-        cmd::AntolinAbgleich,
         cmd::Schuljahreswechsel,
         cmd::BuchBarcodesPruefen,
         cmd::LeserBarcodesPruefen,
@@ -30,8 +29,6 @@ const std::vector<CommandId>& notAvailableYet() {
         cmd::BilderNachladen,
         cmd::Ausleihabgleich,
         cmd::SqlAusfuehren,
-        cmd::Update,
-        cmd::SucheUpdate,
     };
     return ids;
 }

@@ -78,6 +78,21 @@ TEST(TextCleanUp, ApostrophesAndReplacements) {
     }
 }
 
+TEST(MinutesSecondsText, MinutesCountTheHoursInAndSecondsArePaddedOnlyWhenAsked) {
+    struct Case {
+        qint64 seconds;
+        const char* plain;
+        const char* padded;
+    } cases[] = {
+        {0, "0:0", "0:00"},     {5, "0:5", "0:05"},      {65, "1:5", "1:05"},
+        {600, "10:0", "10:00"}, {3725, "62:5", "62:05"}, {-3, "0:0", "0:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MinutesSecondsText(c.seconds, false), QLatin1String(c.plain)) << c.seconds;
+        EXPECT_EQ(MinutesSecondsText(c.seconds, true), QLatin1String(c.padded)) << c.seconds;
+    }
+}
+
 TEST(IsAllDigits, OnlyAsciiDigitsCount) {
     struct Case {
         QString text;

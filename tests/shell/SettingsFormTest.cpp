@@ -355,6 +355,7 @@ TEST_F(SettingsFormTest, TheResetKeepsTheConnectionSettingsAndEndsTheProgram) {
         s->setValue(reg::ProxyPassword(), QStringLiteral("geheim"));
         s->setValue(reg::WebServiceGroup() + QStringLiteral("/Endpunkt"), QStringLiteral("dienst.example"));
         s->setValue(reg::LookupMailGroup() + QStringLiteral("/Support"), QStringLiteral("Hilfe"));
+        s->setValue(reg::UpdateKey(), QStringLiteral("c2NobMO8c3NlbA=="));
     }
     open();
     dialogs().expectExactMessage(MsgType::Warning, TfrmVorgaben::resetNotice());
@@ -363,6 +364,7 @@ TEST_F(SettingsFormTest, TheResetKeepsTheConnectionSettingsAndEndsTheProgram) {
     QStringList left = userSettings()->allKeys();
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral("Buchabfrage/Support"), QStringLiteral("ProxyPassword"),
+                                 QStringLiteral("Update/Signaturschluessel"),
                                  QStringLiteral("Webdienst/Endpunkt")}));
 
     // With nothing to reset the program still ends.

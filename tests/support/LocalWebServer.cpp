@@ -76,19 +76,26 @@ void LocalWebServer::Impl::handle(const httplib::Request& request, httplib::Resp
     if (reply.streamBytes > 0) {
         const auto total = size_t(reply.streamBytes);
         auto chunk = std::make_shared<std::string>(64 * 1024, 'x');
+        const int delay = reply.pieceDelayMs;
         if (reply.chunked) {
             response.set_chunked_content_provider(
-                contentType, [total, chunk](size_t offset, httplib::DataSink& sink) {
+                contentType, [this, total, chunk, delay](size_t offset, httplib::DataSink& sink) {
                     if (offset >= total) {
                         sink.done();
                         return true;
+                    }
+                    if (delay > 0 && offset > 0 && !pause(delay)) {
+                        return false;
                     }
                     return sink.write(chunk->data(), std::min(chunk->size(), total - offset));
                 });
         } else {
             response.set_content_provider(
-                total, contentType, [chunk](size_t offset, size_t length, httplib::DataSink& sink) {
-                    (void)offset;
+                total, contentType,
+                [this, chunk, delay](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (delay > 0 && offset > 0 && !pause(delay)) {
+                        return false;
+                    }
                     return sink.write(chunk->data(), std::min(chunk->size(), length));
                 });
         }

@@ -25,6 +25,9 @@ public:
         // announced, or chunked without one.
         qint64 streamBytes = 0;
         bool chunked = false;
+        // Waits this long before each 64 KiB piece of the streamed filler after
+        // the first (a slow download; stopping the server cuts it short).
+        int pieceDelayMs = 0;
         // Announces the body's length plus this many bytes, sends the body and closes.
         qint64 missingBytes = 0;
 

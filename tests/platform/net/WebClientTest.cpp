@@ -404,5 +404,39 @@ TEST_F(WebClientTest, ARefusedConnectionIsANetworkFailure) {
     EXPECT_TRUE(response.errorText.startsWith(QStringLiteral("Die Verbindung ist fehlgeschlagen")));
 }
 
+TEST_F(WebClientTest, AStalledTransferRunsIntoTheStallTimeoutLongBeforeTheTotal) {
+    LocalWebServer::Reply stalling;
+    stalling.streamBytes = 4 * 64 * 1024;
+    stalling.pieceDelayMs = 8000;
+    server.serve(QStringLiteral("/stall"), stalling);
+    Request request = get(QStringLiteral("/stall"));
+    request.totalTimeoutMs = 60000;
+    request.stallTimeoutMs = 1000;
+    const Response response = fetch(request);
+    EXPECT_EQ(response.failure, Failure::Timeout);
+    EXPECT_TRUE(response.errorText.contains(QStringLiteral("keine Daten")))
+        << response.errorText.toStdString();
+    EXPECT_EQ(response.received, 64 * 1024);
+}
+
+class WebClientStatusTest : public WebClientTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WebClientStatusTest, AnAnswerOutsideTheTwoHundredsIsNeverSavedAsTheFile) {
+    LocalWebServer::Reply reply = LocalWebServer::Reply::xml("<not the file/>");
+    reply.status = GetParam();
+    server.serve(QStringLiteral("/f"), reply);
+    const QString target = tempPath(QStringLiteral("f.txt"));
+    Request request = get(QStringLiteral("/f"));
+    request.targetFile = target;
+    const Response response = fetch(request);
+    EXPECT_EQ(response.failure, Failure::HttpStatus);
+    EXPECT_EQ(response.status, GetParam());
+    EXPECT_TRUE(response.errorText.contains(QString::number(GetParam())));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+// 300 and 304 come without a Location (nothing to follow), 404 and 500 are errors.
+INSTANTIATE_TEST_SUITE_P(Table, WebClientStatusTest, ::testing::Values(300, 304, 404, 500));
+
 } // namespace
 } // namespace kolvu::net

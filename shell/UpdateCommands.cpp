@@ -1,0 +1,25 @@
+#include "shell/UpdateCommands.h"
+
+#include "data/TdmVudadov.h"
+#include "shell/CommandIds.h"
+#include "shell/TfrmUpdate.h"
+#include "shell/UpdateCheck.h"
+
+namespace kolvu {
+
+void registerUpdateCommands(CommandRegistry& commands) {
+    commands.addForm(
+        cmd::Update, Modality::Modal, [](CommandRegistry& r) { return new TfrmUpdate(r.dataModule(), &r); },
+        FormLifetime::PerRun);
+    auto* check = new UpdateCheck(commands.dataModule(), &commands);
+    commands.addAction(cmd::SucheUpdate, [check] { check->start(); });
+    commands.attachHooks(commands.dataModule().formHooks.titleListDownload,
+                         TitleListDownloadHooks{[&commands](QString* error) {
+                             TfrmUpdate form(commands.dataModule(), &commands);
+                             form.AntolinDownload = true;
+                             form.showModal();
+                             return form.antolinList(error);
+                         }});
+}
+
+} // namespace kolvu
