@@ -1,7 +1,9 @@
 #include "bench/BenchSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,41 +71,48 @@ std::string duration(double seconds) {
 
 } // namespace
 
+namespace {
+
+// "--name=N" with N in [low, high]: true with *value set when argument is that option.
+bool numberOption(const char* argument, const char* prefix, long low, long high, long* value, bool* bad) {
+    const size_t length = std::strlen(prefix);
+    if (std::strncmp(argument, prefix, length) != 0) {
+        return false;
+    }
+    char* end = nullptr;
+    *value = std::strtol(argument + length, &end, 10);
+    if (end == argument + length || *end != '\0' || *value < low || *value > high) {
+        std::fprintf(stderr, "kolvu_bench: %s erwartet eine Zahl von %ld bis %ld.\n", prefix, low, high);
+        *bad = true;
+    }
+    return true;
+}
+
+} // namespace
+
 bool takeBenchOptions(int* argc, char** argv) {
-    struct Option {
-        const char* prefix;
-        long lowest;
-        long highest;
-        int LibraryParameters::*target;
-    };
-    static const Option options[] = {
-        {"--log_rows=", 0, 10000000, &LibraryParameters::logRows},
-        {"--readers=", 1, LibraryGenerator::kMaxReaders, &LibraryParameters::readers},
-    };
     int kept = 1;
+    bool bad = false;
+    bool readersGiven = false;
     for (int i = 1; i < *argc; ++i) {
-        const Option* option = nullptr;
-        for (const Option& candidate : options) {
-            if (std::strncmp(argv[i], candidate.prefix, std::strlen(candidate.prefix)) == 0) {
-                option = &candidate;
-            }
-        }
-        if (!option) {
+        long value = 0;
+        if (numberOption(argv[i], "--log_rows=", 0, 10000000, &value, &bad)) {
+            parameters().logRows = int(value);
+        } else if (numberOption(argv[i], "--copies=", 1, LibraryGenerator::kMaxCopies, &value, &bad)) {
+            parameters().copies = int(value);
+        } else if (numberOption(argv[i], "--readers=", 1, LibraryGenerator::kMaxReaders, &value, &bad)) {
+            parameters().readers = int(value);
+            readersGiven = true;
+        } else {
             argv[kept++] = argv[i];
-            continue;
         }
-        char* end = nullptr;
-        const long value = std::strtol(argv[i] + std::strlen(option->prefix), &end, 10);
-        if (*end != '\0' || value < option->lowest || value > option->highest) {
-            std::fprintf(stderr, "kolvu_bench: %.*s erwartet eine Zahl von %ld bis %ld.\n",
-                         int(std::strlen(option->prefix) - 1), option->prefix, option->lowest,
-                         option->highest);
-            return false;
-        }
-        parameters().*(option->target) = int(value);
+    }
+    if (!readersGiven) {
+        // A school keeps about three readers for every fifty copies.
+        parameters().readers = std::max(1, int(qint64(parameters().copies) * 3 / 50));
     }
     *argc = kept;
-    return true;
+    return !bad;
 }
 
 const LibraryParameters& benchParameters() {
@@ -128,6 +137,15 @@ const QString& sampleLibrary() {
         return path;
     }();
     return file;
+}
+
+QString workFolder() {
+    const QString configured = qEnvironmentVariable("KOLVU_BENCH_WORK");
+    if (!configured.isEmpty()) {
+        return configured;
+    }
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
 
 PlainConnection::PlainConnection(const QString& file) {

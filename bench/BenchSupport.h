@@ -16,8 +16,9 @@ struct sqlite3;
 namespace kolvu::bench {
 
 // Removes kolvu_bench's own options from argv before Google Benchmark reads it:
-//   --log_rows=N   rows of the loan log of the sample library (default 30000)
-//   --readers=N    readers of the sample library (default 3000)
+//   --copies=N     copies of the sample library (default 50000)
+//   --readers=N    its readers (default: three for every fifty copies)
+//   --log_rows=N   rows of its loan log (default 30000)
 // Returns false (with a message on stderr) on a bad value.
 bool takeBenchOptions(int* argc, char** argv);
 
@@ -26,6 +27,11 @@ const LibraryParameters& benchParameters();
 // The cached sample library of the run, generated on first use (it says so on
 // stderr); ends the program with a message when it cannot be made.
 const QString& sampleLibrary();
+
+// Where the benchmarks put their writable copies of the library: $KOLVU_BENCH_WORK,
+// else tmpfs where the machine has one (a commit's flush to a busy disk would
+// decide every figure), else the temporary folder.
+QString workFolder();
 
 // A read-only plain sqlite3 connection to a file, closed with the object.
 class PlainConnection {

@@ -18,7 +18,7 @@ namespace kolvu::bench {
 namespace {
 
 // Raised with every change to what the generator writes, so that old cached files are not reused.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 
 constexpr int kLogDays = 730; // the log covers two years
 constexpr int kLongestLoanDays = 35;
@@ -649,11 +649,12 @@ QString LibraryGenerator::cachedDatabase(QString* error) const {
 }
 
 QString LibraryGenerator::copyBarcode(int index) {
-    return withCheckDigit(200000100000LL + index);
+    // Past 100,000 the first range would run into the reader cards' "2000002…".
+    return withCheckDigit((index < 100000 ? 200000100000LL : 200001000000LL) + index);
 }
 
 QString LibraryGenerator::readerBarcode(int index) {
-    return withCheckDigit(200000200000LL + index);
+    return withCheckDigit((index < 100000 ? 200000200000LL : 200020000000LL) + index);
 }
 
 std::int64_t LibraryGenerator::inventoryNumber(int index) {

@@ -98,8 +98,8 @@ struct GeneratorContext {
 // key so that a benchmark with other steps gets its own cached file.
 class LibraryGenerator {
 public:
-    static constexpr int kMaxCopies = 99999;
-    static constexpr int kMaxReaders = 99999;
+    static constexpr int kMaxCopies = 800000;
+    static constexpr int kMaxReaders = 1000000;
     using Step = std::function<void(GeneratorContext&)>; // throws std::runtime_error on failure
 
     explicit LibraryGenerator(LibraryParameters parameters = {});
@@ -120,8 +120,10 @@ public:
     QString cachedDatabase(QString* error) const;
 
     // The codes of copy and reader number `index` (0-based), with their EAN-13
-    // check digit: copies "2000001…" from 200000100000, readers from 200000200000
-    // (so at most kMaxCopies copies and kMaxReaders readers).
+    // check digit. The first 100,000 copies count from 200000100000 and the
+    // first 100,000 readers from 200000200000; further copies count from
+    // 200001100000 ("200001…", which the desk never takes for a reader card) and
+    // further readers from 200020100000 ("20002…", which it always does).
     static QString copyBarcode(int index);
     static QString readerBarcode(int index);
     // Inventory numbers rise with the copy number, with a gap now and then.

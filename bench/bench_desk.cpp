@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/LogQuery.h"
 
 #include <memory>
 #include <sqlite3.h>
@@ -125,35 +126,17 @@ void desk_lend(benchmark::State& state) {
     checkNoBoxes(state);
 }
 
-// The same with the log window on the screen, its query limited to today's rows
-// as the log window builds it: the desk re-reads it after each loan. With
-// withDatumIndex the log has an index on Datum, which the schema lacks.
-void lendWithLogWindow(benchmark::State& state, bool withDatumIndex) {
+// The same with the log window on the screen over today's rows: the desk
+// refreshes it after each loan, as the window does through its log query.
+void desk_lend_log_window_shown(benchmark::State& state) {
     DeskLibrary& library = DeskLibrary::instance();
     kolvu::DeskLogic& desk = library.desk();
-    if (withDatumIndex) {
-        library.other().exec(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS bench_protokoll_Datum ON protokoll (Datum)"));
-    }
-    db::Query& log = library.dm().qryProtokoll;
-    const QString before = log.sql();
-    log.close();
-    log.setSql(
-        QStringLiteral("SELECT p.ID, p.Datum, p.Ausgabedatum, p.Aktion, buch.Titel, buch.Inventarnummer, "
-                       "kind.Name, kind.Vorname, "
-                       "kind.Klasse AS klasse FROM protokoll p LEFT OUTER JOIN kind ON kind.Id = p.Kind_id "
-                       "LEFT OUTER JOIN buch ON buch.Id = p.Buch_id WHERE p.Datum >= :von AND p.Datum <= "
-                       ":bis ORDER BY p.ID"));
-    log.paramByName(QStringLiteral("von")).setAsDate(kolvu::Clock::today());
-    log.paramByName(QStringLiteral("bis")).setAsDate(kolvu::Clock::today());
-    // A shown log window over today's rows, re-read after each desk row.
+    kolvu::LogQuery log(library.dm().qryProtokoll);
+    kolvu::LogFilter today;
+    today.from = today.to = kolvu::Clock::today();
+    log.rebuild(today);
     kolvu::FormHookSlot<kolvu::LogWindowHooks>& logWindow = library.dm().formHooks.logWindow;
-    logWindow.set({[&log] {
-                       log.close();
-                       log.open();
-                       log.last();
-                   },
-                   {}});
+    logWindow.set({[&log] { log.refresh(); }, {}});
     desk.btnAusleihmodusClick();
     for (auto _ : state) {
         const auto [reader, copy] = library.nextLoan();
@@ -161,20 +144,8 @@ void lendWithLogWindow(benchmark::State& state, bool withDatumIndex) {
         desk.edBarcodeBuchExit(copy);
     }
     logWindow.clear();
-    log.close();
-    log.setSql(before);
-    if (withDatumIndex) {
-        library.other().exec(QStringLiteral("DROP INDEX bench_protokoll_Datum"));
-    }
+    state.counters["log_rows_shown"] = library.dm().qryProtokoll.recordCount();
     checkNoBoxes(state);
-}
-
-void desk_lend_log_window_shown(benchmark::State& state) {
-    lendWithLogWindow(state, false);
-}
-
-void desk_lend_log_window_shown_datum_index(benchmark::State& state) {
-    lendWithLogWindow(state, true);
 }
 
 void desk_return(benchmark::State& state) {
@@ -261,25 +232,21 @@ void plain_lend(benchmark::State& state) {
     }
 }
 
-BENCHMARK(desk_lend)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(desk_lend)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(desk_lend_log_window_shown)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(desk_lend_log_window_shown_datum_index)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(desk_return)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK(plain_lend)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(desk_return)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(plain_lend)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 const bool kRegistered = [] {
     kolvu::bench::addComparison(
         {"desk lend", "desk_lend", "plain_lend", Comparison::Goal::RatioAtMost, 3.0, {}});
     kolvu::bench::addComparison(
-        {"desk lend", "desk_lend", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});
-    kolvu::bench::addComparison({"desk lend with the log window shown", "desk_lend_log_window_shown",
-                                 "plain_lend", Comparison::Goal::EngineAtMost, 20e-3,
-                                 "the log window's query of today's rows is re-read after every loan"});
-    kolvu::bench::addComparison({"desk lend with the log window shown, index on protokoll.Datum",
-                                 "desk_lend_log_window_shown_datum_index",
+        {"desk lend", "desk_lend", "plain_lend", Comparison::Goal::EngineAtMost, 5e-3, {}});
+    kolvu::bench::addComparison({"desk lend with the log window shown",
+                                 "desk_lend_log_window_shown",
                                  "plain_lend",
                                  Comparison::Goal::EngineAtMost,
-                                 20e-3,
+                                 5e-3,
                                  {}});
     kolvu::bench::addComparison(
         {"desk return", "desk_return", "plain_lend", Comparison::Goal::EngineAtMost, 20e-3, {}});

@@ -9,8 +9,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
+#include <chrono>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,9 +129,58 @@ void closeUnmeasured(benchmark::State& state, db::Table& table) {
 
 // ---------------------------------------------------------------- (a) open tblBuch
 
+// The resident memory of the process, in bytes: what an open adds to it is
+// the memory its rows take (the close before gave its memory back).
+double heapInUse() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
 void open_tblBuch_engine(benchmark::State& state) {
     db::Table tblBuch(&engineDatabase());
     setUpTblBuch(tblBuch);
+    int rows = 0;
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = heapInUse();
+        state.ResumeTiming();
+        tblBuch.open();
+        rows = 0;
+        while (!tblBuch.eof()) {
+            ++rows;
+            tblBuch.next();
+        }
+        state.PauseTiming();
+        heap = heapInUse() - before;
+        state.ResumeTiming();
+        closeUnmeasured(state, tblBuch);
+    }
+    state.counters["rows"] = rows;
+    state.counters["heap_per_row"] = rows > 0 ? heap / rows : 0;
+    static bool noted = false;
+    if (!noted && rows > 0) {
+        noted = true;
+        char line[160];
+        std::snprintf(line, sizeof line, "open tblBuch: %.0f bytes of memory a row (goal < 500: %s)",
+                      heap / rows, heap / rows < 500 ? "met" : "MISSED");
+        kolvu::bench::addSummaryNote(line);
+    }
+}
+
+// The open as the data module makes it for a catalogue above 100,000 copies:
+// only the row ids are read, the walk reads no field.
+void open_tblBuch_engine_paged(benchmark::State& state) {
+    db::Table tblBuch(&engineDatabase());
+    setUpTblBuch(tblBuch);
+    tblBuch.setPagedAbove(0);
     int rows = 0;
     for (auto _ : state) {
         tblBuch.open();
@@ -185,6 +236,7 @@ void open_tblBuch_plain(benchmark::State& state) {
 }
 
 BENCHMARK(open_tblBuch_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(open_tblBuch_engine_paged)->Unit(benchmark::kMillisecond);
 BENCHMARK(open_tblBuch_engine_fields)->Unit(benchmark::kMillisecond);
 BENCHMARK(open_tblBuch_plain)->Unit(benchmark::kMillisecond);
 
@@ -298,7 +350,7 @@ void locate_barcode_engine(benchmark::State& state) {
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
 
-// The first Locate after the table was opened (it builds the engine's lookup table first).
+// The first Locate after the table was opened: only the Locate is timed.
 void locate_barcode_engine_first(benchmark::State& state) {
     const std::vector<QString> codes = probeBarcodes();
     db::Table tblBuch(&engineDatabase());
@@ -306,11 +358,13 @@ void locate_barcode_engine_first(benchmark::State& state) {
     size_t next = 0;
     int found = 0;
     for (auto _ : state) {
-        closeUnmeasured(state, tblBuch);
-        state.PauseTiming();
+        tblBuch.close();
+        malloc_trim(0);
         tblBuch.open();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         found += tblBuch.locate(QStringLiteral("Barcode"), codes[next++ % codes.size()]) ? 1 : 0;
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
@@ -352,7 +406,7 @@ void locate_barcode_plain(benchmark::State& state) {
 }
 
 BENCHMARK(locate_barcode_engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(locate_barcode_engine_first)->Unit(benchmark::kMicrosecond);
+BENCHMARK(locate_barcode_engine_first)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(locate_barcode_plain)->Unit(benchmark::kMicrosecond);
 
 // The summary lines.
@@ -362,6 +416,12 @@ const bool kRegistered = [] {
                                  "open_tblBuch_plain",
                                  Comparison::Goal::RatioAtMost,
                                  2.0,
+                                 {}});
+    kolvu::bench::addComparison({"open tblBuch paged (row ids only)",
+                                 "open_tblBuch_engine_paged",
+                                 "open_tblBuch_plain",
+                                 Comparison::Goal::None,
+                                 0,
                                  {}});
     kolvu::bench::addComparison({"open tblBuch reading every field",
                                  "open_tblBuch_engine_fields",

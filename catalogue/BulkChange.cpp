@@ -1,6 +1,7 @@
 #include "catalogue/BulkChange.h"
 
 #include "platform/core/MessageCollector.h"
+#include "platform/db/Bulk.h"
 #include "platform/db/Database.h"
 
 #include <QRegularExpression>
@@ -9,44 +10,6 @@
 #include <algorithm>
 
 namespace kolvu {
-
-// ---- RowBatch --------------------------------------------------------------
-
-RowBatch::RowBatch(db::Database& database) : m_database(database) {
-    m_database.begin();
-    m_open = true;
-}
-
-RowBatch::~RowBatch() {
-    if (m_rowOpen) {
-        db::guarded([this] { m_database.rollback(); });
-    }
-    if (m_open) {
-        db::guarded([this] { m_database.rollback(); });
-    }
-}
-
-void RowBatch::beginRow() {
-    // Inside the run's transaction this is a savepoint.
-    m_database.begin();
-    m_rowOpen = true;
-}
-
-void RowBatch::keepRow() {
-    m_rowOpen = false;
-    m_database.commit();
-}
-
-void RowBatch::dropRow() {
-    m_rowOpen = false;
-    m_database.rollback();
-}
-
-void RowBatch::commit() {
-    m_database.commit();
-    // A commit that fails leaves the transaction open for the destructor's rollback.
-    m_open = false;
-}
 
 // ---- BulkRun ---------------------------------------------------------------
 
@@ -96,34 +59,32 @@ BulkOutcome BulkRun::run(const QList<db::Bookmark>& rows, const std::function<vo
     // The forms hear of the run once, at its end, not of every row.
     m_set.disableControls();
     const auto controlsBack = qScopeGuard([this] { m_set.enableControls(); });
-    db::Database& database = *m_set.database();
-    RowBatch batch(database);
+    // One transaction for the run, a savepoint for each row; what is not
+    // committed is rolled back when the work goes.
+    db::UnitOfWork work(*m_set.database());
     int handled = 0;
     for (const db::Bookmark& mark : rows) {
         if (m_set.gotoBookmark(mark)) {
             const QString name = m_rowName ? m_rowName(m_set) : QString();
             // The rules' notices of this row are listed with it instead of one box each.
             MessageCollector notices;
-            QString failure;
-            batch.beginRow();
-            bool kept = false;
-            try {
-                rowWork();
-                batch.keepRow();
-                kept = true;
-            } catch (const db::Abort&) {
-            } catch (const db::Error& error) {
-                failure = error.message();
-            }
+            const qsizetype failuresBefore = work.messages().size();
+            const bool kept = work.step([&] {
+                try {
+                    rowWork();
+                } catch (...) {
+                    // The edit goes before its savepoint is undone.
+                    cancelEdit(m_set);
+                    throw;
+                }
+            });
             if (!kept) {
-                cancelEdit(m_set);
-                batch.dropRow();
                 QStringList reasons;
                 for (const QString& text : notices.takeTexts()) {
                     reasons.append(oneLine(text));
                 }
-                if (!failure.isEmpty()) {
-                    reasons.append(oneLine(failure));
+                if (work.messages().size() > failuresBefore) {
+                    reasons.append(oneLine(work.messages().constLast()));
                 }
                 outcome.refused.append(reasons.isEmpty() ? name
                                                          : name + QStringLiteral(": ") + reasons.join(u' '));
@@ -135,10 +96,10 @@ BulkOutcome BulkRun::run(const QList<db::Bookmark>& rows, const std::function<vo
         if (m_progress && !m_progress(handled, outcome.done)) {
             outcome.cancelled = true;
             outcome.done = 0;
-            return outcome; // the batch rolls back
+            return outcome; // the work rolls back
         }
     }
-    batch.commit();
+    work.commit();
     return outcome;
 }
 

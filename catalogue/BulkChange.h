@@ -14,34 +14,6 @@
 
 namespace kolvu {
 
-namespace db {
-class Database;
-}
-
-// The transaction of a run: one over the whole run, with a savepoint for each
-// row, so that a row the rules refuse is rolled back alone. Destroyed before
-// commit() it rolls everything back.
-class RowBatch {
-public:
-    explicit RowBatch(db::Database& database);
-    ~RowBatch();
-    RowBatch(const RowBatch&) = delete;
-    RowBatch& operator=(const RowBatch&) = delete;
-
-    void beginRow();
-    // The row's work stays (for the commit at the end).
-    void keepRow();
-    // The row's work is undone.
-    void dropRow();
-    // Writes every kept row at once.
-    void commit();
-
-private:
-    db::Database& m_database;
-    bool m_open = false;
-    bool m_rowOpen = false;
-};
-
 // What a run did.
 struct BulkOutcome {
     int done = 0;        // rows changed or deleted

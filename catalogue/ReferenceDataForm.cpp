@@ -57,7 +57,7 @@ ReferenceDataForm::ReferenceDataForm(TdmVudadov& dm, db::Table& table, db::DataS
 }
 
 ReferenceDataForm::~ReferenceDataForm() {
-    m_table.events().afterPost = m_previousAfterPost;
+    m_table.events().afterPost.remove(m_afterPost);
 }
 
 void ReferenceDataForm::buildFrame() {
@@ -186,15 +186,11 @@ void ReferenceDataForm::trackNewRecord() {
         }
         m_insertEnded = ended;
     });
-    m_previousAfterPost = m_table.events().afterPost;
-    m_table.events().afterPost = [this](db::DataSet& dataSet) {
+    m_afterPost = m_table.events().afterPost.add([this](db::DataSet& dataSet) {
         if (std::exchange(m_insertEnded, false)) {
             m_newId = dataSet.fieldByName(QStringLiteral("Id")).asLargeInt();
         }
-        if (m_previousAfterPost) {
-            m_previousAfterPost(dataSet);
-        }
-    };
+    });
 }
 
 void ReferenceDataForm::insertNewRecordOnce() {

@@ -4,6 +4,7 @@
 // record, discarding it again, the editable state and the closing.
 
 #include "data/FormHooks.h"
+#include "platform/db/Handler.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
 
@@ -140,7 +141,7 @@ private:
     bool m_awaitingEnd = false;  // its insert state has not ended yet
     bool m_insertEnded = false;  // it has just ended (the post's after-post comes next)
     qint64 m_newId = 0;
-    std::function<void(db::DataSet&)> m_previousAfterPost;
+    db::Handler<void(db::DataSet&)>::Token m_afterPost = 0; // the listener that notes the new record's id
 };
 
 } // namespace kolvu

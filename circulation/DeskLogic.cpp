@@ -5,6 +5,7 @@
 #include "circulation/DeskTexts.h"
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
+#include "data/Schema.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
@@ -18,10 +19,13 @@ namespace {
 const QString kReaderSql =
     QStringLiteral("SELECT * FROM kind WHERE Barcode = :code OR UPPER(Name) LIKE :muster ESCAPE '\\' "
                    "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'");
-// The same for an entry of digits only (a scanned card): digits have no case,
-// so the plain text search finds the same names without folding every name.
-const QString kReaderByDigitsSql = QStringLiteral(
-    "SELECT * FROM kind WHERE Barcode = :code OR instr(Name, :code) > 0 OR instr(Vorname, :code) > 0");
+// The same for an entry of digits only (a scanned card): the card through the
+// barcode index, names through the index of the few names that hold a digit
+// (digits have no case, so the plain text search finds the same names).
+const QString kReaderByDigitsSql =
+    QStringLiteral("SELECT * FROM kind WHERE Barcode = :code COLLATE NOCASE AND Barcode = :code "
+                   "UNION SELECT * FROM kind WHERE ") +
+    schema::namesWithDigits() + QStringLiteral(" AND (instr(Name, :code) > 0 OR instr(Vorname, :code) > 0)");
 
 // The copies with their author and publisher; the condition is added.
 const QString kCopySql =

@@ -1,6 +1,7 @@
 #include "common/StringTable.h"
 
 #include "platform/core/Global.h"
+#include "platform/db/Messages.h"
 
 #include <QDebug>
 #include <cstddef>
@@ -62,6 +63,16 @@ std::optional<QString> unescape(QStringView text) {
     }
     return out;
 }
+
+// The engine's texts come through this table too, so that a language file
+// translates them; an id the table does not hold keeps the engine's German text.
+const bool kEngineTexts = [] {
+    db::setMessageSource([](int id) -> std::optional<QString> {
+        QString text = S(id);
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+    });
+    return true;
+}();
 
 } // namespace
 

@@ -147,11 +147,14 @@ Table kind() {
         date("CreateDate"),
         date("UpdateDate"),
     };
+    Index digits = plain("NamenMitZiffern", {asc("Id")});
+    digits.where = namesWithDigits();
     t.indexes = {
         ci("nameid", {asc("Name"), asc("Vorname")}),
         ci("Barcodeid", {asc("Barcode")}),
         ci("Kindid", {asc("Id")}),
         ci("KlasseNameid", {asc("Klasse"), asc("Name"), asc("Vorname")}),
+        digits,
     };
     return t;
 }
@@ -424,10 +427,15 @@ QString createIndexSql(const Table& table, const Index& index, const QString& co
         }
         parts << part;
     }
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)%5")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
              db::Database::quoteIdentifier(physicalIndexName(table, index)),
-             db::Database::quoteIdentifier(table.sqlName()), parts.join(QStringLiteral(", ")));
+             db::Database::quoteIdentifier(table.sqlName()), parts.join(QStringLiteral(", ")),
+             index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where);
+}
+
+QString namesWithDigits() {
+    return QStringLiteral("(Name GLOB '*[0-9]*' OR Vorname GLOB '*[0-9]*')");
 }
 
 QStringList ddl(const QString& collation) {

@@ -51,7 +51,13 @@ struct Index {
     QList<IndexField> fields;
     bool caseInsensitive = false;
     bool unique = false;
+    QString where; // a partial index: only the rows for which this holds
 };
+
+// The readers whose surname or first name holds a digit, as SQL over Kind:
+// the condition of the partial index that lets a scanned card number also find
+// such names without reading every reader.
+QString namesWithDigits();
 
 // A table with its columns (in their order) and its named indexes.
 struct Table {

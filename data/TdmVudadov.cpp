@@ -76,6 +76,11 @@ void TdmVudadov::setUpComponents() {
     }
     // tblGruppen names dsKind as its master without master fields: no link, so none is set.
 
+    // The log grows without end and is only added to here: its open reads the row
+    // ids alone. A large catalogue opens the same way and reads its rows as they are shown.
+    tblProtokoll.setPagedAbove(0);
+    tblBuch.setPagedAbove(100000);
+
     tblKind.setFilter(AktivFilter());
     tblKind.setFilterOptions(db::FilterOption::CaseInsensitive);
     tblKind.setFiltered(true);
@@ -104,7 +109,9 @@ void TdmVudadov::setUpComponents() {
          utf8("SELECT protokoll.ID, protokoll.Datum, protokoll.Ausgabedatum, protokoll.Aktion, buch.Titel, "
               "buch.Inventarnummer, kind.Name, kind.Vorname, kind.Klasse AS klasse "
               "FROM protokoll LEFT OUTER JOIN kind ON kind.Id = protokoll.Kind_id "
-              "LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id ORDER BY protokoll.ID"),
+              "LEFT OUTER JOIN buch ON buch.Id = protokoll.Buch_id "
+              "WHERE protokoll.ID > (SELECT COALESCE(MAX(ID), 0) FROM protokoll) - 1000 ORDER BY "
+              "protokoll.ID"),
          nullptr},
         {&qryDrucken, "qryDrucken",
          utf8("SELECT buch.Kind_id, buch.Titel, buch.Datum, kind.Name, kind.Vorname, kind.Klasse "

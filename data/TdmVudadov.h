@@ -104,7 +104,7 @@ public:
     db::Table tblGruppen;   // "benutzergruppen.db"
     db::Table tblReindex;   // table set at run time, opened exclusively by the reorganisation
 
-    db::Query qryProtokoll;        // the log with copy and reader
+    db::Query qryProtokoll;        // the log with copy and reader; opened on its newest 1,000 rows
     db::Query qryDrucken;          // lent copies with their reader; print routines replace the text
     db::Query Query1;              // scratch query of every subsystem
     db::Query genericQuery;        // second scratch query
@@ -444,6 +444,14 @@ public:
         return QStringLiteral("Dieses Buch ist noch ausgeliehen und kann daher nicht gelöscht werden.");
     }
 
+    // Bulk work on tblBuch, tblKind, tblAutor or tblVerlag by Id, in one unit of
+    // work (Table::changeRows / deleteRows) with what the rules ask of every row:
+    // the user's rights (64713 once, nothing written, when they are missing),
+    // the change stamps, and no reader deleted who still has copies (64727 for
+    // that reader alone). rule: the caller's own check of each row.
+    db::BulkResult ChangeRows(db::Table& Table, const QList<qint64>& Ids, const QVariantMap& Values,
+                              const db::RowRule& rule = {});
+    db::BulkResult DeleteRows(db::Table& Table, const QList<qint64>& Ids, const db::RowRule& rule = {});
     // Whether the typed text is the settings password (true when none is stored).
     // It is compared with the stored hash in code; a value stored in the older
     // scrambled form is accepted once and then replaced by a hash of the text.
@@ -467,6 +475,11 @@ private:
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
+    // The rights that changing and deleting rows need, for the single post and bulk work alike.
+    bool mayChangeRows() const { return AendernRecht || Ausleihrecht; }
+    bool mayDeleteRows() const { return Schreibrecht; }
+    // The copies lent to a reader.
+    qint64 lentCopies(qint64 readerId);
     // The user's own reader row: its Id is UserID and its Username is UserName.
     bool isOwnReaderRow(db::DataSet& DataSet) const;
     // 64713, then the edit is cancelled and the operation refused.

@@ -162,7 +162,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
         DataSet.fieldByName(QStringLiteral("UpdateDate")).setAsDate(Clock::today());
     }
 
-    if (!AendernRecht && !Ausleihrecht && !isOwnReaderRow(DataSet)) {
+    if (!mayChangeRows() && !isOwnReaderRow(DataSet)) {
         refuseForRights(DataSet, true);
     }
     if (&DataSet == &tblKind && !UserAdminRecht) {
@@ -480,8 +480,14 @@ bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
 
 // ---- Delete guards -------------------------------------------------------------
 
+qint64 TdmVudadov::lentCopies(qint64 readerId) {
+    return ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Kind_id = :id"),
+                     {{QStringLiteral("id"), readerId}})
+        .toLongLong();
+}
+
 void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
-    if (!Schreibrecht) {
+    if (!mayDeleteRows()) {
         refuseForRights(DataSet, false);
     }
     if (&DataSet == &tblBuch) {
@@ -497,9 +503,7 @@ void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
     if (&DataSet == &tblKind) {
         // The database keeps no references of its own: a reader with copies
         // still lent would leave them lent to nobody.
-        const qint64 lent = ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Kind_id = :id"),
-                                      {{QStringLiteral("id"), numberOf(DataSet, "Id")}})
-                                .toLongLong();
+        const qint64 lent = lentCopies(numberOf(DataSet, "Id"));
         if (lent > 0) {
             ruleMessage(MsgType::Warning,
                         S(64727, textOf(DataSet, "Name") + QStringLiteral(",") + textOf(DataSet, "Vorname")));
@@ -706,6 +710,54 @@ void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
     } else {
         applyEditableState(*form);
     }
+}
+
+// ---- Bulk work -------------------------------------------------------------------------
+
+db::BulkResult TdmVudadov::ChangeRows(db::Table& Table, const QList<qint64>& Ids, const QVariantMap& Values,
+                                      const db::RowRule& rule) {
+    // The rights do not differ from row to row: a refusal is said once and writes nothing.
+    const bool rightsFields = &Table == &tblKind && (Values.contains(QStringLiteral("usergruppe")) ||
+                                                     Values.contains(QStringLiteral("Passwort")));
+    if (!mayChangeRows() || (rightsFields && !UserAdminRecht)) {
+        showWarning(S(64713));
+        return {0, int(Ids.size()), {}};
+    }
+    const bool stamped = &Table == &tblBuch || &Table == &tblKind;
+    const int stampUser = UserID > 0 ? UserID : 0;
+    if (!rule) {
+        // The stamps are the same for every row: the rows go in a few statements.
+        QVariantMap values = Values;
+        if (stamped) {
+            values.insert(QStringLiteral("UpdateUser"), stampUser);
+            values.insert(QStringLiteral("UpdateDate"), Clock::today());
+        }
+        return Table.changeRows(Ids, values);
+    }
+    return Table.changeRows(Ids, Values, [&](db::RowChange& row) {
+        rule(row);
+        if (stamped) {
+            row.setValue(QStringLiteral("UpdateUser"), qint64(stampUser));
+            row.setValue(QStringLiteral("UpdateDate"), db::isoDate(Clock::today()));
+        }
+    });
+}
+
+db::BulkResult TdmVudadov::DeleteRows(db::Table& Table, const QList<qint64>& Ids, const db::RowRule& rule) {
+    if (!mayDeleteRows()) {
+        showWarning(S(64713));
+        return {0, int(Ids.size()), {}};
+    }
+    return Table.deleteRows(Ids, [&](db::RowChange& row) {
+        if (&Table == &tblKind && lentCopies(row.key()) > 0) {
+            // Kept, as the single delete keeps him: his copies would be lent to nobody.
+            throw db::Error(S(64727, row.oldValue(QStringLiteral("Name")).toString() + QStringLiteral(",") +
+                                         row.oldValue(QStringLiteral("Vorname")).toString()));
+        }
+        if (rule) {
+            rule(row);
+        }
+    });
 }
 
 } // namespace kolvu

@@ -1,6 +1,5 @@
 #include "exchange/ImportRun.h"
 
-#include "catalogue/BulkChange.h"
 #include "common/Isbn.h"
 #include "common/TextRoutines.h"
 #include "data/TdmVudadov.h"
@@ -8,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
+#include "platform/db/Bulk.h"
 #include "platform/db/Values.h"
 
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <utility>
@@ -287,8 +288,8 @@ private:
         }
         CsvReader reader(file, m_plan.separator, m_plan.encoding);
         // One transaction for the run, a savepoint for each line; what is not
-        // committed is rolled back when the batch goes.
-        RowBatch transaction(m_dm.Database1);
+        // committed is rolled back when the work goes.
+        db::UnitOfWork work(m_dm.Database1);
         beforeLines();
         const qint64 first = m_plan.firstLineIncluded ? 0 : 1;
         m_progress.start(m_plan.lines);
@@ -296,7 +297,7 @@ private:
         while (reader.next(&record)) {
             const qint64 index = record.number - 1;
             if (index >= first && !record.isBlank()) {
-                runLine(transaction, record);
+                runLine(work, record);
             }
             m_result.lastLine = record.number;
             if (!m_progress.lineDone(index, m_plan.lines)) {
@@ -307,20 +308,34 @@ private:
         if (!reader.error().isEmpty()) {
             throw db::Error(unreadableFile(m_plan.file, reader.error()));
         }
-        transaction.commit();
+        work.commit();
     }
 
-    void runLine(RowBatch& transaction, const CsvRecord& record) {
+    void runLine(db::UnitOfWork& work, const CsvRecord& record) {
         const qsizetype notices = m_dm.ProtokollListe.size();
         m_line = LineState{};
         m_line.number = record.number;
-        transaction.beginRow();
-        if (line(record)) {
-            transaction.keepRow();
+        // A refused line throws Abort so that its savepoint is undone; an error
+        // beyond the line's own steps breaks the whole run off.
+        std::exception_ptr brokeOff;
+        const bool kept = work.step([&] {
+            bool taken = false;
+            try {
+                taken = line(record);
+            } catch (...) {
+                brokeOff = std::current_exception();
+            }
+            if (!taken) {
+                throw db::Abort();
+            }
+        });
+        if (brokeOff) {
+            std::rethrow_exception(brokeOff);
+        }
+        if (kept) {
             keepLine();
             m_result.added += m_line.added;
         } else {
-            transaction.dropRow();
             lineUndone();
             m_dm.ProtokollListe.resize(std::min(notices, m_dm.ProtokollListe.size()));
         }

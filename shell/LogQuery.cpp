@@ -80,11 +80,15 @@ void LogQuery::rebuild(const LogFilter& filter) {
 }
 
 void LogQuery::refresh() {
-    if (!m_built) {
+    if (!m_built || !m_query.active() || m_query.sql() != statement(m_conditions)) {
         rebuild(m_filter);
         return;
     }
-    reopen(true);
+    // Only the rows written since the last read: the shown ones stay as they are.
+    const qint64 newest = newestId();
+    m_query.appendRows({{QStringLiteral("abId"), std::max(m_firstId, m_readUpTo + 1)}});
+    m_readUpTo = newest;
+    m_query.last();
 }
 
 int LogQuery::loadOlder() {
@@ -126,12 +130,18 @@ LogQuery::Page LogQuery::newestRows(qint64 before, int limit) const {
 }
 
 qint64 LogQuery::nextId() const {
+    return newestId() + 1;
+}
+
+qint64 LogQuery::newestId() const {
     return m_query.database()
-        ->selectValue(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM protokoll"))
+        ->selectValue(QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM protokoll"))
         .toLongLong();
 }
 
 void LogQuery::reopen(bool toLast) {
+    // Rows written after this are read by the next refresh (a row read twice is kept once).
+    m_readUpTo = newestId();
     m_query.close();
     m_query.setSql(statement(m_conditions));
     for (auto it = m_conditions.params.cbegin(); it != m_conditions.params.cend(); ++it) {

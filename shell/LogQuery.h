@@ -44,7 +44,7 @@ public:
 
     // The newest page of rows matching the filter; the last row is current.
     void rebuild(const LogFilter& filter);
-    // The same filter and first id again, so rows written since appear; the last row is current.
+    // Rows written since the last read appear (only they are read); the last row is current.
     void refresh();
     // Puts up to as many older matching rows in front as are shown (at least a
     // page), staying on the current row; returns how many came.
@@ -65,6 +65,7 @@ private:
     // The `limit` newest matching rows with an id below `before` (0: no bound).
     Page newestRows(qint64 before, int limit) const;
     qint64 nextId() const;
+    qint64 newestId() const;
     void reopen(bool toLast);
 
     db::Query& m_query;
@@ -72,6 +73,7 @@ private:
     LogFilter m_filter;
     LogConditions m_conditions;
     qint64 m_firstId = 0;
+    qint64 m_readUpTo = 0; // the newest log id when the rows were last read
     bool m_hasOlder = false;
     bool m_built = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/db/DataSet.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/DataSource.h"
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace kolvu::db {
 
@@ -36,37 +36,51 @@ bool retryAfter(DataSet& dataSet, const DataSet::ErrorEvent& event, const Error&
 
 } // namespace
 
-QVariant CellReader::read(sqlite3_stmt* statement, int column, int slot) {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
-        Last& last = m_last[size_t(slot)];
-        if (size <= 32) {
-            if (!last.value.isNull() && last.bytes.size() == size_t(size) &&
-                std::memcmp(last.bytes.data(), text, size_t(size)) == 0) {
-                return last.value;
-            }
-            last.bytes.assign(text, size_t(size));
-            last.value = QString::fromUtf8(text, size);
-            return last.value;
-        }
-        return QString::fromUtf8(text, size);
-    }
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        return QByteArray(data, sqlite3_column_bytes(statement, column));
-    }
-    default:
-        return {};
-    }
+DataSet::Row* DataSet::RowSink::store(qint64 key) {
+    // A row of NULLs only (a paged row of a table in key order) needs no block.
+    const CellEncoder::Block block =
+        m_encoder.allNull() ? CellEncoder::Block{} : m_encoder.finish(m_store->arena);
+    Row* row = m_store->add();
+    row->key = key;
+    row->cells = block.data;
+    row->set(Row::Wide, block.wide);
+    m_rows.push_back(row);
+    return row;
 }
 
-DataSet::DataSet() = default;
+DataSet::Row* DataSet::RowSink::addRow(qint64 key, sqlite3_stmt* statement, int first) {
+    m_encoder.begin();
+    const int count = int(m_columns.size());
+    for (int i = 0; i < count; ++i) {
+        m_encoder.addColumn(statement, first + i);
+    }
+    return store(key);
+}
+
+DataSet::Row* DataSet::RowSink::addPartialRow(qint64 key, sqlite3_stmt* statement,
+                                              const std::vector<int>& present) {
+    m_encoder.begin();
+    for (const int column : present) {
+        if (column < 0) {
+            m_encoder.addNull();
+        } else {
+            m_encoder.addColumn(statement, column);
+        }
+    }
+    Row* row = store(key);
+    row->set(Row::Partial, true);
+    return row;
+}
+
+DataSet::Row* DataSet::RowSink::addRow(qint64 key, const std::vector<QVariant>& values) {
+    m_encoder.begin();
+    for (const QVariant& value : values) {
+        m_encoder.addValue(value);
+    }
+    return store(key);
+}
+
+DataSet::DataSet() : m_rows(std::make_unique<Rows>()) {}
 
 DataSet::~DataSet() {
     setMaster(nullptr);
@@ -109,7 +123,7 @@ void DataSet::setDatabase(Database* database) {
 
 void DataSet::checkActive() const {
     if (!active()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge ist nicht geöffnet.").arg(m_name));
+        throw Error(message(msg::DataSetNotOpen, m_name));
     }
 }
 
@@ -124,20 +138,220 @@ qint64 DataSet::rowKey(const Row& row) {
     return row.key;
 }
 
-const std::vector<QVariant>& DataSet::rowValues(const Row& row) {
-    return row.values;
+quint32 DataSet::rowOrdinal(const Row& row) {
+    return row.ordinal;
 }
 
-void DataSet::setRowValues(Row& row, std::vector<QVariant> values) {
-    row.values = std::move(values);
-    row.calcGeneration = 0;
+bool DataSet::rowLoaded(const Row& row) {
+    return !row.has(Row::Partial);
 }
 
-std::unique_ptr<DataSet::Row> DataSet::makeRow(qint64 key, std::vector<QVariant> values) {
-    auto row = std::make_unique<Row>();
-    row->key = key;
-    row->values = std::move(values);
-    return row;
+CellView DataSet::cellOf(const Row& row, int column) const {
+    if (row.has(Row::Partial)) {
+        const_cast<DataSet*>(this)->loadPage(const_cast<Row&>(row));
+    }
+    return kolvu::db::cellOf(row.cells, row.has(Row::Wide), int(m_columns.size()), column);
+}
+
+CellView DataSet::storedCell(const Row& row, int column) const {
+    return kolvu::db::cellOf(row.cells, row.has(Row::Wide), int(m_columns.size()), column);
+}
+
+QVariant DataSet::rowValue(const Row& row, int column) const {
+    if (&row == m_edit.get()) {
+        return size_t(column) < m_editValues.size() ? m_editValues[size_t(column)] : QVariant();
+    }
+    return cellOf(row, column).value();
+}
+
+std::vector<QVariant> DataSet::rowValues(const Row& row) const {
+    std::vector<QVariant> values;
+    values.reserve(m_columns.size());
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        values.push_back(rowValue(row, i));
+    }
+    return values;
+}
+
+bool DataSet::rowEquals(const Row& row, sqlite3_stmt* statement, int first) const {
+    // Compared as read: the cells the statement gives now against the row's.
+    thread_local CellEncoder encoder;
+    encoder.begin();
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        encoder.addColumn(statement, first + i);
+    }
+    if (row.has(Row::Partial)) {
+        const_cast<DataSet*>(this)->loadPage(const_cast<Row&>(row));
+    }
+    return encoder.sameCells(row.cells, row.has(Row::Wide));
+}
+
+void DataSet::setRowValues(Row& row, const std::vector<QVariant>& values) {
+    CellEncoder encoder;
+    encoder.begin();
+    for (const QVariant& value : values) {
+        encoder.addValue(value);
+    }
+    const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
+    replaceCells(row, block.data, block.wide);
+}
+
+void DataSet::setRowCells(Row& row, sqlite3_stmt* statement, int first) {
+    CellEncoder encoder;
+    encoder.begin();
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        encoder.addColumn(statement, first + i);
+    }
+    const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
+    replaceCells(row, block.data, block.wide);
+}
+
+CellArena& DataSet::rowArena() {
+    return m_rows->store->arena;
+}
+
+void DataSet::setRowBlock(Row& row, const unsigned char* cells, bool wide) {
+    replaceCells(row, cells, wide);
+}
+
+void DataSet::replaceCells(Row& row, const unsigned char* cells, bool wide) {
+    Rows& rows = *m_rows;
+    Row updated;
+    updated.key = row.key;
+    updated.ordinal = row.ordinal;
+    updated.cells = cells;
+    updated.set(Row::Wide, wide);
+    // Found by the cells it has now, put back by its new ones.
+    const bool moves = compareRows(row, updated) != 0;
+    const auto less = [this](const Row* a, const Row* b) { return lessRows(a, b); };
+    bool inAll = false;
+    bool inView = false;
+    if (moves) {
+        const size_t at = rows.all.lowerBound(&row, less);
+        if (at < rows.all.size() && rows.all.at(at) == &row) {
+            rows.all.erase(at);
+            inAll = true;
+        }
+        if (row.has(Row::InView)) {
+            const size_t shown = rows.view.lowerBound(&row, less);
+            if (shown < rows.view.size() && rows.view.at(shown) == &row) {
+                rows.view.erase(shown);
+                inView = true;
+            }
+        }
+    }
+    // A built locate index learns the row's new value (its old entry is checked away).
+    for (const auto& index : m_locateIndexes) {
+        if (!index->built) {
+            continue;
+        }
+        const CellView before = storedCell(row, index->column);
+        const CellView after = storedCell(updated, index->column);
+        if (before.tag != after.tag || before.size != after.size ||
+            (after.size > 0 && std::memcmp(before.data, after.data, after.size) != 0)) {
+            index->add(locateHash(after, index->folded), &row);
+        }
+    }
+    row.cells = cells;
+    row.set(Row::Wide, wide);
+    row.set(Row::Partial, false);
+    row.calc.reset();
+    if (inAll) {
+        rows.all.insert(rows.all.upperBound(&row, less), &row);
+    }
+    if (inView) {
+        rows.view.insert(rows.view.upperBound(&row, less), &row);
+    }
+}
+
+void DataSet::completeRow(Row& row, const CellEncoder* encoder) {
+    if (encoder) {
+        const CellEncoder::Block block = encoder->finish(m_rows->store->arena);
+        row.cells = block.data;
+        row.set(Row::Wide, block.wide);
+    }
+    row.set(Row::Partial, false);
+    row.calc.reset();
+}
+
+void DataSet::appendRows(RowSink& sink) {
+    checkActive();
+    Rows& rows = *m_rows;
+    const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
+    for (Row* row : sink.m_rows) {
+        row->ordinal = ++rows.store->ordinals;
+        rows.all.insert(rows.all.size(), row);
+        const bool accepted = !filtering || acceptRow(*row);
+        row->set(Row::InView, accepted);
+        if (accepted) {
+            rows.view.insert(rows.view.size(), row);
+        }
+        if (m_keyIndex) {
+            m_keyIndex->rows.insert(row->key, row);
+        }
+    }
+    // The locate indexes do not know the new rows.
+    m_locateIndexes.clear();
+    rows.appended.push_back(std::move(sink.m_store));
+    sink.m_rows.clear();
+    if (m_cursor < 0 && viewSize() > 0) {
+        m_cursor = 0;
+        m_bof = m_eof = false;
+    }
+    ++m_calcGeneration;
+    notifyDataChange(nullptr);
+}
+
+void DataSet::afterBulkWrite(const std::function<void()>& apply) {
+    const Row* current = m_cursor >= 0 && m_cursor < viewSize() ? viewRow(m_cursor) : nullptr;
+    const qint64 key = current ? current->key : 0;
+    const int before = m_cursor;
+    apply();
+    m_database->wrotePost(this);
+    const Row* still = current ? findByKey(key) : nullptr;
+    const int at = still ? viewIndexOf(*still) : -1;
+    m_cursor = viewSize() == 0 ? -1 : (at >= 0 ? at : std::clamp(before, 0, viewSize() - 1));
+    m_bof = m_eof = viewSize() == 0;
+    ++m_calcGeneration;
+    notifyDataChange(nullptr);
+}
+
+void DataSet::dropRow(Row& row) {
+    removeRow(&row);
+}
+
+size_t DataSet::rowCount() const {
+    return m_rows->all.size();
+}
+
+DataSet::Row* DataSet::rowAt(size_t index) const {
+    return m_rows->all.at(index);
+}
+
+size_t DataSet::rowIndex(const Row& row) const {
+    if (keyOrdered()) {
+        return m_rows->all.lowerBound(&row, [](const Row* a, const Row* b) { return a->key < b->key; });
+    }
+    return m_rows->all.lowerBound(&row, [this](const Row* a, const Row* b) { return lessRows(a, b); });
+}
+
+int DataSet::viewSize() const {
+    return int(m_rows->view.size());
+}
+
+DataSet::Row* DataSet::viewRow(int index) const {
+    return m_rows->view.at(size_t(index));
+}
+
+int DataSet::viewIndexOf(const Row& row) const {
+    if (!row.has(Row::InView)) {
+        return -1;
+    }
+    const RowSequence<Row>& view = m_rows->view;
+    const size_t at =
+        keyOrdered() ? view.lowerBound(&row, [](const Row* a, const Row* b) { return a->key < b->key; })
+                     : view.lowerBound(&row, [this](const Row* a, const Row* b) { return lessRows(a, b); });
+    return at < view.size() && view.at(at) == &row ? int(at) : -1;
 }
 
 void DataSet::setState(DataSetState state) {
@@ -155,7 +369,7 @@ void DataSet::open() {
         return;
     }
     if (!m_database || !m_database->isOpen()) {
-        throw Error(QStringLiteral("%1: Die Datenbank ist nicht geöffnet.").arg(m_name));
+        throw Error(m_name + QStringLiteral(": ") + message(msg::DatabaseNotOpen));
     }
     fire(m_events.beforeOpen, *this);
     checkBeforeOpen();
@@ -167,15 +381,19 @@ void DataSet::open() {
 }
 
 void DataSet::doOpen(bool keepPosition) {
-    const qint64 keptKey =
-        keepPosition && m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)]->key : 0;
+    const Row* current = m_cursor >= 0 && m_cursor < viewSize() ? viewRow(m_cursor) : nullptr;
+    const qint64 keptKey = keepPosition && current ? current->key : 0;
     const int keptCursor = m_cursor;
-    ReadResult result = readRows();
+    RowSink sink;
+    readRows(sink);
     resetLocateIndexes();
-    // The view points into the old rows: it goes before they do.
-    m_view.clear();
-    m_columns = std::move(result.columns);
-    m_rows = std::move(result.rows);
+    // The old rows go; the edit buffer keeps its own values.
+    m_rows->view.clear();
+    m_rows->all.clear();
+    m_rows->appended.clear();
+    m_columns = std::move(sink.m_columns);
+    m_rows->store = std::move(sink.m_store);
+    m_rows->all.assign(sink.m_rows);
     try {
         bindFields();
         if (m_filtered) {
@@ -183,19 +401,21 @@ void DataSet::doOpen(bool keepPosition) {
         }
         rebuildView();
     } catch (...) {
-        m_rows.clear();
-        m_view.clear();
+        m_rows->view.clear();
+        m_rows->all.clear();
+        m_rows->store = std::make_unique<RowStore>();
         m_cursor = -1;
         throw;
     }
-    m_cursor = m_view.empty() ? -1 : 0;
-    if (keepPosition && !m_view.empty()) {
-        Row* kept = keptKey != 0 ? findByKey(keptKey) : nullptr;
-        m_cursor =
-            kept && kept->viewPos >= 0 ? kept->viewPos : std::clamp(keptCursor, 0, int(m_view.size()) - 1);
+    const int count = viewSize();
+    m_cursor = count == 0 ? -1 : 0;
+    if (keepPosition && count > 0) {
+        const Row* kept = keptKey != 0 ? findByKey(keptKey) : nullptr;
+        const int at = kept ? viewIndexOf(*kept) : -1;
+        m_cursor = at >= 0 ? at : std::clamp(keptCursor, 0, count - 1);
     }
-    m_bof = !keepPosition || m_view.empty();
-    m_eof = m_view.empty();
+    m_bof = !keepPosition || count == 0;
+    m_eof = count == 0;
     m_stale = false;
     ++m_calcGeneration;
     if (m_state == DataSetState::Inactive) {
@@ -212,8 +432,10 @@ void DataSet::close() {
     // A pending edit is dropped: forms ask before they close a data set.
     dropEditBuffer();
     resetLocateIndexes();
-    m_view.clear();
-    m_rows.clear();
+    m_rows->view.clear();
+    m_rows->all.clear();
+    m_rows->appended.clear();
+    m_rows->store = std::make_unique<RowStore>();
     m_cursor = -1;
     m_bof = m_eof = true;
     setState(DataSetState::Inactive);
@@ -245,45 +467,6 @@ void DataSet::resync(bool keepPosition) {
     doOpen(keepPosition);
 }
 
-bool DataSet::reorderRows(const std::vector<qint64>& keys) {
-    if (m_stale || isEditing() || keys.size() != m_rows.size()) {
-        return false;
-    }
-    std::unordered_map<qint64, size_t> positions;
-    positions.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        positions.emplace(m_rows[i]->key, i);
-    }
-    std::vector<size_t> order;
-    order.reserve(keys.size());
-    std::vector<bool> taken(m_rows.size(), false);
-    for (const qint64 key : keys) {
-        const auto it = positions.find(key);
-        if (it == positions.end() || taken[it->second]) {
-            return false;
-        }
-        taken[it->second] = true;
-        order.push_back(it->second);
-    }
-    const qint64 keptKey = m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)]->key : 0;
-    std::vector<std::unique_ptr<Row>> rows;
-    rows.reserve(m_rows.size());
-    for (const size_t i : order) {
-        rows.push_back(std::move(m_rows[i]));
-    }
-    // The view points into the rows: it is rebuilt over them in their new order.
-    m_rows = std::move(rows);
-    rebuildView();
-    const Row* kept = keptKey != 0 ? findByKey(keptKey) : nullptr;
-    if (kept && kept->viewPos >= 0) {
-        m_cursor = kept->viewPos;
-    }
-    m_eof = m_view.empty();
-    m_bof = m_view.empty();
-    notifyDataChange(nullptr);
-    return true;
-}
-
 void DataSet::afterRollback() {
     if (!active()) {
         return;
@@ -308,11 +491,11 @@ void DataSet::reopenForMaster() {
 // ---------------------------------------------------------------- navigation
 
 bool DataSet::isEmpty() const {
-    return m_view.empty() && m_state != DataSetState::Insert;
+    return viewSize() == 0 && m_state != DataSetState::Insert;
 }
 
 int DataSet::recordCount() const {
-    return int(m_view.size());
+    return viewSize();
 }
 
 int DataSet::recNo() const {
@@ -326,9 +509,9 @@ void DataSet::first() {
     checkActive();
     checkBrowseMode();
     fire(m_events.beforeScroll, *this);
-    m_cursor = m_view.empty() ? -1 : 0;
+    m_cursor = viewSize() == 0 ? -1 : 0;
     m_bof = true;
-    m_eof = m_view.empty();
+    m_eof = viewSize() == 0;
     notifyDataChange(nullptr);
     fire(m_events.afterScroll, *this);
 }
@@ -337,9 +520,9 @@ void DataSet::last() {
     checkActive();
     checkBrowseMode();
     fire(m_events.beforeScroll, *this);
-    m_cursor = int(m_view.size()) - 1;
+    m_cursor = viewSize() - 1;
     m_eof = true;
-    m_bof = m_view.empty();
+    m_bof = viewSize() == 0;
     notifyDataChange(nullptr);
     fire(m_events.afterScroll, *this);
 }
@@ -359,12 +542,13 @@ int DataSet::moveBy(int distance) {
     int moved = 0;
     if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
         m_bof = m_eof = false;
-        if (m_view.empty()) {
+        const int count = viewSize();
+        if (count == 0) {
             m_bof = m_eof = true;
         } else {
             int target = m_cursor + distance;
-            if (target >= int(m_view.size())) {
-                target = int(m_view.size()) - 1;
+            if (target >= count) {
+                target = count - 1;
                 m_eof = true;
             }
             if (target < 0) {
@@ -385,10 +569,10 @@ int DataSet::moveBy(int distance) {
 void DataSet::setRecNo(int recNo) {
     checkActive();
     checkBrowseMode();
-    if (m_view.empty()) {
+    if (viewSize() == 0) {
         return;
     }
-    scrollTo(std::clamp(recNo, 1, int(m_view.size())) - 1);
+    scrollTo(std::clamp(recNo, 1, viewSize()) - 1);
 }
 
 void DataSet::scrollTo(int viewIndex) {
@@ -433,13 +617,14 @@ void DataSet::beginInsert(bool append) {
     checkActive();
     checkBrowseMode();
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+        throw Error(message(msg::DataSetReadOnly, m_name));
     }
     fire(m_events.beforeInsert, *this);
     fire(m_events.beforeScroll, *this);
     m_cursorBeforeInsert = m_cursor;
-    m_insertAt = append || m_cursor < 0 ? int(m_view.size()) : m_cursor;
-    m_edit = makeRow(0, std::vector<QVariant>(m_columns.size()));
+    m_insertAt = append || m_cursor < 0 ? viewSize() : m_cursor;
+    m_edit = std::make_unique<Row>();
+    m_editValues.assign(m_columns.size(), QVariant());
     m_editRow = nullptr;
     m_assigned.assign(m_columns.size(), false);
     m_modified = false;
@@ -467,36 +652,39 @@ void DataSet::edit() {
     if (isEditing()) {
         return;
     }
-    if (m_view.empty()) {
+    if (viewSize() == 0) {
         insert();
         return;
     }
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+        throw Error(message(msg::DataSetReadOnly, m_name));
     }
     fire(m_events.beforeEdit, *this);
-    Row* row = m_view[size_t(m_cursor)];
+    Row* row = viewRow(m_cursor);
     for (;;) {
         try {
             if (!rereadRow(*row)) {
                 // Gone on another computer: take it out of the view and say so.
                 removeRow(row);
-                m_cursor = m_view.empty() ? -1 : std::min(m_cursor, int(m_view.size()) - 1);
-                m_bof = m_eof = m_view.empty();
+                m_cursor = viewSize() == 0 ? -1 : std::min(m_cursor, viewSize() - 1);
+                m_bof = m_eof = viewSize() == 0;
                 notifyDataChange(nullptr);
                 throw Error(changedElsewhereMessage());
             }
             break;
         } catch (const Error& error) {
             if (retryAfter(*this, m_events.onEditError, error) && m_cursor >= 0) {
-                row = m_view[size_t(m_cursor)];
+                row = viewRow(m_cursor);
                 continue;
             }
             throw;
         }
     }
-    row->calcGeneration = 0;
-    m_edit = makeRow(row->key, row->values);
+    // The re-read may have moved the row in the order.
+    m_cursor = std::max(0, viewIndexOf(*row));
+    m_edit = std::make_unique<Row>();
+    m_edit->key = row->key;
+    m_editValues = rowValues(*row);
     m_editRow = row;
     m_assigned.assign(m_columns.size(), false);
     m_modified = false;
@@ -515,8 +703,8 @@ void DataSet::post() {
     }
     for (Field* field : m_fieldList) {
         if (field->required() && field->kind() == FieldKind::Data && field->type() != FieldType::AutoInc &&
-            field->m_column >= 0 && m_edit->values[size_t(field->m_column)].isNull()) {
-            throw Error(QStringLiteral("Feld '%1' muss einen Wert haben.").arg(field->displayLabel()));
+            field->m_column >= 0 && m_editValues[size_t(field->m_column)].isNull()) {
+            throw Error(message(msg::ValueRequired, field->displayLabel()));
         }
     }
     const bool inserting = m_state == DataSetState::Insert;
@@ -526,32 +714,36 @@ void DataSet::post() {
             Transaction transaction(*m_database);
             std::vector<QVariant> values;
             if (inserting) {
-                const qint64 key = writeInsert(m_edit->values, m_assigned);
+                const qint64 key = writeInsert(m_editValues, m_assigned);
                 if (!readRowByKey(key, &values)) {
-                    values = m_edit->values;
+                    values = m_editValues;
                 }
                 transaction.commit();
-                auto row = makeRow(key, std::move(values));
-                written = row.get();
-                const auto position = std::upper_bound(
-                    m_rows.begin(), m_rows.end(), written,
-                    [this](const Row* a, const std::unique_ptr<Row>& b) { return compareRows(*a, *b) < 0; });
-                m_rows.insert(position, std::move(row));
+                CellEncoder encoder;
+                encoder.begin();
+                for (const QVariant& value : values) {
+                    encoder.addValue(value);
+                }
+                const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
+                written = m_rows->store->add();
+                written->key = key;
+                written->cells = block.data;
+                written->set(Row::Wide, block.wide);
             } else {
                 Row& row = *m_editRow;
                 std::vector<bool> changed(m_columns.size(), false);
                 bool any = false;
                 for (size_t i = 0; i < m_columns.size(); ++i) {
-                    changed[i] = m_assigned[i] && m_edit->values[i] != row.values[i];
+                    changed[i] = m_assigned[i] && m_editValues[i] != rowValue(row, int(i));
                     any = any || changed[i];
                 }
                 if (any) {
-                    writeUpdate(row, m_edit->values, changed);
+                    writeUpdate(row, m_editValues, changed);
                     if (!readRowByKey(row.key, &values)) {
-                        values = m_edit->values;
+                        values = m_editValues;
                     }
                     transaction.commit();
-                    row.values = std::move(values);
+                    setRowValues(row, values);
                 } else {
                     transaction.commit();
                 }
@@ -568,8 +760,7 @@ void DataSet::post() {
     m_database->wrotePost(this);
     afterRowWritten(written, inserting);
     dropEditBuffer();
-    settleViewPositions();
-    m_cursor = written->viewPos;
+    m_cursor = viewIndexOf(*written);
     m_bof = m_eof = false;
     setState(DataSetState::Browse);
     if (m_stale) {
@@ -580,104 +771,41 @@ void DataSet::post() {
 }
 
 void DataSet::afterRowWritten(Row* row, bool inserted) {
-    row->calcGeneration = 0;
+    row->calc.reset();
     if (m_keyIndex) {
         m_keyIndex->rows.insert(row->key, row);
     }
-    for (const auto& index : m_locateIndexes) {
-        if (index->built) {
-            index->add(locateHash(row->values[size_t(index->column)], index->folded), row);
-        }
-    }
     if (inserted) {
+        for (const auto& index : m_locateIndexes) {
+            if (index->built) {
+                index->add(locateHash(cellOf(*row, index->column), index->folded), row);
+            }
+        }
         // A new row joins the view where its order puts it, whatever the filter says,
         // so the user sees what he saved.
-        const auto position =
-            std::upper_bound(m_view.begin(), m_view.end(), row,
-                             [this](const Row* a, const Row* b) { return compareRows(*a, *b) < 0; });
-        const size_t at = size_t(position - m_view.begin());
-        m_view.insert(position, row);
-        row->viewPos = int(at);
-        renumberView(at + 1);
-    } else {
-        placeRow(row);
+        const auto less = [this](const Row* a, const Row* b) { return lessRows(a, b); };
+        m_rows->all.insert(m_rows->all.upperBound(row, less), row);
+        m_rows->view.insert(m_rows->view.upperBound(row, less), row);
+        row->set(Row::InView, true);
     }
-}
-
-// Moves an edited row to where the order now puts it (in the rows and the view).
-void DataSet::placeRow(Row* row) {
-    const auto inRows =
-        std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; });
-    if (inRows == m_rows.end()) {
-        return;
-    }
-    // Most changes leave the order as it was (a bulk change of thousands of
-    // rows): then the rows and the view, an ordered part of them, stay.
-    const bool afterPrevious = inRows == m_rows.begin() || compareRows(**std::prev(inRows), *row) < 0;
-    const bool beforeNext = std::next(inRows) == m_rows.end() || compareRows(*row, **std::next(inRows)) < 0;
-    if (afterPrevious && beforeNext) {
-        return;
-    }
-    settleViewPositions();
-    std::unique_ptr<Row> owned = std::move(*inRows);
-    m_rows.erase(inRows);
-    const auto rowsAt = std::upper_bound(
-        m_rows.begin(), m_rows.end(), row,
-        [this](const Row* a, const std::unique_ptr<Row>& b) { return compareRows(*a, *b) < 0; });
-    m_rows.insert(rowsAt, std::move(owned));
-    if (row->viewPos < 0) {
-        return;
-    }
-    const size_t oldPos = size_t(row->viewPos);
-    m_view.erase(m_view.begin() + std::ptrdiff_t(oldPos));
-    const auto viewAt =
-        std::upper_bound(m_view.begin(), m_view.end(), row,
-                         [this](const Row* a, const Row* b) { return compareRows(*a, *b) < 0; });
-    const size_t newPos = size_t(viewAt - m_view.begin());
-    m_view.insert(viewAt, row);
-    renumberView(std::min(oldPos, newPos));
 }
 
 void DataSet::removeRow(Row* row) {
-    if (row->viewPos >= 0) {
-        const size_t pos = size_t(viewPosition(*row));
-        m_view.erase(m_view.begin() + std::ptrdiff_t(pos));
-        renumberView(pos);
+    const auto less = [this](const Row* a, const Row* b) { return lessRows(a, b); };
+    const int shown = viewIndexOf(*row);
+    if (shown >= 0) {
+        m_rows->view.erase(size_t(shown));
     }
+    const size_t at = m_rows->all.lowerBound(row, less);
+    if (at < m_rows->all.size() && m_rows->all.at(at) == row) {
+        m_rows->all.erase(at);
+    }
+    row->set(Row::InView, false);
     if (m_keyIndex) {
         m_keyIndex->rows.remove(row->key);
     }
     // Buckets could still point at the row.
     m_locateIndexes.clear();
-    const auto it =
-        std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; });
-    if (it != m_rows.end()) {
-        m_rows.erase(it);
-    }
-}
-
-void DataSet::renumberView(size_t from) {
-    m_renumberFrom = std::min(m_renumberFrom, from);
-}
-
-int DataSet::viewPosition(const Row& row) const {
-    // Out of the view is -1 at once; positions before the first one to renumber hold.
-    if (row.viewPos >= 0 && size_t(row.viewPos) >= m_renumberFrom) {
-        settleViewPositions();
-    }
-    return row.viewPos;
-}
-
-int DataSet::positionOf(const Bookmark& bookmark) const {
-    const Row* row = bookmark.valid && active() ? findByKey(bookmark.key) : nullptr;
-    return row ? viewPosition(*row) : -1;
-}
-
-void DataSet::settleViewPositions() const {
-    for (size_t i = m_renumberFrom; i < m_view.size(); ++i) {
-        m_view[i]->viewPos = int(i);
-    }
-    m_renumberFrom = SIZE_MAX;
 }
 
 void DataSet::cancel() {
@@ -692,9 +820,9 @@ void DataSet::cancel() {
     const bool inserting = m_state == DataSetState::Insert;
     dropEditBuffer();
     if (inserting) {
-        m_cursor = m_view.empty() ? -1 : std::clamp(m_cursorBeforeInsert, 0, int(m_view.size()) - 1);
+        m_cursor = viewSize() == 0 ? -1 : std::clamp(m_cursorBeforeInsert, 0, viewSize() - 1);
     }
-    m_bof = m_eof = m_view.empty();
+    m_bof = m_eof = viewSize() == 0;
     setState(DataSetState::Browse);
     if (m_stale) {
         resync(true);
@@ -705,6 +833,7 @@ void DataSet::cancel() {
 
 void DataSet::dropEditBuffer() {
     m_edit.reset();
+    m_editValues.clear();
     m_editRow = nullptr;
     m_assigned.clear();
     m_modified = false;
@@ -717,16 +846,15 @@ void DataSet::remove() {
         cancel();
         return;
     }
-    if (m_view.empty()) {
-        throw Error(
-            QStringLiteral("%1: Die Datenmenge ist leer, es gibt keinen Datensatz zum Löschen.").arg(m_name));
+    if (viewSize() == 0) {
+        throw Error(message(msg::NothingToDelete, m_name));
     }
     if (!canModify()) {
-        throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+        throw Error(message(msg::DataSetReadOnly, m_name));
     }
     fire(m_events.beforeDelete, *this);
     fire(m_events.beforeScroll, *this);
-    Row* row = m_editRow ? m_editRow : m_view[size_t(m_cursor)];
+    Row* row = m_editRow ? m_editRow : viewRow(m_cursor);
     for (;;) {
         try {
             Transaction transaction(*m_database);
@@ -740,11 +868,12 @@ void DataSet::remove() {
         }
     }
     m_database->wrotePost(this);
-    const int position = row->viewPos >= 0 ? viewPosition(*row) : m_cursor;
+    const int shown = viewIndexOf(*row);
+    const int position = shown >= 0 ? shown : m_cursor;
     dropEditBuffer();
     removeRow(row);
-    m_cursor = m_view.empty() ? -1 : std::min(position, int(m_view.size()) - 1);
-    m_bof = m_eof = m_view.empty();
+    m_cursor = viewSize() == 0 ? -1 : std::min(position, viewSize() - 1);
+    m_bof = m_eof = viewSize() == 0;
     setState(DataSetState::Browse);
     notifyDataChange(nullptr);
     fire(m_events.afterDelete, *this);
@@ -752,15 +881,15 @@ void DataSet::remove() {
 }
 
 void DataSet::writeUpdate(Row&, const std::vector<QVariant>&, const std::vector<bool>&) {
-    throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+    throw Error(message(msg::DataSetReadOnly, m_name));
 }
 
 qint64 DataSet::writeInsert(const std::vector<QVariant>&, const std::vector<bool>&) {
-    throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+    throw Error(message(msg::DataSetReadOnly, m_name));
 }
 
 void DataSet::writeDelete(Row&) {
-    throw Error(QStringLiteral("%1: Die Datenmenge kann nicht geändert werden.").arg(m_name));
+    throw Error(message(msg::DataSetReadOnly, m_name));
 }
 
 int DataSet::compareRows(const Row& a, const Row& b) const {
@@ -839,7 +968,7 @@ void DataSet::enableControls() {
 // ---------------------------------------------------------------- grid rows
 
 int DataSet::displayRowCount() const {
-    return int(m_view.size()) + (m_state == DataSetState::Insert ? 1 : 0);
+    return viewSize() + (m_state == DataSetState::Insert ? 1 : 0);
 }
 
 int DataSet::displayCurrentRow() const {
@@ -861,7 +990,7 @@ const DataSet::Row* DataSet::displayRow(int row) const {
     if (m_state == DataSetState::Edit && row == m_cursor) {
         return m_edit.get();
     }
-    return m_view[size_t(row)];
+    return viewRow(row);
 }
 
 QVariant DataSet::displayValue(int row, const Field* field) const {

@@ -1,6 +1,6 @@
 #pragma once
-// DataSet: the cursor over rows that tables and queries share, with the
-// original's states, event order, fields, filter, locate and bookmarks.
+// DataSet: the cursor over rows that tables and queries share, with their
+// states, event order, fields, filter, locate and bookmarks.
 //
 // Event order (each Before* may throw Abort to refuse silently, or Error):
 //   open      beforeOpen, [read], afterOpen, afterScroll (when not empty)
@@ -28,22 +28,28 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Handler.h"
 #include "platform/db/Values.h"
 
 #include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace kolvu::db {
 
 class Database;
 class DataSource;
 class FilterExpression;
+struct CellView;
+class CellEncoder;
+class CellArena;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -75,9 +81,10 @@ struct Bookmark {
 
 class DataSet {
 public:
-    using Event = std::function<void(DataSet&)>;
-    using ErrorEvent = std::function<void(DataSet&, const Error&, ErrorAction&)>;
-    using FilterEvent = std::function<bool(DataSet&)>; // true: accept the record
+    // Each event takes one listener by assignment and more by add() (Handler.h).
+    using Event = Handler<void(DataSet&)>;
+    using ErrorEvent = Handler<void(DataSet&, const Error&, ErrorAction&)>;
+    using FilterEvent = Handler<bool(DataSet&)>; // true: accept the record
 
     struct Events {
         Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -152,7 +159,7 @@ public:
     void edit();
     void post();
     void cancel();
-    void remove(); // the original's Delete
+    void remove(); // Delete
     // Posts a modified record, drops an unmodified one (what moving away does).
     void checkBrowseMode();
     // Re-reads the rows, keeping the cursor on the same key when it still exists.
@@ -172,14 +179,14 @@ public:
     bool gotoBookmark(const Bookmark& bookmark);        // false (no move) when it does not
     int positionOf(const Bookmark& bookmark) const;     // its row's place in the view, -1 when none
 
-    // Filter: the expression (the original's filter syntax) and onFilterRecord.
+    // Filter: the expression (FilterExpression.h) and onFilterRecord.
     const QString& filter() const { return m_filterText; }
     void setFilter(const QString& text); // parsed when filtering; Error on bad syntax
     bool filtered() const { return m_filtered; }
     void setFiltered(bool filtered); // re-filters and goes to the first row
     FilterOptions filterOptions() const { return m_filterOptions; }
     void setFilterOptions(FilterOptions options);
-    // Filters the rows anew (the original's filtering off and on) and goes first.
+    // Filters the rows anew (as filtering off and on again) and goes first.
     void refilter();
 
     // Data-aware controls.
@@ -204,23 +211,31 @@ protected:
         bool primaryKey = false;
         QString collation; // for ordering; empty = BINARY
     };
-    struct ReadResult {
-        std::vector<Column> columns;
-        std::vector<std::unique_ptr<Row>> rows; // in view order
-    };
+    // Receives the columns and rows of a read (DataSetPrivate.h).
+    class RowSink;
 
     DataSet();
 
     // What tables and queries supply.
-    virtual ReadResult readRows() = 0;                // open and refresh
+    virtual void readRows(RowSink& sink) = 0;         // open and refresh: the rows in view order
     virtual bool rereadRow(Row& row) { return true; } // before an edit: false = row gone
     virtual void writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed);
     virtual qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
     virtual void writeDelete(Row& row);
     // After a write: the row's stored values as the database now holds them.
     virtual bool readRowByKey(qint64 key, std::vector<QVariant>* values) { return false; }
-    // Compares two rows in the order of the view (for placing posted rows).
+    // Compares two rows in the order of the view (for placing posted rows);
+    // rows with different keys never compare equal.
     virtual int compareRows(const Row& a, const Row& b) const;
+    // The rows are in the order of their keys (a key is then found by a binary search).
+    virtual bool keyOrdered() const { return false; }
+    // The keys of the rows that hold the stored value in the column now, found
+    // through an index of the file; nullopt when there is no such index.
+    virtual std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const {
+        return std::nullopt;
+    }
+    // Paged rows: reads the cells of the rows around `row` (at least its own).
+    virtual void loadPage(Row& row) {}
     virtual void checkBeforeOpen() {}
     virtual void afterClosed() {}
     // Fills a new record before onNewRecord (a detail table's link fields).
@@ -231,20 +246,47 @@ protected:
     void checkInactive(const char* what) const;
     const std::vector<Column>& columns() const { return m_columns; }
     static qint64 rowKey(const Row& row);
-    static const std::vector<QVariant>& rowValues(const Row& row);
-    static void setRowValues(Row& row, std::vector<QVariant> values);
-    static std::unique_ptr<Row> makeRow(qint64 key, std::vector<QVariant> values);
+    static quint32 rowOrdinal(const Row& row);
+    // The stored values of a row as read (a paged row is read first).
+    QVariant rowValue(const Row& row, int column) const;
+    // A cell as the row holds it, without reading a paged row (its order columns are there).
+    CellView storedCell(const Row& row, int column) const;
+    std::vector<QVariant> rowValues(const Row& row) const;
+    // Whether the row's cells equal those of the statement's current row from column `first` on.
+    bool rowEquals(const Row& row, sqlite3_stmt* statement, int first) const;
+    // Replaces a row's values (keeping the rows in order).
+    void setRowValues(Row& row, const std::vector<QVariant>& values);
+    void setRowCells(Row& row, sqlite3_stmt* statement, int first);
+    // Where new blocks of the rows go, and a block made there as a row's cells (the rows stay in order).
+    CellArena& rowArena();
+    void setRowBlock(Row& row, const unsigned char* cells, bool wide);
+    // Adds rows read after the open at the end of the rows, and of the view as the
+    // filter decides; the cursor stays. The sink's rows must have this set's columns.
+    void appendRows(RowSink& sink);
+    bool hasRowWithKey(qint64 key) const { return findByKey(key) != nullptr; }
+    Row* rowWithKey(qint64 key) const { return findByKey(key); }
+    // Bulk work written past the data set: runs `apply` (which replaces cells and
+    // drops rows), keeps the cursor on its row where that is still there, and
+    // tells the controls once.
+    void afterBulkWrite(const std::function<void()>& apply);
+    // Takes a row deleted in bulk out of the rows and the view.
+    void dropRow(Row& row);
+    // Paged rows: gives a row all its cells (where it stands in the order stays);
+    // without an encoder the row is gone and reads as NULL but for its order columns.
+    void completeRow(Row& row, const CellEncoder* encoder);
+    // Paged rows: the rows in the order of the view, and whether a row has all its cells.
+    size_t rowCount() const;
+    Row* rowAt(size_t index) const;
+    size_t rowIndex(const Row& row) const;
+    static bool rowLoaded(const Row& row);
     // Master-detail: record changes of the master source reach masterRecordChanged().
     DataSource* master() const { return m_master; }
     void setMaster(DataSource* source);
     virtual void masterRecordChanged() {}
-    // Re-reads after the master moved (queries and detail tables).
+    // Re-reads after the master moved (queries and detail tables): no close and open events.
     void reopenForMaster();
     // Re-reads the rows without events, keeping the cursor on the same key when asked.
     void resync(bool keepPosition);
-    // Puts the rows read into the order of these keys, the cursor kept on its row;
-    // false (nothing changed) unless the keys are exactly those of the rows read.
-    bool reorderRows(const std::vector<qint64>& keys);
     // Tells the data sources about a change (nullptr: the whole record).
     void notifyDataChange(Field* field);
     void notifyStateChange();
@@ -257,6 +299,7 @@ private:
     struct Filter;
     struct LocateIndex;
     struct KeyIndex;
+    struct Rows;
 
     void setState(DataSetState state);
     // Lets the controls write their pending text; false when not (or no longer) editing.
@@ -264,23 +307,21 @@ private:
     void doOpen(bool keepPosition);
     void bindFields();
     void rebuildView();
-    void prefetchRow(size_t index) const;
     bool acceptRow(Row& row);
     void resetLocateIndexes();
     void beginInsert(bool append);
-    void finishPost();
     void dropEditBuffer();
     void afterRowWritten(Row* row, bool inserted);
-    void placeRow(Row* row);
     void removeRow(Row* row);
-    // The view's positions from this index on are renumbered when next read:
-    // deleting many rows one by one would otherwise renumber the view each time.
-    void renumberView(size_t from);
-    void settleViewPositions() const;
-    int viewPosition(const Row& row) const;
+    // Moves a row whose cells change to where its new cells put it (in the rows and the view).
+    void replaceCells(Row& row, const unsigned char* cells, bool wide);
     void scrollTo(int viewIndex);
     void compileFilter();
     Row* findByKey(qint64 key) const;
+    // The position of a row of the view.
+    int viewIndexOf(const Row& row) const;
+    Row* viewRow(int index) const;
+    int viewSize() const;
     Row* findRow(const QString& keyFields, const QVariant& values, LocateOptions options,
                  bool wholeSet) const;
     const Row* displayRow(int row) const;
@@ -290,14 +331,22 @@ private:
     void notifyUpdateData();
     void databaseGone();
     void afterRollback();
+    bool lessRows(const Row* a, const Row* b) const { return compareRows(*a, *b) < 0; }
 
     // Field access.
     const Row* readRow() const; // the record fields read now; nullptr when none
-    // The stored value of the field in the record read now (valid until the next change).
-    const QVariant& storedOf(const Field& field) const;
+    // The stored value of the field in the record read now.
+    QVariant storedOf(const Field& field) const;
+    bool storedIsNull(const Field& field) const;
+    // Text stored in the field: decoded into scratch (nullptr when the value is no text).
+    const QString* storedText(const Field& field, QString& scratch) const;
+    // An integer stored in the field (false when the value is no integer).
+    bool storedInteger(const Field& field, qint64* value) const;
     QVariant oldStoredOf(const Field& field) const;
     void assign(Field& field, const QVariant& stored);
     void ensureCalculated(const Row& row) const;
+    // The cell of a data field's column in a row (a paged row is read first).
+    CellView cellOf(const Row& row, int column) const;
     QVariant lookupFieldValue(const Field& field, const Row& row) const;
     QVariant lookupInWholeSet(const QString& keyFields, const QVariant& values,
                               const QString& resultField) const;
@@ -313,21 +362,20 @@ private:
     bool m_autoFields = true;
     int m_calcSlots = 0;
 
-    std::vector<std::unique_ptr<Row>> m_rows; // all rows read, in order
-    std::vector<Row*> m_view;                 // the filtered view, in order
-    int m_cursor = -1;                        // index in m_view
+    std::unique_ptr<Rows> m_rows; // every row read and the filtered view, both in order
+    int m_cursor = -1;            // position in the view
     bool m_bof = true;
     bool m_eof = true;
 
-    std::unique_ptr<Row> m_edit; // the edit buffer in edit and insert state
-    Row* m_editRow = nullptr;    // the row being edited (edit state)
-    int m_insertAt = -1;         // view index the new record is shown at
+    std::unique_ptr<Row> m_edit;        // the edit buffer in edit and insert state
+    std::vector<QVariant> m_editValues; // its values
+    Row* m_editRow = nullptr;           // the row being edited (edit state)
+    int m_insertAt = -1;                // view index the new record is shown at
     int m_cursorBeforeInsert = -1;
     std::vector<bool> m_assigned; // per column: assigned since edit/insert
     bool m_modified = false;
     bool m_inNewRecord = false;
     bool m_stale = false;
-    mutable size_t m_renumberFrom = SIZE_MAX; // the first view position to renumber
 
     mutable const Row* m_override = nullptr; // the row fields read during filter and calc
     mutable bool m_calculating = false;

@@ -1,33 +1,34 @@
 // DataSet: its fields, how they bind to the columns, and calculated and lookup values.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kolvu::db {
 
 namespace {
 
 // The type an expression column gets from its first values.
-ColumnType typeFromValues(const std::vector<std::unique_ptr<DataSet::Row>>& rows, size_t column,
-                          const std::vector<QVariant>& (*valuesOf)(const DataSet::Row&)) {
+ColumnType typeFromCells(const std::vector<DataSet::Row*>& rows,
+                         const std::function<CellView(const DataSet::Row&)>& cellOf) {
     ColumnType type;
     const size_t probe = std::min<size_t>(rows.size(), 64);
     for (size_t i = 0; i < probe; ++i) {
-        const QVariant& value = valuesOf(*rows[i])[column];
-        switch (value.typeId()) {
-        case QMetaType::LongLong:
+        switch (cellOf(*rows[i]).tag) {
+        case CellView::Integer:
             type.type = FieldType::Integer;
             return type;
-        case QMetaType::Double:
+        case CellView::Real:
             type.type = FieldType::Float;
             return type;
-        case QMetaType::QString:
+        case CellView::Text:
             type.type = FieldType::String;
             return type;
-        case QMetaType::QByteArray:
+        case CellView::Blob:
             type.type = FieldType::Blob;
             return type;
         default:
@@ -129,10 +130,15 @@ void DataSet::bindFields() {
         ++it;
     }
     std::vector<Field*> dataFields;
+    std::vector<Row*> firstRows;
+    for (size_t i = 0; i < std::min<size_t>(m_rows->all.size(), 64); ++i) {
+        firstRows.push_back(m_rows->all.at(i));
+    }
     for (size_t c = 0; c < m_columns.size(); ++c) {
         Column& column = m_columns[c];
         if (column.type.type == FieldType::Unknown) {
-            column.type = typeFromValues(m_rows, c, &DataSet::rowValues);
+            column.type =
+                typeFromCells(firstRows, [this, c](const Row& row) { return storedCell(row, int(c)); });
         }
         Field* field = nullptr;
         for (const auto& candidate : m_fieldStore) {
@@ -200,30 +206,72 @@ const DataSet::Row* DataSet::readRow() const {
     if (m_edit) {
         return m_edit.get();
     }
-    if (m_cursor >= 0 && m_cursor < int(m_view.size())) {
-        return m_view[size_t(m_cursor)];
+    if (m_cursor >= 0 && m_cursor < viewSize()) {
+        return viewRow(m_cursor);
     }
     return nullptr;
 }
 
-const QVariant& DataSet::storedOf(const Field& field) const {
-    static const QVariant null;
+QVariant DataSet::storedOf(const Field& field) const {
     const Row* row = readRow();
     if (!row) {
-        return null;
+        return {};
     }
     if (field.m_kind == FieldKind::Data) {
-        return field.m_column >= 0 && size_t(field.m_column) < row->values.size()
-                   ? row->values[size_t(field.m_column)]
-                   : null;
+        if (field.m_column < 0 || size_t(field.m_column) >= m_columns.size()) {
+            return {};
+        }
+        return rowValue(*row, field.m_column);
     }
     ensureCalculated(*row);
-    return size_t(field.m_calcSlot) < row->calc.size() ? row->calc[size_t(field.m_calcSlot)] : null;
+    const CalculatedValues* calc = row->calc.get();
+    return calc && size_t(field.m_calcSlot) < calc->values.size() ? calc->values[size_t(field.m_calcSlot)]
+                                                                  : QVariant();
+}
+
+bool DataSet::storedIsNull(const Field& field) const {
+    const Row* row = readRow();
+    if (!row) {
+        return true;
+    }
+    if (field.m_kind == FieldKind::Data && row != m_edit.get()) {
+        return field.m_column < 0 || size_t(field.m_column) >= m_columns.size() ||
+               cellOf(*row, field.m_column).isNull();
+    }
+    return storedOf(field).isNull();
+}
+
+const QString* DataSet::storedText(const Field& field, QString& scratch) const {
+    const Row* row = readRow();
+    if (!row || field.m_kind != FieldKind::Data || row == m_edit.get() || field.m_column < 0 ||
+        size_t(field.m_column) >= m_columns.size()) {
+        return nullptr;
+    }
+    const CellView cell = cellOf(*row, field.m_column);
+    if (cell.tag != CellView::Text) {
+        return nullptr;
+    }
+    cell.textInto(scratch);
+    return &scratch;
+}
+
+bool DataSet::storedInteger(const Field& field, qint64* value) const {
+    const Row* row = readRow();
+    if (!row || field.m_kind != FieldKind::Data || row == m_edit.get() || field.m_column < 0 ||
+        size_t(field.m_column) >= m_columns.size()) {
+        return false;
+    }
+    const CellView cell = cellOf(*row, field.m_column);
+    if (cell.tag != CellView::Integer) {
+        return false;
+    }
+    *value = cell.integer();
+    return true;
 }
 
 QVariant DataSet::oldStoredOf(const Field& field) const {
     if (field.m_kind == FieldKind::Data && !m_override && m_editRow && field.m_column >= 0) {
-        return m_editRow->values[size_t(field.m_column)];
+        return rowValue(*m_editRow, field.m_column);
     }
     if (field.m_kind == FieldKind::Data && !m_override && m_state == DataSetState::Insert) {
         return {};
@@ -237,7 +285,7 @@ void DataSet::assign(Field& field, const QVariant& stored) {
             throw Error(QStringLiteral("%1: Das berechnete Feld '%2' wird nur beim Berechnen gesetzt.")
                             .arg(m_name, field.name()));
         }
-        m_override->calc[size_t(field.m_calcSlot)] = stored;
+        m_override->calc->values[size_t(field.m_calcSlot)] = stored;
         return;
     }
     if (m_calculating) {
@@ -249,12 +297,12 @@ void DataSet::assign(Field& field, const QVariant& stored) {
             QStringLiteral("%1: Der Datensatz ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_name));
     }
     if (field.readOnly() || field.type() == FieldType::AutoInc) {
-        throw Error(QStringLiteral("Das Feld '%1' kann nicht geändert werden.").arg(field.displayLabel()));
+        throw Error(message(msg::FieldReadOnly, field.displayLabel()));
     }
     if (field.m_column < 0) {
         throw Error(QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(m_name, field.name()));
     }
-    QVariant& slot = m_edit->values[size_t(field.m_column)];
+    QVariant& slot = m_editValues[size_t(field.m_column)];
     if (field.events().onValidate) {
         // The check sees the new value in the field; a refusal restores the old one.
         const QVariant previous = slot;
@@ -263,7 +311,7 @@ void DataSet::assign(Field& field, const QVariant& stored) {
             field.events().onValidate(field);
         } catch (...) {
             if (m_edit) {
-                m_edit->values[size_t(field.m_column)] = previous;
+                m_editValues[size_t(field.m_column)] = previous;
             }
             throw;
         }
@@ -275,7 +323,9 @@ void DataSet::assign(Field& field, const QVariant& stored) {
     }
     m_assigned[size_t(field.m_column)] = true;
     m_modified = true;
-    m_edit->calcGeneration = 0;
+    if (m_edit->calc) {
+        m_edit->calc->generation = 0;
+    }
     if (field.events().onChange) {
         field.events().onChange(field);
     }
@@ -286,15 +336,15 @@ void DataSet::ensureCalculated(const Row& row) const {
     if (m_calcSlots == 0) {
         return;
     }
-    if (row.calc.size() != size_t(m_calcSlots)) {
-        row.calc.assign(size_t(m_calcSlots), QVariant());
-        row.calcGeneration = 0;
+    if (!row.calc || row.calc->values.size() != size_t(m_calcSlots)) {
+        row.calc = std::make_unique<CalculatedValues>();
+        row.calc->values.assign(size_t(m_calcSlots), QVariant());
     }
-    if (row.calcGeneration == m_calcGeneration || m_calculating) {
+    if (row.calc->generation == m_calcGeneration || m_calculating) {
         return;
     }
-    row.calcGeneration = m_calcGeneration;
-    std::fill(row.calc.begin(), row.calc.end(), QVariant());
+    row.calc->generation = m_calcGeneration;
+    std::fill(row.calc->values.begin(), row.calc->values.end(), QVariant());
     ReadOverride scope(m_override, &row);
     struct Calculating {
         bool& flag;
@@ -304,7 +354,7 @@ void DataSet::ensureCalculated(const Row& row) const {
     } calculating(m_calculating);
     for (Field* field : m_fieldList) {
         if (field->kind() == FieldKind::Lookup) {
-            row.calc[size_t(field->m_calcSlot)] = lookupFieldValue(*field, row);
+            row.calc->values[size_t(field->m_calcSlot)] = lookupFieldValue(*field, row);
         }
     }
     if (m_events.onCalcFields) {

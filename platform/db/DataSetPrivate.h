@@ -2,6 +2,9 @@
 // Inside of DataSet shared by its source files (not part of the public API).
 
 #include "platform/db/DataSet.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/RowSequence.h"
+#include "platform/db/RowStore.h"
 
 #include <QHash>
 #include <QString>
@@ -11,46 +14,112 @@
 #include <string>
 #include <vector>
 
-#if __has_include("platform/db/FilterExpression.h")
-#include "platform/db/FilterExpression.h"
-#define KOLVU_DB_HAVE_FILTER_EXPRESSION 1
-#endif
-
 namespace kolvu::db {
 
-// One row as read: its key (rowid for tables, ordinal for queries), the stored
-// values of its columns and, computed when first read, its calculated values.
-struct DataSet::Row {
-    qint64 key = 0;
+// Calculated and lookup values of a row, computed when first read after a change.
+struct CalculatedValues {
+    quint64 generation = 0;
     std::vector<QVariant> values;
-    mutable std::vector<QVariant> calc;
-    mutable quint64 calcGeneration = 0;
-    int viewPos = -1; // position in the view, -1 when filtered out
+};
+
+// One row as read: its key (rowid for tables; for queries a key column's value
+// or the row's number), its cells (RowStore.h) and its calculated values.
+struct DataSet::Row {
+    enum Flag : quint32 {
+        InView = 1,  // in the filtered view
+        Wide = 2,    // the block has 32-bit offsets
+        Partial = 4, // paged: only the order columns are read yet
+    };
+    qint64 key = 0;
+    const unsigned char* cells = nullptr; // nullptr: every cell NULL
+    mutable std::unique_ptr<CalculatedValues> calc;
+    quint32 flags = 0;
+    quint32 ordinal = 0; // the position in the read (the order of a query's rows)
+
+    bool has(Flag flag) const { return (flags & flag) != 0; }
+    void set(Flag flag, bool on) { flags = on ? (flags | flag) : (flags & ~quint32(flag)); }
+};
+
+// The rows of one read: their cells in an arena, the rows themselves in chunks
+// (their addresses stay as long as the store lives).
+struct RowStore {
+    static constexpr size_t kChunkRows = 512;
+    CellArena arena;
+    std::vector<std::unique_ptr<DataSet::Row[]>> chunks;
+    size_t used = 0;
+    size_t capacity = 0; // of the last chunk: 8 rows first, doubling up to kChunkRows
+    quint32 ordinals = 0;
+
+    DataSet::Row* add() {
+        if (used == capacity) {
+            capacity = std::min(kChunkRows, std::max<size_t>(8, capacity * 2));
+            chunks.push_back(std::make_unique<DataSet::Row[]>(capacity));
+            used = 0;
+        }
+        DataSet::Row* row = &chunks.back()[used++];
+        row->ordinal = ++ordinals;
+        return row;
+    }
+};
+
+// Every row read in order, the filtered view in order.
+struct DataSet::Rows {
+    std::unique_ptr<RowStore> store = std::make_unique<RowStore>();
+    std::vector<std::unique_ptr<RowStore>> appended; // the stores of rows added since
+    RowSequence<Row> all;
+    RowSequence<Row> view;
+};
+
+class DataSet::RowSink {
+public:
+    void setColumns(std::vector<Column> columns) { m_columns = std::move(columns); }
+    const std::vector<Column>& columns() const { return m_columns; }
+    // The next row in view order: its cells are the statement's columns from `first` on.
+    Row* addRow(qint64 key, sqlite3_stmt* statement, int first);
+    // The same with only some columns read (`present[i]`: statement column of cell i, or -1).
+    Row* addPartialRow(qint64 key, sqlite3_stmt* statement, const std::vector<int>& present);
+    Row* addRow(qint64 key, const std::vector<QVariant>& values);
+    size_t count() const { return m_rows.size(); }
+    Row* row(size_t index) const { return m_rows[index]; }
+
+private:
+    friend class DataSet;
+    Row* store(qint64 key);
+    std::vector<Column> m_columns;
+    std::unique_ptr<RowStore> m_store = std::make_unique<RowStore>();
+    std::vector<Row*> m_rows;
+    CellEncoder m_encoder;
 };
 
 struct DataSet::Filter {
-#ifdef KOLVU_DB_HAVE_FILTER_EXPRESSION
     std::unique_ptr<FilterExpression> expression;
-#endif
 };
 
-// Rows by the hash of the text key (locateKey) of one column's stored value,
-// for fast exact Locate: one sorted array, which builds far faster than a hash
-// table of strings. The first Locate on a column scans instead (one pass costs
-// less than building); the array is built when the column is searched again.
-// Entries may be stale after a post (the row is added under its new value);
+// Rows by the hash of one column's stored value (locateHash), for fast exact
+// Locate: one sorted array, which builds far faster than a hash table of
+// strings. The first Locate on a column scans instead (one pass costs less
+// than building); the array is built when the column is searched again.
+// Rows posted since are kept beside it (a few, searched in full) until there are
+// many. Entries may be stale after a post (the row is added under its new value);
 // candidates are always checked against the row itself.
 struct DataSet::LocateIndex {
     using Entry = std::pair<size_t, Row*>;
+    static constexpr size_t kMaxAdded = 256;
     int column = -1;
     bool folded = false;
-    bool built = false;      // false: searched once, by a scan
-    std::vector<Entry> rows; // by hash; equal hashes in the order of the rows
+    bool built = false;       // false: searched once, by a scan
+    std::vector<Entry> rows;  // by hash; equal hashes in the order of the rows
+    std::vector<Entry> added; // posted since, in the order of posting
 
     static bool before(const Entry& a, const Entry& b) { return a.first < b.first; }
-    // A row posted since the index was built (after the rows of the same hash).
     void add(size_t hash, Row* row) {
-        rows.insert(std::upper_bound(rows.begin(), rows.end(), Entry(hash, nullptr), before), {hash, row});
+        added.emplace_back(hash, row);
+        if (added.size() > kMaxAdded) {
+            for (const Entry& entry : added) {
+                rows.insert(std::upper_bound(rows.begin(), rows.end(), entry, before), entry);
+            }
+            added.clear();
+        }
     }
 };
 
@@ -73,22 +142,6 @@ private:
     const DataSet::Row* m_saved;
 };
 
-// Reads the cells of a statement's rows. A short text equal to the one the
-// column had in the row before shares that row's string: yes/no flags, dates
-// and repeated codes then cost no allocation of their own.
-class CellReader {
-public:
-    explicit CellReader(int columns) : m_last(size_t(columns)) {}
-    QVariant read(sqlite3_stmt* statement, int column, int slot);
-
-private:
-    struct Last {
-        std::string bytes;
-        QVariant value;
-    };
-    std::vector<Last> m_last;
-};
-
 // Type tests without the out-of-line QVariant::typeId(); on the path of every field read.
 template <typename T> inline bool holds(const QVariant& value) {
     return value.data_ptr().typeInterface() == QMetaType::fromType<T>().iface();
@@ -99,8 +152,9 @@ inline bool holdsNothing(const QVariant& value) {
 
 // Text key of a stored value for LocateIndex.
 QString locateKey(const QVariant& stored, bool folded);
-// qHash of locateKey(stored, folded), without building the key for unfolded text.
+// The hash of locateKey() of a stored value, and of a cell (the same for equal keys).
 size_t locateHash(const QVariant& stored, bool folded);
+size_t locateHash(const CellView& cell, bool folded);
 // Equality of two stored values as Locate sees it (numbers by value).
 bool storedEqual(const QVariant& a, const QVariant& b);
 

@@ -3,8 +3,10 @@
 #include "platform/db/DataSet.h"
 
 #include "platform/db/DataSetPrivate.h"
+#include "platform/db/Messages.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kolvu::db {
 
@@ -42,7 +44,7 @@ public:
         }
         return locateKey(stored, m_folded) == m_key;
     }
-    size_t hash() const { return qHash(m_key, 0); }
+    size_t hash() const { return qHash(m_key.toUtf8(), 0); }
 
 private:
     QString m_key;
@@ -74,10 +76,30 @@ QString locateKey(const QVariant& stored, bool folded) {
 }
 
 size_t locateHash(const QVariant& stored, bool folded) {
-    if (!folded && holds<QString>(stored)) {
-        return qHash(*static_cast<const QString*>(stored.constData()), 0);
+    return qHash(locateKey(stored, folded).toUtf8(), 0);
+}
+
+size_t locateHash(const CellView& cell, bool folded) {
+    if (cell.tag == CellView::Text) {
+        if (!folded) {
+            return qHash(cell.bytes(), 0);
+        }
+        bool ascii = true;
+        for (quint32 i = 0; i < cell.size && ascii; ++i) {
+            ascii = (static_cast<unsigned char>(cell.data[i]) & 0x80) == 0;
+        }
+        if (ascii) {
+            // Case folding of ASCII is lower case.
+            QByteArray lower(cell.data, qsizetype(cell.size));
+            for (char& c : lower) {
+                if (c >= 'A' && c <= 'Z') {
+                    c = char(c + 32);
+                }
+            }
+            return qHash(lower, 0);
+        }
     }
-    return qHash(locateKey(stored, folded), 0);
+    return locateHash(cell.value(), folded);
 }
 
 bool storedEqual(const QVariant& a, const QVariant& b) {
@@ -100,11 +122,10 @@ void DataSet::compileFilter() {
     if (m_filterText.trimmed().isEmpty()) {
         return;
     }
-#ifdef KOLVU_DB_HAVE_FILTER_EXPRESSION
     QString error;
     auto expression = FilterExpression::parse(m_filterText, &error);
     if (!expression) {
-        throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
+        throw Error(message(msg::BadFilter, m_filterText, error));
     }
     // Field names are resolved once, so each row is read by position.
     if (!expression->bind(
@@ -113,13 +134,10 @@ void DataSet::compileFilter() {
                 return field ? field->index() : -1;
             },
             &error)) {
-        throw Error(QStringLiteral("Der Filter \"%1\" ist ungültig: %2").arg(m_filterText, error));
+        throw Error(message(msg::BadFilter, m_filterText, error));
     }
     m_filter = std::make_unique<Filter>();
     m_filter->expression = std::move(expression);
-#else
-    throw Error(QStringLiteral("Der Filter \"%1\" kann nicht ausgewertet werden.").arg(m_filterText));
-#endif
 }
 
 void DataSet::setFilter(const QString& text) {
@@ -186,7 +204,6 @@ void DataSet::refilter() {
 
 bool DataSet::acceptRow(Row& row) {
     ReadOverride scope(m_override, &row);
-#ifdef KOLVU_DB_HAVE_FILTER_EXPRESSION
     if (m_filter && m_filter->expression) {
         const auto value = [this](int index) -> QVariant {
             return index >= 0 && index < int(m_fieldList.size()) ? m_fieldList[size_t(index)]->value()
@@ -202,48 +219,24 @@ bool DataSet::acceptRow(Row& row) {
             throw Error(error.message());
         }
     }
-#endif
     return !m_events.onFilterRecord || m_events.onFilterRecord(*this);
 }
 
-// A filter reads a few fields of each row, scattered over its values: fetch
-// the values of a row ahead, so that the filter does not wait for each of them.
-void DataSet::prefetchRow(size_t index) const {
-    if (index + 2 < m_rows.size()) {
-        __builtin_prefetch(m_rows[index + 2].get());
-    }
-    if (index < m_rows.size()) {
-        const std::vector<QVariant>& values = m_rows[index]->values;
-        const char* from = reinterpret_cast<const char*>(values.data());
-        const char* to = reinterpret_cast<const char*>(values.data() + values.size());
-        for (const char* line = from; line < to; line += 64) {
-            __builtin_prefetch(line);
-        }
-    }
-}
-
 void DataSet::rebuildView() {
-    m_renumberFrom = SIZE_MAX;
-    for (Row* row : m_view) {
-        row->viewPos = -1;
-    }
-    m_view.clear();
-    m_view.reserve(m_rows.size());
+    Rows& rows = *m_rows;
     const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
-    const size_t count = m_rows.size();
-    for (size_t i = 0; i < count; ++i) {
-        Row* row = m_rows[i].get();
-        if (filtering) {
-            prefetchRow(i + 2);
+    std::vector<Row*> shown;
+    shown.reserve(rows.all.size());
+    rows.all.forEachFrom(0, [&](Row* row) {
+        const bool accepted = !filtering || acceptRow(*row);
+        row->set(Row::InView, accepted);
+        if (accepted) {
+            shown.push_back(row);
         }
-        if (!filtering || acceptRow(*row)) {
-            row->viewPos = int(m_view.size());
-            m_view.push_back(row);
-        } else {
-            row->viewPos = -1;
-        }
-    }
-    m_cursor = m_view.empty() ? -1 : std::clamp(m_cursor, 0, int(m_view.size()) - 1);
+        return true;
+    });
+    rows.view.assign(shown);
+    m_cursor = shown.empty() ? -1 : std::clamp(m_cursor, 0, int(shown.size()) - 1);
 }
 
 // ---------------------------------------------------------------- locate and lookup
@@ -254,12 +247,20 @@ void DataSet::resetLocateIndexes() {
 }
 
 DataSet::Row* DataSet::findByKey(qint64 key) const {
+    const RowSequence<Row>& all = m_rows->all;
+    if (keyOrdered()) {
+        Row probe;
+        probe.key = key;
+        const size_t at = all.lowerBound(&probe, [](const Row* a, const Row* b) { return a->key < b->key; });
+        return at < all.size() && all.at(at)->key == key ? all.at(at) : nullptr;
+    }
     if (!m_keyIndex) {
         m_keyIndex = std::make_unique<KeyIndex>();
-        m_keyIndex->rows.reserve(qsizetype(m_rows.size()));
-        for (const auto& row : m_rows) {
-            m_keyIndex->rows.insert(row->key, row.get());
-        }
+        m_keyIndex->rows.reserve(qsizetype(all.size()));
+        all.forEachFrom(0, [this](Row* row) {
+            m_keyIndex->rows.insert(row->key, row);
+            return true;
+        });
     }
     return m_keyIndex->rows.value(key, nullptr);
 }
@@ -305,7 +306,7 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     const auto matches = [&](const Row& row) {
         ReadOverride scope(m_override, &row);
         for (const SearchKey& key : keys) {
-            const QVariant& stored = storedOf(*key.field);
+            const QVariant stored = storedOf(*key.field);
             if (key.text) {
                 const QString actual = stored.isNull() ? QString() : stored.toString();
                 if (partial ? !actual.startsWith(key.textValue, cs)
@@ -319,20 +320,108 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
         return true;
     };
     const SearchKey& first = keys.front();
-    if (!partial && first.field->kind() == FieldKind::Data && first.field->m_column >= 0 &&
-        m_rows.size() > 64) {
+    const bool onColumn = first.field->kind() == FieldKind::Data && first.field->m_column >= 0;
+    const int column = onColumn ? first.field->m_column : -1;
+    // The first key compared on the stored bytes, where that decides for sure: a
+    // scan then builds no value for the rows that do not match.
+    const QByteArray probeBytes = first.text ? first.textValue.toUtf8() : QByteArray();
+    bool probeAscii = true;
+    for (const char c : probeBytes) {
+        probeAscii = probeAscii && (static_cast<unsigned char>(c) & 0x80) == 0;
+    }
+    const auto asciiFolded = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    enum class Quick { No, Maybe };
+    const auto quick = [&](const Row& row) {
+        if (!onColumn || !first.text) {
+            return Quick::Maybe;
+        }
+        const CellView cell = cellOf(row, column);
+        if (cell.tag == CellView::Null) {
+            return probeBytes.isEmpty() ? Quick::Maybe : Quick::No;
+        }
+        if (cell.tag != CellView::Text) {
+            return Quick::Maybe;
+        }
+        const quint32 size = cell.size;
+        const quint32 wanted = quint32(probeBytes.size());
+        if (!caseInsensitive) {
+            if (partial ? size < wanted : size != wanted) {
+                return Quick::No;
+            }
+            return std::memcmp(cell.data, probeBytes.constData(), wanted) == 0 ? Quick::Maybe : Quick::No;
+        }
+        if (!probeAscii) {
+            return Quick::Maybe;
+        }
+        // An ASCII probe: a text that matches it ignoring case has as many bytes
+        // (or, for a prefix, at least as many) unless it holds other characters.
+        const quint32 n = std::min(size, wanted);
+        for (quint32 i = 0; i < n; ++i) {
+            const char c = cell.data[i];
+            if (static_cast<unsigned char>(c) & 0x80) {
+                return Quick::Maybe;
+            }
+            if (asciiFolded(c) != asciiFolded(probeBytes[i])) {
+                return Quick::No;
+            }
+        }
+        if (size < wanted) {
+            return Quick::No;
+        }
+        if (!partial && size > wanted) {
+            for (quint32 i = n; i < size; ++i) {
+                if (static_cast<unsigned char>(cell.data[i]) & 0x80) {
+                    return Quick::Maybe;
+                }
+            }
+            return Quick::No;
+        }
+        return Quick::Maybe;
+    };
+    const auto candidate = [&](const Row& row) { return quick(row) == Quick::Maybe && matches(row); };
+
+    const RowSequence<Row>& rows = wholeSet ? m_rows->all : m_rows->view;
+    if (!partial && keys.size() == 1 && onColumn && !first.text && holds<qint64>(first.stored) &&
+        m_columns[size_t(column)].type.type == FieldType::AutoInc) {
+        // The row id itself: found by its key.
+        Row* row = findByKey(*static_cast<const qint64*>(first.stored.constData()));
+        return row && (wholeSet || row->has(Row::InView)) && matches(*row) ? row : nullptr;
+    }
+    if (!partial && onColumn && !(first.text && caseInsensitive) && m_rows->all.size() > 64) {
+        // An index of the file answers which rows hold the value there: the
+        // first of them that holds it as read is the row. When none does, the
+        // rows as read decide (a value changed on another computer).
+        const QVariant value = first.text ? QVariant(first.textValue) : first.stored;
+        if (!value.isNull()) {
+            if (const std::optional<std::vector<qint64>> keysThere = keysHolding(column, value)) {
+                Row* best = nullptr;
+                int bestAt = -1;
+                for (const qint64 key : *keysThere) {
+                    Row* row = findByKey(key);
+                    if (!row || (!wholeSet && !row->has(Row::InView)) || !candidate(*row)) {
+                        continue;
+                    }
+                    const int at = wholeSet ? int(rowIndex(*row)) : viewIndexOf(*row);
+                    if (!best || at < bestAt) {
+                        best = row;
+                        bestAt = at;
+                    }
+                }
+                if (best) {
+                    return best;
+                }
+            }
+        }
+    }
+    if (!partial && onColumn && m_rows->all.size() > 64) {
         // Exact search on a column: only rows whose key equals the value's are candidates.
-        const size_t column = size_t(first.field->m_column);
         const bool folded = first.text && caseInsensitive;
         const QVariant probe =
             first.text ? (first.textValue.isEmpty() ? QVariant() : QVariant(first.textValue)) : first.stored;
         const LocateProbe key(probe, folded);
-        const auto candidate = [&](const Row& row) {
-            return key.matches(row.values[column]) && matches(row);
-        };
         LocateIndex* index = nullptr;
         for (const auto& existing : m_locateIndexes) {
-            if (existing->column == int(column) && existing->folded == folded) {
+            if (existing->column == column && existing->folded == folded) {
                 index = existing.get();
                 break;
             }
@@ -341,14 +430,15 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
             // The first search of a column scans: a code scanned once after opening
             // must not wait for an index.
             auto noted = std::make_unique<LocateIndex>();
-            noted->column = int(column);
+            noted->column = column;
             noted->folded = folded;
             m_locateIndexes.push_back(std::move(noted));
         } else if (!index->built) {
-            index->rows.reserve(m_rows.size());
-            for (const auto& row : m_rows) {
-                index->rows.emplace_back(locateHash(row->values[column], folded), row.get());
-            }
+            index->rows.reserve(m_rows->all.size());
+            m_rows->all.forEachFrom(0, [&](Row* row) {
+                index->rows.emplace_back(locateHash(cellOf(*row, column), folded), row);
+                return true;
+            });
             std::stable_sort(index->rows.begin(), index->rows.end(), LocateIndex::before);
             index->built = true;
         }
@@ -356,69 +446,91 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
             const LocateIndex::Entry probeEntry(key.hash(), nullptr);
             const auto [from, to] =
                 std::equal_range(index->rows.begin(), index->rows.end(), probeEntry, LocateIndex::before);
-            Row* best = nullptr;
-            settleViewPositions();
+            std::vector<Row*> found;
             for (auto entry = from; entry != to; ++entry) {
-                Row* row = entry->second;
-                if (!wholeSet && row->viewPos < 0) {
+                found.push_back(entry->second);
+            }
+            for (const LocateIndex::Entry& entry : index->added) {
+                if (entry.first == probeEntry.first) {
+                    found.push_back(entry.second);
+                }
+            }
+            Row* best = nullptr;
+            int bestAt = -1;
+            for (Row* row : found) {
+                if (!wholeSet && !row->has(Row::InView)) {
                     continue;
                 }
-                if (best && (wholeSet ? false : row->viewPos >= best->viewPos)) {
+                if (!candidate(*row)) {
                     continue;
                 }
-                if (candidate(*row)) {
+                if (wholeSet) {
+                    return row;
+                }
+                const int at = viewIndexOf(*row);
+                if (at >= 0 && (!best || at < bestAt)) {
                     best = row;
-                    if (wholeSet) {
-                        break;
-                    }
+                    bestAt = at;
                 }
             }
             return best;
         }
-        if (wholeSet) {
-            for (const auto& row : m_rows) {
-                if (candidate(*row)) {
-                    return row.get();
+    }
+    Row* found = nullptr;
+    const auto visit = [&](Row* row) {
+        if (candidate(*row)) {
+            found = row;
+            return false;
+        }
+        return true;
+    };
+    if (onColumn && first.text && !caseInsensitive && !probeBytes.isEmpty()) {
+        // The common scan (a scanned code): the stored bytes compared in place,
+        // the header and the cell of rows a few rows ahead fetched early, as the
+        // rows' blocks lie far apart.
+        const size_t header = m_columns.size() * 2;
+        const quint32 wanted = quint32(probeBytes.size());
+        const char* probeData = probeBytes.constData();
+        size_t lastOffset = header;
+        rows.forEachFrom(
+            0,
+            [&](Row* row) {
+                const unsigned char* block = row->cells;
+                if (!block || (row->flags & (Row::Wide | Row::Partial)) != 0) {
+                    return visit(row);
                 }
-            }
-            return nullptr;
-        }
-        // The rows lie scattered on the heap: fetch the row, its value and its
-        // text a few rows ahead, so that the scan is not one cache miss after another.
-        const size_t count = m_view.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (i + 16 < count) {
-                __builtin_prefetch(m_view[i + 16]);
-            }
-            if (i + 8 < count) {
-                __builtin_prefetch(m_view[i + 8]->values.data() + column);
-            }
-            if (i + 4 < count) {
-                const QVariant& ahead = m_view[i + 4]->values[column];
-                if (holds<QString>(ahead)) {
-                    __builtin_prefetch(static_cast<const QString*>(ahead.constData())->constData());
+                quint16 from = 0;
+                quint16 to = 0;
+                if (column > 0) {
+                    std::memcpy(&from, block + 2 * (column - 1), 2);
                 }
-            }
-            if (candidate(*m_view[i])) {
-                return m_view[i];
-            }
-        }
-        return nullptr;
+                std::memcpy(&to, block + 2 * column, 2);
+                lastOffset = header + from;
+                const quint32 size = quint32(to - from);
+                if (size == 0 || (partial ? size < wanted + 1 : size != wanted + 1)) {
+                    return true;
+                }
+                const unsigned char* cell = block + header + from;
+                if (cell[0] != CellView::Text) {
+                    return visit(row);
+                }
+                const char* text = reinterpret_cast<const char*>(cell + 1);
+                for (quint32 i = 0; i < wanted; ++i) {
+                    if (text[i] != probeData[i]) {
+                        return true;
+                    }
+                }
+                return visit(row);
+            },
+            [&](const Row* row) {
+                __builtin_prefetch(row->cells);
+                __builtin_prefetch(row->cells + lastOffset);
+            },
+            8);
+    } else {
+        rows.forEachFrom(0, visit);
     }
-    if (wholeSet) {
-        for (const auto& row : m_rows) {
-            if (matches(*row)) {
-                return row.get();
-            }
-        }
-        return nullptr;
-    }
-    for (Row* row : m_view) {
-        if (matches(*row)) {
-            return row;
-        }
-    }
-    return nullptr;
+    return found;
 }
 
 bool DataSet::locate(const QString& keyFields, const QVariant& values, LocateOptions options) {
@@ -428,8 +540,7 @@ bool DataSet::locate(const QString& keyFields, const QVariant& values, LocateOpt
     if (!row) {
         return false;
     }
-    settleViewPositions();
-    scrollTo(row->viewPos);
+    scrollTo(viewIndexOf(*row));
     return true;
 }
 
@@ -465,7 +576,7 @@ Bookmark DataSet::bookmark() const {
     if (m_state == DataSetState::Insert || m_cursor < 0) {
         return {};
     }
-    return {m_view[size_t(m_cursor)]->key, true};
+    return {viewRow(m_cursor)->key, true};
 }
 
 bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
@@ -473,7 +584,12 @@ bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
         return false;
     }
     const Row* row = findByKey(bookmark.key);
-    return row && row->viewPos >= 0;
+    return row && row->has(Row::InView);
+}
+
+int DataSet::positionOf(const Bookmark& bookmark) const {
+    const Row* row = bookmark.valid && active() ? findByKey(bookmark.key) : nullptr;
+    return row ? viewIndexOf(*row) : -1;
 }
 
 bool DataSet::gotoBookmark(const Bookmark& bookmark) {
@@ -483,10 +599,11 @@ bool DataSet::gotoBookmark(const Bookmark& bookmark) {
         return false;
     }
     const Row* row = findByKey(bookmark.key);
-    if (!row || row->viewPos < 0) {
+    const int at = row ? viewIndexOf(*row) : -1;
+    if (at < 0) {
         return false;
     }
-    scrollTo(viewPosition(*row));
+    scrollTo(at);
     return true;
 }
 

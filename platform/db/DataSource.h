@@ -2,6 +2,7 @@
 // DataSource: what data-aware controls and the data module listen to for one data set.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Handler.h"
 
 #include <QObject>
 #include <functional>
@@ -33,10 +34,11 @@ public:
     // browsing. Returns whether the data set is now in edit or insert state.
     bool edit();
 
-    // The data module's handlers (dsBuchDataChange and the like).
-    std::function<void(DataSource&, Field*)> onDataChange;
-    std::function<void(DataSource&)> onStateChange;
-    std::function<void(DataSource&)> onUpdateData;
+    // The data module's handlers (dsBuchDataChange and the like); each takes one
+    // listener by assignment and more by add() (Handler.h).
+    Handler<void(DataSource&, Field*)> onDataChange;
+    Handler<void(DataSource&)> onStateChange;
+    Handler<void(DataSource&)> onUpdateData;
 
 signals:
     // A field's value changed (field), or the whole record: scroll, open, post (nullptr).

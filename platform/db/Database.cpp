@@ -1,18 +1,17 @@
 #include "platform/db/Database.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
+#include <list>
 #include <sqlite3.h>
-
-#if __has_include("platform/db/SqliteFunctions.h")
-#include "platform/db/SqliteFunctions.h"
-#define KOLVU_DB_HAVE_SQLITE_FUNCTIONS 1
-#endif
 
 namespace kolvu::db {
 
@@ -98,14 +97,98 @@ QVariant SqlRows::value(int row, const QString& column) const {
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(Database& database, const QString& sql) : m_database(&database) {
-    if (!database.isOpen()) {
-        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+// The statements a connection keeps, free for the next Statement of the same
+// text; the least recently used goes when there are too many.
+struct Database::StatementCache {
+    static constexpr size_t kLimit = 200;
+    struct Entry {
+        QByteArray sql;
+        sqlite3_stmt* statement;
+        int schemaVersion; // when it was prepared: "SELECT *" has other columns after a change
+    };
+    std::list<Entry> entries; // most recently returned first
+    QHash<QByteArray, std::list<Entry>::iterator> bySql;
+    sqlite3_stmt* schemaVersion = nullptr; // PRAGMA schema_version, outside the cache
+
+    ~StatementCache() {
+        for (const Entry& entry : entries) {
+            sqlite3_finalize(entry.statement);
+        }
+        sqlite3_finalize(schemaVersion);
     }
-    const QByteArray text = utf8(sql);
+};
+
+int Database::schemaVersion() const {
+    if (!isOpen()) {
+        throw Error(message(msg::DatabaseNotOpen));
+    }
+    sqlite3_stmt*& statement = m_statements->schemaVersion;
+    if (!statement) {
+        check(sqlite3_prepare_v3(m_handle, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                                 nullptr));
+    }
+    const int rc = sqlite3_step(statement);
+    const int version = rc == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW) {
+        check(rc);
+    }
+    return version;
+}
+
+sqlite3_stmt* Database::takeCached(const QByteArray& sql, int* version) {
+    // SQLite prepares a kept statement again when the schema changed, but a
+    // "SELECT *" reports its old columns until its first step: only for such a
+    // text is the schema version compared.
+    *version = sql.contains('*') ? schemaVersion() : -1;
+    const auto found = m_statements->bySql.find(sql);
+    if (found == m_statements->bySql.end()) {
+        return nullptr;
+    }
+    sqlite3_stmt* statement = found.value()->statement;
+    const int preparedAt = found.value()->schemaVersion;
+    m_statements->entries.erase(found.value());
+    m_statements->bySql.erase(found);
+    if (preparedAt != *version) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void Database::giveBack(sqlite3_stmt* statement, int version) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    StatementCache& cache = *m_statements;
+    const QByteArray sql(sqlite3_sql(statement));
+    if (sql.isEmpty() || cache.bySql.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    cache.entries.push_front({sql, statement, version});
+    cache.bySql.insert(sql, cache.entries.begin());
+    if (cache.entries.size() > StatementCache::kLimit) {
+        const StatementCache::Entry& oldest = cache.entries.back();
+        cache.bySql.remove(oldest.sql);
+        sqlite3_finalize(oldest.statement);
+        cache.entries.pop_back();
+    }
+}
+
+Statement::Statement(Database& database, const QString& sql) : Statement(database, utf8(sql)) {}
+
+Statement::Statement(Database& database, const QByteArray& text) : m_database(&database) {
+    if (!database.isOpen()) {
+        throw Error(message(msg::DatabaseNotOpen));
+    }
+    m_generation = database.m_generation;
+    m_statement = database.takeCached(text, &m_schemaVersion);
+    if (m_statement) {
+        return;
+    }
     const char* tail = nullptr;
-    const int rc =
-        sqlite3_prepare_v2(database.handle(), text.constData(), int(text.size()), &m_statement, &tail);
+    const int rc = sqlite3_prepare_v3(database.handle(), text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &m_statement, &tail);
     database.check(rc);
     if (!m_statement) {
         throw Error(QStringLiteral("Die SQL-Anweisung ist leer."));
@@ -113,7 +196,12 @@ Statement::Statement(Database& database, const QString& sql) : m_database(&datab
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(m_statement);
+    // Kept for the next use while its connection is still the one that prepared it.
+    if (m_statement && m_database->isOpen() && m_database->m_generation == m_generation) {
+        m_database->giveBack(m_statement, m_schemaVersion);
+    } else {
+        sqlite3_finalize(m_statement);
+    }
 }
 
 int Statement::parameterCount() const {
@@ -243,12 +331,13 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     if (rc != SQLITE_OK) {
         const QString detail = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
         sqlite3_close_v2(handle);
-        throw Error(
-            QStringLiteral("Die Datenbankdatei %1 kann nicht geöffnet werden (%2).").arg(nativePath, detail),
-            rc);
+        throw Error(message(msg::CannotOpenNamedFile, nativePath, detail), rc);
     }
     m_handle = handle;
     m_filePath = filePath;
+    ++m_generation;
+    m_statements = std::make_unique<StatementCache>();
+    m_schema.reset();
     sqlite3_extended_result_codes(m_handle, 0);
     m_busyTimeoutMs = options.busyTimeoutMs;
     sqlite3_busy_timeout(m_handle, options.busyTimeoutMs);
@@ -260,11 +349,9 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Fails early when the file is no database.
         selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-#ifdef KOLVU_DB_HAVE_SQLITE_FUNCTIONS
         if (!registerSqliteFunctions(m_handle)) {
             throw Error(QStringLiteral("Die Datenbankfunktionen konnten nicht angemeldet werden."));
         }
-#endif
         if (options.registerSession && !options.readOnly) {
             m_sessions = std::make_unique<SessionRegistry>(*this);
             try {
@@ -276,6 +363,7 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         }
     } catch (...) {
         m_sessions.reset();
+        m_statements.reset();
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
         m_filePath.clear();
@@ -295,7 +383,6 @@ void Database::close() {
     for (DataSet* set : sets) {
         set->databaseGone();
     }
-    m_cachedStatements.clear();
     while (m_depth > 0) {
         try {
             rollback();
@@ -311,6 +398,9 @@ void Database::close() {
         }
         m_sessions.reset();
     }
+    m_statements.reset();
+    m_schema.reset();
+    ++m_generation;
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
     m_filePath.clear();
@@ -322,25 +412,50 @@ int Database::exec(const QString& sql) {
 
 int Database::exec(const QString& sql, const QVariantMap& named) {
     if (!isOpen()) {
-        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+        throw Error(message(msg::DatabaseNotOpen));
     }
     const QByteArray text = utf8(sql);
     const char* cursor = text.constData();
     const char* end = cursor + text.size();
+    const auto blank = [end](const char* from) {
+        for (const char* c = from; c < end; ++c) {
+            if (*c != ' ' && *c != '\n' && *c != '\r' && *c != '\t' && *c != ';') {
+                return false;
+            }
+        }
+        return true;
+    };
     int changed = 0;
+    bool first = true;
+    int version = -1;
     while (cursor < end) {
-        sqlite3_stmt* raw = nullptr;
-        const char* tail = nullptr;
-        check(sqlite3_prepare_v2(m_handle, cursor, int(end - cursor), &raw, &tail));
+        sqlite3_stmt* raw = first ? takeCached(text, &version) : nullptr;
+        const char* tail = end;
+        if (!raw) {
+            check(sqlite3_prepare_v3(m_handle, cursor, int(end - cursor),
+                                     first ? SQLITE_PREPARE_PERSISTENT : 0, &raw, &tail));
+        }
+        // A text of one statement keeps it for the next time.
+        const bool keep = first && blank(tail);
+        first = false;
         cursor = tail;
         if (!raw) {
             continue; // white space or a comment
         }
-        // Finalized on every path.
+        // Finalized or kept on every path.
         struct Holder {
+            Database* database;
             sqlite3_stmt* s;
-            ~Holder() { sqlite3_finalize(s); }
-        } holder{raw};
+            bool keep;
+            int version;
+            ~Holder() {
+                if (keep) {
+                    database->giveBack(s, version);
+                } else {
+                    sqlite3_finalize(s);
+                }
+            }
+        } holder{this, raw, keep, version};
         bindNamed(*this, raw, named);
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW) {
@@ -400,29 +515,14 @@ QVariant firstValue(Statement& statement) {
 }
 } // namespace
 
-Statement& Database::cachedStatement(const QString& sql) {
-    auto it = m_cachedStatements.find(sql);
-    if (it == m_cachedStatements.end()) {
-        // Texts built with values in them would fill it without end.
-        if (m_cachedStatements.size() >= 64) {
-            m_cachedStatements.clear();
-        }
-        it = m_cachedStatements.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
-    }
-    Statement& statement = *it->second;
-    statement.reset();
-    statement.clearBindings();
-    return statement;
-}
-
 QVariant Database::selectValue(const QString& sql, const QVariantMap& named) {
-    Statement& statement = cachedStatement(sql);
+    Statement statement(*this, sql);
     statement.bindAll(named);
     return firstValue(statement);
 }
 
 QVariant Database::selectValue(const QString& sql, const QVariantList& positional) {
-    Statement& statement = cachedStatement(sql);
+    Statement statement(*this, sql);
     statement.bindAll(positional);
     return firstValue(statement);
 }
@@ -441,7 +541,7 @@ void Database::begin() {
         // and never half-way through the work.
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        cachedStatement(QStringLiteral("SAVEPOINT kolvu_sp%1").arg(m_depth)).exec();
+        exec(QStringLiteral("SAVEPOINT kolvu_sp%1").arg(m_depth));
     }
     ++m_depth;
 }
@@ -454,7 +554,7 @@ void Database::commit() {
         exec(QStringLiteral("COMMIT"));
         m_writtenInTransaction.clear();
     } else {
-        cachedStatement(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth - 1)).exec();
+        exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth - 1));
         // What a released savepoint wrote now belongs to the level around it.
         for (Written& written : m_writtenInTransaction) {
             if (written.depth == m_depth) {
@@ -476,8 +576,8 @@ void Database::rollback() {
             exec(QStringLiteral("ROLLBACK"));
         }
     } else {
-        cachedStatement(QStringLiteral("ROLLBACK TO kolvu_sp%1").arg(m_depth)).exec();
-        cachedStatement(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth)).exec();
+        exec(QStringLiteral("ROLLBACK TO kolvu_sp%1").arg(m_depth));
+        exec(QStringLiteral("RELEASE kolvu_sp%1").arg(m_depth));
     }
     // Data sets that posted inside what was undone show what the file holds
     // again; the others keep their rows (re-reading a large table for each
@@ -535,7 +635,32 @@ void Database::dropDuplicateWrites() {
     m_writtenInTransaction = std::move(kept);
 }
 
+// The answers of the schema questions for one schema version of the file.
+struct Database::SchemaCache {
+    int version = -1;
+    std::optional<QStringList> tables;
+    QHash<QString, QString> resolved; // the asked name in lower case -> the table's name (empty: none)
+    QHash<QString, QVector<ColumnInfo>> columns; // by the table's name
+    QHash<QString, QVector<IndexInfo>> indexes;
+};
+
+Database::SchemaCache& Database::schemaCache() const {
+    if (!m_schema) {
+        m_schema = std::make_unique<SchemaCache>();
+    }
+    const int version = schemaVersion();
+    if (version != m_schema->version) {
+        *m_schema = SchemaCache();
+        m_schema->version = version;
+    }
+    return *m_schema;
+}
+
 QStringList Database::tables() const {
+    SchemaCache& cache = schemaCache();
+    if (cache.tables) {
+        return *cache.tables;
+    }
     auto* self = const_cast<Database*>(this);
     const SqlRows rows = self->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
                                                      "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
@@ -543,6 +668,7 @@ QStringList Database::tables() const {
     for (const QVariantList& row : rows.rows) {
         names.append(row.value(0).toString());
     }
+    cache.tables = names;
     return names;
 }
 
@@ -551,11 +677,18 @@ QString Database::resolveTable(const QString& tableOrFileName) const {
     if (wanted.isEmpty()) {
         return {};
     }
+    SchemaCache& cache = schemaCache();
+    if (const auto found = cache.resolved.constFind(wanted); found != cache.resolved.cend()) {
+        return found.value();
+    }
     auto* self = const_cast<Database*>(this);
-    const QVariant name = self->selectValue(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND lower(name)=?1 LIMIT 1"),
-        QVariantList{wanted});
-    return name.toString();
+    const QString name =
+        self->selectValue(QStringLiteral(
+                              "SELECT name FROM sqlite_master WHERE type='table' AND lower(name)=?1 LIMIT 1"),
+                          QVariantList{wanted})
+            .toString();
+    cache.resolved.insert(wanted, name);
+    return name;
 }
 
 bool Database::tableExists(const QString& tableOrFileName) const {
@@ -573,6 +706,10 @@ QVector<ColumnInfo> Database::columns(const QString& tableOrFileName) const {
     QVector<ColumnInfo> result;
     if (table.isEmpty()) {
         return result;
+    }
+    SchemaCache& cache = schemaCache();
+    if (const auto found = cache.columns.constFind(table); found != cache.columns.cend()) {
+        return found.value();
     }
     auto* self = const_cast<Database*>(this);
     const SqlRows rows = self->select(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
@@ -595,6 +732,7 @@ QVector<ColumnInfo> Database::columns(const QString& tableOrFileName) const {
         info.type = columnTypeFromDeclared(info.declaredType, rowidKey);
         result.append(info);
     }
+    cache.columns.insert(table, result);
     return result;
 }
 
@@ -603,6 +741,10 @@ QVector<IndexInfo> Database::indexes(const QString& tableOrFileName) const {
     QVector<IndexInfo> result;
     if (table.isEmpty()) {
         return result;
+    }
+    SchemaCache& cache = schemaCache();
+    if (const auto found = cache.indexes.constFind(table); found != cache.indexes.cend()) {
+        return found.value();
     }
     auto* self = const_cast<Database*>(this);
     const SqlRows list = self->select(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
@@ -630,6 +772,7 @@ QVector<IndexInfo> Database::indexes(const QString& tableOrFileName) const {
         }
         result.append(info);
     }
+    cache.indexes.insert(table, result);
     return result;
 }
 
@@ -660,30 +803,29 @@ QString Database::errorMessage(int resultCode, const QString& context) const {
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        text = QStringLiteral("Die Datenbank ist gerade an einem anderen Arbeitsplatz gesperrt. "
-                              "Bitte versuchen Sie es gleich noch einmal.");
+        text = message(msg::Locked);
         break;
     case SQLITE_CONSTRAINT:
-        text = QStringLiteral("Der Datensatz verletzt eine Regel der Datenbank (%1).").arg(detail);
+        text = message(msg::Constraint, detail);
         break;
     case SQLITE_READONLY:
-        text = QStringLiteral("Die Datenbank kann nicht geändert werden, sie ist schreibgeschützt.");
+        text = message(msg::ReadOnlyFile);
         break;
     case SQLITE_CANTOPEN:
-        text = QStringLiteral("Die Datenbankdatei kann nicht geöffnet werden (%1).").arg(detail);
+        text = message(msg::CannotOpenFile, detail);
         break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        text = QStringLiteral("Die Datenbankdatei ist beschädigt (%1).").arg(detail);
+        text = message(msg::Damaged, detail);
         break;
     case SQLITE_FULL:
-        text = QStringLiteral("Der Datenträger ist voll; die Änderung konnte nicht gespeichert werden.");
+        text = message(msg::DiskFull);
         break;
     case SQLITE_IOERR:
-        text = QStringLiteral("Fehler beim Lesen oder Schreiben der Datenbankdatei (%1).").arg(detail);
+        text = message(msg::ReadWriteError, detail);
         break;
     default:
-        text = QStringLiteral("Datenbankfehler: %1").arg(detail);
+        text = message(msg::DatabaseError, detail);
         break;
     }
     return context.isEmpty() ? text : context + QStringLiteral(": ") + text;

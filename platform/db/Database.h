@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,10 +65,13 @@ struct IndexInfo {
 };
 
 // A prepared statement. Read it to its end or let it go out of scope soon: an
-// unfinished read keeps other computers from writing.
+// unfinished read keeps other computers from writing. The connection keeps the
+// statements it prepared (by their text) and hands a kept one out again, reset
+// and without bindings, when no other Statement is using it.
 class Statement {
 public:
     Statement(Database& database, const QString& sql);
+    Statement(Database& database, const QByteArray& utf8Sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -100,6 +102,8 @@ public:
 private:
     Database* m_database = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    quint64 m_generation = 0; // the connection's open that prepared it
+    int m_schemaVersion = -1; // the file's schema version when it was prepared
 };
 
 // One connection. Operations throw Error with a German message. The file uses
@@ -132,10 +136,6 @@ public:
     // The first column of the first row; a null QVariant when there is none.
     QVariant selectValue(const QString& sql, const QVariantMap& named = {});
     QVariant selectValue(const QString& sql, const QVariantList& positional);
-    // One statement of a fixed text (values bound, never pasted), prepared on
-    // first use and kept while the connection is open; reset, bindings cleared.
-    // Valid until the next call of this (which may drop the others).
-    Statement& cachedStatement(const QString& sql);
     qint64 lastInsertId() const;
     int changes() const;
 
@@ -159,6 +159,8 @@ public:
     std::optional<IndexInfo> findIndex(const QString& tableOrFileName, const QString& indexName) const;
     // Identifier in double quotes for SQL text.
     static QString quoteIdentifier(const QString& name);
+    // The file's schema version: it changes with every change to a table or an index.
+    int schemaVersion() const;
 
     // The open programs (D8). Null when the database is closed.
     SessionRegistry* sessions() const { return m_sessions.get(); }
@@ -172,10 +174,19 @@ public:
 
 private:
     friend class DataSet;
+    friend class Statement;
     friend class Transaction;
     void attach(DataSet* dataSet);
     void detach(DataSet* dataSet);
     void wrotePost(DataSet* dataSet);
+    // A kept statement for the text, taken out of the cache; nullptr when none is
+    // free. *version: the schema version now, under which a new one is prepared.
+    sqlite3_stmt* takeCached(const QByteArray& sql, int* version);
+    // Puts a statement prepared under the schema version back (reset).
+    void giveBack(sqlite3_stmt* statement, int version);
+    // What the schema questions answer, valid while the schema version stays.
+    struct SchemaCache;
+    SchemaCache& schemaCache() const;
     void dropDuplicateWrites();
 
     sqlite3* m_handle = nullptr;
@@ -192,9 +203,10 @@ private:
     };
     std::vector<Written> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;
-    // Statements run again and again (the rules' questions, the savepoints and
-    // updates of every row a bulk run posts): prepared once while the connection is open.
-    std::map<QString, std::unique_ptr<Statement>> m_cachedStatements;
+    quint64 m_generation = 0; // counts the opens, so a statement of an earlier one is not kept
+    struct StatementCache;
+    std::unique_ptr<StatementCache> m_statements;
+    mutable std::unique_ptr<SchemaCache> m_schema;
 };
 
 // Scoped transaction: rolls back unless committed.

@@ -13,7 +13,7 @@ namespace kolvu::db {
 namespace {
 
 const char* const kAliasPrefix = "ALIAS.";
-const char* const kParadoxGroup = "DRIVERS.PARADOX.INIT";
+const char* const kNetDirGroup = "DRIVERS.PARADOX.INIT";
 const char* const kPathKey = "PATH";
 const char* const kDriverKey = "DRIVER";
 const char* const kNetDirKey = "NET_DIR";
@@ -135,11 +135,11 @@ bool EngineConfig::setAliasPath(const QString& alias, const QString& path, const
 }
 
 QString EngineConfig::netDir() {
-    return configured(u8(kParadoxGroup), u8(kNetDirKey)).value_or(QString());
+    return configured(u8(kNetDirGroup), u8(kNetDirKey)).value_or(QString());
 }
 
 bool EngineConfig::setNetDir(const QString& dir, bool machineWide) {
-    return writeValues(machineWide ? machineConfigPath() : userConfigPath(), u8(kParadoxGroup),
+    return writeValues(machineWide ? machineConfigPath() : userConfigPath(), u8(kNetDirGroup),
                        {{u8(kNetDirKey), dir}});
 }
 

@@ -20,8 +20,8 @@
 //   section per alias; PATH is the data folder as the program uses it, ending
 //   with "/" (the program appends file names directly); DRIVER is the alias's
 //   driver type ("STANDARD": our SQLite data folder).
-// - "[DRIVERS.PARADOX.INIT]" / NET_DIR stands for the BDE entry "NET DIR" of
-//   the node "\DRIVERS\PARADOX\INIT".
+// - "[DRIVERS.PARADOX.INIT]" / NET_DIR holds the network control directory
+//   "NET DIR" (the node "\DRIVERS\PARADOX\INIT" of older configurations).
 // - Section and key names hold only letters, digits, "." and "_" (written so,
 //   they stay exactly as they are when the program rewrites the file). They
 //   are read ignoring case, and with " " or "_" or "." between words read

@@ -1,5 +1,7 @@
 #include "platform/db/Errors.h"
 
+#include "platform/db/Messages.h"
+
 #include <QDebug>
 #include <sqlite3.h>
 
@@ -14,8 +16,7 @@ bool Error::isLocked() const noexcept {
 }
 
 QString changedElsewhereMessage() {
-    return QStringLiteral(
-        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder gelöscht.");
+    return message(msg::ChangedElsewhere);
 }
 
 void abort() {

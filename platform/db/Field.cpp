@@ -44,8 +44,7 @@ void Field::setType(FieldType type, int size) {
 }
 
 bool Field::isNull() const {
-    const QVariant& stored = m_dataSet->storedOf(*this);
-    return holdsNothing(stored) || stored.isNull();
+    return m_dataSet->storedIsNull(*this);
 }
 
 QVariant Field::value() const {
@@ -108,10 +107,16 @@ QString Field::asString() const {
 }
 
 const QString& Field::asStringRef(QString& scratch) const {
-    const QVariant& stored = m_dataSet->storedOf(*this);
-    // Text read as text: no conversion on the path every filter takes.
+    // Text read as text: decoded into the scratch, on the path every filter takes.
+    if (isTextType(m_type) || m_type == FieldType::Unknown) {
+        if (const QString* text = m_dataSet->storedText(*this, scratch)) {
+            return *text;
+        }
+    }
+    const QVariant stored = m_dataSet->storedOf(*this);
     if (holds<QString>(stored) && (isTextType(m_type) || m_type == FieldType::Unknown)) {
-        return *static_cast<const QString*>(stored.constData());
+        scratch = *static_cast<const QString*>(stored.constData());
+        return scratch;
     }
     if (holdsNothing(stored)) {
         scratch.clear();
@@ -136,7 +141,11 @@ QString Field::displayText() const {
 }
 
 qint64 Field::asLargeInt() const {
-    const QVariant& stored = m_dataSet->storedOf(*this);
+    qint64 integer = 0;
+    if (m_dataSet->storedInteger(*this, &integer)) {
+        return integer;
+    }
+    const QVariant stored = m_dataSet->storedOf(*this);
     if (holds<qint64>(stored)) {
         return *static_cast<const qint64*>(stored.constData());
     }
@@ -153,7 +162,7 @@ qint64 Field::asLargeInt() const {
             throw Error(QStringLiteral("Der Wert des Feldes '%1' ist keine ganze Zahl im gültigen Bereich.")
                             .arg(displayLabel()));
         }
-        // Half to even, as the original rounds.
+        // Half to even, as the stored values have always been rounded.
         return qint64(std::nearbyint(d));
     }
     case QMetaType::QString: {

@@ -25,7 +25,7 @@ enum class FieldKind {
 // data set: reopening keeps them, so pointers stay valid.
 class Field {
 public:
-    // Hooks, as the original's field events.
+    // The field's hooks.
     struct Events {
         // Before a value is stored; throw Error or Abort to refuse it.
         std::function<void(Field&)> onValidate;

@@ -1,26 +1,21 @@
 #include "platform/db/Query.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 
-#include <sqlite3.h>
-
-#if __has_include("platform/db/SqlAdapter.h")
 #include "platform/db/SqlAdapter.h"
-#define KOLVU_DB_HAVE_SQL_ADAPTER 1
-#endif
+
+#include <QSet>
+#include <sqlite3.h>
 
 namespace kolvu::db {
 
 namespace {
 
 QString adapted(const QString& sql) {
-#ifdef KOLVU_DB_HAVE_SQL_ADAPTER
     return adaptSql(sql);
-#else
-    return sql;
-#endif
 }
 
 bool isNameChar(QChar c) {
@@ -142,6 +137,14 @@ Query::~Query() {
     setMaster(nullptr);
 }
 
+const QString& Query::adaptedSql() const {
+    if (m_adaptedFor != m_sql || m_adapted.isEmpty()) {
+        m_adapted = adapted(m_sql);
+        m_adaptedFor = m_sql;
+    }
+    return m_adapted;
+}
+
 void Query::setSql(const QString& sql) {
     close();
     m_sql = sql;
@@ -221,9 +224,8 @@ void Query::masterRecordChanged() {
     if (values == m_lastMasterValues) {
         return;
     }
-    checkBrowseMode();
-    close();
-    open();
+    // Read again without closing: nothing hangs on a detail's close and open.
+    reopenForMaster();
 }
 
 void Query::bindParams(void* handle) const {
@@ -246,18 +248,18 @@ void Query::bindParams(void* handle) const {
     }
 }
 
-Query::ReadResult Query::readRows() {
+void Query::readRows(RowSink& sink) {
     if (m_sql.trimmed().isEmpty()) {
         throw Error(QStringLiteral("%1: Die Abfrage hat keine SQL-Anweisung.").arg(name()));
     }
-    Statement statement(*database(), adapted(m_sql));
+    Statement statement(*database(), adaptedSql());
     const int count = statement.columnCount();
     if (count == 0) {
         throw Error(QStringLiteral("%1: Die SQL-Anweisung liefert keine Datenmenge.").arg(name()));
     }
     bindParams(&statement);
     m_lastMasterValues = masterParamValues();
-    ReadResult result;
+    std::vector<Column> columns;
     QStringList taken;
     for (int i = 0; i < count; ++i) {
         Column column;
@@ -271,25 +273,101 @@ Query::ReadResult Query::readRows() {
         column.name = unique;
         column.declaredType = statement.columnDeclaredType(i);
         column.type = columnTypeFromDeclared(column.declaredType);
-        result.columns.push_back(column);
+        columns.push_back(column);
     }
-    qint64 ordinal = 0;
-    CellReader cells(count);
+    sink.setColumns(std::move(columns));
     sqlite3_stmt* raw = statement.handle();
+    // A row is named by the value of a column that holds its table's row id, when
+    // the rows have one each: a bookmark then finds its row after a re-read too.
+    const int keyColumn = rowIdColumn(raw);
+    QSet<qint64> keys;
+    bool keyed = keyColumn >= 0;
+    qint64 ordinal = 0;
     while (statement.next()) {
-        std::vector<QVariant> values;
-        values.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            values.push_back(cells.read(raw, i, i));
+        ++ordinal;
+        qint64 key = ordinal;
+        if (keyed) {
+            if (sqlite3_column_type(raw, keyColumn) == SQLITE_INTEGER) {
+                key = sqlite3_column_int64(raw, keyColumn);
+                if (keys.contains(key)) {
+                    keyed = false;
+                } else {
+                    keys.insert(key);
+                }
+            } else {
+                keyed = false;
+            }
         }
-        result.rows.push_back(makeRow(++ordinal, std::move(values)));
+        sink.addRow(key, raw, 0);
     }
-    return result;
+    if (!keyed) {
+        for (size_t i = 0; i < sink.count(); ++i) {
+            sink.row(i)->key = qint64(i + 1);
+        }
+    }
+    m_keyColumn = keyed ? keyColumn : -1;
+}
+
+int Query::appendRows(const QVariantMap& parameterValues) {
+    checkActive();
+    checkBrowseMode();
+    Statement statement(*database(), adaptedSql());
+    bindParams(&statement);
+    for (auto it = parameterValues.cbegin(); it != parameterValues.cend(); ++it) {
+        statement.bind(it.key(), bindableValue(it.value()));
+    }
+    RowSink sink;
+    sink.setColumns(columns());
+    sqlite3_stmt* raw = statement.handle();
+    qint64 ordinal = qint64(rowCount());
+    while (statement.next()) {
+        if (m_keyColumn >= 0) {
+            if (sqlite3_column_type(raw, m_keyColumn) != SQLITE_INTEGER) {
+                continue;
+            }
+            const qint64 key = sqlite3_column_int64(raw, m_keyColumn);
+            if (hasRowWithKey(key)) {
+                continue;
+            }
+            sink.addRow(key, raw, 0);
+        } else {
+            sink.addRow(++ordinal, raw, 0);
+        }
+    }
+    const int added = int(sink.count());
+    if (added > 0) {
+        DataSet::appendRows(sink);
+    }
+    return added;
+}
+
+int Query::rowIdColumn(sqlite3_stmt* statement) const {
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const char* table = sqlite3_column_table_name(statement, i);
+        const char* origin = sqlite3_column_origin_name(statement, i);
+        if (!table || !origin) {
+            continue;
+        }
+        for (const ColumnInfo& column : database()->columns(QString::fromUtf8(table))) {
+            if (column.type.type == FieldType::AutoInc &&
+                column.name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) {
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+int Query::compareRows(const Row& a, const Row& b) const {
+    // A query's rows stay in the order it read them.
+    const quint32 x = rowOrdinal(a);
+    const quint32 y = rowOrdinal(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 int Query::execSQL() {
     if (!database() || !database()->isOpen()) {
-        throw Error(QStringLiteral("%1: Die Datenbank ist nicht geöffnet.").arg(name()));
+        throw Error(name() + QStringLiteral(": ") + message(msg::DatabaseNotOpen));
     }
     QVariantMap named;
     for (const Param& param : m_params) {
@@ -297,7 +375,7 @@ int Query::execSQL() {
         const QVariant fromMasterValue = masterValue(master(), param, &fromMaster);
         named.insert(param.name(), fromMaster ? fromMasterValue : param.bindValue());
     }
-    return database()->exec(adapted(m_sql), named);
+    return database()->exec(adaptedSql(), named);
 }
 
 } // namespace kolvu::db

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace kolvu::db {
 
 class DataSource;
@@ -63,15 +65,23 @@ public:
     // Runs a statement without result rows; returns the rows it changed.
     int execSQL();
 
+    // Runs the open query's statement once more with some parameters set to
+    // other values (names without ":") and adds the rows it gives at the end,
+    // but for rows already there (by their row id): what a window that shows the
+    // newest rows reads after a new row, instead of all it shows. Returns the rows added.
+    int appendRows(const QVariantMap& parameterValues);
+
     DataSource* masterSource() const { return master(); }
     void setMasterSource(DataSource* source);
 
     bool canModify() const override { return false; }
 
 protected:
-    ReadResult readRows() override;
+    void readRows(RowSink& sink) override;
+    int compareRows(const Row& a, const Row& b) const override;
 
 private:
+    int rowIdColumn(sqlite3_stmt* statement) const;
     friend class DataSource;
     void bindParams(void* statement) const;
     void masterRecordChanged() override;
@@ -80,6 +90,11 @@ private:
     QString m_sql;
     std::vector<Param> m_params;
     QVariantList m_lastMasterValues;
+    int m_keyColumn = -1;
+    // The statement through the SQL adapter, made once for each text.
+    const QString& adaptedSql() const;
+    mutable QString m_adapted;
+    mutable QString m_adaptedFor; // the column whose row ids name the rows; -1: their positions
 };
 
 } // namespace kolvu::db

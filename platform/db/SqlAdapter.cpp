@@ -143,7 +143,7 @@ QString sqlName(const QString& name) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// 'dd.mm.yyyy' (German) and 'mm/dd/yyyy' (the BDE's default) as ISO text.
+// 'dd.mm.yyyy' (German) and 'mm/dd/yyyy' (the US form older SQL files use) as ISO text.
 std::optional<QString> isoDateLiteral(const QString& content) {
     static const QRegularExpression dmy(QStringLiteral(R"(^\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\s*$)"));
     static const QRegularExpression mdy(QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})\s*$)"));

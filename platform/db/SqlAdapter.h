@@ -1,5 +1,5 @@
 #pragma once
-// Turns SQL written for the original's Paradox tables (statements of SQL files
+// Turns SQL written for Paradox tables (statements of SQL files
 // that users run, "UPDATE \"buch.db\" SET ...") into SQLite's dialect.
 //
 // What changes, outside string literals and comments:
@@ -17,7 +17,7 @@
 //    (SQLite's own give UTC);
 //  - the column type AUTOINC -> INTEGER (with PRIMARY KEY: INTEGER PRIMARY KEY AUTOINCREMENT).
 // One kind of string literal changes: a date written 'dd.mm.yyyy' (or the
-// BDE's 'mm/dd/yyyy') that is compared with, assigned to or BETWEEN-tested
+// US form 'mm/dd/yyyy') that is compared with, assigned to or BETWEEN-tested
 // against a date column (see defaultSqlDateColumns) becomes 'yyyy-mm-dd', the
 // way dates are stored. Double-quoted names that are no file names stay
 // identifiers; UPPER, LOWER, LIKE and || stay as they are (the connection

@@ -1,10 +1,16 @@
 #include "platform/db/Table.h"
+#include "platform/db/Messages.h"
 
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/GermanText.h"
 #include "platform/db/SessionRegistry.h"
 
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace kolvu::db {
@@ -12,36 +18,45 @@ namespace kolvu::db {
 namespace {
 
 // SQLite's order of storage classes: NULL, numbers, text, blobs.
-int storageClass(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
+int storageClass(const CellView& cell) {
+    switch (cell.tag) {
+    case CellView::Null:
         return 0;
-    case QMetaType::LongLong:
-    case QMetaType::Double:
+    case CellView::Integer:
+    case CellView::Real:
         return 1;
-    case QMetaType::QString:
+    case CellView::Text:
         return 2;
     default:
         return 3;
     }
 }
 
-int asciiFoldedCompare(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a.at(i).unicode();
-        char16_t y = b.at(i).unicode();
-        if (x >= u'A' && x <= u'Z') {
-            x = char16_t(x + 32);
+int bytesCompare(const CellView& a, const CellView& b) {
+    const int result = std::memcmp(a.data, b.data, std::min(a.size, b.size));
+    if (result != 0) {
+        return result < 0 ? -1 : 1;
+    }
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+}
+
+// SQLite's NOCASE: ASCII letters folded, every other byte as it is.
+int asciiFoldedCompare(const CellView& a, const CellView& b) {
+    const quint32 n = std::min(a.size, b.size);
+    for (quint32 i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a.data[i]);
+        unsigned char y = static_cast<unsigned char>(b.data[i]);
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<unsigned char>(x + 32);
         }
-        if (y >= u'A' && y <= u'Z') {
-            y = char16_t(y + 32);
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<unsigned char>(y + 32);
         }
         if (x != y) {
             return x < y ? -1 : 1;
         }
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
 } // namespace
@@ -49,14 +64,20 @@ int asciiFoldedCompare(const QString& a, const QString& b) {
 struct Table::Impl {
     QString table; // the name in the database
     QVector<ColumnInfo> columns;
+    QStringList columnNames() const {
+        QStringList names;
+        for (const ColumnInfo& column : columns) {
+            names.append(column.name);
+        }
+        return names;
+    }
     std::vector<OrderColumn> order;
     QString columnList; // "\"a\", \"b\""
     QString orderBy;
     QVariantList lastMasterValues;
+    bool paged = false; // the last open read the rows paged
     // Comparison statements for collations the engine cannot compare itself.
     std::map<QString, std::unique_ptr<Statement>> collators;
-    // One row by its key, read for every edit and post: prepared once while the columns stay.
-    std::unique_ptr<Statement> rowByKey;
 };
 
 Table::Table(Database* database, const QString& tableName)
@@ -70,7 +91,6 @@ Table::Table(Database* database, const QString& tableName)
 Table::~Table() {
     setMaster(nullptr);
     m_impl->collators.clear();
-    m_impl->rowByKey.reset();
 }
 
 void Table::setTableName(const QString& tableName) {
@@ -106,31 +126,6 @@ void Table::changeOrder() {
         return;
     }
     checkBrowseMode();
-    // While the file holds the same rows, only their new order is read: reading
-    // every column of a large table again would make each change of order slow.
-    resolveSchema();
-    const Impl& impl = *m_impl;
-    bool sameColumns = size_t(impl.columns.size()) == columns().size();
-    for (size_t i = 0; sameColumns && i < columns().size(); ++i) {
-        sameColumns = impl.columns.at(qsizetype(i)).name == columns()[i].name;
-    }
-    if (sameColumns) {
-        QVariantList binds;
-        const QString where = masterWhere(&binds);
-        Statement statement(*database(),
-                            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
-                                .arg(Database::quoteIdentifier(impl.table), where, impl.orderBy));
-        statement.bindAll(binds);
-        std::vector<qint64> keys;
-        keys.reserve(size_t(recordCount()) + 16);
-        sqlite3_stmt* raw = statement.handle();
-        while (statement.next()) {
-            keys.push_back(sqlite3_column_int64(raw, 0));
-        }
-        if (binds == impl.lastMasterValues && reorderRows(keys)) {
-            return;
-        }
-    }
     resync(true);
 }
 
@@ -142,6 +137,15 @@ QStringList Table::indexFields() const {
         }
     }
     return names;
+}
+
+void Table::setPagedAbove(int rows) {
+    checkInactive("Seitenweises Lesen setzen");
+    m_pagedAbove = rows;
+}
+
+bool Table::paged() const {
+    return active() && m_impl->paged;
 }
 
 void Table::setExclusive(bool exclusive) {
@@ -190,10 +194,7 @@ void Table::checkBeforeOpen() {
     if (m_exclusive) {
         SessionRegistry* sessions = database()->sessions();
         if (sessions && sessions->othersOpen()) {
-            throw Error(
-                QStringLiteral("Die Tabelle \"%1\" kann nicht exklusiv geöffnet werden, weil die Datenbank "
-                               "noch an einem anderen Arbeitsplatz geöffnet ist (%2).")
-                    .arg(m_tableName, sessions->describeOthers()));
+            throw Error(message(msg::NotExclusive, m_tableName, sessions->describeOthers()));
         }
     }
 }
@@ -201,7 +202,6 @@ void Table::checkBeforeOpen() {
 void Table::afterClosed() {
     // The comparison statements belong to the connection, which may close next.
     m_impl->collators.clear();
-    m_impl->rowByKey.reset();
 }
 
 void Table::initNewRecord() {
@@ -225,13 +225,12 @@ void Table::resolveSchema() {
     Database& db = *database();
     const QString table = db.resolveTable(m_tableName);
     if (table.isEmpty()) {
-        throw Error(QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(m_tableName));
+        throw Error(message(msg::NoSuchTable, m_tableName));
     }
     Impl& impl = *m_impl;
     impl.table = table;
     impl.columns = db.columns(table);
     impl.collators.clear();
-    impl.rowByKey.reset();
     QStringList quoted;
     for (const ColumnInfo& column : impl.columns) {
         quoted.append(Database::quoteIdentifier(column.name));
@@ -330,65 +329,198 @@ QString Table::masterWhere(QVariantList* binds) const {
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-Table::ReadResult Table::readRows() {
+void Table::readRows(RowSink& sink) {
     resolveSchema();
     Impl& impl = *m_impl;
-    ReadResult result;
-    result.columns.reserve(size_t(impl.columns.size()));
+    std::vector<Column> columns;
+    columns.reserve(size_t(impl.columns.size()));
     for (const ColumnInfo& info : impl.columns) {
         Column column;
         column.name = info.name;
         column.declaredType = info.declaredType;
         column.type = info.type;
         column.primaryKey = info.primaryKey > 0;
-        result.columns.push_back(column);
+        columns.push_back(column);
     }
+    sink.setColumns(std::move(columns));
     QVariantList binds;
     const QString where = masterWhere(&binds);
     impl.lastMasterValues = binds;
+    impl.paged = false;
+    if (m_pagedAbove >= 0) {
+        const QString table = Database::quoteIdentifier(impl.table);
+        const qint64 count =
+            m_pagedAbove == 0
+                ? 1
+                : database()
+                      ->selectValue(QStringLiteral("SELECT count(*) FROM ") + table + where, binds)
+                      .toLongLong();
+        if (count > m_pagedAbove) {
+            readPagedRows(sink, where, binds);
+            return;
+        }
+    }
     Statement statement(*database(), selectList() + where + QStringLiteral(" ORDER BY ") + impl.orderBy);
     statement.bindAll(binds);
-    const int count = int(impl.columns.size());
-    CellReader cells(count);
     sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
-        std::vector<QVariant> values;
-        values.reserve(size_t(count));
-        for (int i = 1; i <= count; ++i) {
-            values.push_back(cells.read(raw, i, i - 1));
-        }
-        result.rows.push_back(makeRow(sqlite3_column_int64(raw, 0), std::move(values)));
+        sink.addRow(sqlite3_column_int64(raw, 0), raw, 1);
     }
-    return result;
 }
 
-bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
-    std::unique_ptr<Statement>& statement = m_impl->rowByKey;
-    if (!statement) {
-        statement =
-            std::make_unique<Statement>(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds) {
+    Impl& impl = *m_impl;
+    impl.paged = true;
+    // The order columns only, each in its cell; the others stay NULL until read.
+    std::vector<int> present(size_t(impl.columns.size()), -1);
+    QStringList names{QStringLiteral("rowid")};
+    for (const OrderColumn& column : impl.order) {
+        if (present[size_t(column.column)] < 0) {
+            present[size_t(column.column)] = int(names.size());
+            names.append(Database::quoteIdentifier(impl.columns.at(column.column).name));
+        }
     }
-    statement->reset();
-    statement->bind(1, key);
-    if (!statement->next()) {
+    Statement statement(
+        *database(), QStringLiteral("SELECT %1 FROM %2")
+                             .arg(names.join(QStringLiteral(", ")), Database::quoteIdentifier(impl.table)) +
+                         where + QStringLiteral(" ORDER BY ") + impl.orderBy);
+    statement.bindAll(binds);
+    sqlite3_stmt* raw = statement.handle();
+    while (statement.next()) {
+        sink.addPartialRow(sqlite3_column_int64(raw, 0), raw, present);
+    }
+}
+
+std::optional<std::vector<qint64>> Table::keysHolding(int column, const QVariant& value) const {
+    const Impl& impl = *m_impl;
+    if (column < 0 || column >= impl.columns.size()) {
+        return std::nullopt;
+    }
+    const QString& name = impl.columns.at(column).name;
+    // An index that begins with the column; its collation must be one under
+    // which equal texts are equal (every collation of the file is).
+    QString collation;
+    bool indexed = false;
+    for (const IndexInfo& index : database()->indexes(impl.table)) {
+        if (!index.columns.isEmpty() && index.columns.first().name.compare(name, Qt::CaseInsensitive) == 0) {
+            collation = index.columns.first().collation;
+            indexed = true;
+            break;
+        }
+    }
+    if (!indexed) {
+        return std::nullopt;
+    }
+    QVariantList binds;
+    QString where = masterWhere(&binds);
+    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    const QString quoted = Database::quoteIdentifier(name);
+    const int at = int(binds.size()) + 1;
+    // The index's collation lets it serve; the plain comparison keeps the match exact.
+    where += collation.isEmpty() || collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0
+                 ? QStringLiteral("%1 = ?%2").arg(quoted).arg(at)
+                 : QStringLiteral("%1 = ?%2 COLLATE %3 AND %1 = ?%2").arg(quoted).arg(at).arg(collation);
+    binds.append(value);
+    Statement statement(*database(),
+                        QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(impl.table)) +
+                            where);
+    statement.bindAll(binds);
+    std::vector<qint64> keys;
+    while (statement.next()) {
+        keys.push_back(sqlite3_column_int64(statement.handle(), 0));
+    }
+    return keys;
+}
+
+void Table::loadPage(Row& row) {
+    constexpr size_t kPage = 128;
+    Impl& impl = *m_impl;
+    const size_t index = rowIndex(row);
+    const size_t count = rowCount();
+    std::vector<Row*> page;
+    if (index < count && rowAt(index) == &row) {
+        const size_t from = index / kPage * kPage;
+        for (size_t i = from; i < std::min(count, from + kPage); ++i) {
+            Row* other = rowAt(i);
+            if (!rowLoaded(*other)) {
+                page.push_back(other);
+            }
+        }
+    } else {
+        page.push_back(&row); // a row outside the order (cannot be): read it alone
+    }
+    QHash<qint64, Row*> byKey;
+    for (Row* r : page) {
+        byKey.insert(rowKey(*r), r);
+    }
+    // One statement of a fixed size, kept by the connection; missing places repeat a key.
+    static const QString placeholders = [] {
+        QStringList marks;
+        for (size_t i = 1; i <= kPage; ++i) {
+            marks.append(QStringLiteral("?%1").arg(i));
+        }
+        return marks.join(QStringLiteral(", "));
+    }();
+    Statement statement(*database(),
+                        selectList() + QStringLiteral(" WHERE rowid IN (") + placeholders + QLatin1Char(')'));
+    for (size_t i = 0; i < kPage; ++i) {
+        statement.bind(int(i) + 1, rowKey(*page[std::min(i, page.size() - 1)]));
+    }
+    std::vector<bool> isOrder(size_t(impl.columns.size()), false);
+    for (const OrderColumn& column : impl.order) {
+        isOrder[size_t(column.column)] = true;
+    }
+    CellEncoder encoder;
+    sqlite3_stmt* raw = statement.handle();
+    while (statement.next()) {
+        Row* target = byKey.take(sqlite3_column_int64(raw, 0));
+        if (!target) {
+            continue;
+        }
+        encoder.begin();
+        for (int c = 0; c < int(impl.columns.size()); ++c) {
+            // The order columns as they were read: the row keeps its place.
+            if (isOrder[size_t(c)]) {
+                encoder.addCell(storedCell(*target, c));
+            } else {
+                encoder.addColumn(raw, c + 1);
+            }
+        }
+        completeRow(*target, &encoder);
+    }
+    // Rows deleted on another computer meanwhile read as empty; an edit says they are gone.
+    for (Row* gone : byKey) {
+        completeRow(*gone, nullptr);
+    }
+}
+
+// The statement of one row by its key, stepped onto the row; false when it is gone.
+bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
+    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    statement.bind(1, key);
+    if (!statement.next()) {
         return false;
     }
     values->clear();
     const int count = int(m_impl->columns.size());
     values->reserve(size_t(count));
     for (int i = 1; i <= count; ++i) {
-        values->push_back(statement->value(i));
+        values->push_back(statement.value(i));
     }
-    statement->reset();
+    statement.reset();
     return true;
 }
 
 bool Table::rereadRow(Row& row) {
-    std::vector<QVariant> values;
-    if (!readRowByKey(rowKey(row), &values)) {
+    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    statement.bind(1, rowKey(row));
+    if (!statement.next()) {
         return false;
     }
-    setRowValues(row, std::move(values));
+    if (!rowEquals(row, statement.handle(), 1)) {
+        setRowCells(row, statement.handle(), 1);
+    }
+    statement.reset();
     return true;
 }
 
@@ -396,9 +528,12 @@ bool Table::rereadRow(Row& row) {
 // still hold the row as it was read? Compared as read, so a value that does
 // not survive a round trip (odd bytes in a text) cannot block the row for good.
 bool Table::rowAsRead(Row& row, bool* exists) {
-    std::vector<QVariant> now;
-    *exists = readRowByKey(rowKey(row), &now);
-    return *exists && now == rowValues(row);
+    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    statement.bind(1, rowKey(row));
+    *exists = statement.next();
+    const bool same = *exists && rowEquals(row, statement.handle(), 1);
+    statement.reset();
+    return same;
 }
 
 void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed) {
@@ -421,10 +556,10 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
         throw Error(changedElsewhereMessage());
     }
     binds.append(rowKey(row));
-    Statement& statement = database()->cachedStatement(
-        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
-            .arg(binds.size()));
+    Statement statement(*database(),
+                        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
+                            .arg(binds.size()));
     statement.bindAll(binds);
     statement.exec();
 }
@@ -464,51 +599,36 @@ void Table::writeDelete(Row& row) {
     // A row deleted elsewhere already is what the user wanted.
 }
 
+bool Table::keyOrdered() const {
+    // Ordered by the row id itself (an index on the INTEGER PRIMARY KEY) is key order too.
+    const std::vector<OrderColumn>& order = m_impl->order;
+    return order.empty() || (order.size() == 1 && !order.front().descending &&
+                             m_impl->columns.at(order.front().column).type.type == FieldType::AutoInc);
+}
+
 int Table::compareRows(const Row& a, const Row& b) const {
-    const std::vector<QVariant>& x = rowValues(a);
-    const std::vector<QVariant>& y = rowValues(b);
     for (const OrderColumn& column : m_impl->order) {
-        const QVariant& u = x[size_t(column.column)];
-        const QVariant& v = y[size_t(column.column)];
+        const CellView u = storedCell(a, column.column);
+        const CellView v = storedCell(b, column.column);
         int result = 0;
         const int cu = storageClass(u);
         const int cv = storageClass(v);
         if (cu != cv) {
             result = cu < cv ? -1 : 1;
         } else if (cu == 1) {
-            const double du = u.toDouble();
-            const double dv = v.toDouble();
-            if (u.typeId() == QMetaType::LongLong && v.typeId() == QMetaType::LongLong) {
-                result = u.toLongLong() < v.toLongLong() ? -1 : (u.toLongLong() > v.toLongLong() ? 1 : 0);
+            if (u.tag == CellView::Integer && v.tag == CellView::Integer) {
+                const qint64 iu = u.integer();
+                const qint64 iv = v.integer();
+                result = iu < iv ? -1 : (iu > iv ? 1 : 0);
             } else {
+                const double du = u.tag == CellView::Integer ? double(u.integer()) : u.real();
+                const double dv = v.tag == CellView::Integer ? double(v.integer()) : v.real();
                 result = du < dv ? -1 : (du > dv ? 1 : 0);
             }
         } else if (cu == 2) {
-            const QString su = u.toString();
-            const QString sv = v.toString();
-            if (column.collation.isEmpty() || column.collation == QLatin1String("BINARY")) {
-                // UTF-8 byte order equals code point order.
-                result = QString::compare(su, sv, Qt::CaseSensitive);
-                result = result < 0 ? -1 : (result > 0 ? 1 : 0);
-            } else if (column.collation == QLatin1String("NOCASE")) {
-                result = asciiFoldedCompare(su, sv);
-            } else {
-                auto& statement = m_impl->collators[column.collation];
-                if (!statement) {
-                    statement = std::make_unique<Statement>(
-                        *database(), QStringLiteral("SELECT (?1 < ?2 COLLATE %1), (?1 = ?2 COLLATE %1)")
-                                         .arg(column.collation));
-                }
-                statement->bind(1, su);
-                statement->bind(2, sv);
-                statement->next();
-                result = statement->value(0).toLongLong() ? -1 : (statement->value(1).toLongLong() ? 0 : 1);
-                statement->reset();
-            }
+            result = compareText(column.collation, u, v);
         } else if (cu == 3) {
-            const QByteArray bu = u.toByteArray();
-            const QByteArray bv = v.toByteArray();
-            result = bu < bv ? -1 : (bv < bu ? 1 : 0);
+            result = bytesCompare(u, v);
         }
         if (result != 0) {
             return column.descending ? -result : result;
@@ -517,16 +637,328 @@ int Table::compareRows(const Row& a, const Row& b) const {
     return DataSet::compareRows(a, b);
 }
 
+int Table::compareText(const QString& collation, const CellView& u, const CellView& v) const {
+    if (collation.isEmpty() || collation == QLatin1String("BINARY")) {
+        // UTF-8 byte order is code point order, as SQLite compares.
+        return bytesCompare(u, v);
+    }
+    if (collation == QLatin1String("NOCASE")) {
+        return asciiFoldedCompare(u, v);
+    }
+    if (collation == QLatin1String("GERMAN") || collation == QLatin1String("GERMAN_NOCASE")) {
+        const int result =
+            germanCompareUtf8(u.data, int(u.size), v.data, int(v.size), collation == QLatin1String("GERMAN"));
+        return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    }
+    auto& statement = m_impl->collators[collation];
+    if (!statement) {
+        statement = std::make_unique<Statement>(
+            *database(), QStringLiteral("SELECT (?1 < ?2 COLLATE %1), (?1 = ?2 COLLATE %1)").arg(collation));
+    }
+    statement->bind(1, QString::fromUtf8(u.data, qsizetype(u.size)));
+    statement->bind(2, QString::fromUtf8(v.data, qsizetype(v.size)));
+    statement->next();
+    const int result = statement->value(0).toLongLong() ? -1 : (statement->value(1).toLongLong() ? 0 : 1);
+    statement->reset();
+    return result;
+}
+
+// ---------------------------------------------------------------- bulk work
+
+namespace {
+
+constexpr int kBatch = 128; // row ids in one statement of bulk work
+
+QString idPlaceholders(int first) {
+    QStringList marks;
+    for (int i = 0; i < kBatch; ++i) {
+        marks.append(QStringLiteral("?%1").arg(first + i));
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
+// Binds a batch of keys from parameter `first` on; missing places repeat the last key.
+void bindBatch(Statement& statement, int first, const QList<qint64>& keys, qsizetype from) {
+    const qsizetype count = std::min<qsizetype>(kBatch, keys.size() - from);
+    for (int i = 0; i < kBatch; ++i) {
+        statement.bind(first + i, keys.at(from + std::min<qsizetype>(i, count - 1)));
+    }
+}
+
+} // namespace
+
+struct Table::Current {
+    QSet<qint64> found;
+    QList<qint64> changed; // the file holds other values than the table read
+    QHash<qint64, std::vector<QVariant>> values;
+};
+
+Table::Current Table::readCurrent(const QList<qint64>& keys, bool withValues) {
+    Current current;
+    const QString sql =
+        selectList() + QStringLiteral(" WHERE rowid IN (") + idPlaceholders(1) + QLatin1Char(')');
+    const int count = int(m_impl->columns.size());
+    for (qsizetype from = 0; from < keys.size(); from += kBatch) {
+        Statement statement(*database(), sql);
+        bindBatch(statement, 1, keys, from);
+        sqlite3_stmt* raw = statement.handle();
+        while (statement.next()) {
+            const qint64 key = sqlite3_column_int64(raw, 0);
+            current.found.insert(key);
+            const Row* read = rowWithKey(key);
+            if (read && !rowEquals(*read, raw, 1)) {
+                current.changed.append(key);
+            }
+            if (withValues) {
+                std::vector<QVariant> values;
+                values.reserve(size_t(count));
+                for (int i = 1; i <= count; ++i) {
+                    values.push_back(statement.value(i));
+                }
+                current.values.insert(key, std::move(values));
+            }
+        }
+    }
+    return current;
+}
+
+void Table::rereadWritten(const QList<qint64>& keys) {
+    const QString sql =
+        selectList() + QStringLiteral(" WHERE rowid IN (") + idPlaceholders(1) + QLatin1Char(')');
+    for (qsizetype from = 0; from < keys.size(); from += kBatch) {
+        Statement statement(*database(), sql);
+        bindBatch(statement, 1, keys, from);
+        sqlite3_stmt* raw = statement.handle();
+        while (statement.next()) {
+            if (Row* row = rowWithKey(sqlite3_column_int64(raw, 0)); row && !rowEquals(*row, raw, 1)) {
+                setRowCells(*row, raw, 1);
+            }
+        }
+    }
+}
+
+namespace {
+
+// SQLite's rule for a column of REAL affinity: no INT, CHAR, CLOB, TEXT or BLOB
+// in its declared type, but REAL, FLOA or DOUB.
+bool realAffinity(const QString& declared) {
+    const QString type = declared.toUpper();
+    for (const char* other : {"INT", "CHAR", "CLOB", "TEXT", "BLOB"}) {
+        if (type.contains(QLatin1String(other))) {
+            return false;
+        }
+    }
+    return type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+           type.contains(QLatin1String("DOUB"));
+}
+
+QString changedElsewhereInBulk(qsizetype rows) {
+    return message(msg::ChangedElsewhereInBulk, QString::number(rows));
+}
+
+} // namespace
+
+BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule) {
+    checkActive();
+    checkBrowseMode();
+    if (!canModify()) {
+        throw Error(message(msg::DataSetReadOnly, name()));
+    }
+    const Impl& impl = *m_impl;
+    const QStringList names = impl.columnNames();
+    // The new values in their stored form.
+    std::vector<std::pair<int, QVariant>> assigned;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const Field& field = fieldByName(it.key());
+        const int column = int(names.indexOf(field.name()));
+        if (field.kind() != FieldKind::Data || column < 0) {
+            throw Error(
+                QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(name(), field.name()));
+        }
+        if (field.readOnly() || field.type() == FieldType::AutoInc) {
+            throw Error(message(msg::FieldReadOnly, field.displayLabel()));
+        }
+        QVariant stored;
+        QString error;
+        if (!storedValue(field.type(), field.size(), it.value(), &stored, &error)) {
+            throw Error(QStringLiteral("%1 (Feld '%2')").arg(error, field.displayLabel()));
+        }
+        assigned.emplace_back(column, stored);
+    }
+    BulkResult result;
+    if (keys.isEmpty()) {
+        return result;
+    }
+    const QString table = Database::quoteIdentifier(impl.table);
+    const auto setList = [&names](const std::vector<std::pair<int, QVariant>>& columns) {
+        QStringList sets;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            sets.append(QStringLiteral("%1 = ?%2")
+                            .arg(Database::quoteIdentifier(names.at(columns[i].first)))
+                            .arg(i + 1));
+        }
+        return sets.join(QStringLiteral(", "));
+    };
+    QList<qint64> written; // read again after the commit
+    CellEncoder encoder;
+    std::vector<std::pair<qint64, CellEncoder::Block>> returned; // the rows as the UPDATE wrote them
+    {
+        UnitOfWork work(*database());
+        const Current current = readCurrent(keys, bool(rule));
+        const qsizetype gone = std::count_if(keys.begin(), keys.end(),
+                                             [&current](qint64 key) { return !current.found.contains(key); });
+        if (!current.changed.isEmpty() || gone > 0) {
+            throw Error(changedElsewhereInBulk(current.changed.size() + gone));
+        }
+        if (!rule) {
+            if (!assigned.empty()) {
+                // The rows come back as written, so that the table need not read them again.
+                std::vector<bool> realColumns;
+                for (const Column& column : columns()) {
+                    realColumns.push_back(realAffinity(column.declaredType));
+                }
+                const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3) RETURNING rowid, %4")
+                                        .arg(table, setList(assigned),
+                                             idPlaceholders(int(assigned.size()) + 1), impl.columnList);
+                for (qsizetype from = 0; from < keys.size(); from += kBatch) {
+                    Statement update(*database(), sql);
+                    for (size_t i = 0; i < assigned.size(); ++i) {
+                        update.bind(int(i) + 1, assigned[i].second);
+                    }
+                    bindBatch(update, int(assigned.size()) + 1, keys, from);
+                    sqlite3_stmt* raw = update.handle();
+                    while (update.next()) {
+                        ++result.written;
+                        encoder.begin();
+                        for (int i = 1; i <= int(names.size()); ++i) {
+                            // RETURNING gives a whole number of a REAL column as stored, a read as a double.
+                            if (realColumns[size_t(i - 1)] && sqlite3_column_type(raw, i) == SQLITE_INTEGER) {
+                                encoder.addReal(sqlite3_column_double(raw, i));
+                            } else {
+                                encoder.addColumn(raw, i);
+                            }
+                        }
+                        returned.emplace_back(sqlite3_column_int64(raw, 0), encoder.finish(rowArena()));
+                    }
+                }
+            } else {
+                result.written = int(keys.size());
+            }
+        } else {
+            for (const qint64 key : keys) {
+                RowChange change(key, names, current.values.value(key));
+                for (const auto& [column, value] : assigned) {
+                    change.setValue(names.at(column), value);
+                }
+                const bool ran = work.step([&] {
+                    rule(change);
+                    const std::vector<std::pair<int, QVariant>> columns = change.assignments();
+                    if (columns.empty()) {
+                        return;
+                    }
+                    Statement update(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                                      .arg(table, setList(columns))
+                                                      .arg(columns.size() + 1));
+                    for (size_t i = 0; i < columns.size(); ++i) {
+                        update.bind(int(i) + 1, columns[i].second);
+                    }
+                    update.bind(int(columns.size()) + 1, key);
+                    update.exec();
+                });
+                if (ran) {
+                    written.append(key);
+                }
+            }
+            result.written = work.done();
+            result.refused = work.refused();
+            result.messages = work.messages();
+        }
+        work.commit();
+    }
+    afterBulkWrite([&] {
+        rereadWritten(written);
+        for (const auto& [key, block] : returned) {
+            if (Row* row = rowWithKey(key)) {
+                setRowBlock(*row, block.data, block.wide);
+            }
+        }
+    });
+    return result;
+}
+
+BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {
+    checkActive();
+    checkBrowseMode();
+    if (!canModify()) {
+        throw Error(message(msg::DataSetReadOnly, name()));
+    }
+    BulkResult result;
+    if (keys.isEmpty()) {
+        return result;
+    }
+    const Impl& impl = *m_impl;
+    const QStringList names = impl.columnNames();
+    const QString table = Database::quoteIdentifier(impl.table);
+    QList<qint64> deleted;
+    {
+        UnitOfWork work(*database());
+        const Current current = readCurrent(keys, bool(rule));
+        if (!current.changed.isEmpty()) {
+            throw Error(changedElsewhereInBulk(current.changed.size()));
+        }
+        // A row deleted elsewhere already is what the user wanted.
+        QList<qint64> present;
+        for (const qint64 key : keys) {
+            if (current.found.contains(key)) {
+                present.append(key);
+            }
+        }
+        if (!rule) {
+            const QString sql =
+                QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2)").arg(table, idPlaceholders(1));
+            for (qsizetype from = 0; from < present.size(); from += kBatch) {
+                Statement remove(*database(), sql);
+                bindBatch(remove, 1, present, from);
+                result.written += remove.exec();
+            }
+            deleted = keys;
+        } else {
+            for (const qint64 key : present) {
+                RowChange change(key, names, current.values.value(key));
+                if (work.step([&] {
+                        rule(change);
+                        database()->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table),
+                                         QVariantList{key});
+                    })) {
+                    deleted.append(key);
+                }
+            }
+            result.written = work.done();
+            result.refused = work.refused();
+            result.messages = work.messages();
+        }
+        work.commit();
+    }
+    afterBulkWrite([&] {
+        for (const qint64 key : deleted) {
+            if (Row* row = rowWithKey(key)) {
+                dropRow(*row);
+            }
+        }
+    });
+    return result;
+}
+
 void Table::emptyTable() {
     if (!database() || !database()->isOpen()) {
-        throw Error(QStringLiteral("%1: Die Datenbank ist nicht geöffnet.").arg(name()));
+        throw Error(name() + QStringLiteral(": ") + message(msg::DatabaseNotOpen));
     }
     if (active()) {
         checkBrowseMode();
     }
     const QString table = database()->resolveTable(m_tableName);
     if (table.isEmpty()) {
-        throw Error(QStringLiteral("Die Tabelle \"%1\" gibt es in der Datenbank nicht.").arg(m_tableName));
+        throw Error(message(msg::NoSuchTable, m_tableName));
     }
     Transaction transaction(*database());
     database()->exec(QStringLiteral("DELETE FROM %1").arg(Database::quoteIdentifier(table)));

@@ -1,6 +1,7 @@
 #pragma once
 // Table: a data set over one table of the database, ordered by a named index.
 
+#include "platform/db/Bulk.h"
 #include "platform/db/DataSet.h"
 
 #include <QString>
@@ -36,6 +37,15 @@ public:
     // The field names of the current order ("Name;Vorname").
     QStringList indexFields() const;
 
+    // Paged reading for big tables: with more rows than this (0: always, -1:
+    // never, the default), an open reads only the row ids and the order
+    // columns; the other columns are read when first needed, for a page of
+    // neighbouring rows in one short statement (none stays open).
+    int pagedAbove() const { return m_pagedAbove; }
+    void setPagedAbove(int rows); // while closed
+    // Whether the open read the rows paged.
+    bool paged() const;
+
     // Refuses to open while another program has the database open.
     bool exclusive() const { return m_exclusive; }
     void setExclusive(bool exclusive);
@@ -56,15 +66,29 @@ public:
     // Deletes every row of the table (one transaction) and refreshes.
     void emptyTable();
 
+    // Bulk work on rows by row id (Bulk.h), in one unit of work, without the
+    // data set's events. Every row must still hold what the table read (or, for
+    // rows the table has not read, exist): otherwise nothing is written and an
+    // Error says so; a row already deleted elsewhere is what a delete wanted.
+    // Without a rule all rows go in a few statements ("WHERE rowid IN (...)");
+    // with one, each row runs the rule and is written in its own savepoint, so a
+    // refused row is undone alone. Then the rows written are read again, once.
+    // values: field name -> value, stored as a field stores it (Values.h).
+    BulkResult changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule = {});
+    BulkResult deleteRows(const QList<qint64>& keys, const RowRule& rule = {});
+
 protected:
-    ReadResult readRows() override;
+    void readRows(RowSink& sink) override;
     bool rereadRow(Row& row) override;
     void writeUpdate(Row& row, const std::vector<QVariant>& values,
                      const std::vector<bool>& changed) override;
     qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) override;
     void writeDelete(Row& row) override;
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
+    void loadPage(Row& row) override;
+    std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const override;
     int compareRows(const Row& a, const Row& b) const override;
+    bool keyOrdered() const override;
     void checkBeforeOpen() override;
     void afterClosed() override;
     void initNewRecord() override;
@@ -80,14 +104,21 @@ private:
     void resolveSchema();
     bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
+    void readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds);
+    // The rows of the keys as the file holds them now, checked against those read.
+    struct Current;
+    Current readCurrent(const QList<qint64>& keys, bool withValues);
+    void rereadWritten(const QList<qint64>& keys);
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
+    int compareText(const QString& collation, const CellView& u, const CellView& v) const;
 
     QString m_tableName;
     QString m_indexName;
     QString m_indexFieldNames;
     bool m_exclusive = false;
     bool m_readOnly = false;
+    int m_pagedAbove = -1;
     QString m_masterFields;
     QString m_detailFields;
     std::unique_ptr<Impl> m_impl;

@@ -1,5 +1,7 @@
 #include "platform/db/Values.h"
 
+#include "platform/db/Messages.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -348,9 +350,9 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
     if (value.isNull() || !value.isValid()) {
         return true;
     }
-    const auto fail = [&](const char* pattern) {
+    const auto fail = [&](int id) {
         if (error) {
-            *error = QString::fromUtf8(pattern).arg(plainText(value));
+            *error = message(id, plainText(value));
         }
         return false;
     };
@@ -373,7 +375,7 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
         }
         qint64 number = 0;
         if (!toInt64(value, &number)) {
-            return fail("'%1' ist kein gültiger ganzzahliger Wert.");
+            return fail(msg::NoInteger);
         }
         *stored = number;
         return true;
@@ -385,7 +387,7 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
         }
         double number = 0;
         if (!toDouble(value, &number) || !std::isfinite(number)) {
-            return fail("'%1' ist keine gültige Zahl.");
+            return fail(msg::NoNumber);
         }
         *stored = number;
         return true;
@@ -407,7 +409,7 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
             }
         }
         if (!date.isValid()) {
-            return fail("'%1' ist kein gültiges Datum.");
+            return fail(msg::NoDate);
         }
         *stored = isoDate(date);
         return true;
@@ -435,7 +437,7 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
             }
         }
         if (!dateTime.isValid()) {
-            return fail("'%1' ist kein gültiger Zeitpunkt.");
+            return fail(msg::NoDateTime);
         }
         *stored = isoDateTime(dateTime);
         return true;
@@ -454,7 +456,7 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
             time = timeFromIso(text);
         }
         if (!time.isValid()) {
-            return fail("'%1' ist keine gültige Uhrzeit.");
+            return fail(msg::NoTime);
         }
         *stored = isoTime(time);
         return true;

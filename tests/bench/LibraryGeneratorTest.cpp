@@ -86,6 +86,29 @@ TEST(LibraryCodes, CheckDigitsOfKnownCodes) {
     EXPECT_TRUE(validEan13(LibraryGenerator::copyBarcode(49999)));
 }
 
+// The desk takes a code for a reader card by its prefix: a large library's
+// copies must never look like cards, its readers always.
+TEST(LibraryCodes, CopiesStayClearOfReaderCardsAtEverySize) {
+    const auto looksLikeCard = [](const QString& code) {
+        return code.startsWith(utf8("20002")) || code.startsWith(utf8("200002")) ||
+               code.startsWith(utf8("2000002"));
+    };
+    QSet<QString> seen;
+    for (const int index : {0, 99999, 100000, 199999, LibraryGenerator::kMaxCopies - 1}) {
+        const QString code = LibraryGenerator::copyBarcode(index);
+        EXPECT_TRUE(validEan13(code)) << index;
+        EXPECT_FALSE(looksLikeCard(code)) << index << " " << code.toStdString();
+        seen.insert(code);
+    }
+    for (const int index : {0, 99999, 100000, LibraryGenerator::kMaxReaders - 1}) {
+        const QString code = LibraryGenerator::readerBarcode(index);
+        EXPECT_TRUE(validEan13(code)) << index;
+        EXPECT_TRUE(looksLikeCard(code)) << index << " " << code.toStdString();
+        seen.insert(code);
+    }
+    EXPECT_EQ(seen.size(), 9);
+}
+
 TEST_F(GeneratedLibrary, HasTheAskedSizes) {
     Reader db(file);
     EXPECT_EQ(db.number("SELECT count(*) FROM buch"), 600);

@@ -3,7 +3,10 @@
 
 #include "catalogue/BulkChange.h"
 
+#include "platform/db/Bulk.h"
 #include "tests/data/rules/RulesFixture.h"
+
+#include <sqlite3.h>
 
 namespace kolvu::test {
 namespace {
@@ -103,6 +106,23 @@ TEST_F(BulkChangeTest, AnErrorOfOneRowIsListedWithItsReason) {
     EXPECT_EQ(klasse(m_cleo), QStringLiteral("3b"));
 }
 
+// A full disk or a locked file is no fault of one row: the run ends and writes nothing.
+TEST_F(BulkChangeTest, AnErrorOfTheFileEndsTheRunWithNothingWritten) {
+    BulkRun run(dm().tblKind, &BulkChangeTest::name);
+    EXPECT_THROW(run.change(marks({m_anna, m_cleo}),
+                            [this](db::DataSet& row) {
+                                if (row.fieldByName(QStringLiteral("Id")).asInteger() == m_cleo) {
+                                    throw db::Error(QStringLiteral("Die Platte ist voll."), SQLITE_FULL);
+                                }
+                                newClass(row);
+                            }),
+                 db::Error);
+    EXPECT_EQ(klasse(m_anna), QStringLiteral("3a"));
+    EXPECT_EQ(klasse(m_cleo), QStringLiteral("3b"));
+    EXPECT_FALSE(dm().tblKind.isEditing());
+    EXPECT_FALSE(dm().Database1.inTransaction());
+}
+
 TEST_F(BulkChangeTest, DeletesPassTheDeleteRulesRowByRow) {
     addCopyRow({{QStringLiteral("Kind_id"), m_cleo}});
     QList<int> progress;
@@ -126,15 +146,15 @@ TEST_F(BulkChangeTest, DeletesPassTheDeleteRulesRowByRow) {
 
 TEST_F(BulkChangeTest, ACommitThatFailsLeavesNoTransactionOpen) {
     {
-        RowBatch batch(dm().Database1);
-        batch.beginRow();
-        dm().Database1.exec(QStringLiteral("UPDATE kind SET Klasse = '9z' WHERE Id = :id"),
-                            QVariantMap{{QStringLiteral("id"), m_anna}});
-        batch.keepRow();
+        db::UnitOfWork work(dm().Database1);
+        ASSERT_TRUE(work.step([&] {
+            dm().Database1.exec(QStringLiteral("UPDATE kind SET Klasse = '9z' WHERE Id = :id"),
+                                QVariantMap{{QStringLiteral("id"), m_anna}});
+        }));
         // Another computer still reading keeps the commit from writing.
         db::Statement reading(sql(), QStringLiteral("SELECT Id FROM kind"));
         ASSERT_TRUE(reading.next());
-        EXPECT_THROW(batch.commit(), db::Error);
+        EXPECT_THROW(work.commit(), db::Error);
     }
     EXPECT_FALSE(dm().Database1.inTransaction());
     EXPECT_EQ(klasse(m_anna), QStringLiteral("3a"));

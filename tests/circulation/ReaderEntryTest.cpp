@@ -26,10 +26,12 @@ protected:
                              QStringLiteral("2000000200001")});
         m_eleven = addReader({QStringLiteral("Elf"), QStringLiteral("Emil"), QStringLiteral("5b"),
                               QStringLiteral("20000020000")});
+        m_guest = addReader({QStringLiteral("Gast"), QStringLiteral("Zimmer 12"), QStringLiteral("L"),
+                             QStringLiteral("2000002000060")});
         start();
     }
 
-    int m_anna = 0, m_tom = 0, m_lea = 0, m_otto = 0, m_paula = 0, m_short = 0, m_eleven = 0;
+    int m_anna = 0, m_tom = 0, m_lea = 0, m_otto = 0, m_paula = 0, m_short = 0, m_eleven = 0, m_guest = 0;
 };
 
 struct ReaderCase {
@@ -87,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"11 characters, unchanged", "20000020000", "Emil", nullptr},
         ReaderCase{"part of a surname with an umlaut, other case", "müll", "Anna", nullptr},
         ReaderCase{"part of a first name", "ANN", "Anna", nullptr},
+        ReaderCase{"digits in a first name", "12", "Zimmer 12", nullptr},
         ReaderCase{"several readers, picker OK on the second", "schmidt", "Lea", nullptr, nullptr, 1},
         ReaderCase{"several readers, picker abbrechen: no reader, no box", "schmidt", nullptr, nullptr,
                    nullptr, std::nullopt},

@@ -1,4 +1,6 @@
 #include "common/StringTable.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Messages.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -81,6 +83,30 @@ TEST(StringTable, TheCopiesHeaderIsTwoTextsOfTwentySevenColumns) {
     EXPECT_EQ(columns[18], QStringLiteral("\"Freitext5\""));
     EXPECT_EQ(columns[19], QStringLiteral("\"Autor Name\""));
     EXPECT_EQ(columns.last(), QStringLiteral("\"Fax\""));
+}
+
+// The engine's messages: a language file's text where it has one, the engine's German otherwise.
+TEST(StringTable, TranslatesTheEnginesMessages) {
+    OverrideGuard guard;
+    EXPECT_EQ(db::changedElsewhereMessage(), db::builtinMessage(db::msg::ChangedElsewhere));
+    setStringOverride([](int id) -> std::optional<QString> {
+        if (id == db::msg::ChangedElsewhere) {
+            return QStringLiteral("The record was changed or deleted on another computer.");
+        }
+        if (id == db::msg::NoSuchTable) {
+            return QStringLiteral("There is no table \"#1#\".");
+        }
+        return std::nullopt;
+    });
+    EXPECT_EQ(db::changedElsewhereMessage(),
+              QStringLiteral("The record was changed or deleted on another computer."));
+    EXPECT_EQ(db::message(db::msg::NoSuchTable, QStringLiteral("#2#buch")),
+              QStringLiteral("There is no table \"#2#buch\"."));
+    EXPECT_EQ(db::message(db::msg::Locked), db::builtinMessage(db::msg::Locked));
+    // Every engine id has its German text built in.
+    for (int id = db::msg::First; id <= db::msg::Last; ++id) {
+        EXPECT_FALSE(db::builtinMessage(id).isEmpty()) << id;
+    }
 }
 
 TEST(StringTable, OverrideWinsWhereItHasATextAndUnknownIdsAreEmpty) {

@@ -102,6 +102,7 @@ const ExpectedIndex kExpectedIndexes[] = {
     {"kind", "kind__Barcodeid", "Barcode nocase"},
     {"kind", "kind__Kindid", "Id"},
     {"kind", "kind__KlasseNameid", "Klasse nocase, Name nocase, Vorname nocase"},
+    {"kind", "kind__NamenMitZiffern", "Id"},
     {"autor", "autor__AutorID", "Id"},
     {"autor", "autor__AutorName", "Name nocase, Vorname nocase"},
     {"buch", "buch__Antolin", "Antolingelesen desc"},

@@ -98,6 +98,31 @@ TEST_F(StartupTest, CopiesTheSettingsOfAFreshDatabase) {
     EXPECT_EQ(module.tblKind.filter(), QStringLiteral("aktiv='T'"));
 }
 
+// A long log is not read into memory at the start: the log table keeps only its
+// row ids, the log query the newest rows; a loan still adds its row to both.
+TEST_F(StartupTest, TheStartReadsNoLongLog) {
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                        "INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) "
+                        "SELECT CASE WHEN i <= 1500 THEN '2024-01-01' WHEN i < 2500 THEN '2024-02-01' "
+                        "ELSE '2024-03-01' END, 'Ausleihe', i, i FROM n"));
+    TdmVudadov& module = startedDataModule();
+    EXPECT_TRUE(module.tblProtokoll.paged());
+    EXPECT_EQ(module.tblProtokoll.recordCount(), 2500);
+    EXPECT_EQ(module.qryProtokoll.recordCount(), 1000);
+    module.qryProtokoll.last();
+    EXPECT_EQ(module.qryProtokoll.fieldByName(QStringLiteral("Datum")).asDate(), QDate(2024, 3, 1));
+    module.qryProtokoll.first();
+    EXPECT_EQ(module.qryProtokoll.fieldByName(QStringLiteral("Datum")).asDate(), QDate(2024, 2, 1));
+
+    module.tblProtokoll.append();
+    module.tblProtokoll.fieldByName(QStringLiteral("Aktion")).setAsString(QStringLiteral("Ausleihe"));
+    module.tblProtokoll.post();
+    EXPECT_EQ(module.tblProtokoll.fieldByName(QStringLiteral("Id")).asInteger(), 2501);
+    EXPECT_EQ(module.tblProtokoll.recNo(), 2501);
+    module.tblProtokoll.first();
+    EXPECT_EQ(module.tblProtokoll.fieldByName(QStringLiteral("Kind_id")).asInteger(), 1);
+}
+
 TEST_F(StartupTest, AStoredSettingsPasswordLocksTheSettings) {
     exec(QStringLiteral("UPDATE vorgaben SET Passwort = 'pbkdf2$...'"));
     TdmVudadov& module = startedDataModule();

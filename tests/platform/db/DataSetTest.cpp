@@ -238,6 +238,211 @@ TEST_F(DataSetTest, LocateByHashFindsThePostedValueAndNotTheOldOne) {
     EXPECT_TRUE(table->locate(QStringLiteral("Barcode"), QStringLiteral("100199")));
 }
 
+// Enough rows for the view to span many blocks: every post, insert and delete
+// leaves the rows in the order of the index, with positions that agree with it.
+TEST_F(DataSetTest, PostsFindTheirPlaceInALargeView) {
+    db.begin();
+    for (int i = 0; i < 3000; ++i) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES (?1, ?2)"),
+                QVariantList{QStringLiteral("T%1").arg((i * 7919) % 3000, 5, 10, QLatin1Char('0')), i});
+    }
+    db.commit();
+    auto table = openBooks(QStringLiteral("idx_Titel"));
+    const auto expectOrderOfTheFile = [&](const char* when) {
+        const SqlRows rows =
+            db.select(QStringLiteral("SELECT Id FROM buch ORDER BY Titel COLLATE NOCASE, rowid"));
+        ASSERT_EQ(table->recordCount(), rows.size()) << when;
+        table->first();
+        for (int i = 0; i < rows.size(); ++i, table->next()) {
+            ASSERT_EQ(table->fieldByName(QStringLiteral("Id")).asLargeInt(), rows.value(i, 0).toLongLong())
+                << when << " at " << i;
+        }
+    };
+    struct Step {
+        const char* what;
+        QString locate; // the title of the row worked on
+        QString title;  // its new title; empty: delete it
+    };
+    for (const Step& step : {Step{"to the front", QStringLiteral("T01500"), QStringLiteral("A")},
+                             Step{"to the back", QStringLiteral("T00007"), QStringLiteral("Z")},
+                             Step{"a little further", QStringLiteral("T02000"), QStringLiteral("T02000b")},
+                             Step{"deleted", QStringLiteral("T00100"), QString()},
+                             Step{"new row", QString(), QStringLiteral("T01000a")}}) {
+        if (step.locate.isEmpty()) {
+            table->append();
+        } else {
+            ASSERT_TRUE(table->locate(QStringLiteral("Titel"), step.locate)) << step.what;
+            if (step.title.isEmpty()) {
+                table->remove();
+                expectOrderOfTheFile(step.what);
+                continue;
+            }
+            table->edit();
+        }
+        table->fieldByName(QStringLiteral("Titel")).setAsString(step.title);
+        table->post();
+        // The cursor stays on the row it posted, wherever that went.
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), step.title) << step.what;
+        const int recNo = table->recNo();
+        const int expected =
+            db.selectValue(QStringLiteral("SELECT count(*) FROM buch WHERE Titel < ?1 COLLATE NOCASE"),
+                           QVariantList{step.title})
+                .toInt() +
+            1;
+        EXPECT_EQ(recNo, expected) << step.what;
+        expectOrderOfTheFile(step.what);
+    }
+    // Posted values are found by the scan, by the built index and by the row id.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const char* title : {"A", "Z", "T02000b", "T01000a", "T00500"}) {
+            ASSERT_TRUE(table->locate(QStringLiteral("Titel"), QString::fromUtf8(title))) << title << pass;
+            const qint64 id = table->fieldByName(QStringLiteral("Id")).asLargeInt();
+            table->first();
+            ASSERT_TRUE(table->locate(QStringLiteral("Id"), id)) << title;
+            EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), QString::fromUtf8(title));
+        }
+        EXPECT_FALSE(table->locate(QStringLiteral("Titel"), QStringLiteral("T01500"))); // renamed to "A"
+        EXPECT_FALSE(table->locate(QStringLiteral("Id"), 999999));
+    }
+}
+
+// A table read paged shows, finds, filters and writes exactly what a table
+// read whole does, also when another computer changed or deleted rows between
+// the open and the first read of their page.
+TEST_F(DataSetTest, APagedTableBehavesAsAWholeOne) {
+    db.begin();
+    for (int i = 0; i < 700; ++i) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Barcode, Inventarnummer) VALUES (?1, ?2, ?3)"),
+                QVariantList{QStringLiteral("T%1").arg((i * 37) % 700, 4, 10, QLatin1Char('0')),
+                             QStringLiteral("B%1").arg(i), i});
+    }
+    db.commit();
+    const auto contents = [](Table& table) {
+        QStringList rows;
+        table.first();
+        while (!table.eof()) {
+            rows << table.fieldByName(QStringLiteral("Titel")).asString() + QLatin1Char('/') +
+                        table.fieldByName(QStringLiteral("Barcode")).asString();
+            table.next();
+        }
+        return rows;
+    };
+    int changed = 640;
+    for (const char* index : {"", "idx_Titel"}) {
+        SCOPED_TRACE(index);
+        changed += 2;
+        Table whole(&db, QStringLiteral("buch"));
+        whole.setIndexName(QString::fromUtf8(index));
+        whole.open();
+        Table paged(&db, QStringLiteral("buch"));
+        paged.setIndexName(QString::fromUtf8(index));
+        paged.setPagedAbove(100);
+        paged.open();
+        ASSERT_TRUE(paged.paged());
+        ASSERT_FALSE(whole.paged());
+
+        // Another computer changes an order column and deletes a row before any page is read.
+        Database other;
+        other.open(path());
+        other.exec(
+            QStringLiteral("UPDATE buch SET Titel = 'A-vorne', Barcode = 'neu' WHERE Inventarnummer = ?1"),
+            QVariantList{changed});
+        other.exec(QStringLiteral("DELETE FROM buch WHERE Inventarnummer = ?1"), QVariantList{changed + 1});
+        whole.refresh();
+        const QStringList expected = contents(whole);
+        const QStringList shown = contents(paged);
+        // The changed row stays where the open found it (with the order column as
+        // read) but shows its other new values; the deleted one stays, empty.
+        const bool byTitle = QString::fromUtf8(index) == QStringLiteral("idx_Titel");
+        const auto title = [](int inventory) {
+            return QStringLiteral("T%1").arg((inventory * 37) % 700, 4, 10, QLatin1Char('0'));
+        };
+        EXPECT_EQ(shown.size(), expected.size() + 1);
+        EXPECT_TRUE(
+            shown.contains((byTitle ? title(changed) : QStringLiteral("A-vorne")) + QStringLiteral("/neu")));
+        EXPECT_TRUE(shown.contains((byTitle ? title(changed + 1) : QString()) + QStringLiteral("/")));
+        paged.refresh();
+        EXPECT_EQ(contents(paged), expected);
+
+        ASSERT_TRUE(paged.locate(QStringLiteral("Barcode"), QStringLiteral("B123")));
+        ASSERT_TRUE(whole.locate(QStringLiteral("Barcode"), QStringLiteral("B123")));
+        EXPECT_EQ(paged.recNo(), whole.recNo());
+        paged.edit();
+        paged.fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("ZZ"));
+        paged.post();
+        whole.refresh();
+        EXPECT_EQ(contents(paged), contents(whole));
+
+        paged.setFilter(QStringLiteral("Barcode = 'B1*'"));
+        paged.setFiltered(true);
+        whole.setFilter(QStringLiteral("Barcode = 'B1*'"));
+        whole.setFiltered(true);
+        EXPECT_EQ(contents(paged), contents(whole));
+
+        db.exec(QStringLiteral(
+            "UPDATE buch SET Titel = (SELECT 'T' || substr('0000' || ((Inventarnummer * 37) % 700), -4)) "
+            "WHERE Titel IN ('ZZ', 'A-vorne')"));
+    }
+    // Below the limit a table is read whole.
+    Table small(&db, QStringLiteral("buch"));
+    small.setPagedAbove(1000);
+    small.open();
+    EXPECT_FALSE(small.paged());
+}
+
+// A Locate through the file's index still answers for the rows as read: a code
+// changed on another computer since is found where the table has it.
+TEST_F(DataSetTest, LocateThroughTheFilesIndexAnswersForTheRowsAsRead) {
+    db.exec(QStringLiteral("CREATE INDEX buch_code ON buch (Barcode COLLATE NOCASE)"));
+    db.begin();
+    for (int i = 0; i < 200; ++i) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Barcode) VALUES (?1, ?2)"),
+                QVariantList{QStringLiteral("T%1").arg(i), QStringLiteral("B%1").arg(i)});
+    }
+    db.exec(QStringLiteral("INSERT INTO buch (Titel, Barcode) VALUES ('klein', 'b7')"));
+    db.commit();
+    auto table = openBooks();
+    Database other;
+    other.open(path());
+    other.exec(QStringLiteral("UPDATE buch SET Barcode = 'NEU' WHERE Barcode = 'B5'"));
+    struct Case {
+        const char* code;
+        const char* title; // nullptr: not found
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Case& c : {Case{"B5", "T5"}, Case{"NEU", nullptr}, Case{"B7", "T7"}, Case{"b7", "klein"},
+                              Case{"B199", "T199"}, Case{"B200", nullptr}}) {
+            table->first();
+            const bool found = table->locate(QStringLiteral("Barcode"), QString::fromUtf8(c.code));
+            EXPECT_EQ(found, c.title != nullptr) << c.code << " pass " << pass;
+            if (found && c.title) {
+                EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), QString::fromUtf8(c.title))
+                    << c.code;
+            }
+        }
+    }
+}
+
+// Long texts, and rows larger than a block's 16-bit offsets reach, read back whole.
+TEST_F(DataSetTest, LongValuesReadBackWhole) {
+    const QStringList notes{QString(10000, QLatin1Char('a')), QStringLiteral("kurz"),
+                            QString(70000, QChar(0x00fc)), QString(), QString(3000, QLatin1Char('z'))};
+    for (const QString& note : notes) {
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Notiz) VALUES ('x', ?1)"), QVariantList{note});
+    }
+    auto table = openBooks();
+    for (const QString& note : notes) {
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Notiz")).asString(), note) << note.size();
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("x"));
+        table->next();
+    }
+    ASSERT_TRUE(table->locate(QStringLiteral("Notiz"), notes[2]));
+    table->edit();
+    table->fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("y"));
+    table->post();
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Notiz")).asString(), notes[2]);
+}
+
 TEST_F(DataSetTest, LookupDoesNotMove) {
     addAbc();
     auto table = openBooks();
@@ -336,7 +541,6 @@ TEST_F(DataSetTest, FilterRecordWithRecNoAndRecordCount) {
     EXPECT_EQ(table->recordCount(), 4);
 }
 
-#if __has_include("platform/db/FilterExpression.h")
 TEST_F(DataSetTest, FilterExpressionTogetherWithFilterRecord) {
     addBooks({{QStringLiteral("Anna"), QStringLiteral("1"), 1},
               {QStringLiteral("anton"), QStringLiteral("2"), 2},
@@ -352,9 +556,7 @@ TEST_F(DataSetTest, FilterExpressionTogetherWithFilterRecord) {
     EXPECT_EQ(table->recordCount(), 1);
     EXPECT_THROW(table->setFilter(QStringLiteral("Titel = ")), Error);
 }
-#endif
 
-#if __has_include("platform/db/FilterExpression.h")
 TEST_F(DataSetTest, ReadersFilterOfTheDataModule) {
     db.exec(QStringLiteral(
         "CREATE TABLE Kind (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30), aktiv VARCHAR(1))"));
@@ -375,9 +577,7 @@ TEST_F(DataSetTest, ReadersFilterOfTheDataModule) {
     EXPECT_EQ(kind.filter(), QStringLiteral("aktiv='T'"));
     EXPECT_EQ(kind.recordCount(), 1);
 }
-#endif
 
-#if __has_include("platform/db/SqliteFunctions.h")
 TEST_F(DataSetTest, GermanOrderOfAnIndexAlsoPlacesNewRows) {
     db.exec(QStringLiteral("CREATE INDEX buch__Deutsch ON buch (Titel COLLATE GERMAN)"));
     addBooks({{QStringLiteral("Zebra"), QStringLiteral("1"), 1},
@@ -393,7 +593,6 @@ TEST_F(DataSetTest, GermanOrderOfAnIndexAlsoPlacesNewRows) {
     EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Äpfel"), QStringLiteral("Birne"),
                                            QStringLiteral("Öl"), QStringLiteral("Zebra")}));
 }
-#endif
 
 TEST_F(DataSetTest, CalculatedAndLookupFields) {
     db.exec(QStringLiteral(

@@ -42,6 +42,58 @@ TEST_F(DatabaseTest, ExecBindsNamedAndPositionalParameters) {
     EXPECT_EQ(db.exec(QStringLiteral("UPDATE buch SET PMark = 'T'; UPDATE buch SET PMark = 'F'")), 1);
 }
 
+// The connection keeps what it prepared and what it learnt of the schema; a
+// change made on another computer must show all the same.
+TEST_F(DatabaseTest, KeptAnswersFollowTheSchemaOfTheFile) {
+    ASSERT_FALSE(db.findIndex(QStringLiteral("buch"), QStringLiteral("Stamp")));
+    const int columnsBefore = db.columns(QStringLiteral("buch.db")).size();
+    db.exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('a')"));
+    EXPECT_EQ(db.select(QStringLiteral("SELECT * FROM buch")).columns.size(), columnsBefore);
+
+    Database other;
+    other.open(path());
+    other.exec(QStringLiteral("ALTER TABLE buch ADD COLUMN Standort VARCHAR(20)"));
+    other.exec(QStringLiteral("CREATE INDEX buch__Stamp ON buch (Stamp)"));
+    other.exec(QStringLiteral("CREATE TABLE Neu (Id INTEGER PRIMARY KEY)"));
+
+    EXPECT_EQ(db.columns(QStringLiteral("buch")).size(), columnsBefore + 1);
+    EXPECT_EQ(db.columns(QStringLiteral("buch")).last().name, QStringLiteral("Standort"));
+    EXPECT_TRUE(db.findIndex(QStringLiteral("buch"), QStringLiteral("Stamp")));
+    EXPECT_EQ(db.resolveTable(QStringLiteral("neu.db")), QStringLiteral("Neu"));
+    EXPECT_TRUE(db.tables().contains(QStringLiteral("Neu")));
+    // The kept statement of the same text reads the new column too.
+    EXPECT_EQ(db.select(QStringLiteral("SELECT * FROM buch")).columns.size(), columnsBefore + 1);
+}
+
+// A statement given up half-way through its rows leaves the file free for other
+// computers, and the next statement of the same text starts from the first row.
+TEST_F(DatabaseTest, AStatementGivenUpHalfWayHoldsNoLock) {
+    addAbc();
+    const QString sql = QStringLiteral("SELECT Titel FROM buch ORDER BY Id");
+    {
+        Statement statement(db, sql);
+        ASSERT_TRUE(statement.next());
+        EXPECT_EQ(statement.value(0).toString(), QStringLiteral("Anna"));
+    }
+    Database other;
+    DatabaseOptions options;
+    options.busyTimeoutMs = 0; // a lock still held would fail at once
+    other.open(path(), options);
+    other.begin();
+    other.exec(QStringLiteral("UPDATE buch SET Titel = 'Anja' WHERE Titel = 'Anna'"));
+    EXPECT_NO_THROW(other.commit());
+
+    Statement again(db, sql);
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.value(0).toString(), QStringLiteral("Anja"));
+    // Two statements of one text at once are two statements.
+    Statement second(db, sql);
+    ASSERT_TRUE(second.next());
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(second.value(0).toString(), QStringLiteral("Anja"));
+    EXPECT_EQ(again.value(0).toString(), QStringLiteral("Bert"));
+}
+
 TEST_F(DatabaseTest, ErrorsCarryGermanText) {
     try {
         db.exec(QStringLiteral("SELECT * FROM gibtsnicht"));

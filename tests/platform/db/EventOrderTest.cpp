@@ -72,6 +72,8 @@ const auto setTitle = [](const char* text) {
 std::function<void(Table&, EventLog&)> refuseIn(DataSet::Event DataSet::Events::*event, const char* name,
                                                 bool cancelFirst = false, bool abort = true) {
     return [=](Table& t, EventLog& log) {
+        // The refusing handler takes the place of the log's.
+        (t.events().*event).reset();
         t.events().*event = [&log, name, cancelFirst, abort](DataSet& set) {
             log.events.emplace_back(name);
             if (cancelFirst) {
@@ -173,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1},
         EventCase{"untouched_new_row_is_dropped_on_scroll",
                   [](Table& t, EventLog& log) {
+                      t.events().onNewRecord.reset();
                       t.events().onNewRecord = [&log](DataSet& set) {
                           log.events.emplace_back("onNewRecord");
                           set.fieldByName(QStringLiteral("PMark")).setAsString(QStringLiteral("F"));

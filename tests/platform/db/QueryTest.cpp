@@ -120,9 +120,9 @@ TEST_F(QueryTest, MasterDetailReopensWhenTheMasterMoves) {
     EXPECT_TRUE(qryAusleih.isEmpty());
     buch->next();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("-"), QStringLiteral("Özdemir, Ida")}));
+    // Read again on each move, as a scroll: nothing hangs on a detail's close and open.
     EXPECT_EQ(log.events,
-              (std::vector<std::string>{"beforeClose", "afterClose", "beforeOpen", "afterOpen", "beforeClose",
-                                        "afterClose", "beforeOpen", "afterOpen", "afterScroll"}));
+              (std::vector<std::string>{"beforeScroll", "afterScroll", "beforeScroll", "afterScroll"}));
     // An explicitly set parameter is no longer taken from the master.
     log.events.clear();
     qryAusleih.close();
@@ -156,6 +156,66 @@ TEST_F(QueryTest, QueriesNavigateLocateAndBookmark) {
     query.refresh();
     ASSERT_TRUE(query.gotoBookmark(mark));
     EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Momo"));
+}
+
+// Rows read after the open join at the end, each once, through the filter.
+TEST_F(QueryTest, AppendedRowsJoinAtTheEndOnce) {
+    Query query(&db, QStringLiteral("SELECT Id, Titel FROM buch WHERE Id >= :ab ORDER BY Id"));
+    query.paramByName(QStringLiteral("ab")).setValue(2);
+    query.setFilter(QStringLiteral("Titel <> 'Zorro'"));
+    query.setFiltered(true);
+    query.open();
+    ASSERT_EQ(query.recordCount(), 2);
+    query.first();
+    db.exec(QStringLiteral("INSERT INTO buch (Titel) VALUES ('Ronja'), ('Zorro'), ('Tom')"));
+    // From the first id on: the rows there are not added again, the hidden one stays hidden.
+    EXPECT_EQ(query.appendRows({{QStringLiteral("ab"), 1}}), 4);
+    EXPECT_EQ(query.recordCount(), 5);
+    EXPECT_EQ(query.recNo(), 1);
+    query.last();
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Tom"));
+    EXPECT_EQ(query.appendRows({{QStringLiteral("ab"), 1}}), 0);
+    const Bookmark mark = query.bookmark();
+    query.first();
+    ASSERT_TRUE(query.gotoBookmark(mark));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Tom"));
+}
+
+// A query's bookmark names its row by the row id it shows, so it finds the
+// same row after a re-read in which other rows came before it; without such a
+// column (or with one whose values repeat) it names the row by its position.
+TEST_F(QueryTest, BookmarksNameTheRowByItsKey) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* expected; // the title the bookmark finds after the re-read
+    };
+    for (const Case& c : {
+             Case{"the copy's id", "SELECT Id, Titel FROM buch ORDER BY Inventarnummer DESC", "Momo"},
+             Case{"the id under another name", "SELECT b.Id AS Nummer, b.Titel FROM buch b ORDER BY b.Titel",
+                  "Momo"},
+             Case{"no id: the position", "SELECT Titel FROM buch ORDER BY Inventarnummer DESC", "Pippi"},
+             Case{
+                 "an id that repeats: the position",
+                 "SELECT k.Id, b.Titel FROM buch b JOIN Kind k ON 1 = 1 ORDER BY b.Inventarnummer DESC, k.Id",
+                 "Pippi"},
+         }) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("DELETE FROM buch WHERE Titel = 'Anna'"));
+        Query query(&db, QString::fromUtf8(c.sql));
+        query.open();
+        ASSERT_TRUE(query.locate(QStringLiteral("Titel"), QStringLiteral("Momo")));
+        const int before = query.recNo();
+        const Bookmark mark = query.bookmark();
+        // Another computer adds a copy that comes first in every order.
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES ('Anna', 99)"));
+        query.refresh();
+        ASSERT_TRUE(query.gotoBookmark(mark));
+        EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString().toStdString(), c.expected);
+        if (QString::fromUtf8(c.expected) == QStringLiteral("Momo")) {
+            EXPECT_EQ(query.recNo(), before + 1);
+        }
+    }
 }
 
 } // namespace

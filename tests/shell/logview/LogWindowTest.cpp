@@ -156,6 +156,29 @@ TEST_F(LogWindowTest, TheRefreshReadsOnlyTheRowsShownAndTheNewOnes) {
     EXPECT_EQ(dm().qryProtokoll.recNo(), 3);
 }
 
+// After a loan the window reads the new rows alone: what it shows stays as
+// read, and a row read once is never shown twice.
+TEST_F(LogWindowTest, TheRefreshReadsTheNewRowsAlone) {
+    openLog(LanguageGerman);
+    ASSERT_EQ(shownRows(), labels({"L4", "L5", "L6"}));
+    // Another computer renumbers the copy of a shown row: the shown row is not read again.
+    db::Query& log = dm().qryProtokoll;
+    log.setRecNo(2);
+    const qint64 shownNumber = log.fieldByName(QStringLiteral("Inventarnummer")).asLargeInt();
+    exec(QStringLiteral("UPDATE buch SET Inventarnummer = 9999 WHERE Id = %1").arg(emil));
+    addLogRow(QStringLiteral("L7"), QDate(2024, 3, 15), LogWords::ausleihe(), bernd, momo);
+    refreshFromDesk();
+    refreshFromDesk();
+    EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7"}));
+    log.setRecNo(2);
+    EXPECT_EQ(log.fieldByName(QStringLiteral("Inventarnummer")).asLargeInt(), shownNumber);
+    addLogRow(QStringLiteral("L8"), QDate(2024, 3, 15), LogWords::rueckgabe(), bernd, momo,
+              QDate(2024, 3, 15));
+    refreshFromDesk();
+    EXPECT_EQ(shownRows(), labels({"L4", "L5", "L6", "L7", "L8"}));
+    EXPECT_EQ(log.recNo(), 5);
+}
+
 TEST_F(LogWindowTest, TheRefreshPutsBackTheWindowsOwnStatement) {
     openLog(LanguageGerman);
     // Another user of the query (the log export) has replaced its statement.

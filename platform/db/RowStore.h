@@ -1,0 +1,135 @@
+#pragma once
+// Where a data set keeps its rows (not part of the public API).
+//
+// A row's cells lie in one block of bytes: a header with the end offset of each
+// cell (16 bit, or 32 bit in a wide block), then the cells. An empty cell is
+// NULL; any other starts with its type tag: an integer in as few bytes as it
+// needs (little endian, sign-extended), a double in 8, text as UTF-8 and a blob
+// as its bytes. QVariants are built only when a field is read.
+//
+// The blocks of one read lie in an arena of large chunks, so that a read costs
+// no allocation per row and a scan over the rows walks memory in order; past
+// its first 2 MB the arena takes huge pages. A row that changes gets a new
+// block; the old one is freed with the arena.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace kolvu::db {
+
+// One cell of a block, as stored.
+struct CellView {
+    enum Tag : unsigned char { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
+    Tag tag = Null;
+    const char* data = nullptr; // the payload after the tag
+    quint32 size = 0;           // bytes of the payload
+
+    bool isNull() const { return tag == Null; }
+    qint64 integer() const;
+    double real() const;
+    QByteArrayView bytes() const { return QByteArrayView(data, qsizetype(size)); }
+    // The cell as the engine stores values: qint64, double, QString, QByteArray or null.
+    QVariant value() const;
+    // Text cells: the text decoded into `into` (no allocation when it has room).
+    void textInto(QString& into) const;
+};
+
+// The cell `column` of a block of `columns` cells.
+inline CellView cellOf(const unsigned char* block, bool wide, int columns, int column) {
+    CellView cell;
+    if (!block) {
+        return cell;
+    }
+    quint32 from = 0;
+    quint32 to = 0;
+    if (wide) {
+        if (column > 0) {
+            std::memcpy(&from, block + 4 * (column - 1), 4);
+        }
+        std::memcpy(&to, block + 4 * column, 4);
+        block += 4 * columns;
+    } else {
+        quint16 a = 0;
+        quint16 b = 0;
+        if (column > 0) {
+            std::memcpy(&a, block + 2 * (column - 1), 2);
+        }
+        std::memcpy(&b, block + 2 * column, 2);
+        from = a;
+        to = b;
+        block += 2 * columns;
+    }
+    if (to > from) {
+        cell.tag = CellView::Tag(block[from]);
+        cell.data = reinterpret_cast<const char*>(block + from + 1);
+        cell.size = to - from - 1;
+    }
+    return cell;
+}
+
+// Large chunks of memory handed out in pieces; freed all at once.
+class CellArena {
+public:
+    unsigned char* allocate(size_t bytes);
+    void clear();
+
+private:
+    static constexpr size_t kFirstChunk = 2 * 1024;
+    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kLarge = 2 * 1024 * 1024; // a huge page
+    struct Unmap {
+        void operator()(unsigned char* memory) const;
+    };
+    using LargeChunk = std::unique_ptr<unsigned char, Unmap>;
+    unsigned char* newChunk(size_t bytes); // room for at least `bytes`
+
+    std::vector<std::unique_ptr<unsigned char[]>> m_chunks;
+    std::vector<LargeChunk> m_large;
+    unsigned char* m_current = nullptr;
+    size_t m_used = 0;     // of the current chunk
+    size_t m_capacity = 0; // of the current chunk
+    size_t m_total = 0;    // of every chunk
+};
+
+// A block being built, cell by cell.
+class CellEncoder {
+public:
+    void begin();
+    void addNull() { m_ends.push_back(quint32(m_data.size())); }
+    void addInteger(qint64 value);
+    void addReal(double value);
+    void addText(const char* utf8, size_t bytes);
+    void addBlob(const char* data, size_t bytes);
+    // Column `column` of the statement's current row.
+    void addColumn(sqlite3_stmt* statement, int column);
+    // A stored value (qint64, double, QString, QByteArray, null; anything else as its text).
+    void addValue(const QVariant& value);
+    // A cell of another block as it is.
+    void addCell(const CellView& cell);
+
+    bool allNull() const { return m_data.empty(); }
+    // Whether the cells added so far are those of a block of as many columns.
+    bool sameCells(const unsigned char* block, bool wide) const;
+
+    struct Block {
+        const unsigned char* data = nullptr;
+        quint32 bytes = 0;
+        bool wide = false;
+    };
+    // Copies the block into the arena.
+    Block finish(CellArena& arena) const;
+
+private:
+    void add(CellView::Tag tag, const void* payload, size_t bytes);
+    std::vector<quint32> m_ends;
+    std::vector<unsigned char> m_data;
+};
+
+} // namespace kolvu::db
