@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace kolvu {
 
 // ---- BulkRun ---------------------------------------------------------------
@@ -40,7 +42,15 @@ BulkOutcome BulkRun::change(const QList<db::Bookmark>& rows, const RowChange& ro
 }
 
 BulkOutcome BulkRun::remove(const QList<db::Bookmark>& rows) {
-    return run(rows, [&] { m_set.remove(); });
+    // From the last row up: the rows above a deleted one keep their places,
+    // so that finding the next one costs nothing however many there are.
+    QList<db::Bookmark> upwards = rows;
+    std::stable_sort(upwards.begin(), upwards.end(), [this](const db::Bookmark& a, const db::Bookmark& b) {
+        return m_set.positionOf(a) > m_set.positionOf(b);
+    });
+    BulkOutcome outcome = run(upwards, [&] { m_set.remove(); });
+    std::reverse(outcome.refused.begin(), outcome.refused.end());
+    return outcome;
 }
 
 BulkOutcome BulkRun::run(const QList<db::Bookmark>& rows, const std::function<void()>& rowWork) {

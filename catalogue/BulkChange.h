@@ -39,7 +39,8 @@ public:
     // fails, is rolled back and listed with the messages it caused; the rows
     // changed are written together at the end. Cancelled: nothing is written.
     BulkOutcome change(const QList<db::Bookmark>& rows, const RowChange& rowChange);
-    // Delete each row; a refused delete is rolled back and listed.
+    // Delete each row, from the last in the view up; a refused delete is rolled
+    // back and listed (in the view's order).
     BulkOutcome remove(const QList<db::Bookmark>& rows);
 
 private:

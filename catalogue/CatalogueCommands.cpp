@@ -4,6 +4,9 @@
 #include "catalogue/TfrmInventur.h"
 #include "catalogue/TfrmMedientyp.h"
 #include "catalogue/TfrmVerlag.h"
+#include "catalogue/TfrmVudadov.h"
+#include "circulation/TfrmAusleihen.h"
+#include "data/TdmVudadov.h"
 #include "shell/CommandIds.h"
 
 namespace kolvu {
@@ -22,6 +25,21 @@ void registerCatalogueCommands(CommandRegistry& commands) {
     commands.addForm<TfrmVerlag>(cmd::Verlage, Modality::Modal);
     commands.addForm<TfrmMedientyp>(cmd::Medientypen, Modality::Modal);
     commands.addForm<TfrmInventur>(cmd::Inventur, Modality::Modal, FormLifetime::PerRun);
+    commands.addForm(cmd::Buecher, Modality::Modal, [](CommandRegistry& r) -> ui::Form* {
+        TfrmVudadov::Links links;
+        links.authors = [&r] { return r.form<TfrmAutor>(cmd::Autoren); };
+        links.publishers = [&r] { return r.form<TfrmVerlag>(cmd::Verlage); };
+        links.mediaTypes = [&r] { return r.form<TfrmMedientyp>(cmd::Medientypen); };
+        links.desk = [&r] { return r.form<TfrmAusleihen>(cmd::Ausleihe); };
+        return new TfrmVudadov(r.dataModule(), std::move(links));
+    });
+    // The desk shows the books form on a copy it has just created.
+    commands.attachHooks(commands.dataModule().formHooks.booksForDesk,
+                         BooksFormDeskHooks{[&commands](int buchId) {
+                             if (auto* books = commands.form<TfrmVudadov>(cmd::Buecher)) {
+                                 books->editCopy(buchId);
+                             }
+                         }});
 }
 
 } // namespace kolvu

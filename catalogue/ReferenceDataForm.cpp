@@ -261,24 +261,7 @@ void ReferenceDataForm::nameEntered(ui::DBEdit* edit) {
 }
 
 bool ReferenceDataForm::navigationKey(QKeyEvent* event) {
-    using ui::NavButton;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    const bool ctrl = modifiers == Qt::ControlModifier;
-    NavButton button;
-    if (event->key() == Qt::Key_PageUp && (plain || ctrl)) {
-        button = plain ? NavButton::Prior : NavButton::First;
-    } else if (event->key() == Qt::Key_PageDown && (plain || ctrl)) {
-        button = plain ? NavButton::Next : NavButton::Last;
-    } else if (event->key() == Qt::Key_Insert && ctrl) {
-        button = NavButton::Insert;
-    } else if (event->key() == Qt::Key_Delete && ctrl) {
-        button = NavButton::Delete;
-    } else {
-        return false;
-    }
-    DBNavigator1->btnClick(button);
-    return true;
+    return ui::navigatorKey(*DBNavigator1, event);
 }
 
 // ---- Editable state ------------------------------------------------------------------
@@ -359,17 +342,8 @@ void ReferenceDataForm::formShow() {
 }
 
 bool ReferenceDataForm::formCloseQuery() {
-    if (!m_table.isEditing()) {
-        return true;
-    }
     // Asked before the search is emptied: emptying it would post the record unasked.
-    if (ask(S(m_kind.closeQuestionId), Yes | No) == Yes) {
-        ui::runDataAction([this] { m_table.post(); });
-        // A refused post keeps the form open on what was typed.
-        return !m_table.isEditing();
-    }
-    ui::runDataAction([this] { m_table.cancel(); });
-    return true;
+    return ui::closeWithPendingEdit(m_table, S(m_kind.closeQuestionId));
 }
 
 void ReferenceDataForm::formClose() {

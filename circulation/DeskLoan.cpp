@@ -208,7 +208,7 @@ bool DeskLogic::btnRueckgabeSpeichernClick() {
                 ReaderTablePlace place(m_dm.tblKind, RueckgabeVorAusleihe);
                 place.standOn(borrower);
                 RueckgabeLeserId = borrower;
-                giveBack(borrower);
+                giveBack(m_copyId, borrower);
                 ended = true;
                 place.restore();
             }
@@ -222,14 +222,36 @@ bool DeskLogic::btnRueckgabeSpeichernClick() {
     return ended;
 }
 
-void DeskLogic::giveBack(int expectedBorrower) {
+bool DeskLogic::returnCurrentCopy() {
+    requireLendingRight();
+    db::Table& books = m_dm.tblBuch;
+    const int buchId = books.fieldByName(QStringLiteral("Id")).asInteger();
+    // The file's borrower: the row as read may be older than a return made elsewhere.
+    const int borrower = int(borrowerNow(m_dm.Database1, buchId));
+    if (borrower <= 0) {
+        return false;
+    }
+    RueckgabeLeserId = borrower;
+    try {
+        giveBack(buchId, borrower);
+    } catch (...) {
+        cancelPending(books);
+        cancelPending(m_dm.tblProtokoll);
+        throw;
+    }
+    // As at the desk: a copy that another reader has reserved is set aside, and he is told.
+    m_dm.IstBuchReserviert(buchId, borrower, true);
+    return true;
+}
+
+void DeskLogic::giveBack(int buchId, int expectedBorrower) {
     db::Database& database = m_dm.Database1;
     db::Table& books = m_dm.tblBuch;
     QDate loanDate;
     int medientyp = 0;
     {
         db::Transaction transaction(database);
-        if (borrowerNow(database, m_copyId) != expectedBorrower) {
+        if (borrowerNow(database, buchId) != expectedBorrower) {
             throw db::Error(desk::returnedElsewhereText());
         }
         books.edit();

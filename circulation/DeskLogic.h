@@ -120,6 +120,14 @@ public:
     void ProtokollEintrag(const QString& word);
     void ProtokollEintrag(LogAction action);
 
+    // A return asked for by another form (the books form) for the copy on which
+    // tblBuch stands: its borrower is cleared and the log row written in one
+    // transaction, the overdue fee shown after it; then, as at the desk, another
+    // reader's valid reservation sets the copy aside. False when the copy is not
+    // lent. Errors (no right, the copy returned elsewhere meanwhile, a refused
+    // post) reach the caller, and then nothing is written.
+    bool returnCurrentCopy();
+
     // The reader the desk lends to; 0 when none.
     int currentReader() const { return m_readerId; }
     // The copy found last; 0 when none.
@@ -161,7 +169,7 @@ private:
     bool runWrite(const std::function<void()>& work, QString (*failedText)(const QString&));
     // The loan; false (nothing written) for a delisted copy.
     bool lend();
-    void giveBack(int expectedBorrower);
+    void giveBack(int buchId, int expectedBorrower);
     // Step 1 of the log entry: the row for the copy on which tblBuch stands
     // (inside the caller's transaction, when there is one).
     void writeLogRow(LogAction action);

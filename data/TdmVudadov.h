@@ -366,6 +366,8 @@ private:
     // Filtering on (re-filtered when it was on) or off.
     static void switchFiltering(db::Table& Table, bool on);
     bool anyFilterFlag() const { return FilterMarkiert || FilterSpezial || FilterAusgeliehen; }
+    // Whether clearing a flag leaves the table filtered.
+    bool keepsFiltering(const db::Table& Table) const;
     // The declared width of a text column; 0 when unknown.
     int columnWidth(const QString& table, const QString& column) const;
     // The text cut to the column's width, as a post would store it.
@@ -427,7 +429,7 @@ public:
     std::function<void(Qt::CursorShape shape)> setCursor;
 
     // Deletes of copies, readers, authors and publishers need Schreibrecht; a
-    // reader who still has copies lent is kept (64727).
+    // reader who still has copies lent is kept (64727), and so is a lent copy.
     void tblBeforeDelete(db::DataSet& DataSet);
     // Changes to the user groups need UserAdminRecht.
     void tblGruppenBeforePost(db::DataSet& DataSet);
@@ -442,6 +444,11 @@ public:
     static QString AutorInUseText() {
         return QStringLiteral(
             "Dieser Autor wird noch in #1# Büchern verwendet und kann daher nicht gelöscht werden.");
+    }
+
+    // The text of a refused delete of a lent copy.
+    static QString CopyLentText() {
+        return QStringLiteral("Dieses Buch ist noch ausgeliehen und kann daher nicht gelöscht werden.");
     }
 
     // Bulk work on tblBuch, tblKind, tblAutor or tblVerlag by Id, in one unit of

@@ -452,9 +452,7 @@ bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
         return SuchText.isEmpty() || cache.search.foundIn(parts);
     };
     if (&DataSet == &tblBuch) {
-        if (!DataSet.filter().isEmpty()) {
-            return true;
-        }
+        // An expression replaces the search text (SetzeFilter keeps them apart); the flags hold with either.
         QString* scratch = cache.scratch;
         const bool hit = found({cache.titel.of(DataSet).asStringRef(scratch[0]),
                                 cache.stichwort.of(DataSet).asStringRef(scratch[1]),
@@ -495,6 +493,16 @@ qint64 TdmVudadov::lentCopies(qint64 readerId) {
 void TdmVudadov::tblBeforeDelete(db::DataSet& DataSet) {
     if (!mayDeleteRows()) {
         refuseForRights(DataSet, false);
+    }
+    if (&DataSet == &tblBuch) {
+        // A lent copy stays until it is back: its loan would end nowhere. The file
+        // counts too, since another computer may have lent it since it was read.
+        const QVariant stored = ruleValue(QStringLiteral("SELECT Kind_id FROM buch WHERE Id = :id"),
+                                          {{QStringLiteral("id"), numberOf(DataSet, "Id")}});
+        if (numberOf(DataSet, "Kind_id") > 0 || stored.toLongLong() > 0) {
+            showWarning(CopyLentText());
+            db::abort();
+        }
     }
     if (&DataSet == &tblKind) {
         // The database keeps no references of its own: a reader with copies

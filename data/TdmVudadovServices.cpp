@@ -247,6 +247,21 @@ void TdmVudadov::LoescheFilter(db::Table& Table) {
         switchFiltering(Table, true);
         return;
     }
+    // An extended search of the copies ends with the search text: its condition
+    // would come back with the next flag that switches filtering on. The rows
+    // are filtered once: without the condition, by the flags alone or not at all.
+    if (&Table == &tblBuch && !Table.filter().isEmpty()) {
+        if (!anyFilterFlag()) {
+            switchFiltering(Table, false);
+            Table.setFilter(QString());
+            return;
+        }
+        const bool filtering = Table.filtered();
+        Table.setFilter(QString()); // filters anew while filtering is on
+        if (filtering) {
+            return;
+        }
+    }
     // The flags that are still set filter anew without the search text.
     switchFiltering(Table, anyFilterFlag());
 }
@@ -266,20 +281,25 @@ void TdmVudadov::SetzeNurAusgelieheneFilter(db::Table& Table) {
     switchFiltering(Table, true);
 }
 
-// The readers always stay filtered: switching their filtering off would show the inactive readers.
+bool TdmVudadov::keepsFiltering(const db::Table& Table) const {
+    // The readers always stay filtered: switching their filtering off would show
+    // the inactive readers. An extended search's condition stays in force too.
+    return !SuchText.isEmpty() || anyFilterFlag() || &Table == &tblKind || !Table.filter().isEmpty();
+}
+
 void TdmVudadov::LoescheMarkiertFilter(db::Table& Table) {
     FilterMarkiert = false;
-    switchFiltering(Table, !SuchText.isEmpty() || anyFilterFlag() || &Table == &tblKind);
+    switchFiltering(Table, keepsFiltering(Table));
 }
 
 void TdmVudadov::LoescheSpezialFilter(db::Table& Table) {
     FilterSpezial = false;
-    switchFiltering(Table, !SuchText.isEmpty() || anyFilterFlag() || &Table == &tblKind);
+    switchFiltering(Table, keepsFiltering(Table));
 }
 
 void TdmVudadov::LoescheNurAusgelieheneFilter(db::Table& Table) {
     FilterAusgeliehen = false;
-    switchFiltering(Table, !SuchText.isEmpty() || anyFilterFlag() || &Table == &tblKind);
+    switchFiltering(Table, keepsFiltering(Table));
 }
 
 // ---- Window positions ---------------------------------------------------------

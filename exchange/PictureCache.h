@@ -25,5 +25,17 @@ QString fileFor(const QString& code);
 // file, a folder or file that cannot be written). Nothing half-written is left.
 bool store(const CoverPicture& picture, const QString& code, QString* error = nullptr);
 
+// ---- Reading ------------------------------------------------------------------
+// The folder with its final "/" when it exists; empty otherwise (nothing is made).
+QString existingFolder();
+// The code as a cover file may be named by it: upper case, and only when it holds
+// nothing but digits, letters and "-" (at most 20), so that it stays inside the
+// folder; empty otherwise. Covers written elsewhere carry such names too.
+QString readableCode(const QString& code);
+// The cover of the code in the folder (ending with "/"): the file named by the
+// upper-cased code, else one whose name differs from it only in case (caches
+// filled on other systems); empty when there is none or the code names no file.
+QString findFile(const QString& folder, const QString& code);
+
 } // namespace PictureCache
 } // namespace kolvu

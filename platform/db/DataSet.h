@@ -177,6 +177,7 @@ public:
     Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark& bookmark) const; // the row exists in the view
     bool gotoBookmark(const Bookmark& bookmark);        // false (no move) when it does not
+    int positionOf(const Bookmark& bookmark) const;     // its row's place in the view, -1 when none
 
     // Filter: the expression (FilterExpression.h) and onFilterRecord.
     const QString& filter() const { return m_filterText; }

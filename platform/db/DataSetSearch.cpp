@@ -587,6 +587,11 @@ bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
     return row && row->has(Row::InView);
 }
 
+int DataSet::positionOf(const Bookmark& bookmark) const {
+    const Row* row = bookmark.valid && active() ? findByKey(bookmark.key) : nullptr;
+    return row ? viewIndexOf(*row) : -1;
+}
+
 bool DataSet::gotoBookmark(const Bookmark& bookmark) {
     checkActive();
     checkBrowseMode();

@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace kolvu::ui {
@@ -29,6 +30,12 @@ void setBold(QWidget* widget, bool bold) {
     QFont font = widget->font();
     font.setBold(bold);
     widget->setFont(font);
+}
+
+void showText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) {
+        edit->setText(text);
+    }
 }
 
 } // namespace kolvu::ui

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -16,5 +17,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text = {}
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
                         const QRect& geometry = {});
 void setBold(QWidget* widget, bool bold = true);
+// Sets the edit's text unless it shows it already (then it is not repainted).
+void showText(QLineEdit* edit, const QString& text);
 
 } // namespace kolvu::ui

@@ -19,9 +19,7 @@ namespace {
 // The main window's commands whose forms or routines are not built yet. A
 // library that builds one registers it and takes it off this list.
 const std::vector<CommandId>& notAvailableYet() {
-    static const std::vector<CommandId> ids = {
-        cmd::Buecher,
-    };
+    static const std::vector<CommandId> ids = {};
     return ids;
 }
 

@@ -246,5 +246,83 @@ TEST_F(ReturnTest, ProtokollEintragTakesTheTranslatedOrTheStoredWord) {
     EXPECT_EQ(logRows().size(), 2);
 }
 
+// ---- The return other forms ask for ------------------------------------------------------
+
+TEST_F(ReturnTest, AnotherFormsReturnEndsTheLoanWithItsLogRowAndKeepsTheList) {
+    const QDate lent = testToday().addDays(-20);
+    const int copy = addLentCopy(QStringLiteral("Momo"), QStringLiteral("1000000000001"), m_reader, lent);
+    const int other = addLentCopy(QStringLiteral("Ronja"), QStringLiteral("1000000000002"), m_reader, lent);
+    exec(QStringLiteral("UPDATE buch SET reserviertID = :r, reserviert_bis = :bis WHERE Id = :id"),
+         {{QStringLiteral("r"), m_lisa},
+          {QStringLiteral("bis"), iso(testToday())},
+          {QStringLiteral("id"), copy}});
+    feesOn();
+    exec(QStringLiteral("UPDATE vorgaben SET Geb_Betrag_Tag = 0.1, Geb_Betrag_Woche = 0.5"));
+    start();
+    db::Table& books = dm().tblBuch;
+    dm().SetzeNurAusgelieheneFilter(books);
+    ASSERT_TRUE(books.locate(QStringLiteral("Id"), copy));
+    // The fee after the return's transaction, then the reservation of another reader.
+    dialogs().expectMessage(MsgType::Information, QStringLiteral("Fristüberschreitung = 0 Wochen + 6 Tage"));
+    dialogs().expectExactMessage(MsgType::Information,
+                                 fillPercentS(S(64711), {QStringLiteral("Sommer,Lisa")}));
+    EXPECT_TRUE(desk().returnCurrentCopy());
+    EXPECT_EQ(borrowerOf(copy), 0);
+    EXPECT_EQ(loanDateOf(copy), iso(lent));
+    EXPECT_EQ(logRows(),
+              (QList<LogRow>{{iso(testToday()), QStringLiteral("Rückgabe"), m_reader, copy, iso(lent)}}));
+    EXPECT_TRUE(books.filtered()) << "the list keeps its filter";
+    EXPECT_EQ(books.fieldByName(QStringLiteral("Id")).asInteger(), copy);
+    EXPECT_EQ(borrowerOf(other), m_reader);
+    // Not lent any more: nothing more is written.
+    EXPECT_FALSE(desk().returnCurrentCopy());
+    EXPECT_EQ(logRows().size(), 1);
+}
+
+TEST_F(ReturnTest, ARefusedReturnOfAnotherFormWritesNoLogRow) {
+    start();
+    db::Table& books = dm().tblBuch;
+    struct Case {
+        const char* what;
+        std::function<void(int copy)> before;
+        bool gone = false;
+    };
+    const Case cases[] = {
+        {"without the right to lend or change",
+         [&](int) {
+             dm().Ausleihrecht = false;
+             dm().AendernRecht = false;
+         }},
+        {"the save question answered No",
+         [&](int) {
+             dm().SetSpeichernfragen(true);
+             dm().keineFragen = false;
+             dialogs().expectMessage(MsgType::Confirmation, S(64725), No);
+         }},
+        {"deleted on another computer meanwhile",
+         [&](int copy) {
+             exec(QStringLiteral("DELETE FROM buch WHERE Id = :id"), {{QStringLiteral("id"), copy}});
+         },
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = QStringLiteral("100000000000%1").arg(++n);
+        const int copy = addLentCopy(QStringLiteral("Momo"), code, m_reader, testToday().addDays(-2));
+        books.refresh();
+        dm().SetAllRights(true);
+        dm().SetSpeichernfragen(false);
+        ASSERT_TRUE(books.locate(QStringLiteral("Id"), copy));
+        c.before(copy);
+        EXPECT_ANY_THROW(desk().returnCurrentCopy());
+        EXPECT_TRUE(logRows().isEmpty());
+        EXPECT_FALSE(books.isEditing());
+        if (!c.gone) {
+            EXPECT_EQ(borrowerOf(copy), m_reader);
+        }
+    }
+}
+
 } // namespace
 } // namespace kolvu::test

@@ -71,7 +71,57 @@ INSTANTIATE_TEST_SUITE_P(Table, FileCodeTest,
                                            FileCodeCase{"ABC123", ""}, FileCodeCase{"123/456", ""},
                                            FileCodeCase{"123456789012345678901", ""}, FileCodeCase{"", ""}));
 
+struct ReadableCodeCase {
+    const char* code;
+    const char* name;
+};
+
+class ReadableCodeTest : public ::testing::TestWithParam<ReadableCodeCase> {};
+
+TEST_P(ReadableCodeTest, NamesAFileOnlyWithDigitsLettersAndHyphens) {
+    EXPECT_EQ(PictureCache::readableCode(QString::fromUtf8(GetParam().code)),
+              QString::fromUtf8(GetParam().name))
+        << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadableCodeTest,
+                         ::testing::Values(ReadableCodeCase{"9783123456789", "9783123456789"},
+                                           ReadableCodeCase{"3-12-345678-x", "3-12-345678-X"},
+                                           ReadableCodeCase{"abc123", "ABC123"},
+                                           ReadableCodeCase{"../../etc/passwd", ""},
+                                           ReadableCodeCase{"..", ""}, ReadableCodeCase{"a b", ""},
+                                           ReadableCodeCase{"12\\34", ""}, ReadableCodeCase{"Müller", ""},
+                                           ReadableCodeCase{"123456789012345678901", ""},
+                                           ReadableCodeCase{"", ""}));
+
 class PictureCacheTest : public test::DataModuleTest {};
+
+TEST_F(PictureCacheTest, FindsACoverWhateverTheCaseOfItsName) {
+    EXPECT_TRUE(PictureCache::existingFolder().isEmpty()) << "reading makes no folder";
+    const QString jpg = folder() + QStringLiteral("JPG/");
+    ASSERT_TRUE(QDir().mkpath(jpg));
+    EXPECT_EQ(PictureCache::existingFolder(), jpg);
+    for (const char* name : {"312345678X.jpg", "978312345678x.JPG", "3-12-345678-9.jpg", "Abc-1.jPg"}) {
+        QFile file(jpg + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* code;
+        const char* file;
+    };
+    for (const Case& c : {Case{"312345678x", "312345678X.jpg"}, Case{"978312345678X", "978312345678x.JPG"},
+                          Case{"3-12-345678-9", "3-12-345678-9.jpg"}, Case{"abc-1", "Abc-1.jPg"},
+                          Case{"3123456789", ""}, Case{"../JPG/312345678X", ""}}) {
+        SCOPED_TRACE(c.code);
+        const QString expected = *c.file ? jpg + QString::fromUtf8(c.file) : QString();
+        EXPECT_EQ(PictureCache::findFile(jpg, QString::fromUtf8(c.code)), expected);
+    }
+    // A cover added later is found at once.
+    QFile later(jpg + QStringLiteral("3123456789.JPG"));
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.close();
+    EXPECT_EQ(PictureCache::findFile(jpg, QStringLiteral("3123456789")), later.fileName());
+}
 
 TEST_F(PictureCacheTest, StoresAJpegInTheFolderJpgOfTheDataFolder) {
     CoverPicture picture;

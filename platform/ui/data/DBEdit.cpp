@@ -20,10 +20,16 @@ void DBEdit::init() {
     m_link->onDisplay = [this] {
         db::Field* f = m_link->field();
         if (!f) {
-            setText(QString());
+            if (!text().isEmpty()) {
+                setText(QString());
+            }
             return;
         }
-        setText(hasFocus() && m_link->canModify() ? f->asString() : f->displayText());
+        const QString shown = hasFocus() && m_link->canModify() ? f->asString() : f->displayText();
+        // An edit showing its text already is not repainted.
+        if (shown != text()) {
+            setText(shown);
+        }
     };
     m_link->onWrite = [this] {
         if (db::Field* f = m_link->field()) {

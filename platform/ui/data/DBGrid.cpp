@@ -278,6 +278,10 @@ void DBGrid::followDataSet() {
     if (row < 0 || row >= rows || m_model->columnCount() == 0) {
         return;
     }
+    // A grid out of sight follows when it is shown: laying it out on every move costs time.
+    if (!isVisible()) {
+        return;
+    }
     int column = currentIndex().isValid() ? currentIndex().column() : 0;
     while (column < m_model->columnCount() - 1 && isColumnHidden(column)) {
         ++column;
@@ -290,6 +294,11 @@ void DBGrid::followDataSet() {
     }
     scrollTo(target);
     viewport()->update();
+}
+
+void DBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    followDataSet();
 }
 
 void DBGrid::commitEditor() {

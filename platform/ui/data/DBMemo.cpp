@@ -46,6 +46,10 @@ void DBMemo::display() {
     QString text = f ? f->asString() : QString();
     // Texts written by older installations on Windows break lines with CR LF.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A memo showing the text already keeps its layout (and the caret).
+    if (text == toPlainText()) {
+        return;
+    }
     m_displaying = true;
     setPlainText(text);
     m_displaying = false;

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 
 namespace kolvu::ui {
@@ -17,11 +18,12 @@ struct ButtonLook {
     const char* glyph;
 };
 
+// Glyphs the common desktop fonts have (the media symbols are missing from many).
 constexpr std::array<ButtonLook, NavButtonCount> kLooks{{
-    {"First", "⏮"},
+    {"First", "|◀"},
     {"Prior", "◀"},
     {"Next", "▶"},
-    {"Last", "⏭"},
+    {"Last", "▶|"},
     {"Insert", "+"},
     {"Delete", "−"},
     {"Edit", "▲"},
@@ -236,6 +238,26 @@ bool DBNavigator::btnClick(NavButton button) {
         emit clicked(button);
     }
     return done;
+}
+
+bool navigatorKey(DBNavigator& navigator, QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    NavButton button;
+    if (event->key() == Qt::Key_PageUp && (plain || ctrl)) {
+        button = plain ? NavButton::Prior : NavButton::First;
+    } else if (event->key() == Qt::Key_PageDown && (plain || ctrl)) {
+        button = plain ? NavButton::Next : NavButton::Last;
+    } else if (event->key() == Qt::Key_Insert && ctrl) {
+        button = NavButton::Insert;
+    } else if (event->key() == Qt::Key_Delete && ctrl) {
+        button = NavButton::Delete;
+    } else {
+        return false;
+    }
+    navigator.btnClick(button);
+    return true;
 }
 
 } // namespace kolvu::ui

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QKeyEvent;
 class QToolButton;
 
 namespace kolvu::db {
@@ -82,5 +83,11 @@ private:
     std::array<bool, NavButtonCount> m_allowed{};
     bool m_confirmDelete = true;
 };
+
+// The data forms' keys, run through the navigator (so only while its button is
+// enabled): Page Up and Page Down move to the prior and next record, with Ctrl
+// to the first and last; Ctrl+Insert inserts, Ctrl+Delete deletes after the
+// question. The modifiers must match exactly. True when the key was one of them.
+bool navigatorKey(DBNavigator& navigator, QKeyEvent* event);
 
 } // namespace kolvu::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/data/DataActions.h"
 
 #include "platform/core/DialogService.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Errors.h"
 
 namespace kolvu::ui {
@@ -15,6 +16,17 @@ QString deleteRecordQuestion() {
 
 bool confirmRecordDelete() {
     return kolvu::ask(deleteRecordQuestion(), Yes | No, MsgType::Confirmation) == Yes;
+}
+
+bool closeWithPendingEdit(db::DataSet& dataSet, const QString& question) {
+    if (!dataSet.active() || !dataSet.isEditing()) {
+        return true;
+    }
+    if (kolvu::ask(question, Yes | No) == Yes) {
+        return runDataAction([&] { dataSet.post(); }) && !dataSet.isEditing();
+    }
+    db::guarded([&] { dataSet.cancel(); });
+    return true;
 }
 
 } // namespace kolvu::ui

@@ -133,9 +133,9 @@ TEST_F(ServicesTest, AnExpressionReplacesTheSearchText) {
     EXPECT_TRUE(dm().suchText().isEmpty());
     EXPECT_EQ(buch.filter(), QStringLiteral("Titel = 'A*'"));
     EXPECT_TRUE(buch.filtered());
-    // Clearing the search keeps the expression of the other tables, filtering off.
+    // Clearing the search of the copies ends the extended search too.
     dm().LoescheFilter(buch);
-    EXPECT_EQ(buch.filter(), QStringLiteral("Titel = 'A*'"));
+    EXPECT_TRUE(buch.filter().isEmpty());
     EXPECT_FALSE(buch.filtered());
 }
 

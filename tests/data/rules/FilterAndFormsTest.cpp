@@ -104,9 +104,84 @@ TEST_F(FilterTest, TheCopiesFlags) {
     dm().LoescheSpezialFilter(buch);
     dm().SetzeNurAusgelieheneFilter(buch);
     EXPECT_EQ(visible(buch), QList<int>{lent});
-    // With a filter expression the expression alone decides.
-    dm().SetzeFilter(buch, QStringLiteral("Inventarnummer < 3"), true);
-    EXPECT_EQ(visible(buch), (QList<int>{marked, special}));
+    dm().LoescheNurAusgelieheneFilter(buch);
+}
+
+// The flags of the books list hold together with an extended search's condition.
+TEST_F(FilterTest, TheCopiesFlagsCombineWithAnExpression) {
+    const int reader = addReaderRow({});
+    const int lentMarked = addCopyRow({{QStringLiteral("flags"), 2},
+                                       {QStringLiteral("Kind_id"), reader},
+                                       {QStringLiteral("Inventarnummer"), 1}});
+    const int lent = addCopyRow({{QStringLiteral("Kind_id"), reader}, {QStringLiteral("Inventarnummer"), 2}});
+    const int special =
+        addCopyRow({{QStringLiteral("PMark"), QStringLiteral("T")}, {QStringLiteral("Inventarnummer"), 3}});
+    const int other = addCopyRow({{QStringLiteral("Inventarnummer"), 9}});
+    db::Table& buch = dm().tblBuch;
+    struct Case {
+        const char* what;
+        const char* expression;
+        bool lentOnly, markedOnly, specialOnly;
+        QList<int> found;
+    };
+    const QList<Case> cases = {
+        {"the condition alone", "Inventarnummer < 4", false, false, false, {lentMarked, lent, special}},
+        {"and lent only", "Inventarnummer < 4", true, false, false, {lentMarked, lent}},
+        {"and lent and marked", "Inventarnummer < 4", true, true, false, {lentMarked}},
+        {"and special only", "Inventarnummer > 1", false, false, true, {special}},
+        {"lent only outside the condition", "Inventarnummer > 2", true, false, false, {}},
+        {"no condition, lent only", "", true, false, false, {lentMarked, lent}},
+        {"nothing at all", "", false, false, false, {lentMarked, lent, special, other}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The order the books form allows: the flags ticked before or after the search.
+        for (const bool flagsFirst : {true, false}) {
+            SCOPED_TRACE(flagsFirst ? "flags first" : "search first");
+            auto setFlags = [&] {
+                c.lentOnly ? dm().SetzeNurAusgelieheneFilter(buch) : dm().LoescheNurAusgelieheneFilter(buch);
+                c.markedOnly ? dm().SetzeMarkiertFilter(buch) : dm().LoescheMarkiertFilter(buch);
+                c.specialOnly ? dm().SetzeSpezialFilter(buch) : dm().LoescheSpezialFilter(buch);
+            };
+            auto search = [&] {
+                if (*c.expression) {
+                    dm().SetzeFilter(buch, QString::fromUtf8(c.expression), true);
+                } else {
+                    dm().LoescheFilter(buch);
+                }
+            };
+            if (flagsFirst) {
+                setFlags();
+                search();
+            } else {
+                search();
+                setFlags();
+            }
+            EXPECT_EQ(visible(buch), c.found);
+        }
+    }
+}
+
+// Ending an extended search takes its condition away, so that a flag ticked later filters alone.
+TEST_F(FilterTest, ClearingTheCopiesSearchEndsAnExtendedSearch) {
+    const int reader = addReaderRow({});
+    const int lent = addCopyRow({{QStringLiteral("Kind_id"), reader}, {QStringLiteral("Inventarnummer"), 7}});
+    const int low = addCopyRow({{QStringLiteral("Inventarnummer"), 1}});
+    db::Table& buch = dm().tblBuch;
+    dm().SetzeFilter(buch, QStringLiteral("Inventarnummer < 5"), true);
+    EXPECT_EQ(visible(buch), QList<int>{low});
+    dm().LoescheFilter(buch);
+    EXPECT_TRUE(buch.filter().isEmpty());
+    EXPECT_FALSE(buch.filtered());
+    EXPECT_EQ(visible(buch), (QList<int>{lent, low}));
+    dm().SetzeNurAusgelieheneFilter(buch);
+    EXPECT_EQ(visible(buch), QList<int>{lent});
+    // With a flag set, ending the search leaves the flag's rows.
+    dm().SetzeFilter(buch, QStringLiteral("Inventarnummer < 5"), true);
+    EXPECT_EQ(visible(buch), QList<int>{});
+    dm().LoescheFilter(buch);
+    EXPECT_TRUE(buch.filter().isEmpty());
+    EXPECT_EQ(visible(buch), QList<int>{lent});
 }
 
 TEST_F(FilterTest, SearchingTheReadersNeverShowsTheInactive) {

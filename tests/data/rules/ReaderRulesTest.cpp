@@ -395,6 +395,24 @@ TEST_F(ReaderRulesTest, AReaderWithCopiesLentIsKept) {
     EXPECT_TRUE(exists(QStringLiteral("kind"), reader));
 }
 
+TEST_F(ReaderRulesTest, ALentCopyIsKept) {
+    grantAllRights();
+    const int reader = addReaderRow({});
+    const int lent = addCopyRow({{QStringLiteral("Inventarnummer"), 1}, {QStringLiteral("Kind_id"), reader}});
+    const int lentElsewhere = addCopyRow({{QStringLiteral("Inventarnummer"), 2}});
+    const int returned = addCopyRow({{QStringLiteral("Inventarnummer"), 3}, {QStringLiteral("Kind_id"), 0}});
+    // Another computer lends the second copy after this one read the table.
+    exec(QStringLiteral("UPDATE buch SET Kind_id = :k WHERE Id = :id"),
+         {{QStringLiteral("k"), reader}, {QStringLiteral("id"), lentElsewhere}});
+    for (const int id : {lent, lentElsewhere}) {
+        dialogs().expectExactMessage(MsgType::Warning, TdmVudadov::CopyLentText());
+        EXPECT_FALSE(remove(dm().tblBuch, id));
+        EXPECT_TRUE(exists(QStringLiteral("buch"), id));
+    }
+    EXPECT_TRUE(remove(dm().tblBuch, returned));
+    EXPECT_FALSE(exists(QStringLiteral("buch"), returned));
+}
+
 TEST_F(ReaderRulesTest, AFailedReaderDeleteIsReportedOnceAndEndsTheScroll) {
     const int reader = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Winter")},
                                      {QStringLiteral("Vorname"), QStringLiteral("Tom")}});

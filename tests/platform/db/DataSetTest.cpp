@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 
 #include <QSignalSpy>
+#include <map>
 
 namespace kolvu::db::test {
 namespace {
@@ -112,6 +113,49 @@ TEST_F(DataSetTest, BookmarksSurviveDeletesAndRefresh) {
     EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Carla"));
     EXPECT_FALSE(table->gotoBookmark(anna));
     EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Carla"));
+}
+
+TEST_F(DataSetTest, AChangeOfOrderShowsTheRowsTheFileHoldsThen) {
+    addAbc();
+    auto table = openBooks();
+    table->locate(QStringLiteral("Titel"), QStringLiteral("Bert"));
+    table->setIndexName(QStringLiteral("Inventar_Desc"));
+    EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Bert"));
+    // Another computer adds and removes copies meanwhile: the next change of order has them.
+    db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES ('Aaron', 9)"));
+    table->setIndexName(QStringLiteral("idx_Titel"));
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Aaron"), QStringLiteral("Anna"),
+                                           QStringLiteral("Bert"), QStringLiteral("Carla")}));
+    db.exec(QStringLiteral("DELETE FROM buch WHERE Titel = 'Anna'"));
+    table->setIndexName(QStringLiteral("Inventar_Desc"));
+    EXPECT_EQ(titles(*table),
+              (QStringList{QStringLiteral("Aaron"), QStringLiteral("Carla"), QStringLiteral("Bert")}));
+}
+
+TEST_F(DataSetTest, DeletingRowAfterRowKeepsThePlacesOfTheOthers) {
+    addBooks({{QStringLiteral("A"), QStringLiteral("1"), 1},
+              {QStringLiteral("B"), QStringLiteral("2"), 2},
+              {QStringLiteral("C"), QStringLiteral("3"), 3},
+              {QStringLiteral("D"), QStringLiteral("4"), 4},
+              {QStringLiteral("E"), QStringLiteral("5"), 5},
+              {QStringLiteral("F"), QStringLiteral("6"), 6}});
+    auto table = openBooks(QStringLiteral("idx_Titel"));
+    std::map<QString, Bookmark> marks;
+    for (table->first(); !table->eof(); table->next()) {
+        marks[f(*table, "Titel").asString()] = table->bookmark();
+    }
+    // From the bottom up, then from the top down.
+    for (const char* title : {"E", "C", "A", "B"}) {
+        ASSERT_TRUE(table->gotoBookmark(marks[QString::fromUtf8(title)])) << title;
+        table->remove();
+    }
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("D"), QStringLiteral("F")}));
+    EXPECT_EQ(table->positionOf(marks[QStringLiteral("F")]), 1);
+    EXPECT_EQ(table->positionOf(marks[QStringLiteral("C")]), -1);
+    ASSERT_TRUE(table->gotoBookmark(marks[QStringLiteral("F")]));
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_TRUE(table->locate(QStringLiteral("Titel"), QStringLiteral("D")));
+    EXPECT_EQ(table->recNo(), 1);
 }
 
 TEST_F(DataSetTest, RefreshKeepsTheCursorOnTheSameKey) {
@@ -455,6 +499,20 @@ TEST_F(DataSetTest, SwitchingTheIndexKeepsTheRecordAndPostsMoveIntoOrder) {
     table->post();
     EXPECT_EQ(table->recNo(), 4);
     EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Zora"));
+    // Into the middle, and a change outside the order that leaves the row where it is.
+    table->edit();
+    f(*table, "Titel").setAsString(QStringLiteral("Bertram"));
+    table->post();
+    EXPECT_EQ(table->recNo(), 3);
+    table->prior();
+    table->edit();
+    f(*table, "Barcode").setAsString(QStringLiteral("7777"));
+    table->post();
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Bert"), QStringLiteral("Berta"),
+                                           QStringLiteral("Bertram"), QStringLiteral("Carla")}));
+    table->next();
+    EXPECT_EQ(f(*table, "Titel").asString(), QStringLiteral("Bertram"));
 }
 
 TEST_F(DataSetTest, FilterRecordWithRecNoAndRecordCount) {

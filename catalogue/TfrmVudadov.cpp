@@ -1,0 +1,940 @@
+// The books form's windows and controls, its hooks, activation and closing.
+
+#include "catalogue/TfrmVudadov.h"
+
+#include "catalogue/BooksLogic.h"
+#include "catalogue/TQueryDialog.h"
+#include "catalogue/TQueryForm.h"
+#include "circulation/TfrmSucheLeser.h"
+#include "common/StringTable.h"
+#include "common/Translate.h"
+#include "data/TdmVudadov.h"
+#include "exchange/PictureCache.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Text.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/JPEGImage.h"
+#include "platform/ui/data/DBBitBox.h"
+#include "platform/ui/data/DBCheckBox.h"
+#include "platform/ui/data/DBEdit.h"
+#include "platform/ui/data/DBGrid.h"
+#include "platform/ui/data/DBLookupComboBox.h"
+#include "platform/ui/data/DBMemo.h"
+#include "platform/ui/data/DBNavigator.h"
+#include "platform/ui/data/DataActions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kolvu {
+
+namespace {
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+ui::DBEdit* dbEdit(QWidget* parent, const char* name, db::DataSource* source, const char* field) {
+    auto* edit = new ui::DBEdit(source, u(field), parent);
+    edit->setObjectName(u(name));
+    return edit;
+}
+
+ui::DBCheckBox* dbCheck(QWidget* parent, const char* name, const char* caption, db::DataSource* source,
+                        const char* field, const char* checked = "T", const char* unchecked = "F") {
+    auto* box = new ui::DBCheckBox(u(caption), parent);
+    box->setObjectName(u(name));
+    box->bind(source, u(field));
+    box->setValues(u(checked), u(unchecked));
+    return box;
+}
+
+QLineEdit* displayEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(u(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QWidget* page(QTabWidget* tabs, const char* name, const char* caption) {
+    auto* widget = new QWidget(tabs);
+    widget->setObjectName(u(name));
+    tabs->addTab(widget, u(caption));
+    return widget;
+}
+
+QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(u(caption));
+    action->setObjectName(u(name));
+    return action;
+}
+
+ui::GridColumn column(const char* field, const char* title = nullptr, int width = -1) {
+    return {u(field), title ? u(title) : QString(), width};
+}
+
+// "Freitext1" .. "Freitext5", titled "Freitext11" .. "Freitext51".
+QList<ui::GridColumn> freeTextColumns() {
+    QList<ui::GridColumn> columns;
+    for (int n = 1; n <= 5; ++n) {
+        const QString field = QStringLiteral("Freitext%1").arg(n);
+        columns << ui::GridColumn{field, field + QLatin1Char('1')};
+    }
+    return columns;
+}
+
+// Runs a handler for the events of one control (focus in, a right click).
+class EventWatch : public QObject {
+public:
+    using Handler = std::function<bool(QEvent*)>;
+    EventWatch(QWidget* watched, Handler handler) : QObject(watched), m_handler(std::move(handler)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return m_handler(event); }
+
+private:
+    Handler m_handler;
+};
+
+// Text for a text column that must hold a number: Jahr and Lesealter.
+void requireNumberText(const db::Field& field, const QString& text, const QRegularExpression& pattern) {
+    if (!text.trimmed().isEmpty() && !pattern.match(text.trimmed()).hasMatch()) {
+        throw db::Error(
+            QStringLiteral("'%1' ist keine gültige Zahl. (Feld '%2')").arg(text, field.displayLabel()));
+    }
+}
+
+} // namespace
+
+TfrmVudadov::TfrmVudadov(TdmVudadov& dm, Links links, QWidget* parent)
+    : ui::Form(parent), m_dm(dm), m_links(std::move(links)) {
+    setObjectName(QStringLiteral("frmVudadov"));
+    setWindowTitle(utf8("Bücher"));
+    setWindowName(QStringLiteral("Vudadov"));
+    resize(900, 640);
+    setKeyPreview(true);
+    buildControls();
+    greyDisplayFields();
+    connectHandlers();
+    m_hooks = std::make_unique<ScopedFormHooks<BooksFormHooks>>(m_dm.formHooks.books, hooks());
+    chooseReader = [this](int* readerId) {
+        const TfrmSucheLeser::Choice choice = TfrmSucheLeser::choose(m_dm, this);
+        *readerId = choice.readerId;
+        return choice.taken;
+    };
+}
+
+TfrmVudadov::~TfrmVudadov() {
+    m_hooks.reset();
+    if (db::Field* aktion = m_dm.qryHistorie_Buch.findField(QStringLiteral("Aktion"))) {
+        aktion->events().onGetText = nullptr;
+    }
+    for (const char* name : {"Jahr", "lesealter"}) {
+        if (db::Field* field = m_dm.tblBuch.findField(u(name))) {
+            field->events().onSetText = nullptr;
+        }
+    }
+}
+
+// ---- Columns ------------------------------------------------------------------------
+
+QList<ui::GridColumn> TfrmVudadov::designColumns() {
+    return QList<ui::GridColumn>{column("LookupMedientyp", "Typ", 68),
+                                 column("LookupAutor", "Autor", 120),
+                                 column("Titel", "Titel1", 200),
+                                 column("Inventarnummer", "Inventarnummer1"),
+                                 column("Barcode"),
+                                 column("ISBN", nullptr, 80),
+                                 column("RLabel"),
+                                 column("Datum", "Datum1"),
+                                 column("Stichwort", "Stichwort1", 150),
+                                 column("IstSchulbuch", "Schulb."),
+                                 column("Schulfach", "Schulfach1"),
+                                 column("Antolin", "Antolin1"),
+                                 column("Antolin_Seit", "Antolin_Seit1"),
+                                 column("Antolingelesen", "Antolin_Leser"),
+                                 column("preis", "Preis1"),
+                                 column("Jahr", "Jahr1"),
+                                 column("lesealter", "Lesealter1")} +
+           freeTextColumns();
+}
+
+QList<ui::GridColumn> TfrmVudadov::templateColumns() {
+    return QList<ui::GridColumn>{column("Medientyp", "Medientyp (Zahl)"),
+                                 column("Inventarnummer", "Inventarnummer1"),
+                                 column("Titel", "Titel1"),
+                                 column("Barcode"),
+                                 column("ISBN"),
+                                 column("preis", "Preis1"),
+                                 column("Jahr", "Erscheinungsjahr"),
+                                 column("RLabel"),
+                                 column("Datum", "Aufnahmedatum"),
+                                 column("Stichwort", "Stichwort1"),
+                                 column("IstSchulbuch", "ist Schulbuch"),
+                                 column("Schulfach", "Schulfach1"),
+                                 column("Antolin", "Antolinbuch"),
+                                 column("Antolin_Seit", "Antolin_Seit1"),
+                                 column("Antolingelesen", "Antolin_Lesehäufigkeit"),
+                                 column("lesealter", "Lesealter1")} +
+           freeTextColumns();
+}
+
+QList<ui::GridColumn> TfrmVudadov::historyColumns() {
+    return {column("Datum", "Datum"),     column("Aktion", "Aktion"),      column("Name", "Name", 120),
+            column("Vorname", "Vorname"), column("Klasse", "Klasse"),      column("plz", "PLZ"),
+            column("Ort", "Ort", 120),    column("Strasse", "Straße", 140)};
+}
+
+// ---- Controls --------------------------------------------------------------------------
+
+void TfrmVudadov::buildControls() {
+    // The queries that follow the copy are shown, never edited.
+    auto shownSource = [this](db::DataSet* set, const char* name) {
+        auto* source = new db::DataSource(set, this);
+        source->setObjectName(u(name));
+        source->setAutoEdit(false);
+        return source;
+    };
+    DataSource1 = shownSource(&m_dm.qryAusleih, "DataSource1");
+    DataSource2 = shownSource(&m_dm.qryReservierung, "DataSource2");
+    dsHistorie = shownSource(&m_dm.qryHistorie_Buch, "dsHistorie");
+
+    QWidget* top = buildTopPanel();
+    QWidget* search = buildSearchPanel();
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    buildDetailPage();
+    buildTablePage();
+    buildMarkPage();
+    buildFreeTextPage();
+    buildHistoryPage();
+    buildStampsPage();
+    QWidget* bottom = buildBottomPanel();
+
+    QueryDialog1 = new TQueryDialog(this);
+    QueryDialog1->setObjectName(QStringLiteral("QueryDialog1"));
+    QueryDialog1->DialogTitle = QStringLiteral("Query Dialog");
+    QueryDialog1->DialogWidth = 570;
+    QueryDialog1->DialogLeft = 350;
+    QueryDialog1->DateFormat = QStringLiteral("mm/dd/yyyy");
+    QueryDialog1->DateTimeFormat = QStringLiteral("mm/dd/yyyy hh:mm ampm");
+    QueryDialog1->CalDateFormat = QStringLiteral("dddd, MMMM dd, yyyy");
+    QueryDialog1->CalDateTimeFormat = QStringLiteral("dddd MMMM dd, yyyy hh:mm ampm");
+    QueryDialog1->ClearDialog = false;
+    QueryDialog1->ShowFieldHints = false;
+    QueryDialog1->AutoSize = false;
+    QueryDialog1->HighlightPrompts = false;
+    QueryDialog1->OperatorType = opSymbol;
+    QueryDialog1->SQLOptions = {};
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->addWidget(top);
+    layout->addWidget(search);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(bottom);
+    layout->addWidget(StatusBar1);
+}
+
+QWidget* TfrmVudadov::buildTopPanel() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    using ui::NavButton;
+    DBNavigator1 = new ui::DBNavigator(&m_dm.dsBuch, Panel1);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last});
+    DBNavigator2 = new ui::DBNavigator(&m_dm.dsBuch, Panel1);
+    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
+    DBNavigator2->setVisibleButtons(
+        {NavButton::Insert, NavButton::Delete, NavButton::Post, NavButton::Cancel});
+    btnCopyMode = new QToolButton(Panel1);
+    btnCopyMode->setObjectName(QStringLiteral("btnCopyMode"));
+    btnCopyMode->setCheckable(true);
+    btnCopyMode->setText(QStringLiteral("Kopie"));
+    btnCopyMode->setToolTip(QStringLiteral("Datensatz bei Neuanlage kopieren"));
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    for (const books::SortChoice& choice : books::sortChoices()) {
+        ComboBox1->addItem(choice.entry);
+    }
+    ComboBox1->setCurrentIndex(books::kTitleSort);
+    ComboBox1->setToolTip(utf8("Sortierung auswählen"));
+    ComboBox1->setMinimumWidth(150);
+
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DBNavigator1);
+    layout->addSpacing(12);
+    layout->addWidget(DBNavigator2);
+    layout->addSpacing(12);
+    layout->addWidget(btnCopyMode);
+    layout->addStretch();
+    layout->addWidget(ComboBox1);
+    return Panel1;
+}
+
+QWidget* TfrmVudadov::buildSearchPanel() {
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Label1 = ui::makeLabel(Panel2, QStringLiteral("Label1"), QStringLiteral("Suchbegriff / Nummer:"));
+    Label1->setToolTip(utf8("Geben Sie hier eine Inventarnummer, einen Barcode oder eine ISBN an oder ein "
+                            "Text-Bruchstück, das im Titel oder in den Stichworten gesucht werden soll."));
+    edFilter = new QLineEdit(Panel2);
+    edFilter->setObjectName(QStringLiteral("edFilter"));
+    edFilter->setClearButtonEnabled(true);
+    edFilter->setToolTip(Label1->toolTip());
+    Label1->setBuddy(edFilter);
+    cbNurausgeliehene = new QCheckBox(QStringLiteral("nur Ausgeliehene"), Panel2);
+    cbNurausgeliehene->setObjectName(QStringLiteral("cbNurausgeliehene"));
+    Button2 = ui::makeButton(Panel2, QStringLiteral("Button2"), QStringLiteral("erweiterte Suche"));
+    Button2->setAutoDefault(false);
+    auto* layout = new QHBoxLayout(Panel2);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->addWidget(Label1);
+    layout->addWidget(edFilter, 1);
+    layout->addSpacing(12);
+    layout->addWidget(cbNurausgeliehene);
+    layout->addWidget(Button2);
+    return Panel2;
+}
+
+void TfrmVudadov::buildDetailPage() {
+    tsDetail = page(PageControl1, "tsDetail", "Details");
+    QWidget* p = tsDetail;
+    db::DataSource* copies = &m_dm.dsBuch;
+
+    DBEdit1 = dbEdit(p, "DBEdit1", copies, "Inventarnummer");
+    // Digits alone, typed or pasted.
+    DBEdit1->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), DBEdit1));
+    DBEdit3 = dbEdit(p, "DBEdit3", copies, "lesealter");
+    DBMemo1 = new ui::DBMemo(copies, QStringLiteral("Titel"), p);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 3 + 12);
+
+    RxDBLookupCombo1 = new ui::DBLookupComboBox(p);
+    RxDBLookupCombo1->setObjectName(QStringLiteral("RxDBLookupCombo1"));
+    RxDBLookupCombo1->bind(copies, QStringLiteral("Autor_id"));
+    RxDBLookupCombo1->setListSource(&m_dm.dsAutor, QStringLiteral("Id"), QStringLiteral("Name;Vorname"));
+    RxDBLookupCombo1->setEmptyText(S(64764));
+    RxDBLookupCombo2 = new ui::DBLookupComboBox(p);
+    RxDBLookupCombo2->setObjectName(QStringLiteral("RxDBLookupCombo2"));
+    RxDBLookupCombo2->bind(copies, QStringLiteral("Verlag_id"));
+    RxDBLookupCombo2->setListSource(&m_dm.dsVerlag, QStringLiteral("Id"), QStringLiteral("Name;Ort"));
+    RxDBLookupCombo2->setEmptyText(S(64765));
+    PopupAutor = new QMenu(this);
+    PopupAutor->setObjectName(QStringLiteral("PopupAutor"));
+    AutorOeffnen = menuItem(PopupAutor, "AutorOeffnen", "&Autor öffnen");
+    PopupVerlag = new QMenu(this);
+    PopupVerlag->setObjectName(QStringLiteral("PopupVerlag"));
+    Verlagffnen1 = menuItem(PopupVerlag, "Verlagffnen1", "&Verlag öffnen");
+
+    DBEdit2 = dbEdit(p, "DBEdit2", copies, "Barcode");
+    DBEdit11 = dbEdit(p, "DBEdit11", copies, "ISBN");
+    DBEdit4 = dbEdit(p, "DBEdit4", copies, "Stichwort");
+    DBCBSchulbuch = dbCheck(p, "DBCBSchulbuch", "Schulbuch", copies, "IstSchulbuch");
+    DBCBSchulbuch->setToolTip(
+        utf8("Markierung für Bücher die im Rahmen der Lehrmittelfreiheit an Schüler ausgegeben werden"));
+    DBEdit12 = dbEdit(p, "DBEdit12", copies, "Jahr");
+    DBEdit13 = dbEdit(p, "DBEdit13", copies, "RLabel");
+    DBEdit16 = dbEdit(p, "DBEdit16", copies, "preis");
+    DBEdit17 = dbEdit(p, "DBEdit17", copies, "Schulfach");
+    RxDBLookupCombo3 = new ui::DBLookupComboBox(p);
+    RxDBLookupCombo3->setObjectName(QStringLiteral("RxDBLookupCombo3"));
+    RxDBLookupCombo3->bind(copies, QStringLiteral("Medientyp"));
+    RxDBLookupCombo3->setListSource(&m_dm.dsMedientyp, QStringLiteral("ID"), QStringLiteral("TypS"));
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Antolin "), p);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    DBCheckBox2 = dbCheck(GroupBox1, "DBCheckBox2", "gelistet", copies, "Antolin", "J", "N");
+    DBEdit14 = dbEdit(GroupBox1, "DBEdit14", copies, "Antolin_Seit");
+    DBEdit15 = dbEdit(GroupBox1, "DBEdit15", copies, "Antolingelesen");
+    auto* antolin = new QHBoxLayout(GroupBox1);
+    antolin->addWidget(DBCheckBox2);
+    antolin->addSpacing(12);
+    antolin->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label15"), QStringLiteral("Erstaufnahme")));
+    antolin->addWidget(DBEdit14, 1);
+    antolin->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label16"), utf8("Lesehäufigkeit")));
+    antolin->addWidget(DBEdit15, 1);
+
+    PanelBild = new QFrame(p);
+    PanelBild->setObjectName(QStringLiteral("PanelBild"));
+    PanelBild->setFrameShape(QFrame::StyledPanel);
+    PanelBild->setMinimumSize(150, 200);
+    JPEGImage1 = new ui::TJPEGImage(PanelBild);
+    JPEGImage1->setObjectName(QStringLiteral("JPEGImage1"));
+    JPEGImage1->setStretch(true);
+    JPEGImage1->setNumOfColors(ui::TNumOfColors::_256);
+    JPEGImage1->setDCTMethod(ui::TDCTMethod::Integ);
+    JPEGImage1->setDither(ui::TDither::FS);
+    JPEGImage1->setProgressStep(10);
+    JPEGImage1->setQuality(75);
+    btnBild = ui::makeButton(PanelBild, QStringLiteral("btnBild"), QStringLiteral("Bild suchen"));
+    btnBild->setToolTip(QStringLiteral("Titelbild zum Buch im Internet suchen"));
+    btnBild->setAutoDefault(false);
+    auto* picture = new QStackedLayout(PanelBild);
+    picture->setStackingMode(QStackedLayout::StackAll);
+    picture->addWidget(JPEGImage1);
+    auto* buttonHolder = new QWidget(PanelBild);
+    auto* centre = new QVBoxLayout(buttonHolder);
+    centre->addStretch();
+    centre->addWidget(btnBild, 0, Qt::AlignCenter);
+    centre->addStretch();
+    picture->addWidget(buttonHolder);
+    JPEGImage1->hide();
+
+    DBCBAusgelistet =
+        dbCheck(p, "DBCBAusgelistet", "Titel ausgelistet (nicht mehr im Bestand)", copies, "ausgelistet");
+
+    auto label = [&](const char* name, const char* text, QWidget* buddy) {
+        QLabel* l = ui::makeLabel(p, u(name), u(text));
+        l->setBuddy(buddy);
+        return l;
+    };
+    Label3 = label("Label3", "Lesealter", DBEdit3);
+    auto* grid = new QGridLayout(p);
+    grid->addWidget(label("Label2", "Inventarnr.", DBEdit1), 0, 0);
+    grid->addWidget(DBEdit1, 0, 1);
+    grid->addWidget(Label3, 0, 2);
+    grid->addWidget(DBEdit3, 0, 3);
+    grid->addWidget(label("Label4", "Titel", DBMemo1), 1, 0, Qt::AlignTop);
+    grid->addWidget(DBMemo1, 1, 1, 1, 3);
+    grid->addWidget(label("Label5", "Autor :", RxDBLookupCombo1), 2, 0);
+    grid->addWidget(RxDBLookupCombo1, 2, 1, 1, 3);
+    grid->addWidget(label("Label6", "Verlag :", RxDBLookupCombo2), 3, 0);
+    grid->addWidget(RxDBLookupCombo2, 3, 1, 1, 3);
+    grid->addWidget(label("Label7", "Barcode", DBEdit2), 4, 0);
+    grid->addWidget(DBEdit2, 4, 1);
+    grid->addWidget(label("Label8", "ISBN", DBEdit11), 4, 2);
+    grid->addWidget(DBEdit11, 4, 3);
+    grid->addWidget(label("Label9", "Stichwörter", DBEdit4), 5, 0);
+    grid->addWidget(DBEdit4, 5, 1, 1, 3);
+    grid->addWidget(label("Label10", "Jahr", DBEdit12), 6, 0);
+    grid->addWidget(DBEdit12, 6, 1);
+    grid->addWidget(label("Label11", "Rückenlabel", DBEdit13), 6, 2);
+    grid->addWidget(DBEdit13, 6, 3);
+    grid->addWidget(label("Label12", "Preis", DBEdit16), 7, 0);
+    grid->addWidget(DBEdit16, 7, 1);
+    grid->addWidget(label("Label13", "Schulfach", DBEdit17), 7, 2);
+    grid->addWidget(DBEdit17, 7, 3);
+    grid->addWidget(label("Label14", "Medientyp", RxDBLookupCombo3), 8, 0);
+    grid->addWidget(RxDBLookupCombo3, 8, 1);
+    grid->addWidget(DBCBSchulbuch, 8, 2, 1, 2);
+    grid->addWidget(GroupBox1, 9, 0, 1, 4);
+    grid->addWidget(PanelBild, 0, 4, 10, 1);
+    grid->addWidget(buildLoanRows(p), 10, 0, 1, 5);
+    grid->addWidget(DBCBAusgelistet, 11, 0, 1, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(9, 1);
+}
+
+QWidget* TfrmVudadov::buildLoanRows(QWidget* parent) {
+    auto* rows = new QWidget(parent);
+    rows->setObjectName(QStringLiteral("PanelVerleih"));
+    db::DataSource* copies = &m_dm.dsBuch;
+    Edit2 = displayEdit(rows, "Edit2");
+    DBEdit18 = dbEdit(rows, "DBEdit18", copies, "Datum");
+    edBis = displayEdit(rows, "edBis");
+    btnAusleihe = ui::makeButton(rows, QStringLiteral("btnAusleihe"), QStringLiteral("jetzt ausgeben"));
+    btnRueckgabe = ui::makeButton(rows, QStringLiteral("btnRueckgabe"), utf8("jetzt zurückgeben"));
+    Edit1 = displayEdit(rows, "Edit1");
+    DBEdit19 = dbEdit(rows, "DBEdit19", copies, "reserviert_von");
+    DBEdit20 = dbEdit(rows, "DBEdit20", copies, "reserviert_bis");
+    btnReservieren =
+        ui::makeButton(rows, QStringLiteral("btnReservieren"), QStringLiteral("jetzt reservieren"));
+    btnReservierungLoeschen =
+        ui::makeButton(rows, QStringLiteral("btnReservierungLoeschen"), utf8("Reservierung löschen"));
+    for (QPushButton* button : {btnAusleihe, btnRueckgabe, btnReservieren, btnReservierungLoeschen}) {
+        button->setAutoDefault(false);
+    }
+    auto* grid = new QGridLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto label = [&](const char* name, const char* text) { return ui::makeLabel(rows, u(name), u(text)); };
+    grid->addWidget(label("Label17", "ausgeliehen an"), 0, 0);
+    grid->addWidget(Edit2, 0, 1);
+    grid->addWidget(label("Label18", "am"), 0, 2);
+    grid->addWidget(DBEdit18, 0, 3);
+    grid->addWidget(label("Label19", "bis"), 0, 4);
+    grid->addWidget(edBis, 0, 5);
+    grid->addWidget(btnAusleihe, 0, 6);
+    grid->addWidget(btnRueckgabe, 0, 7);
+    grid->addWidget(label("Label20", "reserviert für"), 1, 0);
+    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(label("Label21", "von"), 1, 2);
+    grid->addWidget(DBEdit19, 1, 3);
+    grid->addWidget(label("Label22", "bis"), 1, 4);
+    grid->addWidget(DBEdit20, 1, 5);
+    grid->addWidget(btnReservieren, 1, 6);
+    grid->addWidget(btnReservierungLoeschen, 1, 7);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+    return rows;
+}
+
+void TfrmVudadov::buildTablePage() {
+    tsTabelle = page(PageControl1, "tsTabelle", "Tabelle");
+    CheckBox1 = new QCheckBox(QStringLiteral("nur auf Seite 'vormerken' markierte anzeigen"), tsTabelle);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    cbSpezial = new QCheckBox(QStringLiteral("nur Spezialmarkierte anzeigen"), tsTabelle);
+    cbSpezial->setObjectName(QStringLiteral("cbSpezial"));
+    DBGrid1 = new ui::DBGrid(&m_dm.dsBuch, tsTabelle);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setMultiSelect(true);
+    DBGrid1->setColumns(designColumns());
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    editSelected = menuItem(PopupMenu1, "editSelected", "&Ändern der markierten Zeilen");
+    DelSelected = menuItem(PopupMenu1, "DelSelected", "&Löschen der markierten Zeilen");
+    KopierennachExceloderinZwischenablage1 = menuItem(PopupMenu1, "KopierennachExceloderinZwischenablage1",
+                                                      "&Kopieren nach Excel oder in Zwischenablage");
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(CheckBox1);
+    boxes->addSpacing(12);
+    boxes->addWidget(cbSpezial);
+    boxes->addStretch();
+    auto* layout = new QVBoxLayout(tsTabelle);
+    layout->addLayout(boxes);
+    layout->addWidget(DBGrid1, 1);
+}
+
+void TfrmVudadov::buildMarkPage() {
+    tsVormerken = page(PageControl1, "tsVormerken", "vormerken");
+    DBMemo2 = new ui::DBMemo(&m_dm.dsBuch, QStringLiteral("Titel"), tsVormerken);
+    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+    DBMemo2->setReadOnly(true);
+    DBMemo2->setFixedHeight(DBMemo2->fontMetrics().lineSpacing() * 3 + 12);
+    DBCheckBox1 = dbCheck(tsVormerken, "DBCheckBox1", "als Dublette kennzeichnen", &m_dm.dsBuch, "PMark");
+    dbBitBox1 = new ui::TdbBitBox(QStringLiteral(" Buch vormerken für : "), tsVormerken);
+    dbBitBox1->setObjectName(QStringLiteral("dbBitBox1"));
+    dbBitBox1->setItemHeight(20);
+    dbBitBox1->setColumns(1);
+    dbBitBox1->bind(&m_dm.dsBuch, QStringLiteral("flags"));
+    dbBitBox1->setMinimumSize(320, 200);
+    dbGridDummy = new ui::DBGrid(&m_dm.dsBuch, tsVormerken);
+    dbGridDummy->setObjectName(QStringLiteral("dbGridDummy"));
+    dbGridDummy->setToolTip(QStringLiteral("nur für erweitere Suche als Vorlage"));
+    dbGridDummy->setColumns(templateColumns());
+    dbGridDummy->setReadOnly(true);
+    dbGridDummy->hide();
+    auto* layout = new QVBoxLayout(tsVormerken);
+    layout->addWidget(DBMemo2);
+    layout->addWidget(DBCheckBox1);
+    layout->addWidget(dbBitBox1, 0, Qt::AlignLeft);
+    layout->addStretch();
+}
+
+void TfrmVudadov::buildFreeTextPage() {
+    tsFreitexte = page(PageControl1, "tsFreitexte", "Freitexte");
+    auto* layout = new QFormLayout(tsFreitexte);
+    for (int i = 0; i < 5; ++i) {
+        const QString n = QString::number(i + 1);
+        DBEditFreitext[i] = new ui::DBEdit(&m_dm.dsBuch, QStringLiteral("Freitext") + n, tsFreitexte);
+        DBEditFreitext[i]->setObjectName(QStringLiteral("DBEdit%1").arg(i + 6));
+        lblFreitext[i] =
+            ui::makeLabel(tsFreitexte, QStringLiteral("lblFreitext") + n, QStringLiteral("Freitext") + n);
+        lblFreitext[i]->setBuddy(DBEditFreitext[i]);
+        layout->addRow(lblFreitext[i], DBEditFreitext[i]);
+    }
+}
+
+void TfrmVudadov::buildHistoryPage() {
+    tsHistory = page(PageControl1, "tsHistory", "Verleih-Historie");
+    DBMemo4 = new ui::DBMemo(&m_dm.dsBuch, QStringLiteral("Titel"), tsHistory);
+    DBMemo4->setObjectName(QStringLiteral("DBMemo4"));
+    DBMemo4->setReadOnly(true);
+    DBMemo4->setFixedHeight(DBMemo4->fontMetrics().lineSpacing() * 2 + 12);
+    cbMitEhemaligen = new QCheckBox(QStringLiteral("mit ehemaligen"), tsHistory);
+    cbMitEhemaligen->setObjectName(QStringLiteral("cbMitEhemaligen"));
+    RxDBGrid1 = new ui::DBGrid(dsHistorie, tsHistory);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setColumns(historyColumns());
+    auto* layout = new QVBoxLayout(tsHistory);
+    layout->addWidget(DBMemo4);
+    layout->addWidget(cbMitEhemaligen);
+    layout->addWidget(RxDBGrid1, 1);
+}
+
+void TfrmVudadov::buildStampsPage() {
+    tsErfassung = page(PageControl1, "tsErfassung", "Erfassung");
+    QWidget* p = tsErfassung;
+    auto stampBox = [&](const char* name, const char* caption, QLineEdit** user, const char* userName,
+                        ui::DBEdit** date, const char* dateName, const char* field, int firstLabel) {
+        auto* box = new QGroupBox(u(caption), p);
+        box->setObjectName(u(name));
+        *user = displayEdit(box, userName);
+        (*user)->setEnabled(false);
+        *date = dbEdit(box, dateName, &m_dm.dsBuch, field);
+        (*date)->setEnabled(false);
+        auto* layout = new QFormLayout(box);
+        layout->addRow(ui::makeLabel(box, QStringLiteral("Label%1").arg(firstLabel), QStringLiteral("von")),
+                       *user);
+        layout->addRow(
+            ui::makeLabel(box, QStringLiteral("Label%1").arg(firstLabel + 1), QStringLiteral("am")), *date);
+        return box;
+    };
+    QGroupBox* created = stampBox("GroupBox2", "Erstellt", &edCreateuser, "edCreateuser", &DBEdit21,
+                                  "DBEdit21", "CreateDate", 23);
+    QGroupBox* changed = stampBox("GroupBox3", "geändert", &edUpdateUser, "edUpdateUser", &DBEdit22,
+                                  "DBEdit22", "UpdateDate", 25);
+    auto* layout = new QVBoxLayout(p);
+    layout->addWidget(created);
+    layout->addWidget(changed);
+    layout->addStretch();
+}
+
+QWidget* TfrmVudadov::buildBottomPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("Speichern und beenden"));
+    btnInternetSuche =
+        ui::makeButton(panel, QStringLiteral("btnInternetSuche"), QStringLiteral("Internetsuche"));
+    Button1 = ui::makeButton(panel, QStringLiteral("Button1"), QStringLiteral("aktualisieren"));
+    Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("abbrechen"));
+    setCancelButton(Button4);
+    for (QPushButton* button : {Button3, btnInternetSuche, Button1, Button4}) {
+        button->setAutoDefault(false);
+    }
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->addWidget(Button3);
+    layout->addWidget(btnInternetSuche);
+    layout->addStretch();
+    layout->addWidget(Button1);
+    layout->addWidget(Button4);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusRecord = new QLabel(StatusBar1);
+    StatusRecord->setTextFormat(Qt::PlainText);
+    StatusPicture = new QLabel(StatusBar1);
+    StatusPicture->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(StatusRecord);
+    StatusBar1->addWidget(StatusPicture, 1);
+    return panel;
+}
+
+void TfrmVudadov::connectHandlers() {
+    connect(Button3, &QPushButton::clicked, this, &TfrmVudadov::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TfrmVudadov::Button4Click);
+    connect(Button1, &QPushButton::clicked, this, &TfrmVudadov::Button1Click);
+    connect(btnInternetSuche, &QPushButton::clicked, this, &TfrmVudadov::btnInternetSucheClick);
+    connect(btnCopyMode, &QToolButton::clicked, this, &TfrmVudadov::btnCopyModeClick);
+    connect(ComboBox1, &QComboBox::activated, this, &TfrmVudadov::ComboBox1Change);
+    new EventWatch(RxDBLookupCombo1, [this](QEvent* event) {
+        if (event->type() == QEvent::FocusIn) {
+            RxDBLookupCombo1Enter();
+        }
+        return false;
+    });
+    new EventWatch(RxDBLookupCombo2, [this](QEvent* event) {
+        if (event->type() == QEvent::FocusIn) {
+            RxDBLookupCombo2Enter();
+        }
+        return false;
+    });
+    // Queued: the box writes the entry chosen after it has closed.
+    connect(RxDBLookupCombo1, &ui::DBLookupComboBox::closeUp, this,
+            [this] { QTimer::singleShot(0, this, &TfrmVudadov::RxDBLookupCombo1CloseUp); });
+    connect(RxDBLookupCombo2, &ui::DBLookupComboBox::closeUp, this,
+            [this] { QTimer::singleShot(0, this, &TfrmVudadov::RxDBLookupCombo2CloseUp); });
+    for (auto [picker, menu] :
+         {std::pair{RxDBLookupCombo1, PopupAutor}, std::pair{RxDBLookupCombo2, PopupVerlag}}) {
+        picker->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(picker, &QWidget::customContextMenuRequested, this,
+                [picker, menu](const QPoint& at) { menu->popup(picker->mapToGlobal(at)); });
+    }
+    connect(AutorOeffnen, &QAction::triggered, this, &TfrmVudadov::AutorOeffnenClick);
+    connect(Verlagffnen1, &QAction::triggered, this, &TfrmVudadov::Verlagffnen1Click);
+    new EventWatch(RxDBLookupCombo3, [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            RxDBLookupCombo3RightClick();
+            return true;
+        }
+        return false;
+    });
+    connect(DBCBSchulbuch, &QCheckBox::clicked, this, &TfrmVudadov::DBCBSchulbuchClick);
+    connect(DBCheckBox2, &QCheckBox::clicked, this, [this] { SetLabel3Caption(DBCBSchulbuch->isChecked()); });
+    connect(DBCBAusgelistet, &QCheckBox::clicked, this, &TfrmVudadov::DBCBAusgelistetClick);
+    DBNavigator1->beforeAction = [this](ui::NavButton button) { DBNavigator1BeforeAction(button); };
+
+    for (ui::DBEdit* edit : {DBEdit2, DBEdit11}) {
+        new EventWatch(edit, [this](QEvent* event) {
+            if (event->type() == QEvent::FocusOut) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                    // After the edit has written what was typed.
+                    QTimer::singleShot(0, this, &TfrmVudadov::DBEdit2Exit);
+                }
+            }
+            return false;
+        });
+    }
+    connect(btnBild, &QPushButton::clicked, this, &TfrmVudadov::btnBildClick);
+    connect(&m_dm.dsBuch, &db::DataSource::dataChanged, this, [this](db::Field* field) {
+        if (!field && isVisible()) {
+            showRecordText();
+        }
+    });
+    for (db::DataSource* source : {DataSource1, DataSource2}) {
+        connect(source, &db::DataSource::dataChanged, this, [this](db::Field* field) {
+            if (!field) {
+                DataSource1DataChange();
+            }
+        });
+    }
+    connect(btnAusleihe, &QPushButton::clicked, this, &TfrmVudadov::btnAusleiheClick);
+    connect(btnRueckgabe, &QPushButton::clicked, this, &TfrmVudadov::btnRueckgabeClick);
+    connect(btnReservieren, &QPushButton::clicked, this, &TfrmVudadov::btnReservierenClick);
+    connect(btnReservierungLoeschen, &QPushButton::clicked, this, &TfrmVudadov::btnReservierungLoeschenClick);
+
+    connect(edFilter, &QLineEdit::textChanged, this, &TfrmVudadov::edFilterChange);
+    connect(cbNurausgeliehene, &QCheckBox::clicked, this, &TfrmVudadov::cbNurausgelieheneClick);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TfrmVudadov::CheckBox1Click);
+    connect(cbSpezial, &QCheckBox::clicked, this, &TfrmVudadov::CheckBox1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmVudadov::Button2Click);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == tsVormerken) {
+            tsVormerkenShow();
+        }
+        PageControl1Change();
+    });
+    connect(cbMitEhemaligen, &QCheckBox::clicked, this, &TfrmVudadov::cbMitEhemaligenClick);
+    DBGrid1->onDrawColumnCell = [this](QStyleOptionViewItem& option, const QModelIndex& index) {
+        // A delisted copy is drawn on red.
+        db::DataSet* copies = DBGrid1->dataSet();
+        db::Field* delisted = copies ? copies->findField(QStringLiteral("ausgelistet")) : nullptr;
+        if (delisted && copies->displayText(index.row(), delisted) == QLatin1String("T")) {
+            option.backgroundBrush = QColor(Qt::red);
+        }
+    };
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TfrmVudadov::PopupMenu1Popup);
+    connect(editSelected, &QAction::triggered, this, &TfrmVudadov::editSelectedClick);
+    connect(DelSelected, &QAction::triggered, this, &TfrmVudadov::DelSelectedClick);
+    connect(KopierennachExceloderinZwischenablage1, &QAction::triggered, this,
+            &TfrmVudadov::KopierennachExceloderinZwischenablage1Click);
+}
+
+// ---- Hooks ---------------------------------------------------------------------------------
+
+BooksFormHooks TfrmVudadov::hooks() {
+    BooksFormHooks h;
+    h.isActiveWindow = [this] { return isVisible() && isActiveWindow(); };
+    h.dis_en_able = [this](bool enable) { dis_en_able(enable); };
+    h.setNavigator = [this](const NavigatorButtons& buttons) { setNavigator(buttons); };
+    h.setStampTexts = [this](const QString& created, const QString& updated) {
+        ui::showText(edCreateuser, created);
+        ui::showText(edUpdateUser, updated);
+    };
+    h.SetLabel3Caption = [this](bool isSchoolBook) { SetLabel3Caption(isSchoolBook); };
+    h.LadeBild = [this] { LadeBild(); };
+    h.isDetailPageShown = [this] { return PageControl1->currentWidget() == tsDetail; };
+    h.clearIsbnAndBarcodeEdits = [this] {
+        DBEdit11->clear();
+        DBEdit2->clear();
+    };
+    h.focusBarcodeEdit = [this] {
+        if (DBEdit2->isVisible() && DBEdit2->isEnabled()) {
+            DBEdit2->setFocus();
+            DBEdit2->selectAll();
+        }
+    };
+    h.setDueDateText = [this](const QString& text) { ui::showText(edBis, text); };
+    h.isDelistedChecked = [this] { return DBCBAusgelistet->isChecked(); };
+    return h;
+}
+
+void TfrmVudadov::setNavigator(const NavigatorButtons& buttons) {
+    using ui::NavButton;
+    DBNavigator2->setButtonEnabled(NavButton::Insert, buttons.insert);
+    DBNavigator2->setButtonEnabled(NavButton::Delete, buttons.remove);
+    DBNavigator2->setButtonEnabled(NavButton::Edit, buttons.edit);
+    DBNavigator2->setButtonEnabled(NavButton::Post, buttons.post);
+    DBNavigator2->setButtonEnabled(NavButton::Cancel, buttons.cancel);
+    // The keys insert and delete through DBNavigator1: the same rights hold there.
+    DBNavigator1->setButtonEnabled(NavButton::Insert, buttons.insert);
+    DBNavigator1->setButtonEnabled(NavButton::Delete, buttons.remove);
+}
+
+// ---- Creation, activation, closing ---------------------------------------------------------------
+
+void TfrmVudadov::formCreate() {
+    db::guarded([this] { m_dm.tblBuch.setIndexName(books::sortIndexName(books::kTitleSort)); });
+    // Jahr and Lesealter are texts in the file but numbers to the librarian.
+    static const QRegularExpression year(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression age(QStringLiteral("^[0-9]+([-/][0-9]+)?$"));
+    for (auto [name, pattern] : {std::pair{"Jahr", &year}, std::pair{"lesealter", &age}}) {
+        if (db::Field* field = m_dm.tblBuch.findField(u(name))) {
+            field->events().onSetText = [pattern = pattern](db::Field& f, const QString& text) {
+                requireNumberText(f, text, *pattern);
+                f.setAsString(text);
+            };
+        }
+    }
+}
+
+void TfrmVudadov::formShow() {
+    m_firstActivation = true;
+    // Placed before it is shown, so that it does not jump; without a stored place in the middle.
+    if (!loadWindowPosition()) {
+        centreOnDesktop();
+    }
+    m_pictureFolder = PictureCache::existingFolder();
+    m_shownPicture.clear();
+    StatusPicture->clear();
+}
+
+void TfrmVudadov::setFreeTextCaptions() {
+    db::guarded([this] { m_freeTexts = books::readFreeTextCaptions(m_dm); });
+    for (int i = 0; i < 5; ++i) {
+        const QString caption = m_freeTexts.value(i);
+        lblFreitext[i]->setText(caption.isEmpty() ? QStringLiteral("Freitext%1").arg(i + 1) : caption);
+    }
+}
+
+void TfrmVudadov::formActivate() {
+    setFreeTextCaptions();
+    for (ui::DBEdit* edit : findChildren<ui::DBEdit*>()) {
+        edit->setAutoSelect(false);
+    }
+    if (!SeiteBeibehalten) {
+        PageControl1->setCurrentWidget(tsDetail);
+    }
+    SeiteBeibehalten = false;
+    ui::runDataAction([this] {
+        for (db::Query* query : {&m_dm.qryAusleih, &m_dm.qryReservierung}) {
+            if (!query->active()) {
+                query->open();
+            }
+        }
+    });
+    btnCopyMode->setEnabled(true);
+    btnCopyMode->show();
+    DBCBSchulbuch->setEnabled(true);
+    DBCBSchulbuch->show();
+    // The forms' editable state comes from the rights; whether the settings
+    // password was entered (Angemeldet) is not this form's to change.
+    m_editable = m_dm.AendernRecht || m_dm.UserAdminRecht || m_dm.Schreibrecht;
+    m_shownEditable = -1;
+    dis_en_able(m_editable);
+
+    // The language file names the grids' columns by their design places.
+    const QList<ui::GridColumn> shown = DBGrid1->columns();
+    DBGrid1->setColumns(designColumns());
+    dbGridDummy->setColumns(templateColumns());
+    RxDBGrid1->setColumns(historyColumns());
+    translate();
+    const std::unique_ptr<QSettings> settings = userSettings();
+    bool ok = false;
+    const int mode = settings->value(LookupSettingName()).toInt(&ok);
+    if (ok) {
+        LookupMode = mode;
+    }
+    if (std::exchange(m_firstActivation, false)) {
+        // The layout and the order stored when the form was closed last; a
+        // return from another window keeps what the user set meanwhile.
+        const std::optional<QList<ui::GridColumn>> stored = ui::loadGridLayout(GridSettingName());
+        applyGridTitles(stored && !stored->isEmpty() ? *stored : shown);
+        const int sort = settings->value(SortSettingName()).toInt(&ok);
+        if (ok) {
+            ComboBox1->setCurrentIndex(sort >= 0 && sort < ComboBox1->count() ? sort : -1);
+            ComboBox1Change();
+        }
+    } else {
+        applyGridTitles(shown);
+    }
+    setFreeTextCaptions();
+    DataSource1DataChange();
+    if (m_dm.tblBuch.active() && !m_dm.tblBuch.isEmpty()) {
+        SetLabel3Caption(DBCBSchulbuch->isChecked());
+        LadeBild();
+    }
+}
+
+void TfrmVudadov::translate() {
+    int language = LanguageGerman;
+    db::guarded([&] { language = m_dm.GetSprache(); });
+    applyLanguage(this, language);
+    setCaptionForCopyMode();
+    // The pickers' empty entries in the language shown.
+    RxDBLookupCombo1->setEmptyText(S(64764));
+    RxDBLookupCombo2->setEmptyText(S(64765));
+}
+
+void TfrmVudadov::setCaptionForCopyMode() {
+    if (m_dm.CopyMode) {
+        setWindowTitle(S(64767));
+    } else if (btnCopyMode->isChecked()) {
+        setWindowTitle(S(64736));
+    }
+    btnCopyMode->setChecked(m_dm.CopyMode);
+}
+
+void TfrmVudadov::applyGridTitles(const QList<ui::GridColumn>& layout) {
+    int language = LanguageGerman;
+    db::guarded([&] { language = m_dm.GetSprache(); });
+    // The grid shows its design columns titled in the language; the form's own
+    // titles of some fields come over those, and the user's layout over all.
+    const QList<ui::GridColumn> design = DBGrid1->columns();
+    for (int i = 0; i < design.size(); ++i) {
+        const QString title = books::columnTitle(design[i].fieldName, language, m_freeTexts);
+        if (!title.isEmpty()) {
+            DBGrid1->setColumnTitle(i, title);
+        }
+    }
+    DBGrid1->arrangeColumns(layout);
+}
+
+bool TfrmVudadov::formCloseQuery() {
+    // Asked before anything of the closing runs: emptying the search would post the edit.
+    return ui::closeWithPendingEdit(m_dm.tblBuch, S(64746));
+}
+
+void TfrmVudadov::formClose() {
+    saveWindowPosition();
+    db::guarded([this] {
+        m_dm.qryAusleih.close();
+        m_dm.qryReservierung.close();
+        m_dm.qryHistorie_Buch.close();
+    });
+    edFilter->clear();
+    ui::storeGridLayout(GridSettingName(), DBGrid1->columns());
+    const std::unique_ptr<QSettings> settings = userSettings();
+    settings->setValue(SortSettingName(), ComboBox1->currentIndex());
+    settings->setValue(LookupSettingName(), LookupMode);
+}
+
+} // namespace kolvu
