@@ -19,7 +19,7 @@ public:
     explicit TCalForm(QWidget* parent = nullptr);
 
     QDateTime CalDate;     // what the calendar shows; the caller reads it after OK
-    QString DisplayFormat; // header format in the original's tokens ("dddd, mmmm dd, yyyy")
+    QString DisplayFormat; // header format in date-pattern tokens ("dddd, mmmm dd, yyyy")
     bool ShowTime = false;
 
     QLabel* DatePanel = nullptr;

@@ -23,7 +23,7 @@ public:
     explicit TQDateEdit(QWidget* parent = nullptr);
 
     QToolButton* CalButton = nullptr;
-    // Calendar header and output formats, in the original's tokens ("mm/dd/yyyy").
+    // Calendar header and output formats, in date-pattern tokens ("mm/dd/yyyy").
     QString CalDateFormat;
     QString CalDateTimeFormat;
     QString DateFormat = QStringLiteral("mm/dd/yyyy");

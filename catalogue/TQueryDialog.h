@@ -47,7 +47,7 @@ public:
     int DialogTop = 200;
     int DialogLeft = 350;
     QFont DialogFont;
-    // Output and calendar formats, in the original's tokens.
+    // Output and calendar formats, in date-pattern tokens ("mm/dd/yyyy").
     QString DateFormat = QStringLiteral("mm/dd/yyyy");
     QString DateTimeFormat = QStringLiteral("mm/dd/yyyy hh:mm ampm");
     QString CalDateFormat = QStringLiteral("dddd, MMMM dd, yyyy");

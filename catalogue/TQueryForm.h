@@ -81,7 +81,7 @@ public:
         bool showFieldHints = false;
         bool highlightPrompts = false;
         QColor highlightColor = Qt::black;
-        // The original's tokens.
+        // Date-pattern tokens ("mm/dd/yyyy"), converted for display.
         QString dateFormat = QStringLiteral("mm/dd/yyyy");
         QString dateTimeFormat = QStringLiteral("mm/dd/yyyy hh:mm ampm");
         QString calDateFormat = QStringLiteral("dddd, MMMM dd, yyyy");

@@ -96,9 +96,9 @@ void BM_InventoryFloorQPdfWriter(benchmark::State& state) {
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter(&writer);
         painter.scale(1200 / 25.4 / kolvu::report::kUnitsPerMm, 1200 / 25.4 / kolvu::report::kUnitsPerMm);
-        kolvu::report::FontSpec spec;
-        spec.size = 8;
-        painter.setFont(kolvu::report::qtFont(spec));
+        kolvu::report::FontSpec font;
+        font.size = 8;
+        painter.setFont(kolvu::report::qtFont(font));
         const double columns[][2] = {{12, 15}, {28, 70}, {99, 38}, {138, 24}, {163, 37}};
         for (int r = 0; r < data.rowCount(); ++r) {
             if (r > 0 && r % 50 == 0) {

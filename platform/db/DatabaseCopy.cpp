@@ -74,7 +74,7 @@ void copyDatabase(Database& source, const QString& targetFile) {
                 : QString::fromUtf8(sqlite3_errstr(rc));
         throw failed(detail, rc);
     }
-    // The copy has the original's tables: the sessions open on the original are not open on it.
+    // The copy carries the source's session table, but the sessions open on the source are not open on it.
     if (source.tableExists(kSessionTable)) {
         const QByteArray forget = QStringLiteral("DELETE FROM %1").arg(kSessionTable).toUtf8();
         rc = sqlite3_exec(target, forget.constData(), nullptr, nullptr, nullptr);

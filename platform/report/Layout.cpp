@@ -18,13 +18,13 @@ constexpr int kMaxWarnings = 20;
 
 struct FontMetricsCache {
     std::vector<std::pair<FontSpec, std::unique_ptr<QFontMetricsF>>> entries;
-    const QFontMetricsF& of(const FontSpec& spec) {
+    const QFontMetricsF& of(const FontSpec& font) {
         for (auto& [key, metrics] : entries) {
-            if (key == spec) {
+            if (key == font) {
                 return *metrics;
             }
         }
-        entries.emplace_back(spec, std::make_unique<QFontMetricsF>(qtFont(spec)));
+        entries.emplace_back(font, std::make_unique<QFontMetricsF>(qtFont(font)));
         return *entries.back().second;
     }
 };

@@ -91,7 +91,7 @@ public:
     // Whether the display row is selected (for painting).
     bool isRowSelected(int row) const;
 
-    // Called before a cell is drawn (the original's OnDrawColumnCell): may change
+    // Called before a cell is drawn (OnDrawColumnCell): may change
     // the cell's background (option.backgroundBrush), font and text colour.
     std::function<void(QStyleOptionViewItem& option, const QModelIndex& index)> onDrawColumnCell;
 
