@@ -179,6 +179,16 @@ void addSummaryNote(const std::string& note) {
     notes().push_back(note);
 }
 
+void setSummaryNote(const std::string& key, const std::string& note) {
+    static std::map<std::string, std::size_t> lines;
+    const auto [line, added] = lines.emplace(key, notes().size());
+    if (added) {
+        notes().push_back(note);
+    } else {
+        notes()[line->second] = note;
+    }
+}
+
 SummaryReporter::SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {

@@ -67,6 +67,9 @@ struct Comparison {
 void addComparison(Comparison comparison);
 // Adds a free text line to the summary (query plans and the like).
 void addSummaryNote(const std::string& note);
+// Sets the summary line kept under key, replacing what an earlier run of the
+// same benchmark said (the last run has the most iterations).
+void setSummaryNote(const std::string& key, const std::string& note);
 
 // The console output of Google Benchmark followed by the summary of the comparisons.
 class SummaryReporter : public benchmark::ConsoleReporter {

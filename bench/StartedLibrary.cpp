@@ -40,7 +40,9 @@ StartedLibrary& StartedLibrary::instance() {
     return library;
 }
 
-StartedLibrary::StartedLibrary() {
+// On tmpfs where the machine has one, as the other benchmarks, so that a
+// busy disk does not decide the figures.
+StartedLibrary::StartedLibrary() : m_folder(workFolder() + QStringLiteral("/kolvu-started-XXXXXX")) {
     if (!m_folder.isValid()) {
         fail(QStringLiteral("no temporary folder"));
     }

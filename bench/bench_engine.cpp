@@ -143,14 +143,23 @@ double heapInUse() {
     return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
+// The bytes the allocator has handed out and not taken back: the heap the rows
+// hold, without the pages the allocator keeps for reuse.
+double heapAllocated() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
 void open_tblBuch_engine(benchmark::State& state) {
     db::Table tblBuch(&engineDatabase());
     setUpTblBuch(tblBuch);
     int rows = 0;
     double heap = 0;
+    double allocated = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapInUse();
+        const double allocatedBefore = heapAllocated();
         state.ResumeTiming();
         tblBuch.open();
         rows = 0;
@@ -160,18 +169,19 @@ void open_tblBuch_engine(benchmark::State& state) {
         }
         state.PauseTiming();
         heap = heapInUse() - before;
+        allocated = heapAllocated() - allocatedBefore;
         state.ResumeTiming();
         closeUnmeasured(state, tblBuch);
     }
     state.counters["rows"] = rows;
-    state.counters["heap_per_row"] = rows > 0 ? heap / rows : 0;
-    static bool noted = false;
-    if (!noted && rows > 0) {
-        noted = true;
-        char line[160];
-        std::snprintf(line, sizeof line, "open tblBuch: %.0f bytes of memory a row (goal < 500: %s)",
-                      heap / rows, heap / rows < 500 ? "met" : "MISSED");
-        kolvu::bench::addSummaryNote(line);
+    state.counters["heap_per_row"] = rows > 0 ? allocated / rows : 0;
+    state.counters["resident_per_row"] = rows > 0 ? heap / rows : 0;
+    if (rows > 0) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "open tblBuch: %.0f bytes of heap a row (goal < 500: %s), %.0f bytes resident a row",
+                      allocated / rows, allocated / rows < 500 ? "met" : "MISSED", heap / rows);
+        kolvu::bench::setSummaryNote("open tblBuch memory", line);
     }
 }
 

@@ -391,11 +391,19 @@ void DataSet::doOpen(bool keepPosition) {
     m_rows->view.clear();
     m_rows->all.clear();
     m_rows->appended.clear();
+    const bool sameColumns = std::equal(m_columns.begin(), m_columns.end(), sink.m_columns.begin(),
+                                        sink.m_columns.end(), [](const Column& a, const Column& b) {
+                                            // An expression's type comes from its rows; a column's from its
+                                            // declaration.
+                                            return a.name == b.name && a.declaredType == b.declaredType &&
+                                                   (b.declaredType.isEmpty() || a.type.type == b.type.type) &&
+                                                   a.primaryKey == b.primaryKey;
+                                        });
     m_columns = std::move(sink.m_columns);
     m_rows->store = std::move(sink.m_store);
     m_rows->all.assign(sink.m_rows);
     try {
-        bindFields();
+        bindFields(sameColumns);
         if (m_filtered) {
             compileFilter();
         }

@@ -305,7 +305,9 @@ private:
     // Lets the controls write their pending text; false when not (or no longer) editing.
     bool editingAfterWriteBack();
     void doOpen(bool keepPosition);
-    void bindFields();
+    // sameColumns: the read gave the columns of the read before, by name and type.
+    void bindFields(bool sameColumns);
+    void retypeExpressionColumns();
     void rebuildView();
     bool acceptRow(Row& row);
     void resetLocateIndexes();
@@ -361,6 +363,7 @@ private:
     std::vector<Column> m_columns;
     bool m_autoFields = true;
     int m_calcSlots = 0;
+    bool m_fieldsBound = false; // the fields stand on m_columns; a new field unbinds them
 
     std::unique_ptr<Rows> m_rows; // every row read and the filtered view, both in order
     int m_cursor = -1;            // position in the view

@@ -79,6 +79,7 @@ Field* DataSet::addDataField(const QString& name, FieldType type, int size) {
     field->m_typeFixed = type != FieldType::Unknown;
     Field* raw = field.get();
     m_fieldStore.push_back(std::move(field));
+    m_fieldsBound = false;
     m_fieldList.push_back(raw);
     raw->m_index = int(m_fieldList.size()) - 1;
     return raw;
@@ -95,6 +96,7 @@ Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size
     field->m_calcSlot = m_calcSlots++;
     Field* raw = field.get();
     m_fieldStore.push_back(std::move(field));
+    m_fieldsBound = false;
     m_fieldList.push_back(raw);
     raw->m_index = int(m_fieldList.size()) - 1;
     return raw;
@@ -109,7 +111,13 @@ Field* DataSet::addLookupField(const QString& name, FieldType type, int size, co
     return field;
 }
 
-void DataSet::bindFields() {
+void DataSet::bindFields(bool sameColumns) {
+    if (sameColumns && m_fieldsBound) {
+        // A query opened again with the same text: only what the rows decide can differ.
+        retypeExpressionColumns();
+        return;
+    }
+    m_fieldsBound = false;
     // Automatic fields whose column is gone go; declared ones must find theirs.
     for (auto it = m_fieldStore.begin(); it != m_fieldStore.end();) {
         Field* field = it->get();
@@ -182,6 +190,29 @@ void DataSet::bindFields() {
     }
     for (size_t i = 0; i < m_fieldList.size(); ++i) {
         m_fieldList[i]->m_index = int(i);
+    }
+    m_fieldsBound = true;
+}
+
+void DataSet::retypeExpressionColumns() {
+    std::vector<Row*> firstRows;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Column& column = m_columns[c];
+        if (column.type.type != FieldType::Unknown) {
+            continue;
+        }
+        if (firstRows.empty()) {
+            for (size_t i = 0; i < std::min<size_t>(m_rows->all.size(), 64); ++i) {
+                firstRows.push_back(m_rows->all.at(i));
+            }
+        }
+        column.type = typeFromCells(firstRows, [this, c](const Row& row) { return storedCell(row, int(c)); });
+        for (Field* field : m_fieldList) {
+            if (field->kind() == FieldKind::Data && field->m_column == int(c) && !field->m_typeFixed) {
+                field->m_type = column.type.type;
+                field->m_size = column.type.size;
+            }
+        }
     }
 }
 

@@ -156,11 +156,10 @@ sqlite3_stmt* Database::takeCached(const QByteArray& sql, int* version) {
     return statement;
 }
 
-void Database::giveBack(sqlite3_stmt* statement, int version) {
+void Database::giveBack(sqlite3_stmt* statement, const QByteArray& sql, int version) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     StatementCache& cache = *m_statements;
-    const QByteArray sql(sqlite3_sql(statement));
     if (sql.isEmpty() || cache.bySql.contains(sql)) {
         sqlite3_finalize(statement);
         return;
@@ -177,7 +176,7 @@ void Database::giveBack(sqlite3_stmt* statement, int version) {
 
 Statement::Statement(Database& database, const QString& sql) : Statement(database, utf8(sql)) {}
 
-Statement::Statement(Database& database, const QByteArray& text) : m_database(&database) {
+Statement::Statement(Database& database, const QByteArray& text) : m_database(&database), m_text(text) {
     if (!database.isOpen()) {
         throw Error(message(msg::DatabaseNotOpen));
     }
@@ -198,7 +197,7 @@ Statement::Statement(Database& database, const QByteArray& text) : m_database(&d
 Statement::~Statement() {
     // Kept for the next use while its connection is still the one that prepared it.
     if (m_statement && m_database->isOpen() && m_database->m_generation == m_generation) {
-        m_database->giveBack(m_statement, m_schemaVersion);
+        m_database->giveBack(m_statement, m_text, m_schemaVersion);
     } else {
         sqlite3_finalize(m_statement);
     }
@@ -267,6 +266,11 @@ int Statement::exec() {
 
 void Statement::reset() {
     sqlite3_reset(m_statement);
+}
+
+int Statement::schemaVersion() const {
+    // Texts with "*" were checked against the version when they were taken.
+    return m_schemaVersion >= 0 ? m_schemaVersion : m_database->schemaVersion();
 }
 
 int Statement::columnCount() const {
@@ -448,14 +452,15 @@ int Database::exec(const QString& sql, const QVariantMap& named) {
             sqlite3_stmt* s;
             bool keep;
             int version;
+            const QByteArray& sql;
             ~Holder() {
                 if (keep) {
-                    database->giveBack(s, version);
+                    database->giveBack(s, sql, version);
                 } else {
                     sqlite3_finalize(s);
                 }
             }
-        } holder{this, raw, keep, version};
+        } holder{this, raw, keep, version, text};
         bindNamed(*this, raw, named);
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW) {

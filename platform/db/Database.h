@@ -98,10 +98,13 @@ public:
     bool isNull(int column) const;
 
     sqlite3_stmt* handle() const { return m_statement; }
+    // The file's schema version the statement's columns belong to.
+    int schemaVersion() const;
 
 private:
     Database* m_database = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    QByteArray m_text;        // the key it is kept under for the next use
     quint64 m_generation = 0; // the connection's open that prepared it
     int m_schemaVersion = -1; // the file's schema version when it was prepared
 };
@@ -183,7 +186,7 @@ private:
     // free. *version: the schema version now, under which a new one is prepared.
     sqlite3_stmt* takeCached(const QByteArray& sql, int* version);
     // Puts a statement prepared under the schema version back (reset).
-    void giveBack(sqlite3_stmt* statement, int version);
+    void giveBack(sqlite3_stmt* statement, const QByteArray& sql, int version);
     // What the schema questions answer, valid while the schema version stays.
     struct SchemaCache;
     SchemaCache& schemaCache() const;

@@ -8,6 +8,7 @@
 #include "platform/db/SqlAdapter.h"
 
 #include <QSet>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace kolvu::db {
@@ -137,12 +138,50 @@ Query::~Query() {
     setMaster(nullptr);
 }
 
-const QString& Query::adaptedSql() const {
+const QByteArray& Query::adaptedSql() const {
     if (m_adaptedFor != m_sql || m_adapted.isEmpty()) {
-        m_adapted = adapted(m_sql);
+        m_adapted = adapted(m_sql).toUtf8();
         m_adaptedFor = m_sql;
     }
     return m_adapted;
+}
+
+const Query::Layout& Query::layoutOf(const Statement& statement) {
+    constexpr size_t kKept = 8; // the texts one query switches between (the desk's look-ups)
+    const int version = statement.schemaVersion();
+    const QByteArray& sql = adaptedSql();
+    const auto found = std::find_if(m_layouts.begin(), m_layouts.end(), [&](const Layout& layout) {
+        return layout.sql == sql && layout.schemaVersion == version;
+    });
+    if (found != m_layouts.end()) {
+        std::rotate(m_layouts.begin(), found, found + 1);
+        return m_layouts.front();
+    }
+    Layout layout;
+    layout.sql = sql;
+    layout.schemaVersion = version;
+    const int count = statement.columnCount();
+    QStringList taken;
+    for (int i = 0; i < count; ++i) {
+        Column column;
+        const QString base = statement.columnName(i);
+        QString unique = base;
+        // "Name", "Name_1", "Name_2": predictable names for a join's equal column names.
+        for (int n = 1; taken.contains(unique, Qt::CaseInsensitive); ++n) {
+            unique = QStringLiteral("%1_%2").arg(base).arg(n);
+        }
+        taken.append(unique);
+        column.name = unique;
+        column.declaredType = statement.columnDeclaredType(i);
+        column.type = columnTypeFromDeclared(column.declaredType);
+        layout.columns.push_back(column);
+    }
+    layout.keyColumn = rowIdColumn(statement.handle());
+    m_layouts.insert(m_layouts.begin(), std::move(layout));
+    if (m_layouts.size() > kKept) {
+        m_layouts.pop_back();
+    }
+    return m_layouts.front();
 }
 
 void Query::setSql(const QString& sql) {
@@ -259,27 +298,12 @@ void Query::readRows(RowSink& sink) {
     }
     bindParams(&statement);
     m_lastMasterValues = masterParamValues();
-    std::vector<Column> columns;
-    QStringList taken;
-    for (int i = 0; i < count; ++i) {
-        Column column;
-        const QString base = statement.columnName(i);
-        QString unique = base;
-        // "Name", "Name_1", "Name_2": predictable names for a join's equal column names.
-        for (int n = 1; taken.contains(unique, Qt::CaseInsensitive); ++n) {
-            unique = QStringLiteral("%1_%2").arg(base).arg(n);
-        }
-        taken.append(unique);
-        column.name = unique;
-        column.declaredType = statement.columnDeclaredType(i);
-        column.type = columnTypeFromDeclared(column.declaredType);
-        columns.push_back(column);
-    }
-    sink.setColumns(std::move(columns));
+    const Layout& layout = layoutOf(statement);
+    sink.setColumns(layout.columns);
     sqlite3_stmt* raw = statement.handle();
     // A row is named by the value of a column that holds its table's row id, when
     // the rows have one each: a bookmark then finds its row after a re-read too.
-    const int keyColumn = rowIdColumn(raw);
+    const int keyColumn = layout.keyColumn;
     QSet<qint64> keys;
     bool keyed = keyColumn >= 0;
     qint64 ordinal = 0;
@@ -375,7 +399,7 @@ int Query::execSQL() {
         const QVariant fromMasterValue = masterValue(master(), param, &fromMaster);
         named.insert(param.name(), fromMaster ? fromMasterValue : param.bindValue());
     }
-    return database()->exec(adaptedSql(), named);
+    return database()->exec(QString::fromUtf8(adaptedSql()), named);
 }
 
 } // namespace kolvu::db

@@ -11,6 +11,8 @@ struct sqlite3_stmt;
 
 namespace kolvu::db {
 
+class Statement;
+
 class DataSource;
 
 // A named parameter ":name" of a query's statement.
@@ -90,11 +92,22 @@ private:
     QString m_sql;
     std::vector<Param> m_params;
     QVariantList m_lastMasterValues;
-    int m_keyColumn = -1;
+    int m_keyColumn = -1; // the column whose row ids name the rows; -1: their positions
     // The statement through the SQL adapter, made once for each text.
-    const QString& adaptedSql() const;
-    mutable QString m_adapted;
-    mutable QString m_adaptedFor; // the column whose row ids name the rows; -1: their positions
+    const QByteArray& adaptedSql() const;
+    mutable QByteArray m_adapted;
+    mutable QString m_adaptedFor;
+
+    // The columns a statement text gave, kept while the file's schema stays:
+    // naming and typing them costs more than the read of a few rows.
+    struct Layout {
+        QByteArray sql;
+        int schemaVersion = -1;
+        std::vector<Column> columns;
+        int keyColumn = -1; // the column that holds its table's row id, if one does
+    };
+    const Layout& layoutOf(const Statement& statement);
+    std::vector<Layout> m_layouts; // most recently used first
 };
 
 } // namespace kolvu::db

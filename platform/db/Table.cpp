@@ -72,7 +72,8 @@ struct Table::Impl {
         return names;
     }
     std::vector<OrderColumn> order;
-    QString columnList; // "\"a\", \"b\""
+    QString columnList;    // "\"a\", \"b\""
+    QByteArray rowByIdSql; // one row by its row id, for the reads around an edit
     QString orderBy;
     QVariantList lastMasterValues;
     bool paged = false; // the last open read the rows paged
@@ -236,6 +237,7 @@ void Table::resolveSchema() {
         quoted.append(Database::quoteIdentifier(column.name));
     }
     impl.columnList = quoted.join(QStringLiteral(", "));
+    impl.rowByIdSql = (selectList() + QStringLiteral(" WHERE rowid = ?1")).toUtf8();
 
     const auto columnOf = [&impl](const QString& name) {
         for (int i = 0; i < impl.columns.size(); ++i) {
@@ -496,7 +498,7 @@ void Table::loadPage(Row& row) {
 
 // The statement of one row by its key, stepped onto the row; false when it is gone.
 bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
-    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    Statement statement(*database(), m_impl->rowByIdSql);
     statement.bind(1, key);
     if (!statement.next()) {
         return false;
@@ -512,7 +514,7 @@ bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
 }
 
 bool Table::rereadRow(Row& row) {
-    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    Statement statement(*database(), m_impl->rowByIdSql);
     statement.bind(1, rowKey(row));
     if (!statement.next()) {
         return false;
@@ -528,7 +530,7 @@ bool Table::rereadRow(Row& row) {
 // still hold the row as it was read? Compared as read, so a value that does
 // not survive a round trip (odd bytes in a text) cannot block the row for good.
 bool Table::rowAsRead(Row& row, bool* exists) {
-    Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid = ?1"));
+    Statement statement(*database(), m_impl->rowByIdSql);
     statement.bind(1, rowKey(row));
     *exists = statement.next();
     const bool same = *exists && rowEquals(row, statement.handle(), 1);
