@@ -298,6 +298,9 @@ void Query::readRows(RowSink& sink) {
     }
     bindParams(&statement);
     m_lastMasterValues = masterParamValues();
+    // The first step prepares the statement again when another computer changed
+    // the schema: only then do its columns say what the rows hold.
+    bool more = statement.next();
     const Layout& layout = layoutOf(statement);
     sink.setColumns(layout.columns);
     sqlite3_stmt* raw = statement.handle();
@@ -307,7 +310,7 @@ void Query::readRows(RowSink& sink) {
     QSet<qint64> keys;
     bool keyed = keyColumn >= 0;
     qint64 ordinal = 0;
-    while (statement.next()) {
+    for (; more; more = statement.next()) {
         ++ordinal;
         qint64 key = ordinal;
         if (keyed) {

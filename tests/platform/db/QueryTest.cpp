@@ -86,6 +86,44 @@ TEST_F(QueryTest, ColumnTypesComeFromTheTableOrTheDeclaration) {
     EXPECT_EQ(query.fieldByName(QStringLiteral("Ausruf")).asString(), QStringLiteral("Momo!"));
 }
 
+// A query opened again and again with the texts it switches between (as the
+// desk's look-ups are) keeps its fields right: an expression takes the type its
+// rows give each time, and a column added on another computer shows.
+TEST_F(QueryTest, ReopenedTextsFollowTheirRowsAndTheSchema) {
+    Query query(&db);
+    const QString highest =
+        QStringLiteral("SELECT MAX(Inventarnummer) AS Hoechste FROM buch WHERE Titel = :t");
+    const QString all = QStringLiteral("SELECT * FROM buch WHERE Id = :id");
+    query.setSql(highest);
+    query.paramByName(QStringLiteral("t")).setAsString(QStringLiteral("keiner"));
+    query.open();
+    EXPECT_TRUE(query.fieldByName(QStringLiteral("Hoechste")).isNull());
+    const int columnsBefore = query.fieldCount();
+    query.setSql(all);
+    query.paramByName(QStringLiteral("id")).setAsInteger(1);
+    query.open();
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Momo"));
+    const int bookColumns = query.fieldCount();
+
+    query.setSql(highest);
+    query.paramByName(QStringLiteral("t")).setAsString(QStringLiteral("Emil"));
+    query.open();
+    EXPECT_EQ(query.fieldCount(), columnsBefore);
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Hoechste")).type(), FieldType::Integer);
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Hoechste")).asInteger(), 3);
+
+    Database other;
+    other.open(path());
+    other.exec(QStringLiteral("ALTER TABLE buch ADD COLUMN Standort VARCHAR(20)"));
+    other.exec(QStringLiteral("UPDATE buch SET Standort = 'Regal 4' WHERE Id = 1"));
+    query.setSql(all);
+    query.paramByName(QStringLiteral("id")).setAsInteger(1);
+    query.open();
+    EXPECT_EQ(query.fieldCount(), bookColumns + 1);
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Standort")).asString(), QStringLiteral("Regal 4"));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("Momo"));
+}
+
 TEST_F(QueryTest, DeclaredFieldsOnlyWhenAutoFieldsAreOff) {
     Query query(&db, QStringLiteral("SELECT Id, Titel, Barcode FROM buch"));
     query.setAutoFields(false);
