@@ -133,6 +133,9 @@ void UnitOfWork::commit() {
 Cursor::Cursor(Database& database, const QString& sql, const QVariantMap& params)
     : m_statement(std::make_unique<Statement>(database, adaptSql(sql))) {
     m_statement->bindAll(params);
+    // The names after the first step: it takes in a schema changed elsewhere.
+    m_pending = m_statement->next();
+    m_atEnd = !m_pending;
     for (int i = 0; i < m_statement->columnCount(); ++i) {
         m_names.append(m_statement->columnName(i));
     }
@@ -144,7 +147,8 @@ bool Cursor::next() {
     if (m_atEnd) {
         return false;
     }
-    if (m_statement->next()) {
+    if (m_pending || m_statement->next()) {
+        m_pending = false;
         ++m_rows;
         return true;
     }

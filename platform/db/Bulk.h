@@ -149,6 +149,7 @@ private:
     QStringList m_names;
     qint64 m_rows = 0;
     bool m_atEnd = false;
+    bool m_pending = false; // the first row, stepped to before next() asked for it
 };
 
 } // namespace kolvu::db

@@ -104,7 +104,7 @@ struct Database::StatementCache {
     struct Entry {
         QByteArray sql;
         sqlite3_stmt* statement;
-        int schemaVersion; // when it was prepared: "SELECT *" has other columns after a change
+        quint64 serial; // which prepare made it
     };
     std::list<Entry> entries; // most recently returned first
     QHash<QByteArray, std::list<Entry>::iterator> bySql;
@@ -136,27 +136,22 @@ int Database::schemaVersion() const {
     return version;
 }
 
-sqlite3_stmt* Database::takeCached(const QByteArray& sql, int* version) {
-    // SQLite prepares a kept statement again when the schema changed, but a
-    // "SELECT *" reports its old columns until its first step: only for such a
-    // text is the schema version compared.
-    *version = sql.contains('*') ? schemaVersion() : -1;
+sqlite3_stmt* Database::takeCached(const QByteArray& sql, quint64* serial) {
+    // SQLite prepares a kept statement again when the schema changed (at its
+    // first step: its columns are only then those of the file).
     const auto found = m_statements->bySql.find(sql);
     if (found == m_statements->bySql.end()) {
+        *serial = ++m_prepareSerial;
         return nullptr;
     }
     sqlite3_stmt* statement = found.value()->statement;
-    const int preparedAt = found.value()->schemaVersion;
+    *serial = found.value()->serial;
     m_statements->entries.erase(found.value());
     m_statements->bySql.erase(found);
-    if (preparedAt != *version) {
-        sqlite3_finalize(statement);
-        return nullptr;
-    }
     return statement;
 }
 
-void Database::giveBack(sqlite3_stmt* statement, const QByteArray& sql, int version) {
+void Database::giveBack(sqlite3_stmt* statement, const QByteArray& sql, quint64 serial) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     StatementCache& cache = *m_statements;
@@ -164,7 +159,7 @@ void Database::giveBack(sqlite3_stmt* statement, const QByteArray& sql, int vers
         sqlite3_finalize(statement);
         return;
     }
-    cache.entries.push_front({sql, statement, version});
+    cache.entries.push_front({sql, statement, serial});
     cache.bySql.insert(sql, cache.entries.begin());
     if (cache.entries.size() > StatementCache::kLimit) {
         const StatementCache::Entry& oldest = cache.entries.back();
@@ -181,7 +176,7 @@ Statement::Statement(Database& database, const QByteArray& text) : m_database(&d
         throw Error(message(msg::DatabaseNotOpen));
     }
     m_generation = database.m_generation;
-    m_statement = database.takeCached(text, &m_schemaVersion);
+    m_statement = database.takeCached(text, &m_serial);
     if (m_statement) {
         return;
     }
@@ -197,7 +192,7 @@ Statement::Statement(Database& database, const QByteArray& text) : m_database(&d
 Statement::~Statement() {
     // Kept for the next use while its connection is still the one that prepared it.
     if (m_statement && m_database->isOpen() && m_database->m_generation == m_generation) {
-        m_database->giveBack(m_statement, m_text, m_schemaVersion);
+        m_database->giveBack(m_statement, m_text, m_serial);
     } else {
         sqlite3_finalize(m_statement);
     }
@@ -268,9 +263,8 @@ void Statement::reset() {
     sqlite3_reset(m_statement);
 }
 
-int Statement::schemaVersion() const {
-    // Texts with "*" were checked against the version when they were taken.
-    return m_schemaVersion >= 0 ? m_schemaVersion : m_database->schemaVersion();
+Statement::Layout Statement::layout() const {
+    return {m_serial, sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_REPREPARE, 0)};
 }
 
 int Statement::columnCount() const {
@@ -431,9 +425,9 @@ int Database::exec(const QString& sql, const QVariantMap& named) {
     };
     int changed = 0;
     bool first = true;
-    int version = -1;
+    quint64 serial = 0;
     while (cursor < end) {
-        sqlite3_stmt* raw = first ? takeCached(text, &version) : nullptr;
+        sqlite3_stmt* raw = first ? takeCached(text, &serial) : nullptr;
         const char* tail = end;
         if (!raw) {
             check(sqlite3_prepare_v3(m_handle, cursor, int(end - cursor),
@@ -451,16 +445,16 @@ int Database::exec(const QString& sql, const QVariantMap& named) {
             Database* database;
             sqlite3_stmt* s;
             bool keep;
-            int version;
+            quint64 serial;
             const QByteArray& sql;
             ~Holder() {
                 if (keep) {
-                    database->giveBack(s, sql, version);
+                    database->giveBack(s, sql, serial);
                 } else {
                     sqlite3_finalize(s);
                 }
             }
-        } holder{this, raw, keep, version, text};
+        } holder{this, raw, keep, serial, text};
         bindNamed(*this, raw, named);
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW) {
@@ -481,11 +475,13 @@ int Database::exec(const QString& sql, const QVariantList& positional) {
 namespace {
 SqlRows readAll(Statement& statement) {
     SqlRows result;
+    // The columns after the first step: it takes in a schema changed elsewhere.
+    bool more = statement.next();
     const int count = statement.columnCount();
     for (int i = 0; i < count; ++i) {
         result.columns.append(statement.columnName(i));
     }
-    while (statement.next()) {
+    for (; more; more = statement.next()) {
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i) {

@@ -98,15 +98,21 @@ public:
     bool isNull(int column) const;
 
     sqlite3_stmt* handle() const { return m_statement; }
-    // The file's schema version the statement's columns belong to.
-    int schemaVersion() const;
+    // Names the columns the statement gives: the same layout means the same
+    // columns (another layout may still have them). Good after the first step.
+    struct Layout {
+        quint64 serial = 0; // the prepare that made the statement
+        int reprepared = 0; // the times SQLite prepared it again for a changed schema
+        bool operator==(const Layout&) const = default;
+    };
+    Layout layout() const;
 
 private:
     Database* m_database = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     QByteArray m_text;        // the key it is kept under for the next use
     quint64 m_generation = 0; // the connection's open that prepared it
-    int m_schemaVersion = -1; // the file's schema version when it was prepared
+    quint64 m_serial = 0; // the prepare that made it
 };
 
 // One connection. Operations throw Error with a German message. The file uses
@@ -183,10 +189,10 @@ private:
     void detach(DataSet* dataSet);
     void wrotePost(DataSet* dataSet);
     // A kept statement for the text, taken out of the cache; nullptr when none is
-    // free. *version: the schema version now, under which a new one is prepared.
-    sqlite3_stmt* takeCached(const QByteArray& sql, int* version);
-    // Puts a statement prepared under the schema version back (reset).
-    void giveBack(sqlite3_stmt* statement, const QByteArray& sql, int version);
+    // free. *serial: the prepare that made it, or the one to make it now.
+    sqlite3_stmt* takeCached(const QByteArray& sql, quint64* serial);
+    // Puts a statement back (reset) for the next use of its text.
+    void giveBack(sqlite3_stmt* statement, const QByteArray& sql, quint64 serial);
     // What the schema questions answer, valid while the schema version stays.
     struct SchemaCache;
     SchemaCache& schemaCache() const;
@@ -207,6 +213,7 @@ private:
     std::vector<Written> m_writtenInTransaction;
     std::unique_ptr<SessionRegistry> m_sessions;
     quint64 m_generation = 0; // counts the opens, so a statement of an earlier one is not kept
+    quint64 m_prepareSerial = 0;
     struct StatementCache;
     std::unique_ptr<StatementCache> m_statements;
     mutable std::unique_ptr<SchemaCache> m_schema;

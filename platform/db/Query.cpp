@@ -148,18 +148,16 @@ const QByteArray& Query::adaptedSql() const {
 
 const Query::Layout& Query::layoutOf(const Statement& statement) {
     constexpr size_t kKept = 8; // the texts one query switches between (the desk's look-ups)
-    const int version = statement.schemaVersion();
-    const QByteArray& sql = adaptedSql();
-    const auto found = std::find_if(m_layouts.begin(), m_layouts.end(), [&](const Layout& layout) {
-        return layout.sql == sql && layout.schemaVersion == version;
-    });
+    const Statement::Layout made = statement.layout();
+    const std::pair<quint64, int> key{made.serial, made.reprepared};
+    const auto found = std::find_if(m_layouts.begin(), m_layouts.end(),
+                                    [&](const Layout& layout) { return layout.statement == key; });
     if (found != m_layouts.end()) {
         std::rotate(m_layouts.begin(), found, found + 1);
         return m_layouts.front();
     }
     Layout layout;
-    layout.sql = sql;
-    layout.schemaVersion = version;
+    layout.statement = key;
     const int count = statement.columnCount();
     QStringList taken;
     for (int i = 0; i < count; ++i) {

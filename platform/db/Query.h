@@ -98,11 +98,10 @@ private:
     mutable QByteArray m_adapted;
     mutable QString m_adaptedFor;
 
-    // The columns a statement text gave, kept while the file's schema stays:
-    // naming and typing them costs more than the read of a few rows.
+    // The columns a prepared statement gave, kept until SQLite prepares it again
+    // for a changed schema: naming and typing them costs more than a small read.
     struct Layout {
-        QByteArray sql;
-        int schemaVersion = -1;
+        std::pair<quint64, int> statement; // the prepared statement and its re-prepares
         std::vector<Column> columns;
         int keyColumn = -1; // the column that holds its table's row id, if one does
     };

@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "platform/db/Bulk.h"
 #include "platform/db/Errors.h"
 
 namespace kolvu::db::test {
@@ -61,8 +62,15 @@ TEST_F(DatabaseTest, KeptAnswersFollowTheSchemaOfTheFile) {
     EXPECT_TRUE(db.findIndex(QStringLiteral("buch"), QStringLiteral("Stamp")));
     EXPECT_EQ(db.resolveTable(QStringLiteral("neu.db")), QStringLiteral("Neu"));
     EXPECT_TRUE(db.tables().contains(QStringLiteral("Neu")));
-    // The kept statement of the same text reads the new column too.
+    // The kept statement of the same text reads the new column too, as a cursor does.
     EXPECT_EQ(db.select(QStringLiteral("SELECT * FROM buch")).columns.size(), columnsBefore + 1);
+    other.exec(QStringLiteral("ALTER TABLE buch ADD COLUMN Regal VARCHAR(20)"));
+    other.exec(QStringLiteral("UPDATE buch SET Regal = 'R4'"));
+    Cursor rows(db, QStringLiteral("SELECT * FROM buch"));
+    EXPECT_EQ(rows.columnCount(), columnsBefore + 2);
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(QStringLiteral("Regal")).toString(), QStringLiteral("R4"));
+    EXPECT_FALSE(rows.next());
 }
 
 // A statement given up half-way through its rows leaves the file free for other
