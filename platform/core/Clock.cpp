@@ -15,7 +15,11 @@ QDate Clock::today() {
 }
 
 QDateTime Clock::now() {
-    return fixedTime.get().value_or(QDateTime::currentDateTime());
+    // Not value_or: the clock of the machine is only asked when no time is set.
+    if (const std::optional<QDateTime> fixed = fixedTime.get()) {
+        return *fixed;
+    }
+    return QDateTime::currentDateTime();
 }
 
 void Clock::set(std::optional<QDateTime> fixed) {

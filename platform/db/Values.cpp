@@ -155,7 +155,27 @@ bool isTemporalType(FieldType type) {
 }
 
 QString isoDate(const QDate& date) {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    if (!date.isValid()) {
+        return {};
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) {
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    // Written by hand: the pattern formatter costs more than the read it serves.
+    QString text(10, QLatin1Char('-'));
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) {
+            text[at + i] = QLatin1Char(char('0' + value % 10));
+        }
+    };
+    put(0, year, 4);
+    put(5, month, 2);
+    put(8, day, 2);
+    return text;
 }
 
 QString isoDateTime(const QDateTime& dateTime) {
@@ -170,7 +190,27 @@ QDate dateFromIso(const QString& text) {
     if (text.size() < 10) {
         return {};
     }
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    // "yyyy-MM-dd" read by hand, the common case; anything else as the pattern reads it.
+    int digits[8] = {};
+    int n = 0;
+    bool plain = true;
+    for (int i = 0; i < 10 && plain; ++i) {
+        const QChar c = text.at(i);
+        if (i == 4 || i == 7) {
+            plain = c == QLatin1Char('-');
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits[n++] = c.unicode() - '0';
+        } else {
+            plain = false;
+        }
+    }
+    if (!plain) {
+        return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    return year == 0 ? QDate() : QDate(year, month, day);
 }
 
 QDateTime dateTimeFromIso(const QString& input) {

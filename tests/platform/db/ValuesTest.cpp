@@ -115,6 +115,25 @@ TEST(Values, BoundValues) {
     EXPECT_EQ(bindableValue(true), QVariant(qint64(1)));
 }
 
+// Stored dates are read and written without the pattern parser; they must
+// say what the pattern says, also for what is not a plain date.
+TEST(Values, StoredDatesReadAsThePatternReadsThem) {
+    for (const char* text :
+         {"2024-03-01", "2024-03-01 10:15:00", "2024-02-29", "2023-02-29", "2024-13-01", "2024-00-10",
+          "0000-01-01", "0001-01-01", "9999-12-31", "2024-3-01x", "2024/03/01", "20240301xx",
+          "２０２４-03-01", " 2024-03-01", "abcd-ef-gh", "2024-03-0"}) {
+        const QString stored = QString::fromUtf8(text);
+        const QDate expected =
+            stored.size() < 10 ? QDate() : QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(dateFromIso(stored), expected) << text;
+    }
+    for (const QDate& date : {QDate(2024, 3, 1), QDate(1, 1, 1), QDate(999, 12, 31), QDate(9999, 12, 31),
+                              QDate(10000, 1, 1), QDate(-5, 6, 7), QDate()}) {
+        EXPECT_EQ(isoDate(date), date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString())
+            << qPrintable(date.toString());
+    }
+}
+
 TEST(Values, FileNamesMapToTableNames) {
     EXPECT_EQ(tableNameFromFileName(QStringLiteral("buch.db")), QStringLiteral("buch"));
     EXPECT_EQ(tableNameFromFileName(QStringLiteral("Kind.DB")), QStringLiteral("kind"));
