@@ -166,10 +166,19 @@ bool DeskLogic::lend() {
         // The write lock is taken first: between the look at the borrower and
         // the commit no other computer can lend the copy.
         db::Transaction transaction(database);
-        if (borrowerNow(database, m_copyId) > 0) {
+        // The edit reads the copy afresh, now under the write lock.
+        try {
+            books.edit();
+        } catch (const db::Error&) {
+            if (!books.locate(QStringLiteral("Id"), m_copyId)) {
+                throw db::Error(desk::copyGoneText());
+            }
+            throw;
+        }
+        if (books.fieldByName(QStringLiteral("Kind_id")).asInteger() > 0) {
+            books.cancel();
             throw db::Error(desk::lentElsewhereText());
         }
-        books.edit();
         if (isDelisted(books.fieldByName(QStringLiteral("ausgelistet")).asString())) {
             books.cancel();
             return false;

@@ -332,12 +332,16 @@ void DeskLogic::bookEntry(const QString& code) {
         return;
     } else {
         m_loansCounted = false;
-        if (checksPass()) {
-            btnAusleiheSpeichernClick();
-        }
+        m_returnedFirst = false;
+        const bool lent = checksPass() && btnAusleiheSpeichernClick();
         if (m_loansCounted && m_readerId > 0) {
-            // The counted loans alone, as they now are: a refused copy is not among them.
-            countLoans();
+            // The counted loans alone, as they now are: the copy just lent is among
+            // them, a refused one is not. A copy brought back first may have been his own.
+            if (m_returnedFirst) {
+                countLoans();
+            } else if (lent) {
+                ++AnzahlVudadov;
+            }
             m_view.countsText = QString::number(AnzahlVudadov);
         }
     }
@@ -526,6 +530,7 @@ bool DeskLogic::PruefeSchonVerliehen() {
         return false;
     }
     RueckgabeVorAusleihe = true;
+    m_returnedFirst = true;
     // A return that failed has said why; the copy is then not lent either.
     return btnRueckgabeSpeichernClick();
 }

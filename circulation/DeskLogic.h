@@ -189,6 +189,7 @@ private:
     QString m_returnCaption = QStringLiteral("Ein Buch zurückgeben");
     // The running book entry's limit check counted the reader's loans.
     bool m_loansCounted = false;
+    bool m_returnedFirst = false; // the still-lent check brought the copy back before the loan
 };
 
 } // namespace kolvu

@@ -541,10 +541,18 @@ void Database::begin() {
         // Takes the write lock at once, so a busy database is waited for here
         // and never half-way through the work.
         exec(QStringLiteral("BEGIN IMMEDIATE"));
+        ++m_writeEpoch;
     } else {
         exec(QStringLiteral("SAVEPOINT kolvu_sp%1").arg(m_depth));
     }
     ++m_depth;
+}
+
+Database::WriteMark Database::writeMark() const {
+    if (m_depth == 0 || !m_handle) {
+        return {};
+    }
+    return {m_writeEpoch, sqlite3_total_changes64(m_handle)};
 }
 
 void Database::commit() {
@@ -571,6 +579,8 @@ void Database::rollback() {
     if (m_depth == 0) {
         throw Error(QStringLiteral("Es ist keine Transaktion offen."));
     }
+    // What was read before may be undone now.
+    ++m_writeEpoch;
     --m_depth;
     if (m_depth == 0) {
         if (!sqlite3_get_autocommit(m_handle)) {

@@ -112,7 +112,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     QByteArray m_text;        // the key it is kept under for the next use
     quint64 m_generation = 0; // the connection's open that prepared it
-    quint64 m_serial = 0; // the prepare that made it
+    quint64 m_serial = 0;     // the prepare that made it
 };
 
 // One connection. Operations throw Error with a German message. The file uses
@@ -154,6 +154,15 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
     bool inTransaction() const { return m_depth > 0; }
+    // Names the moment inside the open write transaction: while it stays the
+    // same, the file is as it was then (no other computer can write, and this
+    // connection has changed no row since). Zero outside a transaction.
+    struct WriteMark {
+        quint64 epoch = 0;
+        qint64 changes = 0;
+        bool operator==(const WriteMark&) const = default;
+    };
+    WriteMark writeMark() const;
 
     // Schema. Table names ignore case; file names map as tableNameFromFileName().
     QStringList tables() const;
@@ -214,6 +223,7 @@ private:
     std::unique_ptr<SessionRegistry> m_sessions;
     quint64 m_generation = 0; // counts the opens, so a statement of an earlier one is not kept
     quint64 m_prepareSerial = 0;
+    quint64 m_writeEpoch = 0; // a new one with each write transaction and each rollback
     struct StatementCache;
     std::unique_ptr<StatementCache> m_statements;
     mutable std::unique_ptr<SchemaCache> m_schema;

@@ -74,6 +74,10 @@ struct Table::Impl {
     std::vector<OrderColumn> order;
     QString columnList;    // "\"a\", \"b\""
     QByteArray rowByIdSql; // one row by its row id, for the reads around an edit
+    // The row an edit read inside a write transaction, and when: its post need
+    // not compare it with the file again while nothing could change it.
+    qint64 rereadKey = 0;
+    Database::WriteMark rereadAt;
     QString orderBy;
     QVariantList lastMasterValues;
     bool paged = false; // the last open read the rows paged
@@ -516,6 +520,7 @@ bool Table::readRowByKey(qint64 key, std::vector<QVariant>* values) {
 bool Table::rereadRow(Row& row) {
     Statement statement(*database(), m_impl->rowByIdSql);
     statement.bind(1, rowKey(row));
+    m_impl->rereadKey = 0;
     if (!statement.next()) {
         return false;
     }
@@ -523,6 +528,10 @@ bool Table::rereadRow(Row& row) {
         setRowCells(row, statement.handle(), 1);
     }
     statement.reset();
+    if (const Database::WriteMark mark = database()->writeMark(); mark.epoch != 0) {
+        m_impl->rereadKey = rowKey(row);
+        m_impl->rereadAt = mark;
+    }
     return true;
 }
 
@@ -553,8 +562,10 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
     if (sets.isEmpty()) {
         return;
     }
+    const Database::WriteMark mark = database()->writeMark();
+    const bool readUnderLock = mark.epoch != 0 && impl.rereadKey == rowKey(row) && impl.rereadAt == mark;
     bool exists = false;
-    if (!rowAsRead(row, &exists)) {
+    if (!readUnderLock && !rowAsRead(row, &exists)) {
         throw Error(changedElsewhereMessage());
     }
     binds.append(rowKey(row));

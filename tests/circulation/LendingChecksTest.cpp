@@ -330,6 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "1000000000011",
                        {typed(MsgType::Confirmation, desk::sameIsbnText(), No)},
                        "2"},
+        CountShownCase{"his own copy brought back first and lent again",
+                       "1000000000015",
+                       {Box{nullptr, std::nullopt, QStringLiteral("Paul Pupil 3a"), Yes}},
+                       "2"},
         CountShownCase{"a school book lent", "1000000000002", {}, "2 / 0"},
         CountShownCase{"a copy of a type that does not count", "1000000000003", {}, "2 / 0"}));
 

@@ -70,6 +70,43 @@ TEST_F(SeveralComputersTest, APostNeverOverwritesAChangeMadeMeanwhile) {
     }
 }
 
+// An edit made inside a write transaction read the row under the write lock,
+// so its post need not read it again; but not once this connection changed
+// rows or undid work since the edit's read.
+TEST_F(SeveralComputersTest, AnEditReadUnderTheWriteLockIsCheckedAgainAfterOwnWritesOrAnUndo) {
+    const struct {
+        const char* name;
+        bool undoBeforeEdit;
+    } cases[] = {{"the same row written after the edit", false}, {"the edit's read undone", true}};
+    for (const auto& c : cases) {
+        db.exec(QStringLiteral("UPDATE buch SET Titel = 'Anna' WHERE Id = 1"));
+        auto table = openBooks();
+        Transaction transaction(db);
+        if (c.undoBeforeEdit) {
+            Transaction inner(db);
+            db.exec(QStringLiteral("UPDATE buch SET Titel = 'Anja' WHERE Id = 1"));
+            table->edit();
+            inner.rollback();
+        } else {
+            table->edit();
+            db.exec(QStringLiteral("UPDATE buch SET Titel = 'Anja' WHERE Id = 1"));
+        }
+        titel(*table).setAsString(QStringLiteral("Anke"));
+        EXPECT_THROW(table->post(), Error) << c.name;
+        table->cancel();
+        transaction.rollback();
+    }
+    // Nothing between the edit and the post: it is written.
+    auto table = openBooks();
+    Transaction transaction(db);
+    table->edit();
+    titel(*table).setAsString(QStringLiteral("Anke"));
+    table->post();
+    transaction.commit();
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT Titel FROM buch WHERE Id = 1")).toString(),
+              QStringLiteral("Anke"));
+}
+
 TEST_F(SeveralComputersTest, OddBytesInATextDoNotBlockTheRow) {
     // "Müller" written in Windows-1252 by some outside tool: no valid UTF-8.
     db.exec(QStringLiteral("UPDATE buch SET Notiz = CAST(X'4DFC6C6C6572' AS TEXT) WHERE Id = 1"));
