@@ -109,6 +109,11 @@ private:
     struct Current;
     Current readCurrent(const QList<qint64>& keys, bool withValues);
     void rereadWritten(const QList<qint64>& keys);
+    // The same values into every row of the keys, each row checked as read in the
+    // UPDATE itself; Error when any had changed or gone (the caller's unit of work
+    // undoes the rest). Gives the rows written and the values as the file stores them.
+    QList<qint64> writeChecked(const QList<qint64>& keys,
+                               const std::vector<std::pair<int, QVariant>>& assigned, CellEncoder& stored);
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
     int compareText(const QString& collation, const CellView& u, const CellView& v) const;

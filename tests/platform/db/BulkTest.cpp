@@ -58,6 +58,7 @@ TEST_F(BulkTest, ChangesTheMarkedRowsAsAFieldStoresAndMovesThemInOrder) {
 
 // The rows as the change wrote them are what a read gives: a whole number in a
 // REAL column is a double, so the next change and a post pass the as-read check.
+// Titles of the same length take the rows' old places; the rows still move in order.
 TEST_F(BulkTest, TheWrittenRowsMatchTheFileForTheNextChange) {
     db.exec(QStringLiteral("UPDATE buch SET Medientyp = 2"));
     auto table = openBooks(QStringLiteral("idx_Titel"));
@@ -65,8 +66,14 @@ TEST_F(BulkTest, TheWrittenRowsMatchTheFileForTheNextChange) {
         EXPECT_EQ(table->changeRows({1, 2}, {{QStringLiteral("Titel"), title}}).written, 2);
     }
     EXPECT_EQ(fileTitle(2), QStringLiteral("Dann"));
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Carla"), QStringLiteral("Dann"),
+                                           QStringLiteral("Dann"), QStringLiteral("Dora")}));
+    // The changed column itself REAL, set to a whole number; a key marked twice counts once.
+    for (const QVariant& type : {QVariant(3), QVariant(4.0)}) {
+        EXPECT_EQ(table->changeRows({2, 1, 2}, {{QStringLiteral("Medientyp"), type}}).written, 2);
+    }
     ASSERT_TRUE(table->locate(QStringLiteral("Id"), 1));
-    EXPECT_EQ(table->fieldByName(QStringLiteral("Medientyp")).value(), QVariant(2.0));
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Medientyp")).value(), QVariant(4.0));
     table->edit();
     table->fieldByName(QStringLiteral("Barcode")).setAsString(QStringLiteral("9001"));
     table->post();
@@ -84,6 +91,7 @@ TEST_F(BulkTest, ARowChangedElsewhereStopsTheBatch) {
     };
     for (const Case& c :
          {Case{"changed, change", "UPDATE buch SET Titel = 'Berta' WHERE Id = 2", false, true},
+          Case{"other column changed, change", "UPDATE buch SET Medientyp = 2.5 WHERE Id = 2", false, true},
           Case{"deleted, change", "DELETE FROM buch WHERE Id = 2", false, true},
           Case{"changed, delete", "UPDATE buch SET Titel = 'Berta' WHERE Id = 2", true, true},
           Case{"deleted, delete", "DELETE FROM buch WHERE Id = 2", true, false}}) {
@@ -100,9 +108,18 @@ TEST_F(BulkTest, ARowChangedElsewhereStopsTheBatch) {
                        : table->changeRows({1, 2, 3}, {{QStringLiteral("Titel"), QStringLiteral("X")}});
         };
         if (c.refused) {
-            EXPECT_THROW(run(), Error);
+            try {
+                run();
+                ADD_FAILURE() << "not refused";
+            } catch (const Error& error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("1 ")))
+                    << error.message().toStdString();
+            }
+            // Nothing in the file, nothing in the open table: the rows before and after the changed one
+            // alike.
             EXPECT_EQ(fileTitle(1), QStringLiteral("Anna"));
             EXPECT_EQ(fileTitle(3), QStringLiteral("Carla"));
+            EXPECT_FALSE(titles(*table).contains(QStringLiteral("X")));
         } else {
             EXPECT_EQ(run().written, 2);
             EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM buch")).toInt(), 0);
