@@ -260,6 +260,43 @@ void CellEncoder::addCell(const CellView& cell) {
     }
 }
 
+void CellEncoder::addCells(const unsigned char* block, bool wide, int columns, int from, int to) {
+    if (!block) {
+        for (int i = from; i < to; ++i) {
+            addNull();
+        }
+        return;
+    }
+    const auto endOf = [block, wide](int column) -> quint32 {
+        if (column < 0) {
+            return 0;
+        }
+        if (wide) {
+            quint32 end = 0;
+            std::memcpy(&end, block + 4 * column, 4);
+            return end;
+        }
+        quint16 end = 0;
+        std::memcpy(&end, block + 2 * column, 2);
+        return end;
+    };
+    if (from >= to) {
+        return;
+    }
+    // One copy of the run of payloads; the ends move by where the run now starts.
+    const quint32 start = endOf(from - 1);
+    const quint32 stop = endOf(to - 1);
+    const unsigned char* payload = block + size_t(columns) * (wide ? 4 : 2);
+    const size_t at = m_data.size();
+    m_data.resize(at + (stop - start));
+    if (stop > start) {
+        std::memcpy(m_data.data() + at, payload + start, stop - start);
+    }
+    for (int i = from; i < to; ++i) {
+        m_ends.push_back(quint32(at + (endOf(i) - start)));
+    }
+}
+
 void CellEncoder::addValue(const QVariant& value) {
     if (value.isNull()) {
         addNull();

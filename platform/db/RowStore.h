@@ -134,6 +134,8 @@ public:
     void addValue(const QVariant& value);
     // A cell of another block as it is.
     void addCell(const CellView& cell);
+    // The cells [from, to) of a block of `columns` cells, as they are.
+    void addCells(const unsigned char* block, bool wide, int columns, int from, int to);
 
     bool allNull() const { return m_data.empty(); }
     int cellCount() const { return int(m_ends.size()); }

@@ -844,10 +844,12 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
     afterBulkWrite([&] {
         rereadWritten(written);
         // A changed row's other cells are those read: the as-read check saw them in the file.
-        std::vector<int> slotOf(size_t(names.size()), -1);
+        std::vector<std::pair<int, int>> cells; // column, cell of changedCells; in column order
         for (size_t i = 0; i < assigned.size(); ++i) {
-            slotOf[size_t(assigned[i].first)] = int(i);
+            cells.emplace_back(assigned[i].first, int(i));
         }
+        std::sort(cells.begin(), cells.end());
+        const int count = int(names.size());
         CellEncoder encoder;
         for (const qint64 key : changed) {
             Row* row = rowWithKey(key);
@@ -858,12 +860,20 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
                 loadPage(*row); // read after the commit: the new cells
                 continue;
             }
+            const bool wide = row->has(Row::Wide);
+            bool same = true;
             encoder.begin();
-            for (int c = 0; c < int(slotOf.size()); ++c) {
-                encoder.addCell(slotOf[size_t(c)] >= 0 ? changedCells.cell(slotOf[size_t(c)])
-                                                       : storedCell(*row, c));
+            int next = 0;
+            for (const auto& [column, cell] : cells) {
+                const CellView now = changedCells.cell(cell);
+                const CellView before = storedCell(*row, column);
+                same = same && now.tag == before.tag && now.bytes() == before.bytes();
+                encoder.addCells(row->cells, wide, count, next, column);
+                encoder.addCell(now);
+                next = column + 1;
             }
-            if (!encoder.sameCells(row->cells, row->has(Row::Wide))) {
+            if (!same) {
+                encoder.addCells(row->cells, wide, count, next, count);
                 setRowCells(*row, encoder);
             }
         }

@@ -128,6 +128,42 @@ TEST_F(BulkTest, ARowChangedElsewhereStopsTheBatch) {
     }
 }
 
+// More marked rows than one statement takes, of a table read paged (its rows
+// hold the order column as read, the others are read when needed): the rows
+// changed elsewhere are counted over every statement, and once read again all go.
+TEST_F(BulkTest, ManyMarkedRowsOfAPagedTable) {
+    db.exec(QStringLiteral("DELETE FROM buch"));
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                           "INSERT INTO buch (Id, Titel, Medientyp) SELECT i, 'T' || i, 1 FROM n"));
+    auto table = std::make_unique<Table>(&db, QStringLiteral("buch.db"));
+    table->setIndexName(QStringLiteral("idx_Titel"));
+    table->setPagedAbove(0);
+    table->open();
+    ASSERT_TRUE(table->paged());
+    QList<qint64> keys;
+    for (qint64 id = 300; id >= 1; --id) {
+        keys.append(id);
+    }
+    Database other;
+    other.open(path());
+    other.exec(QStringLiteral("UPDATE buch SET Titel = 'anders' WHERE Id IN (5, 250)"));
+    try {
+        table->changeRows(keys, {{QStringLiteral("Notiz"), QStringLiteral("X")}});
+        ADD_FAILURE() << "not refused";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("2 "))) << error.message().toStdString();
+    }
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM buch WHERE Notiz = 'X'")).toInt(), 0);
+    table->refresh();
+    EXPECT_EQ(table->changeRows(keys, {{QStringLiteral("Notiz"), QStringLiteral("X")}}).written, 300);
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM buch WHERE Notiz = 'X'")).toInt(), 300);
+    for (const qint64 id : {qint64(1), qint64(250), qint64(300)}) {
+        ASSERT_TRUE(table->locate(QStringLiteral("Id"), id));
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Notiz")).asString(), QStringLiteral("X")) << id;
+    }
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Medientyp")).value(), QVariant(1.0));
+}
+
 // A rule sees each row, may add values, and refuses a row alone.
 TEST_F(BulkTest, ARuleRefusesSingleRowsAndStampsTheOthers) {
     auto table = openBooks();
