@@ -175,15 +175,27 @@ std::vector<QVariant> DataSet::rowValues(const Row& row) const {
 
 bool DataSet::rowEquals(const Row& row, sqlite3_stmt* statement, int first) const {
     // Compared as read: the cells the statement gives now against the row's.
-    thread_local CellEncoder encoder;
-    encoder.begin();
-    for (int i = 0; i < int(m_columns.size()); ++i) {
-        encoder.addColumn(statement, first + i);
-    }
     if (row.has(Row::Partial)) {
         const_cast<DataSet*>(this)->loadPage(const_cast<Row&>(row));
     }
-    return encoder.sameCells(row.cells, row.has(Row::Wide));
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (!storedCell(row, i).sameAs(statement, first + i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataSet::rowEquals(const Row& row, sqlite3_value** values) const {
+    if (row.has(Row::Partial)) {
+        const_cast<DataSet*>(this)->loadPage(const_cast<Row&>(row));
+    }
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (!storedCell(row, i).sameAs(values[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void DataSet::setRowValues(Row& row, const std::vector<QVariant>& values) {
@@ -192,8 +204,7 @@ void DataSet::setRowValues(Row& row, const std::vector<QVariant>& values) {
     for (const QVariant& value : values) {
         encoder.addValue(value);
     }
-    const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
-    replaceCells(row, block.data, block.wide);
+    setRowCells(row, encoder);
 }
 
 void DataSet::setRowCells(Row& row, sqlite3_stmt* statement, int first) {
@@ -202,16 +213,28 @@ void DataSet::setRowCells(Row& row, sqlite3_stmt* statement, int first) {
     for (int i = 0; i < int(m_columns.size()); ++i) {
         encoder.addColumn(statement, first + i);
     }
+    setRowCells(row, encoder);
+}
+
+void DataSet::setRowCells(Row& row, const CellEncoder& encoder) {
+    // No other row and nothing kept points into a row's block: new cells that
+    // fit take its place, so that rows changed again and again (bulk work,
+    // posts) do not grow the arena.
+    const bool wide = encoder.wide();
+    const quint32 bytes = encoder.bytes();
+    auto* old = const_cast<unsigned char*>(row.cells);
+    if (old && row.has(Row::Wide) == wide && blockBytes(old, wide, int(m_columns.size())) >= bytes) {
+        // The rows are found by their old cells while they are put in order.
+        thread_local std::vector<unsigned char> scratch;
+        scratch.resize(bytes);
+        encoder.writeTo(scratch.data());
+        replaceCells(row, scratch.data(), wide);
+        std::memcpy(old, scratch.data(), bytes);
+        row.cells = old;
+        return;
+    }
     const CellEncoder::Block block = encoder.finish(m_rows->store->arena);
     replaceCells(row, block.data, block.wide);
-}
-
-CellArena& DataSet::rowArena() {
-    return m_rows->store->arena;
-}
-
-void DataSet::setRowBlock(Row& row, const unsigned char* cells, bool wide) {
-    replaceCells(row, cells, wide);
 }
 
 void DataSet::replaceCells(Row& row, const unsigned char* cells, bool wide) {

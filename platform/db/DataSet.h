@@ -41,6 +41,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace kolvu::db {
 
@@ -252,14 +253,14 @@ protected:
     // A cell as the row holds it, without reading a paged row (its order columns are there).
     CellView storedCell(const Row& row, int column) const;
     std::vector<QVariant> rowValues(const Row& row) const;
-    // Whether the row's cells equal those of the statement's current row from column `first` on.
+    // Whether the row's cells equal those of the statement's current row from
+    // column `first` on, or SQL values (one per column).
     bool rowEquals(const Row& row, sqlite3_stmt* statement, int first) const;
+    bool rowEquals(const Row& row, sqlite3_value** values) const;
     // Replaces a row's values (keeping the rows in order).
     void setRowValues(Row& row, const std::vector<QVariant>& values);
     void setRowCells(Row& row, sqlite3_stmt* statement, int first);
-    // Where new blocks of the rows go, and a block made there as a row's cells (the rows stay in order).
-    CellArena& rowArena();
-    void setRowBlock(Row& row, const unsigned char* cells, bool wide);
+    void setRowCells(Row& row, const CellEncoder& encoder); // a cell per column
     // Adds rows read after the open at the end of the rows, and of the view as the
     // filter decides; the cursor stays. The sink's rows must have this set's columns.
     void appendRows(RowSink& sink);

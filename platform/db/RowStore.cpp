@@ -65,6 +65,60 @@ void CellView::textInto(QString& into) const {
 
 namespace {
 
+// Whether a cell holds what an SQL value would be stored as: `type` its storage
+// class, the others read its payload.
+template <typename Integer, typename Real, typename Bytes>
+bool sameCell(const CellView& cell, int type, Integer integer, Real real, Bytes bytes) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return cell.tag == CellView::Integer && cell.integer() == integer();
+    case SQLITE_FLOAT: {
+        const double stored = real();
+        return cell.tag == CellView::Real && cell.size == sizeof stored &&
+               std::memcmp(cell.data, &stored, sizeof stored) == 0;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        if (cell.tag != (type == SQLITE_TEXT ? CellView::Text : CellView::Blob)) {
+            return false;
+        }
+        const QByteArrayView payload = bytes(type);
+        return cell.size == quint32(payload.size()) &&
+               (cell.size == 0 || std::memcmp(cell.data, payload.data(), cell.size) == 0);
+    }
+    default:
+        return cell.tag == CellView::Null;
+    }
+}
+
+} // namespace
+
+bool CellView::sameAs(sqlite3_value* value) const {
+    return sameCell(
+        *this, sqlite3_value_type(value), [value] { return sqlite3_value_int64(value); },
+        [value] { return sqlite3_value_double(value); },
+        [value](int type) {
+            const void* data = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value))
+                                                   : sqlite3_value_blob(value);
+            return QByteArrayView(static_cast<const char*>(data), sqlite3_value_bytes(value));
+        });
+}
+
+bool CellView::sameAs(sqlite3_stmt* statement, int column) const {
+    return sameCell(
+        *this, sqlite3_column_type(statement, column),
+        [statement, column] { return sqlite3_column_int64(statement, column); },
+        [statement, column] { return sqlite3_column_double(statement, column); },
+        [statement, column](int type) {
+            const void* data = type == SQLITE_TEXT
+                                   ? static_cast<const void*>(sqlite3_column_text(statement, column))
+                                   : sqlite3_column_blob(statement, column);
+            return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(statement, column));
+        });
+}
+
+namespace {
+
 // `bytes` of memory aligned to its own size (a power of two), as huge pages where the system allows.
 unsigned char* mapAligned(size_t bytes) {
     void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -206,6 +260,43 @@ void CellEncoder::addCell(const CellView& cell) {
     }
 }
 
+void CellEncoder::addCells(const unsigned char* block, bool wide, int columns, int from, int to) {
+    if (!block) {
+        for (int i = from; i < to; ++i) {
+            addNull();
+        }
+        return;
+    }
+    const auto endOf = [block, wide](int column) -> quint32 {
+        if (column < 0) {
+            return 0;
+        }
+        if (wide) {
+            quint32 end = 0;
+            std::memcpy(&end, block + 4 * column, 4);
+            return end;
+        }
+        quint16 end = 0;
+        std::memcpy(&end, block + 2 * column, 2);
+        return end;
+    };
+    if (from >= to) {
+        return;
+    }
+    // One copy of the run of payloads; the ends move by where the run now starts.
+    const quint32 start = endOf(from - 1);
+    const quint32 stop = endOf(to - 1);
+    const unsigned char* payload = block + size_t(columns) * (wide ? 4 : 2);
+    const size_t at = m_data.size();
+    m_data.resize(at + (stop - start));
+    if (stop > start) {
+        std::memcpy(m_data.data() + at, payload + start, stop - start);
+    }
+    for (int i = from; i < to; ++i) {
+        m_ends.push_back(quint32(at + (endOf(i) - start)));
+    }
+}
+
 void CellEncoder::addValue(const QVariant& value) {
     if (value.isNull()) {
         addNull();
@@ -255,14 +346,23 @@ bool CellEncoder::sameCells(const unsigned char* block, bool wide) const {
     return true;
 }
 
-CellEncoder::Block CellEncoder::finish(CellArena& arena) const {
-    Block block;
+CellView CellEncoder::cell(int index) const {
+    CellView cell;
+    const quint32 from = index > 0 ? m_ends[size_t(index - 1)] : 0;
+    const quint32 to = m_ends[size_t(index)];
+    if (to > from) {
+        cell.tag = CellView::Tag(m_data[from]);
+        cell.data = reinterpret_cast<const char*>(m_data.data() + from + 1);
+        cell.size = to - from - 1;
+    }
+    return cell;
+}
+
+void CellEncoder::writeTo(unsigned char* at) const {
     const size_t columns = m_ends.size();
-    block.wide = m_data.size() > 0xffff;
-    const size_t header = columns * (block.wide ? 4 : 2);
-    const size_t bytes = header + m_data.size();
-    unsigned char* at = arena.allocate(bytes);
-    if (block.wide) {
+    const bool isWide = wide();
+    const size_t header = columns * (isWide ? 4 : 2);
+    if (isWide) {
         std::memcpy(at, m_ends.data(), header);
     } else {
         for (size_t i = 0; i < columns; ++i) {
@@ -273,8 +373,15 @@ CellEncoder::Block CellEncoder::finish(CellArena& arena) const {
     if (!m_data.empty()) {
         std::memcpy(at + header, m_data.data(), m_data.size());
     }
+}
+
+CellEncoder::Block CellEncoder::finish(CellArena& arena) const {
+    Block block;
+    block.wide = wide();
+    block.bytes = bytes();
+    unsigned char* at = arena.allocate(block.bytes);
+    writeTo(at);
     block.data = at;
-    block.bytes = quint32(bytes);
     return block;
 }
 

@@ -9,8 +9,9 @@
 //
 // The blocks of one read lie in an arena of large chunks, so that a read costs
 // no allocation per row and a scan over the rows walks memory in order; past
-// its first 2 MB the arena takes huge pages. A row that changes gets a new
-// block; the old one is freed with the arena.
+// its first 2 MB the arena takes huge pages. A row that changes keeps its
+// block when the new cells fit there, else gets a new one (the old one is
+// freed with the arena).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,6 +22,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace kolvu::db {
 
@@ -39,6 +41,10 @@ struct CellView {
     QVariant value() const;
     // Text cells: the text decoded into `into` (no allocation when it has room).
     void textInto(QString& into) const;
+    // Whether an SQL value, or a column of a statement's current row, would be
+    // stored as this cell (the same storage class and payload).
+    bool sameAs(sqlite3_value* value) const;
+    bool sameAs(sqlite3_stmt* statement, int column) const;
 };
 
 // The cell `column` of a block of `columns` cells.
@@ -72,6 +78,21 @@ inline CellView cellOf(const unsigned char* block, bool wide, int columns, int c
         cell.size = to - from - 1;
     }
     return cell;
+}
+
+// The bytes a block of `columns` cells takes, its header included.
+inline quint32 blockBytes(const unsigned char* block, bool wide, int columns) {
+    if (!block || columns == 0) {
+        return 0;
+    }
+    quint32 end = 0;
+    if (wide) {
+        std::memcpy(&end, block + 4 * (columns - 1), 4);
+        return quint32(4 * columns) + end;
+    }
+    quint16 narrow = 0;
+    std::memcpy(&narrow, block + 2 * (columns - 1), 2);
+    return quint32(2 * columns) + narrow;
 }
 
 // Large chunks of memory handed out in pieces; freed all at once.
@@ -113,8 +134,13 @@ public:
     void addValue(const QVariant& value);
     // A cell of another block as it is.
     void addCell(const CellView& cell);
+    // The cells [from, to) of a block of `columns` cells, as they are.
+    void addCells(const unsigned char* block, bool wide, int columns, int from, int to);
 
     bool allNull() const { return m_data.empty(); }
+    int cellCount() const { return int(m_ends.size()); }
+    // Cell `index` of those added since begin().
+    CellView cell(int index) const;
     // Whether the cells added so far are those of a block of as many columns.
     bool sameCells(const unsigned char* block, bool wide) const;
 
@@ -125,6 +151,10 @@ public:
     };
     // Copies the block into the arena.
     Block finish(CellArena& arena) const;
+    // The block's size and form, and the block written to `at` (room for bytes()).
+    quint32 bytes() const { return quint32(m_ends.size() * (wide() ? 4 : 2) + m_data.size()); }
+    bool wide() const { return m_data.size() > 0xffff; }
+    void writeTo(unsigned char* at) const;
 
 private:
     void add(CellView::Tag tag, const void* payload, size_t bytes);

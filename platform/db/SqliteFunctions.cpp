@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <sqlite3.h>
 
 namespace kolvu::db {
@@ -96,7 +97,30 @@ int collateGermanNoCase(void*, int n1, const void* s1, int n2, const void* s2) {
     return germanCompareUtf8(static_cast<const char*>(s1), n1, static_cast<const char*>(s2), n2, false);
 }
 
+constexpr const char* kRowCheckType = "kolvu-row-check";
+
+void asRead(sqlite3_context* context, int count, sqlite3_value** values) {
+    auto* check =
+        count >= 2 ? static_cast<RowCheck*>(sqlite3_value_pointer(values[0], kRowCheckType)) : nullptr;
+    if (!check) {
+        sqlite3_result_error(context, "kolvu_as_read: keine Prüfung gebunden", -1);
+        return;
+    }
+    try {
+        sqlite3_result_int(context,
+                           check->holdsAsRead(sqlite3_value_int64(values[1]), count - 2, values + 2));
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(context, "kolvu_as_read", -1);
+    }
+}
+
 } // namespace
+
+void bindRowCheck(sqlite3_stmt* statement, int index, RowCheck* check) {
+    sqlite3_bind_pointer(statement, index, check, kRowCheckType, nullptr);
+}
 
 bool registerSqliteFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -107,6 +131,8 @@ bool registerSqliteFunctions(sqlite3* db) {
                                    nullptr),
         sqlite3_create_function_v2(db, "like", 2, flags, nullptr, like, nullptr, nullptr, nullptr),
         sqlite3_create_function_v2(db, "like", 3, flags, nullptr, like, nullptr, nullptr, nullptr),
+        sqlite3_create_function_v2(db, "kolvu_as_read", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, asRead,
+                                   nullptr, nullptr, nullptr),
         sqlite3_create_collation_v2(db, "GERMAN", SQLITE_UTF8, nullptr, collateGerman, nullptr),
         sqlite3_create_collation_v2(db, "GERMAN_NOCASE", SQLITE_UTF8, nullptr, collateGermanNoCase, nullptr),
     };

@@ -14,12 +14,31 @@
 //  - COLLATE GERMAN_NOCASE: the same order, but texts that differ only in
 //    case are equal: the replacement for NOCASE in "case-insensitive" indexes,
 //    UNIQUE constraints and comparisons.
+//  - kolvu_as_read(check, rowid, column, ...): 1 while the row holds what the
+//    caller read, else 0; `check` is a RowCheck bound with bindRowCheck. Only
+//    for the engine's own statements (not in the schema, views or triggers).
 // A database whose schema names GERMAN or GERMAN_NOCASE can only be read by a
 // connection that registered them.
 
+#include <QtGlobal>
+
 struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace kolvu::db {
+
+// What kolvu_as_read asks: whether the row of `key` holds `values` (one per column) as read.
+class RowCheck {
+public:
+    virtual bool holdsAsRead(qint64 key, int count, sqlite3_value** values) = 0;
+
+protected:
+    ~RowCheck() = default;
+};
+
+// Binds the check as kolvu_as_read's first argument; it must outlive the statement's steps.
+void bindRowCheck(sqlite3_stmt* statement, int index, RowCheck* check);
 
 // False when SQLite refused a registration (out of memory).
 bool registerSqliteFunctions(sqlite3* db);

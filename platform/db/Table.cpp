@@ -6,12 +6,14 @@
 #include "platform/db/Database.h"
 #include "platform/db/GermanText.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace kolvu::db {
 
@@ -752,21 +754,18 @@ void Table::rereadWritten(const QList<qint64>& keys) {
 
 namespace {
 
-// SQLite's rule for a column of REAL affinity: no INT, CHAR, CLOB, TEXT or BLOB
-// in its declared type, but REAL, FLOA or DOUB.
-bool realAffinity(const QString& declared) {
-    const QString type = declared.toUpper();
-    for (const char* other : {"INT", "CHAR", "CLOB", "TEXT", "BLOB"}) {
-        if (type.contains(QLatin1String(other))) {
-            return false;
-        }
-    }
-    return type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
-           type.contains(QLatin1String("DOUB"));
-}
-
 QString changedElsewhereInBulk(qsizetype rows) {
     return message(msg::ChangedElsewhereInBulk, QString::number(rows));
+}
+
+// "a" = ?1, "b" = ?2: the columns' new values from the first parameter on.
+QString setList(const QStringList& names, const std::vector<std::pair<int, QVariant>>& columns) {
+    QStringList sets;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sets.append(
+            QStringLiteral("%1 = ?%2").arg(Database::quoteIdentifier(names.at(columns[i].first))).arg(i + 1));
+    }
+    return sets.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -803,100 +802,160 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         return result;
     }
     const QString table = Database::quoteIdentifier(impl.table);
-    const auto setList = [&names](const std::vector<std::pair<int, QVariant>>& columns) {
-        QStringList sets;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            sets.append(QStringLiteral("%1 = ?%2")
-                            .arg(Database::quoteIdentifier(names.at(columns[i].first)))
-                            .arg(i + 1));
-        }
-        return sets.join(QStringLiteral(", "));
-    };
-    QList<qint64> written; // read again after the commit
-    CellEncoder encoder;
-    std::vector<std::pair<qint64, CellEncoder::Block>> returned; // the rows as the UPDATE wrote them
+    QList<qint64> written;    // read again after the commit
+    QList<qint64> changed;    // written with the same values, without a rule
+    CellEncoder changedCells; // those values as the file stores them
     {
         UnitOfWork work(*database());
-        const Current current = readCurrent(keys, bool(rule));
-        const qsizetype gone = std::count_if(keys.begin(), keys.end(),
-                                             [&current](qint64 key) { return !current.found.contains(key); });
-        if (!current.changed.isEmpty() || gone > 0) {
-            throw Error(changedElsewhereInBulk(current.changed.size() + gone));
-        }
-        if (!rule) {
-            if (!assigned.empty()) {
-                // The rows come back as written, so that the table need not read them again.
-                std::vector<bool> realColumns;
-                for (const Column& column : columns()) {
-                    realColumns.push_back(realAffinity(column.declaredType));
-                }
-                const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3) RETURNING rowid, %4")
-                                        .arg(table, setList(assigned),
-                                             idPlaceholders(int(assigned.size()) + 1), impl.columnList);
-                for (qsizetype from = 0; from < keys.size(); from += kBatch) {
-                    Statement update(*database(), sql);
-                    for (size_t i = 0; i < assigned.size(); ++i) {
-                        update.bind(int(i) + 1, assigned[i].second);
-                    }
-                    bindBatch(update, int(assigned.size()) + 1, keys, from);
-                    sqlite3_stmt* raw = update.handle();
-                    while (update.next()) {
-                        ++result.written;
-                        encoder.begin();
-                        for (int i = 1; i <= int(names.size()); ++i) {
-                            // RETURNING gives a whole number of a REAL column as stored, a read as a double.
-                            if (realColumns[size_t(i - 1)] && sqlite3_column_type(raw, i) == SQLITE_INTEGER) {
-                                encoder.addReal(sqlite3_column_double(raw, i));
-                            } else {
-                                encoder.addColumn(raw, i);
-                            }
-                        }
-                        returned.emplace_back(sqlite3_column_int64(raw, 0), encoder.finish(rowArena()));
-                    }
-                }
-            } else {
-                result.written = int(keys.size());
+        if (!rule && !assigned.empty()) {
+            changed = writeChecked(keys, assigned, changedCells);
+            result.written = int(changed.size());
+            if (changedCells.cellCount() != int(assigned.size())) {
+                written = std::exchange(changed, {}); // read again instead
             }
         } else {
-            for (const qint64 key : keys) {
-                RowChange change(key, names, current.values.value(key));
-                for (const auto& [column, value] : assigned) {
-                    change.setValue(names.at(column), value);
-                }
-                const bool ran = work.step([&] {
-                    rule(change);
-                    const std::vector<std::pair<int, QVariant>> columns = change.assignments();
-                    if (columns.empty()) {
-                        return;
-                    }
-                    Statement update(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                                      .arg(table, setList(columns))
-                                                      .arg(columns.size() + 1));
-                    for (size_t i = 0; i < columns.size(); ++i) {
-                        update.bind(int(i) + 1, columns[i].second);
-                    }
-                    update.bind(int(columns.size()) + 1, key);
-                    update.exec();
-                });
-                if (ran) {
-                    written.append(key);
-                }
+            const Current current = readCurrent(keys, bool(rule));
+            const qsizetype gone = std::count_if(
+                keys.begin(), keys.end(), [&current](qint64 key) { return !current.found.contains(key); });
+            if (!current.changed.isEmpty() || gone > 0) {
+                throw Error(changedElsewhereInBulk(current.changed.size() + gone));
             }
-            result.written = work.done();
-            result.refused = work.refused();
-            result.messages = work.messages();
+            if (!rule) {
+                result.written = int(keys.size());
+            } else {
+                for (const qint64 key : keys) {
+                    RowChange change(key, names, current.values.value(key));
+                    for (const auto& [column, value] : assigned) {
+                        change.setValue(names.at(column), value);
+                    }
+                    const bool ran = work.step([&] {
+                        rule(change);
+                        const std::vector<std::pair<int, QVariant>> columns = change.assignments();
+                        if (columns.empty()) {
+                            return;
+                        }
+                        Statement update(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                                          .arg(table, setList(names, columns))
+                                                          .arg(columns.size() + 1));
+                        for (size_t i = 0; i < columns.size(); ++i) {
+                            update.bind(int(i) + 1, columns[i].second);
+                        }
+                        update.bind(int(columns.size()) + 1, key);
+                        update.exec();
+                    });
+                    if (ran) {
+                        written.append(key);
+                    }
+                }
+                result.written = work.done();
+                result.refused = work.refused();
+                result.messages = work.messages();
+            }
         }
         work.commit();
     }
     afterBulkWrite([&] {
         rereadWritten(written);
-        for (const auto& [key, block] : returned) {
-            if (Row* row = rowWithKey(key)) {
-                setRowBlock(*row, block.data, block.wide);
+        // A changed row's other cells are those read: the as-read check saw them in the file.
+        std::vector<std::pair<int, int>> cells; // column, cell of changedCells; in column order
+        for (size_t i = 0; i < assigned.size(); ++i) {
+            cells.emplace_back(assigned[i].first, int(i));
+        }
+        std::sort(cells.begin(), cells.end());
+        const int count = int(names.size());
+        CellEncoder encoder;
+        for (const qint64 key : changed) {
+            Row* row = rowWithKey(key);
+            if (!row) {
+                continue;
+            }
+            if (!rowLoaded(*row)) {
+                loadPage(*row); // read after the commit: the new cells
+                continue;
+            }
+            const bool wide = row->has(Row::Wide);
+            bool same = true;
+            encoder.begin();
+            int next = 0;
+            for (const auto& [column, cell] : cells) {
+                const CellView now = changedCells.cell(cell);
+                const CellView before = storedCell(*row, column);
+                same = same && now.tag == before.tag && now.bytes() == before.bytes();
+                encoder.addCells(row->cells, wide, count, next, column);
+                encoder.addCell(now);
+                next = column + 1;
+            }
+            if (!same) {
+                encoder.addCells(row->cells, wide, count, next, count);
+                setRowCells(*row, encoder);
             }
         }
     });
     return result;
+}
+
+QList<qint64> Table::writeChecked(const QList<qint64>& keys,
+                                  const std::vector<std::pair<int, QVariant>>& assigned,
+                                  CellEncoder& stored) {
+    const Impl& impl = *m_impl;
+    const QStringList names = impl.columnNames();
+    QList<qint64> distinct = keys;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // The rows are compared inside the UPDATE, with the cells of the read.
+    for (const qint64 key : distinct) {
+        if (Row* row = rowWithKey(key); row && !rowLoaded(*row)) {
+            loadPage(*row);
+        }
+    }
+    struct Check final : RowCheck {
+        Table* table = nullptr;
+        bool holdsAsRead(qint64 key, int count, sqlite3_value** values) override {
+            const Row* row = table->rowWithKey(key);
+            // A row the table has not read need only be there.
+            return !row || (count == int(table->columns().size()) && table->rowEquals(*row, values));
+        }
+    } check;
+    check.table = this;
+    const QString table = Database::quoteIdentifier(impl.table);
+    const int firstKey = int(assigned.size()) + 1;
+    const int checkAt = firstKey + kBatch;
+    // No RETURNING: it costs SQLite a third more on a large table, and every row gets the same values.
+    Statement update(*database(),
+                     QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3) AND kolvu_as_read(?%4, rowid, %5)")
+                         .arg(table, setList(names, assigned), idPlaceholders(firstKey))
+                         .arg(checkAt)
+                         .arg(impl.columnList));
+    qsizetype changed = 0;
+    for (qsizetype from = 0; from < distinct.size(); from += kBatch) {
+        for (size_t i = 0; i < assigned.size(); ++i) {
+            update.bind(int(i) + 1, assigned[i].second);
+        }
+        bindBatch(update, firstKey, distinct, from);
+        bindRowCheck(update.handle(), checkAt, &check);
+        changed += update.exec();
+    }
+    // Rows another computer changed or deleted were left alone: the caller's unit of work undoes the others.
+    if (changed < distinct.size()) {
+        throw Error(changedElsewhereInBulk(distinct.size() - changed));
+    }
+    // Every row holds the same values now; one row tells how the file stores them (a read of a
+    // REAL column gives a whole number as a double, a number in a text column is text).
+    QStringList assignedNames;
+    for (const auto& [column, value] : assigned) {
+        assignedNames.append(Database::quoteIdentifier(names.at(column)));
+    }
+    Statement read(*database(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                    .arg(assignedNames.join(QStringLiteral(", ")), table));
+    read.bind(1, distinct.front());
+    stored.begin();
+    if (read.next()) {
+        for (int i = 0; i < int(assigned.size()); ++i) {
+            stored.addColumn(read.handle(), i);
+        }
+        read.reset();
+    }
+    return distinct;
 }
 
 BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {

@@ -70,9 +70,11 @@ public:
     // data set's events. Every row must still hold what the table read (or, for
     // rows the table has not read, exist): otherwise nothing is written and an
     // Error says so; a row already deleted elsewhere is what a delete wanted.
-    // Without a rule all rows go in a few statements ("WHERE rowid IN (...)");
-    // with one, each row runs the rule and is written in its own savepoint, so a
-    // refused row is undone alone. Then the rows written are read again, once.
+    // Without a rule all rows go in a few statements ("WHERE rowid IN (...)"
+    // that compare each row with the read) and the table takes the values
+    // written; with one, each row runs the rule and is written in its own
+    // savepoint, so a refused row is undone alone, and the rows written are read
+    // again, once. A paged row's columns not yet read count as read when checked.
     // values: field name -> value, stored as a field stores it (Values.h).
     BulkResult changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule = {});
     BulkResult deleteRows(const QList<qint64>& keys, const RowRule& rule = {});
@@ -109,6 +111,11 @@ private:
     struct Current;
     Current readCurrent(const QList<qint64>& keys, bool withValues);
     void rereadWritten(const QList<qint64>& keys);
+    // The same values into every row of the keys, each row checked as read in the
+    // UPDATE itself; Error when any had changed or gone (the caller's unit of work
+    // undoes the rest). Gives the rows written and the values as the file stores them.
+    QList<qint64> writeChecked(const QList<qint64>& keys,
+                               const std::vector<std::pair<int, QVariant>>& assigned, CellEncoder& stored);
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
     int compareText(const QString& collation, const CellView& u, const CellView& v) const;

@@ -58,6 +58,7 @@ TEST_F(BulkTest, ChangesTheMarkedRowsAsAFieldStoresAndMovesThemInOrder) {
 
 // The rows as the change wrote them are what a read gives: a whole number in a
 // REAL column is a double, so the next change and a post pass the as-read check.
+// Titles of the same length take the rows' old places; the rows still move in order.
 TEST_F(BulkTest, TheWrittenRowsMatchTheFileForTheNextChange) {
     db.exec(QStringLiteral("UPDATE buch SET Medientyp = 2"));
     auto table = openBooks(QStringLiteral("idx_Titel"));
@@ -65,8 +66,14 @@ TEST_F(BulkTest, TheWrittenRowsMatchTheFileForTheNextChange) {
         EXPECT_EQ(table->changeRows({1, 2}, {{QStringLiteral("Titel"), title}}).written, 2);
     }
     EXPECT_EQ(fileTitle(2), QStringLiteral("Dann"));
+    EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Carla"), QStringLiteral("Dann"),
+                                           QStringLiteral("Dann"), QStringLiteral("Dora")}));
+    // The changed column itself REAL, set to a whole number; a key marked twice counts once.
+    for (const QVariant& type : {QVariant(3), QVariant(4.0)}) {
+        EXPECT_EQ(table->changeRows({2, 1, 2}, {{QStringLiteral("Medientyp"), type}}).written, 2);
+    }
     ASSERT_TRUE(table->locate(QStringLiteral("Id"), 1));
-    EXPECT_EQ(table->fieldByName(QStringLiteral("Medientyp")).value(), QVariant(2.0));
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Medientyp")).value(), QVariant(4.0));
     table->edit();
     table->fieldByName(QStringLiteral("Barcode")).setAsString(QStringLiteral("9001"));
     table->post();
@@ -84,6 +91,7 @@ TEST_F(BulkTest, ARowChangedElsewhereStopsTheBatch) {
     };
     for (const Case& c :
          {Case{"changed, change", "UPDATE buch SET Titel = 'Berta' WHERE Id = 2", false, true},
+          Case{"other column changed, change", "UPDATE buch SET Medientyp = 2.5 WHERE Id = 2", false, true},
           Case{"deleted, change", "DELETE FROM buch WHERE Id = 2", false, true},
           Case{"changed, delete", "UPDATE buch SET Titel = 'Berta' WHERE Id = 2", true, true},
           Case{"deleted, delete", "DELETE FROM buch WHERE Id = 2", true, false}}) {
@@ -100,15 +108,60 @@ TEST_F(BulkTest, ARowChangedElsewhereStopsTheBatch) {
                        : table->changeRows({1, 2, 3}, {{QStringLiteral("Titel"), QStringLiteral("X")}});
         };
         if (c.refused) {
-            EXPECT_THROW(run(), Error);
+            try {
+                run();
+                ADD_FAILURE() << "not refused";
+            } catch (const Error& error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("1 ")))
+                    << error.message().toStdString();
+            }
+            // Nothing in the file, nothing in the open table: the rows before and after the changed one
+            // alike.
             EXPECT_EQ(fileTitle(1), QStringLiteral("Anna"));
             EXPECT_EQ(fileTitle(3), QStringLiteral("Carla"));
+            EXPECT_FALSE(titles(*table).contains(QStringLiteral("X")));
         } else {
             EXPECT_EQ(run().written, 2);
             EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM buch")).toInt(), 0);
             EXPECT_EQ(table->recordCount(), 0);
         }
     }
+}
+
+// More marked rows than one statement takes, of a table read paged (its rows
+// hold the order column as read, the others are read when needed): the rows
+// changed elsewhere are counted over every statement, and once read again all go.
+TEST_F(BulkTest, ManyMarkedRowsOfAPagedTable) {
+    db.exec(QStringLiteral("DELETE FROM buch"));
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                           "INSERT INTO buch (Id, Titel, Medientyp) SELECT i, 'T' || i, 1 FROM n"));
+    auto table = std::make_unique<Table>(&db, QStringLiteral("buch.db"));
+    table->setIndexName(QStringLiteral("idx_Titel"));
+    table->setPagedAbove(0);
+    table->open();
+    ASSERT_TRUE(table->paged());
+    QList<qint64> keys;
+    for (qint64 id = 300; id >= 1; --id) {
+        keys.append(id);
+    }
+    Database other;
+    other.open(path());
+    other.exec(QStringLiteral("UPDATE buch SET Titel = 'anders' WHERE Id IN (5, 250)"));
+    try {
+        table->changeRows(keys, {{QStringLiteral("Notiz"), QStringLiteral("X")}});
+        ADD_FAILURE() << "not refused";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("2 "))) << error.message().toStdString();
+    }
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM buch WHERE Notiz = 'X'")).toInt(), 0);
+    table->refresh();
+    EXPECT_EQ(table->changeRows(keys, {{QStringLiteral("Notiz"), QStringLiteral("X")}}).written, 300);
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM buch WHERE Notiz = 'X'")).toInt(), 300);
+    for (const qint64 id : {qint64(1), qint64(250), qint64(300)}) {
+        ASSERT_TRUE(table->locate(QStringLiteral("Id"), id));
+        EXPECT_EQ(table->fieldByName(QStringLiteral("Notiz")).asString(), QStringLiteral("X")) << id;
+    }
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Medientyp")).value(), QVariant(1.0));
 }
 
 // A rule sees each row, may add values, and refuses a row alone.
