@@ -136,6 +136,13 @@ void DataSet::compileFilter() {
             &error)) {
         throw Error(message(msg::BadFilter, m_filterText, error));
     }
+    // Data fields are read from the stored cells where those decide.
+    expression->bindColumns([this](int index) {
+        const Field* field = m_fieldList[size_t(index)];
+        const bool stored = field->kind() == FieldKind::Data && field->m_column >= 0 &&
+                            size_t(field->m_column) < m_columns.size();
+        return std::pair(stored ? field->m_column : -1, field->type());
+    });
     m_filter = std::make_unique<Filter>();
     m_filter->expression = std::move(expression);
 }
@@ -209,10 +216,14 @@ bool DataSet::acceptRow(Row& row) {
             return index >= 0 && index < int(m_fieldList.size()) ? m_fieldList[size_t(index)]->value()
                                                                  : QVariant();
         };
+        const bool ci = m_filterOptions.testFlag(FilterOption::CaseInsensitive);
+        const bool partial = !m_filterOptions.testFlag(FilterOption::NoPartialCompare);
         try {
-            if (!m_filter->expression->matchesIndexed(
-                    value, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
-                    !m_filterOptions.testFlag(FilterOption::NoPartialCompare))) {
+            // A row as read holds its cells; the edit buffer and a paged row not read yet do not.
+            const bool cells = &row != m_edit.get() && !row.has(Row::Partial);
+            if (!(cells ? m_filter->expression->matchesCells(row.cells, row.has(Row::Wide),
+                                                             int(m_columns.size()), value, ci, partial)
+                        : m_filter->expression->matchesIndexed(value, ci, partial))) {
                 return false;
             }
         } catch (const FilterError& error) {
@@ -227,14 +238,28 @@ void DataSet::rebuildView() {
     const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
     std::vector<Row*> shown;
     shown.reserve(rows.all.size());
-    rows.all.forEachFrom(0, [&](Row* row) {
+    const auto visit = [&](Row* row) {
         const bool accepted = !filtering || acceptRow(*row);
         row->set(Row::InView, accepted);
         if (accepted) {
             shown.push_back(row);
         }
         return true;
-    });
+    };
+    if (filtering && m_filter) {
+        // The cells of rows a few rows ahead are fetched early: a filter reads
+        // each row's block, and the blocks lie apart.
+        rows.all.forEachFrom(
+            0, visit,
+            [](const Row* row) {
+                __builtin_prefetch(row);
+                __builtin_prefetch(row->cells);
+                __builtin_prefetch(row->cells + 64);
+            },
+            8);
+    } else {
+        rows.all.forEachFrom(0, visit);
+    }
     rows.view.assign(shown);
     m_cursor = shown.empty() ? -1 : std::clamp(m_cursor, 0, int(shown.size()) - 1);
 }

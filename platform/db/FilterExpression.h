@@ -32,6 +32,9 @@
 // An unknown field name does not fail the parse: bind() reports it, and
 // matches() throws FilterError with "Feld 'X' nicht gefunden" when it meets it.
 
+#include "platform/db/Values.h"
+
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -92,11 +95,25 @@ public:
     bool matchesIndexed(const std::function<QVariant(int)>& value, bool caseInsensitive,
                         bool partialCompare) const;
 
+    // Reading bound fields from a row's stored cells (RowStore.h): for each
+    // index that bind() resolved, the column of its cells and the field's type,
+    // or column -1 for a field read only as a value (calculated, looked up).
+    void bindColumns(const std::function<std::pair<int, FieldType>(int index)>& columnOf);
+    // What matchesIndexed() gives for a row whose `columns` cells lie in `block`,
+    // without building a value for a cell that decides by its stored bytes;
+    // value(index) serves the others. Needs bindColumns().
+    bool matchesCells(const unsigned char* block, bool wide, int columns,
+                      const std::function<QVariant(int)>& value, bool caseInsensitive,
+                      bool partialCompare) const;
+
     bool isEmpty() const;
     QString text() const;
 
     struct Node;
     struct Constant;
+    struct NamedValues;
+    struct IndexedValues;
+    struct StoredCells;
 
 private:
     FilterExpression();
@@ -107,6 +124,11 @@ private:
     int m_root = -1;
     QStringList m_fields;
     std::vector<int> m_indices;
+    struct SlotColumn {
+        int column = -1;
+        FieldType type = FieldType::Unknown;
+    };
+    std::vector<SlotColumn> m_columns; // by field slot
     bool m_bound = false;
 
     friend class FilterParser;
