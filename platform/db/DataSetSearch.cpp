@@ -219,6 +219,9 @@ bool DataSet::acceptRow(Row& row) {
         const bool ci = m_filterOptions.testFlag(FilterOption::CaseInsensitive);
         const bool partial = !m_filterOptions.testFlag(FilterOption::NoPartialCompare);
         try {
+            if (row.has(Row::Partial) && m_filter->unreadFailed) {
+                return false;
+            }
             // A row as read holds its cells; the edit buffer and a paged row not read yet do not.
             const bool cells = &row != m_edit.get() && !row.has(Row::Partial);
             if (!(cells ? m_filter->expression->matchesCells(row.cells, row.has(Row::Wide),
@@ -246,6 +249,17 @@ void DataSet::rebuildView() {
         }
         return true;
     };
+    if (filtering && m_filter && m_filter->expression) {
+        filterUnreadRows();
+    }
+    struct UnreadDecided {
+        Filter* filter;
+        ~UnreadDecided() {
+            if (filter) {
+                filter->unreadFailed = false;
+            }
+        }
+    } const decided{m_filter.get()};
     if (filtering && m_filter) {
         // The cells of rows a few rows ahead are fetched early: a filter reads
         // each row's block, and the blocks lie apart.
@@ -262,6 +276,29 @@ void DataSet::rebuildView() {
     }
     rows.view.assign(shown);
     m_cursor = shown.empty() ? -1 : std::clamp(m_cursor, 0, int(shown.size()) - 1);
+}
+
+void DataSet::filterUnreadRows() {
+    m_filter->unreadFailed = false;
+    const std::optional<std::vector<qint64>> kept =
+        keysKeptByFile(*m_filter->expression, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
+                       !m_filterOptions.testFlag(FilterOption::NoPartialCompare));
+    if (!kept) {
+        return;
+    }
+    // The rows the file keeps are read at once (the record filter and the view
+    // read them), the others need not be read for the filter.
+    std::vector<Row*> toRead;
+    for (const qint64 key : *kept) {
+        Row* row = findByKey(key);
+        if (row && row->has(Row::Partial)) {
+            toRead.push_back(row);
+        }
+    }
+    std::sort(toRead.begin(), toRead.end(),
+              [this](const Row* a, const Row* b) { return rowIndex(*a) < rowIndex(*b); });
+    loadRows(toRead);
+    m_filter->unreadFailed = true;
 }
 
 // ---------------------------------------------------------------- locate and lookup

@@ -578,6 +578,25 @@ struct FilterExpression::StoredCells : IndexedValues {
     }
 };
 
+// The cells of a row by field slot, read from the file, the values built from them as fields build theirs.
+struct FilterExpression::SlotCells {
+    static constexpr bool kCells = true;
+    const FilterExpression& e;
+    const CellView* cells;
+    QVariant operator()(int slot) const {
+        return presentedValue(e.m_columns[static_cast<size_t>(slot)].type,
+                              cells[static_cast<size_t>(slot)].value());
+    }
+    bool cell(const Operand& o, CellView* cell, FieldType* type) const {
+        if (o.kind != Operand::Field) {
+            return false;
+        }
+        *cell = cells[static_cast<size_t>(o.index)];
+        *type = e.m_columns[static_cast<size_t>(o.index)].type;
+        return true;
+    }
+};
+
 FilterExpression::FilterExpression() = default;
 FilterExpression::~FilterExpression() = default;
 
@@ -644,6 +663,24 @@ bool FilterExpression::matchesCells(const unsigned char* block, bool wide, int c
         throw FilterError(QStringLiteral("Der Filter \"%1\" ist an keine Tabelle gebunden.").arg(m_text));
     }
     const StoredCells get{{*this, value}, block, wide, columns};
+    return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);
+}
+
+std::vector<int> FilterExpression::slotColumns() const {
+    std::vector<int> columns;
+    columns.reserve(m_columns.size());
+    for (const SlotColumn& at : m_columns) {
+        columns.push_back(at.column);
+    }
+    return columns;
+}
+
+bool FilterExpression::matchesSlotCells(const CellView* cells, bool caseInsensitive,
+                                        bool partialCompare) const {
+    if (!m_bound || m_columns.size() != m_indices.size()) {
+        throw FilterError(QStringLiteral("Der Filter \"%1\" ist an keine Tabelle gebunden.").arg(m_text));
+    }
+    const SlotCells get{*this, cells};
     return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);
 }
 

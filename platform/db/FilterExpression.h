@@ -47,6 +47,8 @@
 
 namespace kolvu::db {
 
+struct CellView;
+
 // An error met while evaluating a filter (unknown field, filter not bound).
 class FilterError : public std::runtime_error {
 public:
@@ -106,6 +108,12 @@ public:
                       const std::function<QVariant(int)>& value, bool caseInsensitive,
                       bool partialCompare) const;
 
+    // The columns that bindColumns() gave the field slots (fieldNames() order; -1: none).
+    std::vector<int> slotColumns() const;
+    // The same for a row whose field slot i holds the stored cell cells[i]: for
+    // rows the file evaluates (every slot must have a column).
+    bool matchesSlotCells(const CellView* cells, bool caseInsensitive, bool partialCompare) const;
+
     bool isEmpty() const;
     QString text() const;
 
@@ -114,6 +122,7 @@ public:
     struct NamedValues;
     struct IndexedValues;
     struct StoredCells;
+    struct SlotCells;
 
 private:
     FilterExpression();

@@ -14,12 +14,24 @@
 //  - COLLATE GERMAN_NOCASE: the same order, but texts that differ only in
 //    case are equal: the replacement for NOCASE in "case-insensitive" indexes,
 //    UNIQUE constraints and comparisons.
+//  - kolvu_row_filter(p, v1, ..., vn): 1 when the row filter that p points to
+//    (bound with sqlite3_bind_pointer under the type kSqlRowFilterType) keeps
+//    the values, else 0; for a table's filter evaluated by the file.
 // A database whose schema names GERMAN or GERMAN_NOCASE can only be read by a
 // connection that registered them.
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace kolvu::db {
+
+// What kolvu_row_filter() asks. keeps() may throw; the statement then fails.
+class SqlRowFilter {
+public:
+    virtual ~SqlRowFilter() = default;
+    virtual bool keeps(int count, sqlite3_value** values) = 0;
+};
+inline constexpr const char* kSqlRowFilterType = "kolvu_row_filter";
 
 // False when SQLite refused a registration (out of memory).
 bool registerSqliteFunctions(sqlite3* db);

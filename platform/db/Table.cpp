@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/GermanText.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QHash>
 #include <QSet>
@@ -432,9 +433,11 @@ std::optional<std::vector<qint64>> Table::keysHolding(int column, const QVariant
     return keys;
 }
 
+namespace {
+constexpr size_t kPage = 128;
+}
+
 void Table::loadPage(Row& row) {
-    constexpr size_t kPage = 128;
-    Impl& impl = *m_impl;
     const size_t index = rowIndex(row);
     const size_t count = rowCount();
     std::vector<Row*> page;
@@ -449,6 +452,22 @@ void Table::loadPage(Row& row) {
     } else {
         page.push_back(&row); // a row outside the order (cannot be): read it alone
     }
+    readPage(page);
+}
+
+void Table::loadRows(const std::vector<Row*>& rows) {
+    for (size_t from = 0; from < rows.size(); from += kPage) {
+        const std::vector<Row*> page(rows.begin() + std::ptrdiff_t(from),
+                                     rows.begin() + std::ptrdiff_t(std::min(rows.size(), from + kPage)));
+        readPage(page);
+    }
+}
+
+void Table::readPage(const std::vector<Row*>& page) {
+    if (page.empty()) {
+        return;
+    }
+    Impl& impl = *m_impl;
     QHash<qint64, Row*> byKey;
     for (Row* r : page) {
         byKey.insert(rowKey(*r), r);
@@ -492,6 +511,88 @@ void Table::loadPage(Row& row) {
     for (Row* gone : byKey) {
         completeRow(*gone, nullptr);
     }
+}
+
+std::optional<std::vector<qint64>> Table::keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
+                                                         bool partialCompare) {
+    Impl& impl = *m_impl;
+    if (!impl.paged) {
+        return std::nullopt;
+    }
+    const std::vector<int> columns = filter.slotColumns();
+    QStringList arguments;
+    for (const int column : columns) {
+        if (column < 0 || column >= impl.columns.size()) {
+            return std::nullopt; // a calculated or looked-up field: the rows decide
+        }
+        arguments.append(Database::quoteIdentifier(impl.columns.at(column).name));
+    }
+    // The filter's own evaluator, on the values as a read of the row would store them.
+    class Keeps : public SqlRowFilter {
+    public:
+        Keeps(const FilterExpression& filter, bool ci, bool partial, size_t fields)
+            : m_filter(filter), m_ci(ci), m_partial(partial), m_cells(fields), m_numbers(fields) {}
+        bool keeps(int count, sqlite3_value** values) override {
+            for (int i = 0; i < count && size_t(i) < m_cells.size(); ++i) {
+                CellView& cell = m_cells[size_t(i)];
+                cell = CellView();
+                sqlite3_value* value = values[i];
+                switch (sqlite3_value_type(value)) {
+                case SQLITE_INTEGER: {
+                    const qint64 number = sqlite3_value_int64(value);
+                    std::memcpy(&m_numbers[size_t(i)], &number, 8);
+                    cell = {CellView::Integer, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
+                    break;
+                }
+                case SQLITE_FLOAT: {
+                    const double number = sqlite3_value_double(value);
+                    std::memcpy(&m_numbers[size_t(i)], &number, 8);
+                    cell = {CellView::Real, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
+                    break;
+                }
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                    cell = {CellView::Text, text, quint32(sqlite3_value_bytes(value))};
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+                    cell = {CellView::Blob, data, quint32(sqlite3_value_bytes(value))};
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            return m_filter.matchesSlotCells(m_cells.data(), m_ci, m_partial);
+        }
+
+    private:
+        const FilterExpression& m_filter;
+        bool m_ci;
+        bool m_partial;
+        std::vector<CellView> m_cells;
+        std::vector<quint64> m_numbers;
+    };
+    Keeps keeps(filter, caseInsensitive, partialCompare, columns.size());
+    QVariantList binds;
+    QString where = masterWhere(&binds);
+    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    const int at = int(binds.size()) + 1;
+    where += QStringLiteral("kolvu_row_filter(?%1%2%3)")
+                 .arg(at)
+                 .arg(arguments.isEmpty() ? QString() : QStringLiteral(", "))
+                 .arg(arguments.join(QStringLiteral(", ")));
+    Statement statement(*database(),
+                        QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(impl.table)) +
+                            where);
+    statement.bindAll(binds);
+    sqlite3_bind_pointer(statement.handle(), at, &keeps, kSqlRowFilterType, nullptr);
+    std::vector<qint64> keys;
+    while (statement.next()) {
+        keys.push_back(sqlite3_column_int64(statement.handle(), 0));
+    }
+    return keys;
 }
 
 // The statement of one row by its key, stepped onto the row; false when it is gone.

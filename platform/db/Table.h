@@ -86,6 +86,9 @@ protected:
     void writeDelete(Row& row) override;
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     void loadPage(Row& row) override;
+    void loadRows(const std::vector<Row*>& rows) override;
+    std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
+                                                      bool partialCompare) override;
     std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const override;
     int compareRows(const Row& a, const Row& b) const override;
     bool keyOrdered() const override;
@@ -105,6 +108,8 @@ private:
     bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     void readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds);
+    // Reads the cells of paged rows (at most a page of them) in one statement.
+    void readPage(const std::vector<Row*>& page);
     // The rows of the keys as the file holds them now, checked against those read.
     struct Current;
     Current readCurrent(const QList<qint64>& keys, bool withValues);
