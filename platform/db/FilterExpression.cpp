@@ -684,6 +684,32 @@ bool FilterExpression::matchesSlotCells(const CellView* cells, bool caseInsensit
     return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);
 }
 
+std::vector<FilterExpression::RequiredPrefix> FilterExpression::requiredPrefixes(bool caseInsensitive,
+                                                                                 bool partialCompare) const {
+    std::vector<RequiredPrefix> found;
+    if (!partialCompare || m_root < 0 || m_columns.size() != m_indices.size()) {
+        return found;
+    }
+    const Node& root = m_nodes[static_cast<size_t>(m_root)];
+    std::vector<int> terms = root.kind == NodeKind::And ? root.children : std::vector<int>{m_root};
+    for (const int n : terms) {
+        const Node& node = m_nodes[static_cast<size_t>(n)];
+        if (node.kind != NodeKind::Compare || node.op != Op::Eq || node.a.kind != Operand::Field ||
+            node.b.kind != Operand::Const) {
+            continue;
+        }
+        const SlotColumn& at = m_columns[static_cast<size_t>(node.a.index)];
+        const Constant& c = m_constants[static_cast<size_t>(node.b.index)];
+        if (at.column < 0 || (at.type != FieldType::String && at.type != FieldType::Memo) || !c.hasPrefix ||
+            c.prefix.isEmpty() || !(caseInsensitive ? c.prefixFoldedAscii : c.prefixAscii)) {
+            continue;
+        }
+        found.push_back(
+            {node.a.index, at.column, caseInsensitive ? c.prefixFoldedUtf8 : c.prefixUtf8, caseInsensitive});
+    }
+    return found;
+}
+
 bool FilterExpression::isEmpty() const {
     return m_nodes.size() == 1 && m_nodes[0].kind == NodeKind::All;
 }

@@ -114,6 +114,18 @@ public:
     // rows the file evaluates (every slot must have a column).
     bool matchesSlotCells(const CellView* cells, bool caseInsensitive, bool partialCompare) const;
 
+    // A condition that every row the bound expression keeps fulfils: the field
+    // in `slot` holds a text that begins with the ASCII `prefix` (in German
+    // folding, lower case, when `folded`), or a value that is no text. The file
+    // may narrow the rows it evaluates by it, through an index.
+    struct RequiredPrefix {
+        int slot = -1;
+        int column = -1;
+        QByteArray prefix;
+        bool folded = false;
+    };
+    std::vector<RequiredPrefix> requiredPrefixes(bool caseInsensitive, bool partialCompare) const;
+
     bool isEmpty() const;
     QString text() const;
 

@@ -513,6 +513,62 @@ void Table::readPage(const std::vector<Row*>& page) {
     }
 }
 
+QString Table::prefixRanges(const std::vector<FilterExpression::RequiredPrefix>& prefixes, int firstParameter,
+                            std::vector<QByteArray>* bounds) const {
+    const Impl& impl = *m_impl;
+    const QVector<IndexInfo> indexes = database()->indexes(impl.table);
+    for (const FilterExpression::RequiredPrefix& required : prefixes) {
+        const QString& name = impl.columns.at(required.column).name;
+        // An index that begins with the column, ordered by bytes with or without ASCII case.
+        bool noCase = false;
+        bool usable = false;
+        for (const IndexInfo& index : indexes) {
+            if (index.columns.isEmpty() ||
+                index.columns.first().name.compare(name, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            const QString& collation = index.columns.first().collation;
+            if (collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0) {
+                usable = noCase = true;
+                break;
+            }
+            if (!required.folded && (collation.isEmpty() ||
+                                     collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0)) {
+                usable = true;
+            }
+        }
+        if (!usable) {
+            continue;
+        }
+        // Under NOCASE the bounds are compared in ASCII lower case.
+        const QByteArray prefix = noCase ? required.prefix.toLower() : required.prefix;
+        const QString column =
+            Database::quoteIdentifier(name) + (noCase ? QStringLiteral(" COLLATE NOCASE") : QString());
+        // Values that are no text (numbers lie below every text, blobs above),
+        // and texts that begin with the prefix.
+        QStringList terms{column + QStringLiteral(" < ''"), column + QStringLiteral(" >= x''")};
+        const auto range = [&](const QByteArray& from, const QByteArray& to) {
+            const int n = firstParameter + int(bounds->size());
+            terms.append(QStringLiteral("(%1 >= ?%2 AND %1 < ?%3)").arg(column).arg(n).arg(n + 1));
+            bounds->push_back(from);
+            bounds->push_back(to);
+        };
+        QByteArray next = prefix;
+        next.back() = char(next.back() + 1);
+        range(prefix, next);
+        if (required.folded) {
+            // A character that is not ASCII may fold to ASCII letters ("ß" to
+            // "ss"): texts that reach one (lead bytes C2 to F4) before the
+            // prefix ends, matching it so far.
+            for (qsizetype k = 0; k < prefix.size(); ++k) {
+                range(prefix.left(k) + char(0xC2), prefix.left(k) + char(0xF5));
+            }
+        }
+        return QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return {};
+}
+
 std::optional<std::vector<qint64>> Table::keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
                                                          bool partialCompare) {
     Impl& impl = *m_impl;
@@ -583,11 +639,18 @@ std::optional<std::vector<qint64>> Table::keysKeptByFile(const FilterExpression&
                  .arg(at)
                  .arg(arguments.isEmpty() ? QString() : QStringLiteral(", "))
                  .arg(arguments.join(QStringLiteral(", ")));
+    std::vector<QByteArray> bounds;
+    where += prefixRanges(filter.requiredPrefixes(caseInsensitive, partialCompare), at + 1, &bounds);
     Statement statement(*database(),
                         QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(impl.table)) +
                             where);
     statement.bindAll(binds);
     sqlite3_bind_pointer(statement.handle(), at, &keeps, kSqlRowFilterType, nullptr);
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        // Raw bytes: a bound may end in a lead byte alone.
+        sqlite3_bind_text(statement.handle(), at + 1 + int(i), bounds[i].constData(), int(bounds[i].size()),
+                          SQLITE_TRANSIENT);
+    }
     std::vector<qint64> keys;
     while (statement.next()) {
         keys.push_back(sqlite3_column_int64(statement.handle(), 0));

@@ -3,6 +3,7 @@
 
 #include "platform/db/Bulk.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FilterExpression.h"
 
 #include <QString>
 #include <QStringList>
@@ -108,6 +109,10 @@ private:
     bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     void readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds);
+    // The terms of a WHERE that narrow the rows to those that can fulfil one of
+    // the prefixes, through an index of its column; empty when none has one.
+    QString prefixRanges(const std::vector<FilterExpression::RequiredPrefix>& prefixes, int firstParameter,
+                         std::vector<QByteArray>* bounds) const;
     // Reads the cells of paged rows (at most a page of them) in one statement.
     void readPage(const std::vector<Row*>& page);
     // The rows of the keys as the file holds them now, checked against those read.

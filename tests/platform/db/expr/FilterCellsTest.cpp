@@ -40,6 +40,10 @@ protected:
             {QStringLiteral("Zora*"), 14, QStringLiteral("2026-01-01"), 11},
             {QStringLiteral("a%b_c"), 13, QStringLiteral("2025-13-01"), 12},
             {QStringLiteral("1234"), 16, QStringLiteral("1999-01-01"), 13},
+            {QString::fromUtf8("\xc3\x9f und mehr"), 17, QStringLiteral("2025-03-01"), 14},
+            {QStringLiteral("zebra"), 18, QStringLiteral("2025-03-02"), 15},
+            {QStringLiteral("[Klammer]"), 19, QStringLiteral("2025-03-03"), 16},
+            {QStringLiteral("@home"), 20, QStringLiteral("2025-03-04"), 17},
         };
         for (const QVariantList& row : rows) {
             db.exec(
@@ -97,6 +101,12 @@ protected:
             QStringLiteral("Titel = 'fi*'"),
             QStringLiteral("Titel = 'i*'"),
             QStringLiteral("Titel = 'stra*'"),
+            QStringLiteral("Titel = 'ss*'"),
+            QStringLiteral("Titel = '4*'"),
+            QStringLiteral("Titel = 'Z*'"),
+            QStringLiteral("Titel = '@*'"),
+            QStringLiteral("Titel = 'die*' and Titel = 'dieb*'"),
+            QStringLiteral("Titel = 'die*' or Titel = 'm*'"),
             QStringLiteral("Titel = 'Straße'"),
             QStringLiteral("Titel = 'strasse'"),
             QStringLiteral("Titel = 'Mü*'"),
