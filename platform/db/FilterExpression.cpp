@@ -212,18 +212,39 @@ bool bytesStartWith(const char* data, quint32 size, const QByteArray& prefix) {
     return size >= n && std::memcmp(data, prefix.constData(), n) == 0;
 }
 
+// Whether the character that starts at `data` (not ASCII) folds to a character
+// that is not ASCII either, whatever follows: the letters and signs of Latin-1
+// and Latin Extended-A, but for "ß", "İ" and "ſ" (which fold to ASCII letters).
+bool foldsApartFromAscii(const char* data, quint32 size) {
+    const auto lead = static_cast<unsigned char>(data[0]);
+    if (size < 2 || (lead != 0xC2 && lead != 0xC3 && lead != 0xC4 && lead != 0xC5)) {
+        return false;
+    }
+    const auto trail = static_cast<unsigned char>(data[1]);
+    if ((trail & 0xC0) != 0x80) {
+        return false;
+    }
+    const char32_t c = (char32_t(lead & 0x1F) << 6) | char32_t(trail & 0x3F);
+    return c != 0xDF && c != 0x130 && c != 0x17F;
+}
+
 // Whether the text begins with an ASCII prefix in German folding (lower case).
-// A character followed by an ASCII character is not composed with what follows,
-// and folds as ASCII; where a byte that is not ASCII could change that, Ask.
+// An ASCII character followed by a character that does not combine with it is
+// not composed, and folds as ASCII; where a byte that is not ASCII could change
+// that, Ask.
 Decided foldedBytesStartWith(const char* data, quint32 size, const QByteArray& folded) {
     const auto n = quint32(folded.size());
-    const auto settledAfter = [&](quint32 at) { return at + 1 >= size || isAsciiByte(data[at + 1]); };
+    // A character followed by another that cannot be composed with it folds on its own.
+    const auto settledAfter = [&](quint32 at) {
+        return at + 1 >= size || isAsciiByte(data[at + 1]) ||
+               foldsApartFromAscii(data + at + 1, size - at - 1);
+    };
     for (quint32 k = 0; k < n; ++k) {
         if (k >= size) {
             return Decided::No; // an ASCII text shorter than the prefix
         }
         if (!isAsciiByte(data[k])) {
-            return Decided::Ask;
+            return foldsApartFromAscii(data + k, size - k) ? Decided::No : Decided::Ask;
         }
         if (asciiLowerByte(data[k]) != folded[k]) {
             return settledAfter(k) ? Decided::No : Decided::Ask;

@@ -44,6 +44,10 @@ protected:
             {QStringLiteral("zebra"), 18, QStringLiteral("2025-03-02"), 15},
             {QStringLiteral("[Klammer]"), 19, QStringLiteral("2025-03-03"), 16},
             {QStringLiteral("@home"), 20, QStringLiteral("2025-03-04"), 17},
+            {QString::fromUtf8("D\xc3\xb6rfer"), 21, QStringLiteral("2025-03-05"), 18},
+            {QString::fromUtf8("Di\xc5\xbfe"), 22, QStringLiteral("2025-03-06"), 19},
+            {QString::fromUtf8("Di\xc4\xb0e"), 23, QStringLiteral("2025-03-07"), 20},
+            {QString::fromUtf8("Stra\xc3\x9fe am See"), 24, QStringLiteral("2025-03-08"), 21},
         };
         for (const QVariantList& row : rows) {
             db.exec(
@@ -102,6 +106,10 @@ protected:
             QStringLiteral("Titel = 'i*'"),
             QStringLiteral("Titel = 'stra*'"),
             QStringLiteral("Titel = 'ss*'"),
+            QStringLiteral("Titel = 'dis*'"),
+            QStringLiteral("Titel = 'dii*'"),
+            QStringLiteral("Titel = 'dö*'"),
+            QStringLiteral("Titel = 'strasse am*'"),
             QStringLiteral("Titel = '4*'"),
             QStringLiteral("Titel = 'Z*'"),
             QStringLiteral("Titel = '@*'"),
