@@ -238,6 +238,8 @@ protected:
     virtual void loadPage(Row& row) {}
     // Paged rows: reads the cells of these rows (not read yet), in few reads.
     virtual void loadRows(const std::vector<Row*>& rows) {}
+    // Paged rows: reads the cells of every row not read yet, in one pass over the file.
+    virtual void loadUnreadRows() {}
     // Paged rows: the keys of the rows whose stored values the filter keeps,
     // asked of the file (rows not read yet hold what the file holds); nullopt
     // when the rows are not paged or the file cannot evaluate the filter.

@@ -249,8 +249,16 @@ void DataSet::rebuildView() {
         }
         return true;
     };
-    if (filtering && m_filter && m_filter->expression) {
-        filterUnreadRows();
+    if (filtering) {
+        if (m_filter && m_filter->expression) {
+            filterUnreadRows();
+        }
+        // A pass that reads every row reads the rows not read yet at once, not page by page.
+        const bool readsEveryRow =
+            m_filter && m_filter->expression ? !m_filter->unreadFailed : bool(m_events.onFilterRecord);
+        if (readsEveryRow) {
+            loadUnreadRows();
+        }
     }
     struct UnreadDecided {
         Filter* filter;

@@ -463,6 +463,63 @@ void Table::loadRows(const std::vector<Row*>& rows) {
     }
 }
 
+std::vector<bool> Table::orderColumns() const {
+    std::vector<bool> isOrder(size_t(m_impl->columns.size()), false);
+    for (const OrderColumn& column : m_impl->order) {
+        isOrder[size_t(column.column)] = true;
+    }
+    return isOrder;
+}
+
+void Table::fillRow(Row& target, sqlite3_stmt* statement, CellEncoder& encoder,
+                    const std::vector<bool>& isOrder) {
+    encoder.begin();
+    for (int c = 0; c < int(isOrder.size()); ++c) {
+        // The order columns as they were read: the row keeps its place.
+        if (isOrder[size_t(c)]) {
+            encoder.addCell(storedCell(target, c));
+        } else {
+            encoder.addColumn(statement, c + 1);
+        }
+    }
+    completeRow(target, &encoder);
+}
+
+void Table::loadUnreadRows() {
+    if (!m_impl->paged) {
+        return;
+    }
+    std::vector<Row*> unread;
+    for (size_t i = 0; i < rowCount(); ++i) {
+        if (!rowLoaded(*rowAt(i))) {
+            unread.push_back(rowAt(i));
+        }
+    }
+    if (unread.size() <= kPage) {
+        loadRows(unread);
+        return;
+    }
+    // One statement over the file, in its own order, instead of a statement a page.
+    QVariantList binds;
+    Statement statement(*database(), selectList() + masterWhere(&binds));
+    statement.bindAll(binds);
+    const std::vector<bool> isOrder = orderColumns();
+    CellEncoder encoder;
+    sqlite3_stmt* raw = statement.handle();
+    while (statement.next()) {
+        Row* target = rowWithKey(sqlite3_column_int64(raw, 0));
+        if (target && !rowLoaded(*target)) {
+            fillRow(*target, raw, encoder, isOrder);
+        }
+    }
+    // Rows deleted on another computer meanwhile read as empty, as in a page.
+    for (Row* row : unread) {
+        if (!rowLoaded(*row)) {
+            completeRow(*row, nullptr);
+        }
+    }
+}
+
 void Table::readPage(const std::vector<Row*>& page) {
     if (page.empty()) {
         return;
@@ -485,10 +542,7 @@ void Table::readPage(const std::vector<Row*>& page) {
     for (size_t i = 0; i < kPage; ++i) {
         statement.bind(int(i) + 1, rowKey(*page[std::min(i, page.size() - 1)]));
     }
-    std::vector<bool> isOrder(size_t(impl.columns.size()), false);
-    for (const OrderColumn& column : impl.order) {
-        isOrder[size_t(column.column)] = true;
-    }
+    const std::vector<bool> isOrder = orderColumns();
     CellEncoder encoder;
     sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
@@ -496,16 +550,7 @@ void Table::readPage(const std::vector<Row*>& page) {
         if (!target) {
             continue;
         }
-        encoder.begin();
-        for (int c = 0; c < int(impl.columns.size()); ++c) {
-            // The order columns as they were read: the row keeps its place.
-            if (isOrder[size_t(c)]) {
-                encoder.addCell(storedCell(*target, c));
-            } else {
-                encoder.addColumn(raw, c + 1);
-            }
-        }
-        completeRow(*target, &encoder);
+        fillRow(*target, raw, encoder, isOrder);
     }
     // Rows deleted on another computer meanwhile read as empty; an edit says they are gone.
     for (Row* gone : byKey) {

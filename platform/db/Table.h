@@ -88,6 +88,7 @@ protected:
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     void loadPage(Row& row) override;
     void loadRows(const std::vector<Row*>& rows) override;
+    void loadUnreadRows() override;
     std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
                                                       bool partialCompare) override;
     std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const override;
@@ -115,6 +116,10 @@ private:
                          std::vector<QByteArray>* bounds) const;
     // Reads the cells of paged rows (at most a page of them) in one statement.
     void readPage(const std::vector<Row*>& page);
+    // Gives a paged row the cells of the statement's current row (rowid, then the columns).
+    void fillRow(Row& target, sqlite3_stmt* statement, CellEncoder& encoder,
+                 const std::vector<bool>& isOrder);
+    std::vector<bool> orderColumns() const;
     // The rows of the keys as the file holds them now, checked against those read.
     struct Current;
     Current readCurrent(const QList<qint64>& keys, bool withValues);

@@ -201,3 +201,34 @@ TEST_F(FilterCells, APagedTableKeepsTheSameRows) {
 }
 
 } // namespace
+
+namespace {
+
+// A record filter reads every row: a paged table reads those not read yet in
+// one pass, and a row deleted meanwhile reads as empty, as a page read gives it.
+TEST_F(FilterCells, ARecordFilterOnAPagedTableReadsEveryRow) {
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                           "INSERT INTO buch (Titel, Inventarnummer) SELECT 'T' || i, i FROM n"));
+    Table table(&db, QStringLiteral("buch.db"));
+    table.setPagedAbove(0);
+    table.events().onFilterRecord = [](DataSet& set) {
+        const kolvu::db::Field& number = set.fieldByName(QStringLiteral("Inventarnummer"));
+        return number.isNull() || number.asLargeInt() % 7 == 0;
+    };
+    table.open();
+    ASSERT_TRUE(table.paged());
+    db.exec(QStringLiteral("DELETE FROM buch WHERE Inventarnummer = 5"));
+    table.setFiltered(true);
+    // The deleted row (the fifth) keeps its place, with every field empty.
+    QList<qint64> expected{0};
+    for (qint64 id = 7; id <= 300; id += 7) {
+        expected.append(id);
+    }
+    EXPECT_EQ(shownIds(table), expected);
+    table.first();
+    EXPECT_TRUE(table.fieldByName(QStringLiteral("Titel")).isNull());
+    table.last();
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Titel")).asString(), QStringLiteral("T294"));
+}
+
+} // namespace
