@@ -322,6 +322,31 @@ void filter_search_engine(benchmark::State& state) {
     state.counters["hits"] = tblBuch.recordCount();
 }
 
+// The same on a table opened paged, as the data module opens a catalogue above
+// 100,000 copies: each pass filters rows not read yet (the open is not timed).
+void filter_search_engine_paged(benchmark::State& state) {
+    db::Table tblBuch(&engineDatabase());
+    setUpTblBuch(tblBuch);
+    tblBuch.setPagedAbove(0);
+    CopySearch search;
+    tblBuch.events().onFilterRecord = [&search](db::DataSet& dataSet) { return search.accept(dataSet); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        tblBuch.close();
+        malloc_trim(0);
+        tblBuch.open();
+        search.bind(tblBuch);
+        search.setText(kSearchText);
+        state.ResumeTiming();
+        tblBuch.setFiltered(true);
+        state.PauseTiming();
+        tblBuch.setFiltered(false);
+        state.ResumeTiming();
+    }
+    tblBuch.setFiltered(true);
+    state.counters["hits"] = tblBuch.recordCount();
+}
+
 void filter_search_plain(benchmark::State& state) {
     PlainStatement statement(QStringLiteral(
         "SELECT \"Id\" FROM buch WHERE instr(upper(coalesce(\"Titel\", '') || coalesce(\"Stichwort\", '') || "
@@ -343,6 +368,7 @@ void filter_search_plain(benchmark::State& state) {
 }
 
 BENCHMARK(filter_search_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(filter_search_engine_paged)->Unit(benchmark::kMillisecond);
 BENCHMARK(filter_search_plain)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- (c) Locate by barcode
@@ -444,6 +470,12 @@ const bool kRegistered = [] {
                                  "filter_search_plain",
                                  Comparison::Goal::EngineAtMost,
                                  30e-3,
+                                 {}});
+    kolvu::bench::addComparison({"filter \"ABC\" over all copies, paged",
+                                 "filter_search_engine_paged",
+                                 "filter_search_plain",
+                                 Comparison::Goal::None,
+                                 0,
                                  {}});
     kolvu::bench::addComparison({"Locate Barcode",
                                  "locate_barcode_engine",

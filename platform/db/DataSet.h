@@ -237,6 +237,17 @@ protected:
     }
     // Paged rows: reads the cells of the rows around `row` (at least its own).
     virtual void loadPage(Row& row) {}
+    // Paged rows: reads the cells of these rows (not read yet), in few reads.
+    virtual void loadRows(const std::vector<Row*>& rows) {}
+    // Paged rows: reads the cells of every row not read yet, in one pass over the file.
+    virtual void loadUnreadRows() {}
+    // Paged rows: the keys of the rows whose stored values the filter keeps,
+    // asked of the file (rows not read yet hold what the file holds); nullopt
+    // when the rows are not paged or the file cannot evaluate the filter.
+    virtual std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression& filter,
+                                                              bool caseInsensitive, bool partialCompare) {
+        return std::nullopt;
+    }
     virtual void checkBeforeOpen() {}
     virtual void afterClosed() {}
     // Fills a new record before onNewRecord (a detail table's link fields).
@@ -310,6 +321,7 @@ private:
     void bindFields(bool sameColumns);
     void retypeExpressionColumns();
     void rebuildView();
+    void filterUnreadRows();
     bool acceptRow(Row& row);
     void resetLocateIndexes();
     void beginInsert(bool append);

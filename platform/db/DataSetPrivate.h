@@ -93,6 +93,9 @@ private:
 
 struct DataSet::Filter {
     std::unique_ptr<FilterExpression> expression;
+    // During a filter pass over paged rows: the file has evaluated the
+    // expression and the rows it kept are read, so a row not read yet fails it.
+    bool unreadFailed = false;
 };
 
 // Rows by the hash of one column's stored value (locateHash), for fast exact

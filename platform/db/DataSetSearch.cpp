@@ -136,6 +136,13 @@ void DataSet::compileFilter() {
             &error)) {
         throw Error(message(msg::BadFilter, m_filterText, error));
     }
+    // Data fields are read from the stored cells where those decide.
+    expression->bindColumns([this](int index) {
+        const Field* field = m_fieldList[size_t(index)];
+        const bool stored = field->kind() == FieldKind::Data && field->m_column >= 0 &&
+                            size_t(field->m_column) < m_columns.size();
+        return std::pair(stored ? field->m_column : -1, field->type());
+    });
     m_filter = std::make_unique<Filter>();
     m_filter->expression = std::move(expression);
 }
@@ -209,10 +216,17 @@ bool DataSet::acceptRow(Row& row) {
             return index >= 0 && index < int(m_fieldList.size()) ? m_fieldList[size_t(index)]->value()
                                                                  : QVariant();
         };
+        const bool ci = m_filterOptions.testFlag(FilterOption::CaseInsensitive);
+        const bool partial = !m_filterOptions.testFlag(FilterOption::NoPartialCompare);
         try {
-            if (!m_filter->expression->matchesIndexed(
-                    value, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
-                    !m_filterOptions.testFlag(FilterOption::NoPartialCompare))) {
+            if (row.has(Row::Partial) && m_filter->unreadFailed) {
+                return false;
+            }
+            // A row as read holds its cells; the edit buffer and a paged row not read yet do not.
+            const bool cells = &row != m_edit.get() && !row.has(Row::Partial);
+            if (!(cells ? m_filter->expression->matchesCells(row.cells, row.has(Row::Wide),
+                                                             int(m_columns.size()), value, ci, partial)
+                        : m_filter->expression->matchesIndexed(value, ci, partial))) {
                 return false;
             }
         } catch (const FilterError& error) {
@@ -227,16 +241,72 @@ void DataSet::rebuildView() {
     const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
     std::vector<Row*> shown;
     shown.reserve(rows.all.size());
-    rows.all.forEachFrom(0, [&](Row* row) {
+    const auto visit = [&](Row* row) {
         const bool accepted = !filtering || acceptRow(*row);
         row->set(Row::InView, accepted);
         if (accepted) {
             shown.push_back(row);
         }
         return true;
-    });
+    };
+    if (filtering) {
+        if (m_filter && m_filter->expression) {
+            filterUnreadRows();
+        }
+        // A pass that reads every row reads the rows not read yet at once, not page by page.
+        const bool readsEveryRow =
+            m_filter && m_filter->expression ? !m_filter->unreadFailed : bool(m_events.onFilterRecord);
+        if (readsEveryRow) {
+            loadUnreadRows();
+        }
+    }
+    struct UnreadDecided {
+        Filter* filter;
+        ~UnreadDecided() {
+            if (filter) {
+                filter->unreadFailed = false;
+            }
+        }
+    } const decided{m_filter.get()};
+    if (filtering && m_filter) {
+        // The cells of rows a few rows ahead are fetched early: a filter reads
+        // each row's block, and the blocks lie apart.
+        rows.all.forEachFrom(
+            0, visit,
+            [](const Row* row) {
+                __builtin_prefetch(row);
+                __builtin_prefetch(row->cells);
+                __builtin_prefetch(row->cells + 64);
+            },
+            8);
+    } else {
+        rows.all.forEachFrom(0, visit);
+    }
     rows.view.assign(shown);
     m_cursor = shown.empty() ? -1 : std::clamp(m_cursor, 0, int(shown.size()) - 1);
+}
+
+void DataSet::filterUnreadRows() {
+    m_filter->unreadFailed = false;
+    const std::optional<std::vector<qint64>> kept =
+        keysKeptByFile(*m_filter->expression, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
+                       !m_filterOptions.testFlag(FilterOption::NoPartialCompare));
+    if (!kept) {
+        return;
+    }
+    // The rows the file keeps are read at once (the record filter and the view
+    // read them), the others need not be read for the filter.
+    std::vector<Row*> toRead;
+    for (const qint64 key : *kept) {
+        Row* row = findByKey(key);
+        if (row && row->has(Row::Partial)) {
+            toRead.push_back(row);
+        }
+    }
+    std::sort(toRead.begin(), toRead.end(),
+              [this](const Row* a, const Row* b) { return rowIndex(*a) < rowIndex(*b); });
+    loadRows(toRead);
+    m_filter->unreadFailed = true;
 }
 
 // ---------------------------------------------------------------- locate and lookup

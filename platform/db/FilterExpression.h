@@ -32,6 +32,9 @@
 // An unknown field name does not fail the parse: bind() reports it, and
 // matches() throws FilterError with "Feld 'X' nicht gefunden" when it meets it.
 
+#include "platform/db/Values.h"
+
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -43,6 +46,8 @@
 #include <vector>
 
 namespace kolvu::db {
+
+struct CellView;
 
 // An error met while evaluating a filter (unknown field, filter not bound).
 class FilterError : public std::runtime_error {
@@ -92,11 +97,44 @@ public:
     bool matchesIndexed(const std::function<QVariant(int)>& value, bool caseInsensitive,
                         bool partialCompare) const;
 
+    // Reading bound fields from a row's stored cells (RowStore.h): for each
+    // index that bind() resolved, the column of its cells and the field's type,
+    // or column -1 for a field read only as a value (calculated, looked up).
+    void bindColumns(const std::function<std::pair<int, FieldType>(int index)>& columnOf);
+    // What matchesIndexed() gives for a row whose `columns` cells lie in `block`,
+    // without building a value for a cell that decides by its stored bytes;
+    // value(index) serves the others. Needs bindColumns().
+    bool matchesCells(const unsigned char* block, bool wide, int columns,
+                      const std::function<QVariant(int)>& value, bool caseInsensitive,
+                      bool partialCompare) const;
+
+    // The columns that bindColumns() gave the field slots (fieldNames() order; -1: none).
+    std::vector<int> slotColumns() const;
+    // The same for a row whose field slot i holds the stored cell cells[i]: for
+    // rows the file evaluates (every slot must have a column).
+    bool matchesSlotCells(const CellView* cells, bool caseInsensitive, bool partialCompare) const;
+
+    // A condition that every row the bound expression keeps fulfils: the field
+    // in `slot` holds a text that begins with the ASCII `prefix` (in German
+    // folding, lower case, when `folded`), or a value that is no text. The file
+    // may narrow the rows it evaluates by it, through an index.
+    struct RequiredPrefix {
+        int slot = -1;
+        int column = -1;
+        QByteArray prefix;
+        bool folded = false;
+    };
+    std::vector<RequiredPrefix> requiredPrefixes(bool caseInsensitive, bool partialCompare) const;
+
     bool isEmpty() const;
     QString text() const;
 
     struct Node;
     struct Constant;
+    struct NamedValues;
+    struct IndexedValues;
+    struct StoredCells;
+    struct SlotCells;
 
 private:
     FilterExpression();
@@ -107,6 +145,11 @@ private:
     int m_root = -1;
     QStringList m_fields;
     std::vector<int> m_indices;
+    struct SlotColumn {
+        int column = -1;
+        FieldType type = FieldType::Unknown;
+    };
+    std::vector<SlotColumn> m_columns; // by field slot
     bool m_bound = false;
 
     friend class FilterParser;

@@ -37,6 +37,16 @@ struct FilterExpression::Constant {
     double number = 0;
     QDate date; // valid when the text reads as a date
     QTime time; // valid when a time follows the date
+    // UTF-8 of the texts above, for comparing with stored cells; the flags say
+    // which of them are ASCII (only those compare byte by byte).
+    QByteArray textUtf8;
+    QByteArray foldedUtf8;
+    QByteArray prefixUtf8;
+    QByteArray prefixFoldedUtf8;
+    bool textAscii = false;
+    bool foldedAscii = false;
+    bool prefixAscii = false;
+    bool prefixFoldedAscii = false;
 };
 
 struct FilterExpression::Node {

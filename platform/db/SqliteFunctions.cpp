@@ -89,6 +89,22 @@ void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, wildcardMatchUtf8(text, textLength, pattern, patternLength, w, true) ? 1 : 0);
 }
 
+void rowFilter(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* filter =
+        argc > 0 ? static_cast<SqlRowFilter*>(sqlite3_value_pointer(argv[0], kSqlRowFilterType)) : nullptr;
+    if (!filter) {
+        sqlite3_result_error(ctx, "kolvu_row_filter: no filter", -1);
+        return;
+    }
+    try {
+        sqlite3_result_int(ctx, filter->keeps(argc - 1, argv + 1) ? 1 : 0);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(ctx, error.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "kolvu_row_filter failed", -1);
+    }
+}
+
 int collateGerman(void*, int n1, const void* s1, int n2, const void* s2) {
     return germanCompareUtf8(static_cast<const char*>(s1), n1, static_cast<const char*>(s2), n2, true);
 }
@@ -133,6 +149,8 @@ bool registerSqliteFunctions(sqlite3* db) {
         sqlite3_create_function_v2(db, "like", 3, flags, nullptr, like, nullptr, nullptr, nullptr),
         sqlite3_create_function_v2(db, "kolvu_as_read", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, asRead,
                                    nullptr, nullptr, nullptr),
+        sqlite3_create_function_v2(db, "kolvu_row_filter", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                   rowFilter, nullptr, nullptr, nullptr),
         sqlite3_create_collation_v2(db, "GERMAN", SQLITE_UTF8, nullptr, collateGerman, nullptr),
         sqlite3_create_collation_v2(db, "GERMAN_NOCASE", SQLITE_UTF8, nullptr, collateGermanNoCase, nullptr),
     };

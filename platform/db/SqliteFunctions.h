@@ -17,6 +17,9 @@
 //  - kolvu_as_read(check, rowid, column, ...): 1 while the row holds what the
 //    caller read, else 0; `check` is a RowCheck bound with bindRowCheck. Only
 //    for the engine's own statements (not in the schema, views or triggers).
+//  - kolvu_row_filter(p, v1, ..., vn): 1 when the row filter that p points to
+//    (bound with sqlite3_bind_pointer under the type kSqlRowFilterType) keeps
+//    the values, else 0; for a table's filter evaluated by the file.
 // A database whose schema names GERMAN or GERMAN_NOCASE can only be read by a
 // connection that registered them.
 
@@ -39,6 +42,13 @@ protected:
 
 // Binds the check as kolvu_as_read's first argument; it must outlive the statement's steps.
 void bindRowCheck(sqlite3_stmt* statement, int index, RowCheck* check);
+// What kolvu_row_filter() asks. keeps() may throw; the statement then fails.
+class SqlRowFilter {
+public:
+    virtual ~SqlRowFilter() = default;
+    virtual bool keeps(int count, sqlite3_value** values) = 0;
+};
+inline constexpr const char* kSqlRowFilterType = "kolvu_row_filter";
 
 // False when SQLite refused a registration (out of memory).
 bool registerSqliteFunctions(sqlite3* db);

@@ -440,9 +440,11 @@ std::optional<std::vector<qint64>> Table::keysHolding(int column, const QVariant
     return keys;
 }
 
+namespace {
+constexpr size_t kPage = 128;
+}
+
 void Table::loadPage(Row& row) {
-    constexpr size_t kPage = 128;
-    Impl& impl = *m_impl;
     const size_t index = rowIndex(row);
     const size_t count = rowCount();
     std::vector<Row*> page;
@@ -457,6 +459,79 @@ void Table::loadPage(Row& row) {
     } else {
         page.push_back(&row); // a row outside the order (cannot be): read it alone
     }
+    readPage(page);
+}
+
+void Table::loadRows(const std::vector<Row*>& rows) {
+    for (size_t from = 0; from < rows.size(); from += kPage) {
+        const std::vector<Row*> page(rows.begin() + std::ptrdiff_t(from),
+                                     rows.begin() + std::ptrdiff_t(std::min(rows.size(), from + kPage)));
+        readPage(page);
+    }
+}
+
+std::vector<bool> Table::orderColumns() const {
+    std::vector<bool> isOrder(size_t(m_impl->columns.size()), false);
+    for (const OrderColumn& column : m_impl->order) {
+        isOrder[size_t(column.column)] = true;
+    }
+    return isOrder;
+}
+
+void Table::fillRow(Row& target, sqlite3_stmt* statement, CellEncoder& encoder,
+                    const std::vector<bool>& isOrder) {
+    encoder.begin();
+    for (int c = 0; c < int(isOrder.size()); ++c) {
+        // The order columns as they were read: the row keeps its place.
+        if (isOrder[size_t(c)]) {
+            encoder.addCell(storedCell(target, c));
+        } else {
+            encoder.addColumn(statement, c + 1);
+        }
+    }
+    completeRow(target, &encoder);
+}
+
+void Table::loadUnreadRows() {
+    if (!m_impl->paged) {
+        return;
+    }
+    std::vector<Row*> unread;
+    for (size_t i = 0; i < rowCount(); ++i) {
+        if (!rowLoaded(*rowAt(i))) {
+            unread.push_back(rowAt(i));
+        }
+    }
+    if (unread.size() <= kPage) {
+        loadRows(unread);
+        return;
+    }
+    // One statement over the file, in its own order, instead of a statement a page.
+    QVariantList binds;
+    Statement statement(*database(), selectList() + masterWhere(&binds));
+    statement.bindAll(binds);
+    const std::vector<bool> isOrder = orderColumns();
+    CellEncoder encoder;
+    sqlite3_stmt* raw = statement.handle();
+    while (statement.next()) {
+        Row* target = rowWithKey(sqlite3_column_int64(raw, 0));
+        if (target && !rowLoaded(*target)) {
+            fillRow(*target, raw, encoder, isOrder);
+        }
+    }
+    // Rows deleted on another computer meanwhile read as empty, as in a page.
+    for (Row* row : unread) {
+        if (!rowLoaded(*row)) {
+            completeRow(*row, nullptr);
+        }
+    }
+}
+
+void Table::readPage(const std::vector<Row*>& page) {
+    if (page.empty()) {
+        return;
+    }
+    Impl& impl = *m_impl;
     QHash<qint64, Row*> byKey;
     for (Row* r : page) {
         byKey.insert(rowKey(*r), r);
@@ -474,10 +549,7 @@ void Table::loadPage(Row& row) {
     for (size_t i = 0; i < kPage; ++i) {
         statement.bind(int(i) + 1, rowKey(*page[std::min(i, page.size() - 1)]));
     }
-    std::vector<bool> isOrder(size_t(impl.columns.size()), false);
-    for (const OrderColumn& column : impl.order) {
-        isOrder[size_t(column.column)] = true;
-    }
+    const std::vector<bool> isOrder = orderColumns();
     CellEncoder encoder;
     sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
@@ -485,21 +557,157 @@ void Table::loadPage(Row& row) {
         if (!target) {
             continue;
         }
-        encoder.begin();
-        for (int c = 0; c < int(impl.columns.size()); ++c) {
-            // The order columns as they were read: the row keeps its place.
-            if (isOrder[size_t(c)]) {
-                encoder.addCell(storedCell(*target, c));
-            } else {
-                encoder.addColumn(raw, c + 1);
-            }
-        }
-        completeRow(*target, &encoder);
+        fillRow(*target, raw, encoder, isOrder);
     }
     // Rows deleted on another computer meanwhile read as empty; an edit says they are gone.
     for (Row* gone : byKey) {
         completeRow(*gone, nullptr);
     }
+}
+
+QString Table::prefixRanges(const std::vector<FilterExpression::RequiredPrefix>& prefixes, int firstParameter,
+                            std::vector<QByteArray>* bounds) const {
+    const Impl& impl = *m_impl;
+    const QVector<IndexInfo> indexes = database()->indexes(impl.table);
+    for (const FilterExpression::RequiredPrefix& required : prefixes) {
+        const QString& name = impl.columns.at(required.column).name;
+        // An index that begins with the column, ordered by bytes with or without ASCII case.
+        bool noCase = false;
+        bool usable = false;
+        for (const IndexInfo& index : indexes) {
+            if (index.columns.isEmpty() ||
+                index.columns.first().name.compare(name, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            const QString& collation = index.columns.first().collation;
+            if (collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0) {
+                usable = noCase = true;
+                break;
+            }
+            if (!required.folded && (collation.isEmpty() ||
+                                     collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0)) {
+                usable = true;
+            }
+        }
+        if (!usable) {
+            continue;
+        }
+        // Under NOCASE the bounds are compared in ASCII lower case.
+        const QByteArray prefix = noCase ? required.prefix.toLower() : required.prefix;
+        const QString column =
+            Database::quoteIdentifier(name) + (noCase ? QStringLiteral(" COLLATE NOCASE") : QString());
+        // Values that are no text (numbers lie below every text, blobs above),
+        // and texts that begin with the prefix.
+        QStringList terms{column + QStringLiteral(" < ''"), column + QStringLiteral(" >= x''")};
+        const auto range = [&](const QByteArray& from, const QByteArray& to) {
+            const int n = firstParameter + int(bounds->size());
+            terms.append(QStringLiteral("(%1 >= ?%2 AND %1 < ?%3)").arg(column).arg(n).arg(n + 1));
+            bounds->push_back(from);
+            bounds->push_back(to);
+        };
+        QByteArray next = prefix;
+        next.back() = char(next.back() + 1);
+        range(prefix, next);
+        if (required.folded) {
+            // A character that is not ASCII may fold to ASCII letters ("ß" to
+            // "ss"): texts that reach one (lead bytes C2 to F4) before the
+            // prefix ends, matching it so far.
+            for (qsizetype k = 0; k < prefix.size(); ++k) {
+                range(prefix.left(k) + char(0xC2), prefix.left(k) + char(0xF5));
+            }
+        }
+        return QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return {};
+}
+
+std::optional<std::vector<qint64>> Table::keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
+                                                         bool partialCompare) {
+    Impl& impl = *m_impl;
+    if (!impl.paged) {
+        return std::nullopt;
+    }
+    const std::vector<int> columns = filter.slotColumns();
+    QStringList arguments;
+    for (const int column : columns) {
+        if (column < 0 || column >= impl.columns.size()) {
+            return std::nullopt; // a calculated or looked-up field: the rows decide
+        }
+        arguments.append(Database::quoteIdentifier(impl.columns.at(column).name));
+    }
+    // The filter's own evaluator, on the values as a read of the row would store them.
+    class Keeps : public SqlRowFilter {
+    public:
+        Keeps(const FilterExpression& filter, bool ci, bool partial, size_t fields)
+            : m_filter(filter), m_ci(ci), m_partial(partial), m_cells(fields), m_numbers(fields) {}
+        bool keeps(int count, sqlite3_value** values) override {
+            for (int i = 0; i < count && size_t(i) < m_cells.size(); ++i) {
+                CellView& cell = m_cells[size_t(i)];
+                cell = CellView();
+                sqlite3_value* value = values[i];
+                switch (sqlite3_value_type(value)) {
+                case SQLITE_INTEGER: {
+                    const qint64 number = sqlite3_value_int64(value);
+                    std::memcpy(&m_numbers[size_t(i)], &number, 8);
+                    cell = {CellView::Integer, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
+                    break;
+                }
+                case SQLITE_FLOAT: {
+                    const double number = sqlite3_value_double(value);
+                    std::memcpy(&m_numbers[size_t(i)], &number, 8);
+                    cell = {CellView::Real, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
+                    break;
+                }
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                    cell = {CellView::Text, text, quint32(sqlite3_value_bytes(value))};
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+                    cell = {CellView::Blob, data, quint32(sqlite3_value_bytes(value))};
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            return m_filter.matchesSlotCells(m_cells.data(), m_ci, m_partial);
+        }
+
+    private:
+        const FilterExpression& m_filter;
+        bool m_ci;
+        bool m_partial;
+        std::vector<CellView> m_cells;
+        std::vector<quint64> m_numbers;
+    };
+    Keeps keeps(filter, caseInsensitive, partialCompare, columns.size());
+    QVariantList binds;
+    QString where = masterWhere(&binds);
+    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    const int at = int(binds.size()) + 1;
+    where += QStringLiteral("kolvu_row_filter(?%1%2%3)")
+                 .arg(at)
+                 .arg(arguments.isEmpty() ? QString() : QStringLiteral(", "))
+                 .arg(arguments.join(QStringLiteral(", ")));
+    std::vector<QByteArray> bounds;
+    where += prefixRanges(filter.requiredPrefixes(caseInsensitive, partialCompare), at + 1, &bounds);
+    Statement statement(*database(),
+                        QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(impl.table)) +
+                            where);
+    statement.bindAll(binds);
+    sqlite3_bind_pointer(statement.handle(), at, &keeps, kSqlRowFilterType, nullptr);
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        // Raw bytes: a bound may end in a lead byte alone.
+        sqlite3_bind_text(statement.handle(), at + 1 + int(i), bounds[i].constData(), int(bounds[i].size()),
+                          SQLITE_TRANSIENT);
+    }
+    std::vector<qint64> keys;
+    while (statement.next()) {
+        keys.push_back(sqlite3_column_int64(statement.handle(), 0));
+    }
+    return keys;
 }
 
 // The statement of one row by its key, stepped onto the row; false when it is gone.

@@ -3,6 +3,7 @@
 
 #include "platform/db/Bulk.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FilterExpression.h"
 
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,10 @@ protected:
     void writeDelete(Row& row) override;
     bool readRowByKey(qint64 key, std::vector<QVariant>* values) override;
     void loadPage(Row& row) override;
+    void loadRows(const std::vector<Row*>& rows) override;
+    void loadUnreadRows() override;
+    std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
+                                                      bool partialCompare) override;
     std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const override;
     int compareRows(const Row& a, const Row& b) const override;
     bool keyOrdered() const override;
@@ -107,6 +112,16 @@ private:
     bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     void readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds);
+    // The terms of a WHERE that narrow the rows to those that can fulfil one of
+    // the prefixes, through an index of its column; empty when none has one.
+    QString prefixRanges(const std::vector<FilterExpression::RequiredPrefix>& prefixes, int firstParameter,
+                         std::vector<QByteArray>* bounds) const;
+    // Reads the cells of paged rows (at most a page of them) in one statement.
+    void readPage(const std::vector<Row*>& page);
+    // Gives a paged row the cells of the statement's current row (rowid, then the columns).
+    void fillRow(Row& target, sqlite3_stmt* statement, CellEncoder& encoder,
+                 const std::vector<bool>& isOrder);
+    std::vector<bool> orderColumns() const;
     // The rows of the keys as the file holds them now, checked against those read.
     struct Current;
     Current readCurrent(const QList<qint64>& keys, bool withValues);
