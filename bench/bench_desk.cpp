@@ -114,10 +114,19 @@ void checkNoBoxes(benchmark::State& state) {
 
 // ---------------------------------------------------------------- the desk
 
+// One loan before the measured ones: what the first loan opens once (the
+// log table, the statements) is no part of a loan's cost.
+void lendOnce(DeskLibrary& library) {
+    const auto [reader, copy] = library.nextLoan();
+    library.desk().edBarcodeKindExit(reader);
+    library.desk().edBarcodeBuchExit(copy);
+}
+
 void desk_lend(benchmark::State& state) {
     DeskLibrary& library = DeskLibrary::instance();
     kolvu::DeskLogic& desk = library.desk();
     desk.btnAusleihmodusClick();
+    lendOnce(library);
     for (auto _ : state) {
         const auto [reader, copy] = library.nextLoan();
         desk.edBarcodeKindExit(reader);
@@ -138,6 +147,7 @@ void desk_lend_log_window_shown(benchmark::State& state) {
     kolvu::FormHookSlot<kolvu::LogWindowHooks>& logWindow = library.dm().formHooks.logWindow;
     logWindow.set({[&log] { log.refresh(); }, {}});
     desk.btnAusleihmodusClick();
+    lendOnce(library);
     for (auto _ : state) {
         const auto [reader, copy] = library.nextLoan();
         desk.edBarcodeKindExit(reader);
