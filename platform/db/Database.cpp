@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <list>
 #include <sqlite3.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace kolvu::db {
 
@@ -107,7 +109,12 @@ struct Database::StatementCache {
         quint64 serial; // which prepare made it
     };
     std::list<Entry> entries; // most recently returned first
-    QHash<QByteArray, std::list<Entry>::iterator> bySql;
+    struct TextHash {
+        size_t operator()(const QByteArray& sql) const noexcept {
+            return std::hash<std::string_view>()(std::string_view(sql.constData(), size_t(sql.size())));
+        }
+    };
+    std::unordered_map<QByteArray, std::list<Entry>::iterator, TextHash> bySql;
     sqlite3_stmt* schemaVersion = nullptr; // PRAGMA schema_version, outside the cache
 
     ~StatementCache() {
@@ -144,9 +151,9 @@ sqlite3_stmt* Database::takeCached(const QByteArray& sql, quint64* serial) {
         *serial = ++m_prepareSerial;
         return nullptr;
     }
-    sqlite3_stmt* statement = found.value()->statement;
-    *serial = found.value()->serial;
-    m_statements->entries.erase(found.value());
+    sqlite3_stmt* statement = found->second->statement;
+    *serial = found->second->serial;
+    m_statements->entries.erase(found->second);
     m_statements->bySql.erase(found);
     return statement;
 }
@@ -155,15 +162,20 @@ void Database::giveBack(sqlite3_stmt* statement, const QByteArray& sql, quint64 
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     StatementCache& cache = *m_statements;
-    if (sql.isEmpty() || cache.bySql.contains(sql)) {
+    if (sql.isEmpty()) {
         sqlite3_finalize(statement);
         return;
     }
+    const auto [slot, added] = cache.bySql.try_emplace(sql);
+    if (!added) {
+        sqlite3_finalize(statement); // another of the same text is kept already
+        return;
+    }
     cache.entries.push_front({sql, statement, serial});
-    cache.bySql.insert(sql, cache.entries.begin());
+    slot->second = cache.entries.begin();
     if (cache.entries.size() > StatementCache::kLimit) {
         const StatementCache::Entry& oldest = cache.entries.back();
-        cache.bySql.remove(oldest.sql);
+        cache.bySql.erase(oldest.sql);
         sqlite3_finalize(oldest.statement);
         cache.entries.pop_back();
     }

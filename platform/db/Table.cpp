@@ -80,6 +80,9 @@ struct Table::Impl {
     // not compare it with the file again while nothing could change it.
     qint64 rereadKey = 0;
     Database::WriteMark rereadAt;
+    // The UPDATE and INSERT texts by the columns they write ('1' for each).
+    QHash<QByteArray, QByteArray> updateTexts;
+    QHash<QByteArray, QByteArray> insertTexts;
     QString orderBy;
     QVariantList lastMasterValues;
     bool paged = false; // the last open read the rows paged
@@ -244,6 +247,8 @@ void Table::resolveSchema() {
     }
     impl.columnList = quoted.join(QStringLiteral(", "));
     impl.rowByIdSql = (selectList() + QStringLiteral(" WHERE rowid = ?1")).toUtf8();
+    impl.updateTexts.clear();
+    impl.insertTexts.clear();
 
     const auto columnOf = [&impl](const QString& name) {
         for (int i = 0; i < impl.columns.size(); ++i) {
@@ -758,18 +763,16 @@ bool Table::rowAsRead(Row& row, bool* exists) {
 }
 
 void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed) {
-    const Impl& impl = *m_impl;
-    QStringList sets;
+    Impl& impl = *m_impl;
+    QByteArray columns(qsizetype(changed.size()), '0');
     QVariantList binds;
     for (size_t i = 0; i < changed.size(); ++i) {
         if (changed[i]) {
             binds.append(values[i]);
-            sets.append(QStringLiteral("%1 = ?%2")
-                            .arg(Database::quoteIdentifier(impl.columns.at(int(i)).name))
-                            .arg(binds.size()));
+            columns[qsizetype(i)] = '1';
         }
     }
-    if (sets.isEmpty()) {
+    if (binds.isEmpty()) {
         return;
     }
     const Database::WriteMark mark = database()->writeMark();
@@ -779,31 +782,53 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
         throw Error(changedElsewhereMessage());
     }
     binds.append(rowKey(row));
-    Statement statement(*database(),
-                        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                            .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
-                            .arg(binds.size()));
+    QByteArray& sql = impl.updateTexts[columns];
+    if (sql.isEmpty()) {
+        QStringList sets;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns.at(i) == '1') {
+                sets.append(QStringLiteral("%1 = ?%2")
+                                .arg(Database::quoteIdentifier(impl.columns.at(int(i)).name))
+                                .arg(sets.size() + 1));
+            }
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                  .arg(Database::quoteIdentifier(impl.table), sets.join(QStringLiteral(", ")))
+                  .arg(binds.size())
+                  .toUtf8();
+    }
+    Statement statement(*database(), sql);
     statement.bindAll(binds);
     statement.exec();
 }
 
 qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) {
-    const Impl& impl = *m_impl;
-    QStringList names;
-    QStringList placeholders;
+    Impl& impl = *m_impl;
+    QByteArray columns(qsizetype(values.size()), '0');
     QVariantList binds;
     for (size_t i = 0; i < values.size(); ++i) {
         if (assigned[i] || !values[i].isNull()) {
             binds.append(values[i]);
-            names.append(Database::quoteIdentifier(impl.columns.at(int(i)).name));
-            placeholders.append(QStringLiteral("?%1").arg(binds.size()));
+            columns[qsizetype(i)] = '1';
         }
     }
-    const QString table = Database::quoteIdentifier(impl.table);
-    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(table, names.join(QStringLiteral(", ")),
-                                                   placeholders.join(QStringLiteral(", ")));
+    QByteArray& sql = impl.insertTexts[columns];
+    if (sql.isEmpty()) {
+        QStringList names;
+        QStringList placeholders;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns.at(i) == '1') {
+                names.append(Database::quoteIdentifier(impl.columns.at(int(i)).name));
+                placeholders.append(QStringLiteral("?%1").arg(names.size()));
+            }
+        }
+        const QString table = Database::quoteIdentifier(impl.table);
+        sql = (names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(table, names.join(QStringLiteral(", ")),
+                                          placeholders.join(QStringLiteral(", "))))
+                  .toUtf8();
+    }
     Statement statement(*database(), sql);
     statement.bindAll(binds);
     statement.exec();
