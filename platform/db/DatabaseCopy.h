@@ -26,7 +26,7 @@ enum class FileCheck {
 QString checkDatabaseFile(const QString& file, FileCheck check = FileCheck::Full);
 
 // Empties the session registry of a copied database: none of the programs that
-// had the original open has the copy open.
+// had the source file open has the copy open.
 void forgetSessions(Database& copy);
 
 } // namespace kolvu::db

@@ -148,8 +148,7 @@ const QByteArray& Query::adaptedSql() const {
 
 const Query::Layout& Query::layoutOf(const Statement& statement) {
     constexpr size_t kKept = 8; // the texts one query switches between (the desk's look-ups)
-    const Statement::Layout made = statement.layout();
-    const std::pair<quint64, int> key{made.serial, made.reprepared};
+    const Statement::Layout key = statement.layout();
     const auto found = std::find_if(m_layouts.begin(), m_layouts.end(),
                                     [&](const Layout& layout) { return layout.statement == key; });
     if (found != m_layouts.end()) {

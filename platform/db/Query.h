@@ -2,6 +2,7 @@
 // Query: a read-only data set over an SQL statement with named parameters.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
 
 #include <QString>
 #include <QVariant>
@@ -10,8 +11,6 @@
 struct sqlite3_stmt;
 
 namespace kolvu::db {
-
-class Statement;
 
 class DataSource;
 
@@ -101,7 +100,7 @@ private:
     // The columns a prepared statement gave, kept until SQLite prepares it again
     // for a changed schema: naming and typing them costs more than a small read.
     struct Layout {
-        std::pair<quint64, int> statement; // the prepared statement and its re-prepares
+        Statement::Layout statement;
         std::vector<Column> columns;
         int keyColumn = -1; // the column that holds its table's row id, if one does
     };
