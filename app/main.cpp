@@ -6,6 +6,7 @@
 #include "data/FirstStart.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Idle.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
 #include "platform/sys/ProgramRestart.h"
@@ -16,6 +17,8 @@
 #include "shell/TomMain.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // The message of a refused second start needs the application object; no form exists yet.
@@ -78,6 +81,15 @@ int main(int argc, char** argv) {
 
     dataModule.createMainWindow();
     commands.run(kolvu::cmd::MainWindow);
+    // KOLVU_REPORT_IDLE=1 says on the standard output when the main window stands
+    // ready ("idle"): what the start benchmark times.
+    const bool reportIdle = qEnvironmentVariable("KOLVU_REPORT_IDLE") == QLatin1String("1");
+    kolvu::whenIdle(&app, [reportIdle] {
+        if (reportIdle) {
+            std::fputs("idle\nloaded\n", stdout);
+            std::fflush(stdout);
+        }
+    });
     const int result = QApplication::exec();
     if (kolvu::sys::restartRequested()) {
         // The new start must find the single-instance lock free.

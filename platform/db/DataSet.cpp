@@ -996,6 +996,21 @@ void DataSet::enableControls() {
     m_pendingDataChange = false;
 }
 
+size_t DataSet::rowMemory() const {
+    const Rows& rows = *m_rows;
+    size_t bytes = rows.store->bytes() + rows.all.bytes() + rows.view.bytes();
+    for (const auto& store : rows.appended) {
+        bytes += store->bytes();
+    }
+    if (m_keyIndex) {
+        bytes += size_t(m_keyIndex->rows.capacity()) * (sizeof(qint64) + sizeof(Row*) + sizeof(void*));
+    }
+    for (const auto& index : m_locateIndexes) {
+        bytes += (index->rows.capacity() + index->added.capacity()) * sizeof(LocateIndex::Entry);
+    }
+    return bytes;
+}
+
 // ---------------------------------------------------------------- grid rows
 
 int DataSet::displayRowCount() const {

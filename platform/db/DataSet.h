@@ -195,6 +195,9 @@ public:
     void enableControls(); // the data sources hear once when the count reaches 0
     bool controlsDisabled() const { return m_disableCount > 0; }
 
+    // The memory the rows read take: their cells, the rows, their orders and indexes.
+    size_t rowMemory() const;
+
     // Rows as a grid shows them: the view plus the new record while inserting.
     int displayRowCount() const;
     int displayCurrentRow() const; // -1 when empty

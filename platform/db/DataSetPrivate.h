@@ -48,18 +48,21 @@ struct RowStore {
     std::vector<std::unique_ptr<DataSet::Row[]>> chunks;
     size_t used = 0;
     size_t capacity = 0; // of the last chunk: 8 rows first, doubling up to kChunkRows
+    size_t rowSlots = 0; // of every chunk
     quint32 ordinals = 0;
 
     DataSet::Row* add() {
         if (used == capacity) {
             capacity = std::min(kChunkRows, std::max<size_t>(8, capacity * 2));
             chunks.push_back(std::make_unique<DataSet::Row[]>(capacity));
+            rowSlots += capacity;
             used = 0;
         }
         DataSet::Row* row = &chunks.back()[used++];
         row->ordinal = ++ordinals;
         return row;
     }
+    size_t bytes() const { return arena.bytes() + rowSlots * sizeof(DataSet::Row); }
 };
 
 // Every row read in order, the filtered view in order.

@@ -23,6 +23,8 @@ public:
     RowSequence& operator=(const RowSequence&) = delete;
 
     size_t size() const { return m_root ? m_root->size : 0; }
+    // The memory the tree's nodes take.
+    size_t bytes() const { return nodes(m_root) * sizeof(Node); }
     bool empty() const { return size() == 0; }
 
     void clear() {
@@ -202,6 +204,19 @@ private:
             node = node->children[0];
         }
         return node->count > 0 ? node->rows[0] : nullptr;
+    }
+
+    static size_t nodes(const Node* node) {
+        if (!node) {
+            return 0;
+        }
+        size_t count = 1;
+        if (!node->leaf) {
+            for (int i = 0; i < node->count; ++i) {
+                count += nodes(node->children[i]);
+            }
+        }
+        return count;
     }
 
     static void destroy(Node* node) {

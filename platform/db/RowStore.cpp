@@ -167,6 +167,7 @@ unsigned char* CellArena::allocate(size_t bytes) {
     if (bytes > kChunk / 4) {
         // A large block gets a chunk of its own, put before the current one.
         m_chunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
+        m_ownBlocks += bytes;
         return m_chunks.back().get();
     }
     if (m_used + bytes > m_capacity) {
@@ -185,6 +186,7 @@ void CellArena::clear() {
     m_used = 0;
     m_capacity = 0;
     m_total = 0;
+    m_ownBlocks = 0;
 }
 
 void CellEncoder::begin() {

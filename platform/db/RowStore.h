@@ -100,6 +100,8 @@ class CellArena {
 public:
     unsigned char* allocate(size_t bytes);
     void clear();
+    // The bytes of every chunk taken.
+    size_t bytes() const { return m_total + m_ownBlocks; }
 
 private:
     static constexpr size_t kFirstChunk = 2 * 1024;
@@ -114,9 +116,10 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_chunks;
     std::vector<LargeChunk> m_large;
     unsigned char* m_current = nullptr;
-    size_t m_used = 0;     // of the current chunk
-    size_t m_capacity = 0; // of the current chunk
-    size_t m_total = 0;    // of every chunk
+    size_t m_used = 0;      // of the current chunk
+    size_t m_capacity = 0;  // of the current chunk
+    size_t m_total = 0;     // of every chunk
+    size_t m_ownBlocks = 0; // of the large blocks that got a chunk of their own
 };
 
 // A block being built, cell by cell.
