@@ -3,6 +3,7 @@
 #include "bench/BenchSupport.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Idle.h"
 #include "platform/db/EngineConfig.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace kolvu::bench {
@@ -30,14 +32,53 @@ QString NoBoxes::file(const FileRequest&) {
     return {};
 }
 
+Button YesThenOk::message(const MessageRequest& request) {
+    last = request.text;
+    return (request.buttons & Yes) != 0 ? Yes : Ok;
+}
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double cpuUntilIdle(const std::function<void()>& work) {
+    const double from = cpuSeconds();
+    work();
+    waitUntilIdle();
+    return cpuSeconds() - from;
+}
+
 void fail(const QString& message) {
     std::fprintf(stderr, "kolvu_bench: %s\n", qPrintable(message));
     std::exit(1);
 }
 
-StartedLibrary& StartedLibrary::instance() {
-    static StartedLibrary library;
+namespace {
+std::unique_ptr<StartedLibrary>& theLibrary() {
+    static std::unique_ptr<StartedLibrary> library;
     return library;
+}
+} // namespace
+
+StartedLibrary& StartedLibrary::instance() {
+    std::unique_ptr<StartedLibrary>& library = theLibrary();
+    if (!library) {
+        library.reset(new StartedLibrary());
+    }
+    return *library;
+}
+
+void StartedLibrary::release() {
+    theLibrary().reset();
+}
+
+StartedLibrary::~StartedLibrary() {
+    m_dm.reset();
+    if (m_plain) {
+        sqlite3_close(m_plain);
+    }
 }
 
 // On tmpfs where the machine has one, as the other benchmarks, so that a

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -26,12 +27,31 @@ public:
     int shown = 0;
 };
 
+// Answers a question with Yes and any other box with OK, keeping the last text
+// (a bulk change's question and its closing message).
+class YesThenOk : public DialogService {
+public:
+    Button message(const MessageRequest& request) override;
+    std::optional<QString> input(const InputRequest&) override { return std::nullopt; }
+    QString file(const FileRequest&) override { return {}; }
+    QString last;
+};
+
 [[noreturn]] void fail(const QString& message);
+
+// The CPU time of the process in seconds: what the forms' work costs, without
+// what other programs of a shared machine take meanwhile.
+double cpuSeconds();
+// The CPU time of what work starts until the event loop is idle again (the windows painted).
+double cpuUntilIdle(const std::function<void()>& work);
 
 // No loan limit and no fee stand in the way of the measured work.
 class StartedLibrary {
 public:
     static StartedLibrary& instance();
+    // Ends the data module and the copy; a program whose forms use it calls
+    // this at its end, while the application object is still there.
+    static void release();
 
     TdmVudadov& dm() { return *m_dm; }
     NoBoxes& boxes() { return m_boxes; }
@@ -40,6 +60,8 @@ public:
     // A plain sqlite3 connection for the floors.
     sqlite3* plain() const { return m_plain; }
     const QString& file() const { return m_file; }
+
+    ~StartedLibrary();
 
 private:
     StartedLibrary();

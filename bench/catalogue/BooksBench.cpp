@@ -1,34 +1,41 @@
-// The books form over the sample library of 50,000 copies, each beside the
-// plain sqlite3 work of the same reads and writes:
-// - opening the form's copies with their look-up fields and the queries that
-//   follow the current copy;
-// - changing the sort order (the current copy kept);
+// The books form over the sample library (run at 10,000, 50,000 and 200,000
+// copies), driven as the librarian drives it, each timed until the event loop
+// is idle again (the form painted), in CPU time, beside the plain sqlite3 work
+// of the same reads and writes:
+// - opening the form: built, shown and idle, on the started library whose
+//   tables were read ahead after the start, as in the program;
+// - changing the sort order in its choice (the current copy kept);
+// - the first search typed into its search text;
 // - one scroll step with the form's data-change work (the cover looked up and
 //   shown, the loan and reservation panel, the stamps, the due date);
 // - the resident memory with the form open;
-// - a bulk change of 5,000 marked copies, a delete of 1,000 marked copies
-//   (each row through the rules in one transaction), and copying 5,000 marked
-//   rows to the clipboard text.
+// - a bulk change of 5,000 marked copies through the bulk-change dialog, a
+//   delete of 1,000 marked copies (each row through the rules in one
+//   transaction), and copying 5,000 marked rows to the clipboard text.
 
 #include "bench/BenchSupport.h"
 #include "bench/StartedLibrary.h"
 
 #include "catalogue/BooksLogic.h"
 #include "catalogue/BulkChange.h"
+#include "catalogue/TfrmMultiEdit.h"
 #include "catalogue/TfrmVudadov.h"
 #include "data/TdmVudadov.h"
 #include "exchange/PictureCache.h"
+#include "platform/core/Idle.h"
 #include "platform/sys/GridHandOver.h"
 #include "platform/ui/JpegCodec.h"
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/GridCopy.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <memory>
@@ -49,9 +56,18 @@ constexpr int kCopyRows = 5000;
 // Every fifth copy of the first scrolled through has a cover.
 constexpr int kCoverEvery = 5;
 
+// The started library, its tables read ahead as the program reads them once
+// its main window stands idle.
 kolvu::TdmVudadov& dm() {
-    return StartedLibrary::instance().dm();
+    static kolvu::TdmVudadov& started = []() -> kolvu::TdmVudadov& {
+        kolvu::TdmVudadov& module = StartedLibrary::instance().dm();
+        kolvu::waitUntilIdle();
+        return module;
+    }();
+    return started;
 }
+
+using kolvu::bench::cpuUntilIdle;
 
 sqlite3* plain() {
     return StartedLibrary::instance().plain();
@@ -118,29 +134,34 @@ std::unique_ptr<kolvu::TfrmVudadov> g_form;
 // The resident memory once the data module had started, before the form was made.
 double g_residentBeforeForm = 0;
 
-// The books form shown on its page "Details", active, with every right (no box may appear).
+// A new books form, built, shown on its page "Details" and active, with every
+// right (no box may appear).
+std::unique_ptr<kolvu::TfrmVudadov> openForm() {
+    auto created = std::make_unique<kolvu::TfrmVudadov>(dm(), kolvu::TfrmVudadov::Links{});
+    created->ensureCreated();
+    created->resize(1000, 700);
+    created->show();
+    created->activateWindow();
+    kolvu::waitUntilIdle();
+    for (int i = 0; i < 20 && !created->isActiveWindow(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (!created->isActiveWindow()) {
+        kolvu::bench::fail(QStringLiteral("the books form does not become the active window"));
+    }
+    return created;
+}
+
+void beforeTheFirstForm() {
+    dm().SetAllRights(true);
+    g_residentBeforeForm = residentKilobytes();
+    writeCovers();
+}
+
 kolvu::TfrmVudadov& booksForm() {
     if (!g_form) {
-        g_form = [] {
-            dm().SetAllRights(true);
-            g_residentBeforeForm = residentKilobytes();
-            writeCovers();
-            auto created = std::make_unique<kolvu::TfrmVudadov>(dm(), kolvu::TfrmVudadov::Links{});
-            created->ensureCreated();
-            created->resize(1000, 700);
-            created->show();
-            created->activateWindow();
-            for (int i = 0; i < 20 && !created->isActiveWindow(); ++i) {
-                QApplication::processEvents(QEventLoop::AllEvents, 50);
-            }
-            for (int i = 0; i < 5; ++i) {
-                QApplication::processEvents();
-            }
-            if (!created->isActiveWindow()) {
-                kolvu::bench::fail(QStringLiteral("the books form does not become the active window"));
-            }
-            return created;
-        }();
+        beforeTheFirstForm();
+        g_form = openForm();
     }
     return *g_form;
 }
@@ -149,26 +170,19 @@ kolvu::TfrmVudadov& booksForm() {
 
 int g_openRows = -1;
 
-void books_open_engine(benchmark::State& state) {
-    kolvu::TfrmVudadov& form = booksForm();
-    kolvu::TdmVudadov& module = dm();
-    db::DataSet* follow[] = {&module.qryAusleih, &module.qryReservierung};
-    for (auto _ : state) {
-        module.tblBuch.close();
-        for (db::DataSet* query : follow) {
-            query->close();
-        }
-        module.tblBuch.setIndexName(QStringLiteral("idx_Titel"));
-        module.tblBuch.open();
-        for (db::DataSet* query : follow) {
-            query->open();
-        }
-        // What the first row shows: its look-up fields and the panel.
-        benchmark::DoNotOptimize(module.tblBuch.fieldByName(QStringLiteral("LookupAutor")).asString());
-        benchmark::DoNotOptimize(module.tblBuch.fieldByName(QStringLiteral("LookupMedientyp")).asString());
-        form.DataSource1DataChange();
+// The first opening of the books form in a run of the program: built, shown
+// and idle, with the copies in the order of the start (the form chooses its own).
+void books_open_form(benchmark::State& state) {
+    if (!g_form) {
+        beforeTheFirstForm();
     }
-    g_openRows = module.tblBuch.recordCount();
+    for (auto _ : state) {
+        g_form.reset();
+        dm().tblBuch.setIndexName(QStringLiteral("Buchid"));
+        kolvu::waitUntilIdle();
+        state.SetIterationTime(cpuUntilIdle([] { g_form = openForm(); }));
+    }
+    g_openRows = dm().tblBuch.recordCount();
     state.counters["rows"] = g_openRows;
 }
 
@@ -218,21 +232,29 @@ void books_open_plain(benchmark::State& state) {
     }
 }
 
-BENCHMARK(books_open_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(books_open_form)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(books_open_plain)->Unit(benchmark::kMillisecond);
 
 // ---- Sort order ------------------------------------------------------------------------
 
+// The choice of the sort order, as the user picks it, until the list shows the new order.
 void books_sort_change_engine(benchmark::State& state) {
     kolvu::TfrmVudadov& form = booksForm();
+    form.PageControl1->setCurrentWidget(form.tsTabelle);
+    kolvu::waitUntilIdle();
     const int choices[] = {2, kolvu::books::kTitleSort}; // Inventarnummer, Titel
     int i = 0;
     for (auto _ : state) {
-        form.ComboBox1->setCurrentIndex(choices[i++ % 2]);
-        form.ComboBox1Change();
+        const int choice = choices[i++ % 2];
+        state.SetIterationTime(cpuUntilIdle([&] {
+            form.ComboBox1->setCurrentIndex(choice);
+            form.ComboBox1Change();
+        }));
     }
     form.ComboBox1->setCurrentIndex(kolvu::books::kTitleSort);
     form.ComboBox1Change();
+    form.PageControl1->setCurrentWidget(form.tsDetail);
+    kolvu::waitUntilIdle();
 }
 
 void books_sort_change_plain(benchmark::State& state) {
@@ -255,8 +277,61 @@ void books_sort_change_plain(benchmark::State& state) {
     }
 }
 
-BENCHMARK(books_sort_change_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(books_sort_change_engine)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(books_sort_change_plain)->Unit(benchmark::kMillisecond);
+
+// ---- First search -------------------------------------------------------------------------
+
+const QString kSearchText = QStringLiteral("ABC");
+int g_searchHits = -1;
+
+// The first search text typed after the form opened (the rows read for an
+// earlier search are read again first, untimed), until the list shows the copies found.
+void books_first_search_engine(benchmark::State& state) {
+    kolvu::TfrmVudadov& form = booksForm();
+    form.PageControl1->setCurrentWidget(form.tsTabelle);
+    kolvu::waitUntilIdle();
+    for (auto _ : state) {
+        form.edFilter->clear();
+        dm().tblBuch.refresh();
+        kolvu::waitUntilIdle();
+        state.SetIterationTime(cpuUntilIdle([&] { form.edFilter->setText(kSearchText); }));
+        g_searchHits = dm().tblBuch.recordCount();
+    }
+    form.edFilter->clear();
+    form.PageControl1->setCurrentWidget(form.tsDetail);
+    kolvu::waitUntilIdle();
+    state.counters["hits"] = g_searchHits;
+}
+
+// The same search as a plain statement: the text in upper case within the
+// title, keywords, subject and spine label, or the barcode, ISBN or inventory number.
+void books_first_search_plain(benchmark::State& state) {
+    sqlite3_stmt* statement = nullptr;
+    prepare(&statement,
+            "SELECT Id FROM buch WHERE instr(upper(coalesce(Titel, '') || coalesce(Stichwort, '') || "
+            "coalesce(Schulfach, '') || coalesce(RLabel, '')), upper(?1)) > 0 OR Barcode = ?1 OR ISBN = ?1 "
+            "OR CAST(Inventarnummer AS TEXT) = ?1");
+    const QByteArray text = kSearchText.toUtf8();
+    sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+            ++hits;
+        }
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    state.counters["hits"] = hits;
+    if (g_searchHits >= 0 && g_searchHits != hits) {
+        state.SkipWithError("the form and the plain search found different copies");
+    }
+}
+
+BENCHMARK(books_first_search_engine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(books_first_search_plain)->Unit(benchmark::kMillisecond);
 
 // ---- Scrolling ---------------------------------------------------------------------------
 
@@ -359,24 +434,43 @@ QString subject(int run) {
     return run % 2 ? QStringLiteral("Deutsch") : QStringLiteral("Mathematik");
 }
 
+// Marks the rows in the form's grid, as the user selects them.
+void selectRows(kolvu::ui::DBGrid& grid, const QList<db::Bookmark>& rows) {
+    grid.clearSelectedRows();
+    for (const db::Bookmark& mark : rows) {
+        dm().tblBuch.gotoBookmark(mark);
+        grid.setCurrentRowSelected(true);
+    }
+}
+
+// "Ändern der markierten Zeilen" with "Schulfach" ticked: from the dialog's OK
+// until the form is idle again (the question answered at once).
 void books_bulk_change_engine(benchmark::State& state) {
-    booksForm();
-    kolvu::TdmVudadov& module = dm();
-    module.keineFragen = true; // the dialog asks once for the whole run
+    kolvu::TfrmVudadov& form = booksForm();
+    form.PageControl1->setCurrentWidget(form.tsTabelle);
     const QList<db::Bookmark> rows = markedRows(kBulkRows);
     int run = 0;
-    int changed = 0;
+    QString said;
     for (auto _ : state) {
-        const QString text = subject(run++);
-        kolvu::BulkRun bulk(module.tblBuch, [](const db::DataSet&) { return QString(); });
-        changed = bulk.change(rows,
-                              [&](db::DataSet& row) {
-                                  row.fieldByName(QStringLiteral("Schulfach")).setAsString(text);
-                              })
-                      .done;
+        selectRows(*form.DBGrid1, rows);
+        kolvu::TfrmMultiEdit dialog(dm(), *form.DBGrid1, &form);
+        dialog.Modus = kolvu::TfrmMultiEdit::ModusBuch();
+        dialog.show();
+        kolvu::waitUntilIdle();
+        dialog.cbSchulfach->click();
+        dialog.edSchulfach->setText(subject(run++));
+        kolvu::bench::YesThenOk answers;
+        kolvu::setDialogs(&answers);
+        state.SetIterationTime(cpuUntilIdle([&] { dialog.btnOK->click(); }));
+        kolvu::setDialogs(&StartedLibrary::instance().boxes());
+        said = answers.last;
     }
-    module.keineFragen = false;
-    state.counters["changed"] = changed;
+    form.DBGrid1->clearSelectedRows();
+    form.PageControl1->setCurrentWidget(form.tsDetail);
+    state.counters["changed"] = double(rows.size());
+    if (!said.contains(QString::number(rows.size()))) {
+        state.SkipWithError(QStringLiteral("the dialog said: %1").arg(said).toStdString().c_str());
+    }
 }
 
 // One transaction doing what the rules check for each row, then the update.
@@ -423,7 +517,7 @@ void books_bulk_change_plain(benchmark::State& state) {
     state.counters["changed"] = changed;
 }
 
-BENCHMARK(books_bulk_change_engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(books_bulk_change_engine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(books_bulk_change_plain)->Unit(benchmark::kMillisecond);
 
 // The deleted copies come back between the runs, with their ids.
@@ -562,33 +656,26 @@ BENCHMARK(books_copy_rows_plain)->Unit(benchmark::kMillisecond);
 
 void addComparisons() {
     using Goal = Comparison::Goal;
-    kolvu::bench::addComparison({"open the books form's copies",
-                                 "books_open_engine",
-                                 "books_open_plain",
-                                 Goal::RatioAtMost,
-                                 2.0,
-                                 {}});
-    kolvu::bench::addComparison({"open the books form's copies",
-                                 "books_open_engine",
-                                 "books_open_plain",
+    kolvu::bench::addComparison({"open the books form (built, shown, idle; CPU)", "books_open_form",
+                                 "books_open_plain", Goal::EngineAtMost, 0.100,
+                                 "floor: reading every copy with its author and media type"});
+    kolvu::bench::addComparison({"change the sort order (until idle; CPU)", "books_sort_change_engine",
+                                 "books_sort_change_plain", Goal::EngineAtMost, 0.020,
+                                 "floor: the row ids in the new order"});
+    kolvu::bench::addComparison({"first search text (until idle; CPU)",
+                                 "books_first_search_engine",
+                                 "books_first_search_plain",
                                  Goal::EngineAtMost,
-                                 0.300,
-                                 {}});
-    kolvu::bench::addComparison({"change the sort order",
-                                 "books_sort_change_engine",
-                                 "books_sort_change_plain",
-                                 Goal::EngineAtMost,
-                                 0.150,
+                                 0.050,
                                  {}});
     kolvu::bench::addComparison({"one scroll step with the form's data-change work",
                                  "books_scroll_step_engine", "books_scroll_step_plain", Goal::EngineAtMost,
                                  0.005, "every fifth copy has a 200x300 cover, decoded in 256 colours"});
-    kolvu::bench::addComparison({"bulk change of 5,000 marked copies",
-                                 "books_bulk_change_engine",
-                                 "books_bulk_change_plain",
-                                 Goal::RatioAtMost,
-                                 3.0,
-                                 {}});
+    kolvu::bench::addComparison({"bulk change of 5,000 marked copies (the dialog's OK until idle; CPU)",
+                                 "books_bulk_change_engine", "books_bulk_change_plain", Goal::RatioAtMost,
+                                 2.0,
+                                 "floor: each row's inventory number and barcode counted, the update, one "
+                                 "transaction"});
     kolvu::bench::addComparison({"delete 1,000 marked copies",
                                  "books_delete_engine",
                                  "books_delete_plain",
@@ -622,5 +709,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_form.reset();
+    StartedLibrary::release();
     return 0;
 }
