@@ -1,6 +1,8 @@
 // The start of the program vudadov on the sample library, as a librarian
-// starts it: a fresh process on a copy of the library, measured until it is
-// idle (no CPU time used for a while), with its peak resident memory; beside
+// starts it: a fresh process on a copy of the library, measured until its main
+// window is shown and its event loop idle (the program says so when
+// KOLVU_REPORT_IDLE is set), with its CPU time and peak resident memory then,
+// and once more when it has read ahead what it reads after the start; beside
 // the same start on an empty database. Run with --log_rows=300000 for the
 // goal's log.
 
@@ -14,18 +16,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 using kolvu::bench::Comparison;
 
-// How long a process must use no CPU time to count as idle.
-constexpr qint64 kIdleMs = 400;
 constexpr qint64 kGiveUpMs = 60000;
 
 [[noreturn]] void fail(const QString& message) {
@@ -64,9 +65,12 @@ double peakResidentBytes(qint64 pid) {
 }
 
 struct StartFigures {
-    double wallSeconds = 0; // until the last CPU time was used
+    double wallSeconds = 0; // until the main window stood idle
     double cpuSeconds = 0;
     double peakBytes = 0;
+    // The same once the start's reading ahead is done.
+    double loadedCpuSeconds = 0;
+    double loadedPeakBytes = 0;
 };
 
 // Starts vudadov on `library` (copied first) in its own settings, engine
@@ -96,10 +100,10 @@ StartFigures startOnce(const QString& library) {
     environment.insert(QStringLiteral("KOLVU_ENGINE_CONFIG_SYSTEM"),
                        home.filePath(QStringLiteral("engine-system.ini")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("KOLVU_REPORT_IDLE"), QStringLiteral("1"));
 
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
@@ -111,52 +115,74 @@ StartFigures startOnce(const QString& library) {
     }
     const qint64 pid = program.processId();
     StartFigures figures;
-    double lastCpu = -1;
-    qint64 lastChange = 0;
+    // The program's lines "idle" (main window shown, event loop idle) and "loaded".
+    QByteArray said;
+    bool idle = false;
     for (;;) {
-        const double cpu = cpuSeconds(pid);
-        const qint64 now = clock.elapsed();
-        if (cpu < 0 || program.state() == QProcess::NotRunning) {
+        if (program.state() == QProcess::NotRunning) {
             fail(QStringLiteral("vudadov ended during its start"));
         }
-        if (cpu != lastCpu) {
-            lastCpu = cpu;
-            lastChange = now;
-            figures.wallSeconds = double(now) / 1000.0;
-        } else if (now - lastChange >= kIdleMs) {
+        program.waitForReadyRead(5);
+        said += program.readAllStandardOutput();
+        if (!idle && said.contains("idle\n")) {
+            idle = true;
+            figures.wallSeconds = double(clock.elapsed()) / 1000.0;
+            figures.cpuSeconds = cpuSeconds(pid);
+            figures.peakBytes = peakResidentBytes(pid);
+        }
+        if (idle && said.contains("loaded\n")) {
+            figures.loadedCpuSeconds = cpuSeconds(pid);
+            figures.loadedPeakBytes = peakResidentBytes(pid);
             break;
         }
-        if (now > kGiveUpMs) {
-            fail(QStringLiteral("vudadov is not idle after a minute"));
+        if (clock.elapsed() > kGiveUpMs) {
+            fail(QStringLiteral("vudadov does not say it is idle after a minute"));
         }
-        QThread::msleep(5);
     }
-    figures.cpuSeconds = lastCpu;
-    figures.peakBytes = peakResidentBytes(pid);
     program.kill();
     program.waitForFinished();
     return figures;
 }
 
-void reportStart(benchmark::State& state, const QString& library, const char* what) {
-    StartFigures last;
-    for (auto _ : state) {
-        last = startOnce(library);
-        state.SetIterationTime(last.wallSeconds);
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
     }
-    state.counters["cpu_s"] = last.cpuSeconds;
-    state.counters["peak_MB"] = last.peakBytes / 1e6;
-    char line[256];
-    std::snprintf(line, sizeof line, "%s: %.2f s to idle, %.2f s of CPU, peak resident %.0f MB%s", what,
-                  last.wallSeconds, last.cpuSeconds, last.peakBytes / 1e6,
-                  std::string(what).find("empty") == std::string::npos
-                      ? (last.peakBytes < 100e6 ? " (goal < 100 MB: met)" : " (goal < 100 MB: MISSED)")
-                      : "");
-    kolvu::bench::addSummaryNote(line);
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The CPU time is what the goal speaks of (the wall time on a shared machine waits for others too).
+void reportStart(benchmark::State& state, const QString& library, const char* what, bool goals) {
+    std::vector<double> wall, cpu, peak, loadedCpu, loadedPeak;
+    for (auto _ : state) {
+        const StartFigures figures = startOnce(library);
+        state.SetIterationTime(figures.cpuSeconds);
+        wall.push_back(figures.wallSeconds);
+        cpu.push_back(figures.cpuSeconds);
+        peak.push_back(figures.peakBytes);
+        loadedCpu.push_back(figures.loadedCpuSeconds);
+        loadedPeak.push_back(figures.loadedPeakBytes);
+    }
+    state.counters["wall_s"] = median(wall);
+    state.counters["peak_MB"] = median(peak) / 1e6;
+    state.counters["loaded_cpu_s"] = median(loadedCpu);
+    state.counters["loaded_peak_MB"] = median(loadedPeak) / 1e6;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%s: %.3f s of CPU to the idle main window%s (%.2f s wall), peak resident %.0f MB%s; "
+                  "read ahead after: %.3f s of CPU, peak %.0f MB (medians of %zu starts)",
+                  what, median(cpu),
+                  goals ? (median(cpu) < 0.5 ? " (goal < 0.5 s: met)" : " (goal < 0.5 s: MISSED)") : "",
+                  median(wall), median(peak) / 1e6,
+                  goals ? (median(peak) < 100e6 ? " (goal < 100 MB: met)" : " (goal < 100 MB: MISSED)") : "",
+                  median(loadedCpu), median(loadedPeak) / 1e6, cpu.size());
+    kolvu::bench::setSummaryNote(what, line);
 }
 
 void start_vudadov(benchmark::State& state) {
-    reportStart(state, kolvu::bench::sampleLibrary(), "start on the sample library");
+    reportStart(state, kolvu::bench::sampleLibrary(), "start on the sample library", true);
 }
 
 void start_vudadov_empty(benchmark::State& state) {
@@ -169,15 +195,20 @@ void start_vudadov_empty(benchmark::State& state) {
         }
         return file;
     }();
-    reportStart(state, empty, "start on an empty database");
+    reportStart(state, empty, "start on an empty database", false);
 }
 
-BENCHMARK(start_vudadov)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(start_vudadov_empty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Timed: the CPU time of each start until its main window stands idle.
+BENCHMARK(start_vudadov)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(start_vudadov_empty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 const bool kRegistered = [] {
-    kolvu::bench::addComparison(
-        {"start to idle", "start_vudadov", "start_vudadov_empty", Comparison::Goal::EngineAtMost, 1.0, {}});
+    kolvu::bench::addComparison({"start to the idle main window (CPU)",
+                                 "start_vudadov",
+                                 "start_vudadov_empty",
+                                 Comparison::Goal::EngineAtMost,
+                                 0.5,
+                                 {}});
     return true;
 }();
 

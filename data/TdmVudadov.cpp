@@ -79,7 +79,7 @@ void TdmVudadov::setUpComponents() {
     // The log grows without end and is only added to here: its open reads the row
     // ids alone. A large catalogue opens the same way and reads its rows as they are shown.
     tblProtokoll.setPagedAbove(0);
-    tblBuch.setPagedAbove(100000);
+    tblBuch.setPagedAbove(CopiesPagedAbove);
 
     tblKind.setFilter(AktivFilter());
     tblKind.setFilterOptions(db::FilterOption::CaseInsensitive);

@@ -69,6 +69,8 @@ class TdmVudadov : public QObject {
 public:
     // The database alias and the names the components carry.
     static QString AliasName() { return QStringLiteral("vudadovei"); }
+    // Above this many copies tblBuch reads its rows as they are shown.
+    static constexpr int CopiesPagedAbove = 100000;
     static QString DatabaseName() { return QStringLiteral("vudadovei_DB"); }
     static QString ForceReindexFileName() { return QStringLiteral("ForceReindex.txt"); }
     // The tblKind filter of active readers.

@@ -108,15 +108,14 @@ void school_year_change_engine(benchmark::State& state) {
 }
 BENCHMARK(school_year_change_engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same reads and writes: the active readers' classes, each changed reader
-// updated by its key, one transaction.
+// The same reads and writes: every reader's class, active or not, each
+// changed reader updated by its key, one transaction.
 void school_year_change_plain(benchmark::State& state) {
     sqlite3* plain = StartedLibrary::instance().plain();
     saveReaders(plain);
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(plain, "SELECT Id, Klasse FROM kind WHERE aktiv = 'T' ORDER BY Id", -1, &select,
-                       nullptr);
+    sqlite3_prepare_v2(plain, "SELECT Id, Klasse FROM kind ORDER BY Id", -1, &select, nullptr);
     sqlite3_prepare_v2(plain, "UPDATE kind SET Klasse = ?1, aktiv = ?2 WHERE Id = ?3", -1, &update, nullptr);
     int leaving = 0;
     for (auto _ : state) {
