@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <string_view>
 
 namespace kolvu {
 
@@ -131,7 +132,94 @@ const std::vector<char16_t>& singleUpper() {
 
 } // namespace
 
-UpperSearch::UpperSearch(const QString& text) : m_text(text), m_upper(text.toUpper()) {}
+UpperSearch::UpperSearch(const QString& text) : m_text(text), m_upper(text.toUpper()) {
+    const bool ascii =
+        std::all_of(m_upper.begin(), m_upper.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        m_upperAscii = m_upper.toLatin1();
+    }
+}
+
+bool UpperSearch::foundInUtf8(std::initializer_list<QByteArrayView> parts) const {
+    if (m_upper.isEmpty()) {
+        return true;
+    }
+    // ASCII text maps byte by byte.
+    qsizetype total = 0;
+    for (QByteArrayView part : parts) {
+        total += part.size();
+    }
+    m_mappedAscii.resize(size_t(total));
+    char* out = m_mappedAscii.data();
+    bool ascii = true;
+    for (QByteArrayView part : parts) {
+        for (const char byte : part) {
+            if ((static_cast<unsigned char>(byte) & 0x80) != 0) {
+                ascii = false;
+                break;
+            }
+            *out++ = byte >= 'a' && byte <= 'z' ? char(byte - 0x20) : byte;
+        }
+        if (!ascii) {
+            break;
+        }
+    }
+    if (ascii) {
+        // A search text beyond ASCII cannot lie in ASCII text.
+        return !m_upperAscii.isEmpty() &&
+               std::string_view(m_mappedAscii)
+                       .find(std::string_view(m_upperAscii.constData(), size_t(m_upperAscii.size()))) !=
+                   std::string_view::npos;
+    }
+    // Other text is decoded and mapped unit by unit, as foundIn() maps; ß
+    // becomes SS as toUpper() makes it; anything else that grows, lies beyond
+    // the first plane or is no valid UTF-8 takes the whole way.
+    const std::vector<char16_t>& table = singleUpper();
+    m_mapped.clear();
+    auto whole = [&parts, this] {
+        QString joined;
+        for (QByteArrayView part : parts) {
+            joined += QString::fromUtf8(part);
+        }
+        return joined.toUpper().contains(m_upper);
+    };
+    for (QByteArrayView part : parts) {
+        const auto* p = reinterpret_cast<const unsigned char*>(part.data());
+        const unsigned char* end = p + part.size();
+        while (p < end) {
+            char32_t c = *p;
+            if (c < 0x80) {
+                m_mapped.push_back(c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : char16_t(c));
+                ++p;
+                continue;
+            }
+            if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                c = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+                p += 2;
+            } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+                       (p[2] & 0xC0) == 0x80) {
+                c = ((c & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+                if (c < 0x800 || QChar::isSurrogate(c)) {
+                    return whole();
+                }
+                p += 3;
+            } else {
+                return whole();
+            }
+            if (c == 0xDF) {
+                m_mapped.push_back(u'S');
+                m_mapped.push_back(u'S');
+                continue;
+            }
+            const char16_t upper = table[c];
+            if (upper == 0) {
+                return whole();
+            }
+            m_mapped.push_back(upper);
+        }
+    }
+    return QStringView(m_mapped.data(), qsizetype(m_mapped.size())).contains(m_upper);
+}
 
 bool UpperSearch::foundIn(std::initializer_list<QStringView> parts) const {
     // toUpper() maps each character on its own, so mapping the units one by one

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace kolvu {
@@ -52,11 +53,15 @@ public:
     explicit UpperSearch(const QString& text = QString());
     const QString& text() const { return m_text; }
     bool foundIn(std::initializer_list<QStringView> parts) const;
+    // The same for UTF-8 parts (stored cells), without decoding those that are ASCII.
+    bool foundInUtf8(std::initializer_list<QByteArrayView> parts) const;
 
 private:
     QString m_text;
     QString m_upper;
+    QByteArray m_upperAscii;                // m_upper when it is ASCII, else empty
     mutable std::vector<char16_t> m_mapped; // reused from row to row
+    mutable std::string m_mappedAscii;
 };
 
 // The fields of a line by the comma-text rule of string lists: fields end at a

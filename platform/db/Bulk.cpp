@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlAdapter.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace kolvu::db {
@@ -10,10 +11,26 @@ namespace kolvu::db {
 // ---------------------------------------------------------------- RowChange
 
 RowChange::RowChange(qint64 key, QStringList columns, std::vector<QVariant> old)
-    : m_key(key), m_columns(std::move(columns)), m_old(std::move(old)), m_new(m_old.size()),
-      m_set(m_old.size(), false) {}
+    : m_key(key), m_columns(std::move(columns)), m_old(std::move(old)) {}
+
+RowChange::RowChange(qint64 key, QStringList columns, const OldValues* old, ColumnIndex index)
+    : m_key(key), m_columns(std::move(columns)), m_source(old), m_index(std::move(index)) {}
+
+RowChange::ColumnIndex RowChange::indexOfColumns(const QStringList& columns) {
+    auto index = std::make_shared<QHash<QString, int>>();
+    for (int i = 0; i < columns.size(); ++i) {
+        index->insert(columns.at(i), i);
+        index->insert(columns.at(i).toLower(), i);
+    }
+    return index;
+}
 
 int RowChange::indexOf(const QString& column) const {
+    if (m_index) {
+        // As the schema spells it, mostly; else ignoring case.
+        const auto exact = m_index->constFind(column);
+        return exact != m_index->cend() ? *exact : m_index->value(column.toLower(), -1);
+    }
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).compare(column, Qt::CaseInsensitive) == 0) {
             return i;
@@ -30,32 +47,59 @@ int RowChange::checkedIndex(const QString& column) const {
     return index;
 }
 
+QVariant RowChange::old(int index) const {
+    if (m_source) {
+        return m_source->value(m_key, index);
+    }
+    return size_t(index) < m_old.size() ? m_old[size_t(index)] : QVariant();
+}
+
+const std::pair<int, QVariant>* RowChange::assigned(int index) const {
+    for (const auto& entry : m_new) {
+        if (entry.first == index) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 QVariant RowChange::oldValue(const QString& column) const {
-    return m_old[size_t(checkedIndex(column))];
+    return old(checkedIndex(column));
 }
 
 QVariant RowChange::value(const QString& column) const {
-    const size_t index = size_t(checkedIndex(column));
-    return m_set[index] ? m_new[index] : m_old[index];
+    return value(checkedIndex(column));
+}
+
+QVariant RowChange::value(int column) const {
+    const std::pair<int, QVariant>* set = assigned(column);
+    return set ? set->second : old(column);
 }
 
 bool RowChange::isSet(const QString& column) const {
-    return m_set[size_t(checkedIndex(column))];
+    return assigned(checkedIndex(column)) != nullptr;
 }
 
 void RowChange::setValue(const QString& column, const QVariant& stored) {
-    const size_t index = size_t(checkedIndex(column));
-    m_new[index] = stored;
-    m_set[index] = true;
+    setValue(checkedIndex(column), stored);
+}
+
+void RowChange::setValue(int index, const QVariant& stored) {
+    for (auto& entry : m_new) {
+        if (entry.first == index) {
+            entry.second = stored;
+            return;
+        }
+    }
+    m_new.emplace_back(index, stored);
 }
 
 std::vector<std::pair<int, QVariant>> RowChange::assignments() const {
-    std::vector<std::pair<int, QVariant>> result;
-    for (size_t i = 0; i < m_set.size(); ++i) {
-        if (m_set[i]) {
-            result.emplace_back(int(i), m_new[i]);
-        }
-    }
+    std::vector<std::pair<int, QVariant>> result = m_new;
+    std::sort(result.begin(), result.end(),
+              [](const std::pair<int, QVariant>& a, const std::pair<int, QVariant>& b) {
+                  return a.first < b.first;
+              });
     return result;
 }
 
@@ -75,10 +119,7 @@ UnitOfWork::~UnitOfWork() {
     }
 }
 
-namespace {
-
-// Errors of the file rather than of a row: the whole unit cannot go on.
-bool fileError(const Error& error) {
+bool UnitOfWork::isFileError(const Error& error) {
     switch (error.code() & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -95,8 +136,6 @@ bool fileError(const Error& error) {
     }
 }
 
-} // namespace
-
 bool UnitOfWork::step(const std::function<void()>& work) {
     if (!m_open) {
         throw Error(QStringLiteral("Die Arbeit ist schon abgeschlossen."));
@@ -111,7 +150,7 @@ bool UnitOfWork::step(const std::function<void()>& work) {
         savepoint.rollback();
     } catch (const Error& error) {
         savepoint.rollback();
-        if (fileError(error)) {
+        if (isFileError(error)) {
             throw;
         }
         m_messages.append(error.message());

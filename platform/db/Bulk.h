@@ -49,6 +49,7 @@
 
 #include "platform/db/Errors.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -62,11 +63,25 @@ class Database;
 class Statement;
 
 // One row of bulk work: its values as the file holds them and as they are to be
-// written. A rule reads both, may set further values (stamps) and refuses the
-// row by throwing Abort (silently) or Error (its message is kept).
+// written. A rule reads both, may set further values (stamps), notes what the
+// user should hear of the row, and refuses the row by throwing Abort
+// (silently) or Error (its message is kept). A rule reads the file at most: it
+// runs for every row before any is written.
 class RowChange {
 public:
     RowChange(qint64 key, QStringList columns, std::vector<QVariant> old);
+    // The columns' places by their names (as spelt and in lower case), shared by the rows of one bulk work.
+    using ColumnIndex = std::shared_ptr<const QHash<QString, int>>;
+    static ColumnIndex indexOfColumns(const QStringList& columns);
+    // Where the old values of the rows of one bulk work come from, read when first asked for.
+    class OldValues {
+    public:
+        virtual QVariant value(qint64 key, int column) const = 0;
+
+    protected:
+        ~OldValues() = default;
+    };
+    RowChange(qint64 key, QStringList columns, const OldValues* old, ColumnIndex index);
 
     qint64 key() const { return m_key; }
     const QStringList& columns() const { return m_columns; }
@@ -77,26 +92,46 @@ public:
     bool isSet(const QString& column) const;
     // A stored value (Values.h storage rules applied by the caller of the bulk work).
     void setValue(const QString& column, const QVariant& stored);
+    // The same by a column's place (columnIndex(): Error for a column the table does not have),
+    // for rules that ask for the same columns of many rows.
+    int columnIndex(const QString& column) const { return checkedIndex(column); }
+    QVariant value(int column) const;
+    void setValue(int column, const QVariant& stored);
     // The columns set, in table order, with their new values.
     std::vector<std::pair<int, QVariant>> assignments() const;
+    // A notice about the row (a rule's warning that does not refuse it).
+    void note(const QString& text) { m_notes.append(text); }
+    const QStringList& notes() const { return m_notes; }
 
 private:
     int indexOf(const QString& column) const;
     int checkedIndex(const QString& column) const;
+    QVariant old(int index) const;
+    const std::pair<int, QVariant>* assigned(int index) const;
     qint64 m_key;
     QStringList m_columns;
-    std::vector<QVariant> m_old;
-    std::vector<QVariant> m_new;
-    std::vector<bool> m_set;
+    std::vector<QVariant> m_old; // all of them, or none when m_source reads them
+    const OldValues* m_source = nullptr;
+    std::vector<std::pair<int, QVariant>> m_new; // the columns set, in the order set
+    QStringList m_notes;
+    ColumnIndex m_index;
 };
 
 using RowRule = std::function<void(RowChange&)>;
 
+// A message about one row of bulk work.
+struct RowMessage {
+    qint64 key = 0;
+    QString text; // empty for a row refused silently
+};
+
 // What bulk work did.
 struct BulkResult {
-    int written = 0;      // rows changed or deleted
-    int refused = 0;      // rows a rule refused (undone alone)
-    QStringList messages; // the refusals' messages (Error), in the order of the rows
+    int written = 0;            // rows changed or deleted
+    int refused = 0;            // rows a rule refused (undone alone)
+    QStringList messages;       // the refusals' messages (Error), in the order of the rows
+    QList<RowMessage> refusals; // every refused row, in the order of the rows
+    QList<RowMessage> notices;  // what the rules noted on rows written (RowChange::note)
 };
 
 class UnitOfWork {
@@ -111,6 +146,8 @@ public:
     // kept) and undone. An error of the file itself (locked, full, damaged,
     // read-only) ends the whole unit: it reaches the caller, nothing is written.
     bool step(const std::function<void()>& work);
+    // Whether an error is the file's own (the whole unit cannot go on) rather than a row's.
+    static bool isFileError(const Error& error);
     void commit();
 
     Database& database() const { return m_database; }

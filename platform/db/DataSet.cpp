@@ -125,6 +125,7 @@ void DataSet::checkActive() const {
     if (!active()) {
         throw Error(message(msg::DataSetNotOpen, m_name));
     }
+    ensureRows();
 }
 
 void DataSet::checkInactive(const char* what) const {
@@ -238,6 +239,7 @@ void DataSet::setRowCells(Row& row, const CellEncoder& encoder) {
 }
 
 void DataSet::replaceCells(Row& row, const unsigned char* cells, bool wide) {
+    ++m_rowsVersion;
     Rows& rows = *m_rows;
     Row updated;
     updated.key = row.key;
@@ -299,6 +301,7 @@ void DataSet::completeRow(Row& row, const CellEncoder* encoder) {
 
 void DataSet::appendRows(RowSink& sink) {
     checkActive();
+    ++m_rowsVersion;
     Rows& rows = *m_rows;
     const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
     for (Row* row : sink.m_rows) {
@@ -310,7 +313,7 @@ void DataSet::appendRows(RowSink& sink) {
             rows.view.insert(rows.view.size(), row);
         }
         if (m_keyIndex) {
-            m_keyIndex->rows.insert(row->key, row);
+            m_keyIndex->insert(row->key, row);
         }
     }
     // The locate indexes do not know the new rows.
@@ -339,15 +342,41 @@ void DataSet::afterBulkWrite(const std::function<void()>& apply) {
     notifyDataChange(nullptr);
 }
 
+void DataSet::setRowOrder(const std::vector<Row*>& rows) {
+    const Row* current = m_cursor >= 0 && m_cursor < viewSize() ? viewRow(m_cursor) : nullptr;
+    std::vector<Row*> shown;
+    shown.reserve(rows.size());
+    for (Row* row : rows) {
+        if (row->has(Row::InView)) {
+            shown.push_back(row);
+        }
+    }
+    if (rows.size() != m_rows->all.size()) {
+        m_keyIndex.reset(); // rows left out are gone
+    }
+    m_rows->all.assign(rows);
+    m_rows->view.assign(shown);
+    // The locate arrays keep equal values in the order of the rows; the key index does not depend on it.
+    m_locateIndexes.clear();
+    const int at = current ? viewIndexOf(*current) : -1;
+    m_cursor = shown.empty() ? -1 : std::max(at, 0);
+    m_bof = shown.empty();
+    m_eof = shown.empty();
+    ++m_calcGeneration;
+    notifyDataChange(nullptr);
+}
+
 void DataSet::dropRow(Row& row) {
     removeRow(&row);
 }
 
 size_t DataSet::rowCount() const {
+    ensureRows();
     return m_rows->all.size();
 }
 
 DataSet::Row* DataSet::rowAt(size_t index) const {
+    ensureRows();
     return m_rows->all.at(index);
 }
 
@@ -359,10 +388,12 @@ size_t DataSet::rowIndex(const Row& row) const {
 }
 
 int DataSet::viewSize() const {
+    ensureRows();
     return int(m_rows->view.size());
 }
 
 DataSet::Row* DataSet::viewRow(int index) const {
+    ensureRows();
     return m_rows->view.at(size_t(index));
 }
 
@@ -396,6 +427,21 @@ void DataSet::open() {
     }
     fire(m_events.beforeOpen, *this);
     checkBeforeOpen();
+    RowSink columnsOnly;
+    if (m_readWhenNeeded && readColumns(columnsOnly)) {
+        const bool sameColumns = sameColumnsAs(m_columns, columnsOnly.m_columns);
+        m_columns = std::move(columnsOnly.m_columns);
+        bindFields(sameColumns);
+        if (m_filtered) {
+            compileFilter();
+        }
+        m_cursor = -1;
+        m_bof = m_eof = true;
+        m_unread = true;
+        setState(DataSetState::Browse);
+        fire(m_events.afterOpen, *this);
+        return;
+    }
     doOpen(false);
     fire(m_events.afterOpen, *this);
     if (!isEmpty()) {
@@ -403,7 +449,27 @@ void DataSet::open() {
     }
 }
 
-void DataSet::doOpen(bool keepPosition) {
+void DataSet::setReadWhenNeeded(bool later) {
+    checkInactive("Lesen bei Bedarf setzen");
+    m_readWhenNeeded = later;
+}
+
+void DataSet::readNow() {
+    ensureRows();
+}
+
+void DataSet::readDeferredRows() {
+    // Nothing is told: whoever asks is about to read what is there now.
+    m_unread = false;
+    try {
+        doOpen(false, false);
+    } catch (...) {
+        m_unread = true;
+        throw;
+    }
+}
+
+void DataSet::doOpen(bool keepPosition, bool notify) {
     const Row* current = m_cursor >= 0 && m_cursor < viewSize() ? viewRow(m_cursor) : nullptr;
     const qint64 keptKey = keepPosition && current ? current->key : 0;
     const int keptCursor = m_cursor;
@@ -414,15 +480,9 @@ void DataSet::doOpen(bool keepPosition) {
     m_rows->view.clear();
     m_rows->all.clear();
     m_rows->appended.clear();
-    const bool sameColumns = std::equal(m_columns.begin(), m_columns.end(), sink.m_columns.begin(),
-                                        sink.m_columns.end(), [](const Column& a, const Column& b) {
-                                            // An expression's type comes from its rows; a column's from its
-                                            // declaration.
-                                            return a.name == b.name && a.declaredType == b.declaredType &&
-                                                   (b.declaredType.isEmpty() || a.type.type == b.type.type) &&
-                                                   a.primaryKey == b.primaryKey;
-                                        });
+    const bool sameColumns = sameColumnsAs(m_columns, sink.m_columns);
     m_columns = std::move(sink.m_columns);
+    ++m_rowsVersion;
     m_rows->store = std::move(sink.m_store);
     m_rows->all.assign(sink.m_rows);
     try {
@@ -452,7 +512,18 @@ void DataSet::doOpen(bool keepPosition) {
     if (m_state == DataSetState::Inactive) {
         setState(DataSetState::Browse);
     }
-    notifyDataChange(nullptr);
+    if (notify) {
+        notifyDataChange(nullptr);
+    }
+}
+
+bool DataSet::sameColumnsAs(const std::vector<Column>& before, const std::vector<Column>& now) {
+    return std::equal(
+        before.begin(), before.end(), now.begin(), now.end(), [](const Column& a, const Column& b) {
+            // An expression's type comes from its rows; a column's from its declaration.
+            return a.name == b.name && a.declaredType == b.declaredType &&
+                   (b.declaredType.isEmpty() || a.type.type == b.type.type) && a.primaryKey == b.primaryKey;
+        });
 }
 
 void DataSet::close() {
@@ -463,6 +534,7 @@ void DataSet::close() {
     // A pending edit is dropped: forms ask before they close a data set.
     dropEditBuffer();
     resetLocateIndexes();
+    m_unread = false;
     m_rows->view.clear();
     m_rows->all.clear();
     m_rows->appended.clear();
@@ -487,6 +559,14 @@ void DataSet::databaseGone() {
 }
 
 void DataSet::refresh() {
+    if (active() && m_unread) {
+        // Not read yet: read once, now.
+        fire(m_events.beforeRefresh, *this);
+        readDeferredRows();
+        notifyDataChange(nullptr);
+        fire(m_events.afterRefresh, *this);
+        return;
+    }
     checkActive();
     checkBrowseMode();
     fire(m_events.beforeRefresh, *this);
@@ -495,11 +575,14 @@ void DataSet::refresh() {
 }
 
 void DataSet::resync(bool keepPosition) {
+    if (m_unread) {
+        return;
+    }
     doOpen(keepPosition);
 }
 
 void DataSet::afterRollback() {
-    if (!active()) {
+    if (!active() || m_unread) {
         return;
     }
     if (isEditing()) {
@@ -510,7 +593,7 @@ void DataSet::afterRollback() {
 }
 
 void DataSet::reopenForMaster() {
-    if (!active()) {
+    if (!active() || m_unread) {
         return;
     }
     checkBrowseMode();
@@ -530,6 +613,7 @@ int DataSet::recordCount() const {
 }
 
 int DataSet::recNo() const {
+    ensureRows();
     if (m_state == DataSetState::Insert || m_cursor < 0) {
         return 0;
     }
@@ -802,9 +886,10 @@ void DataSet::post() {
 }
 
 void DataSet::afterRowWritten(Row* row, bool inserted) {
+    ++m_rowsVersion;
     row->calc.reset();
     if (m_keyIndex) {
-        m_keyIndex->rows.insert(row->key, row);
+        m_keyIndex->insert(row->key, row);
     }
     if (inserted) {
         for (const auto& index : m_locateIndexes) {
@@ -822,6 +907,7 @@ void DataSet::afterRowWritten(Row* row, bool inserted) {
 }
 
 void DataSet::removeRow(Row* row) {
+    ++m_rowsVersion;
     const auto less = [this](const Row* a, const Row* b) { return lessRows(a, b); };
     const int shown = viewIndexOf(*row);
     if (shown >= 0) {
@@ -833,7 +919,7 @@ void DataSet::removeRow(Row* row) {
     }
     row->set(Row::InView, false);
     if (m_keyIndex) {
-        m_keyIndex->rows.remove(row->key);
+        m_keyIndex->remove(row->key);
     }
     // Buckets could still point at the row.
     m_locateIndexes.clear();
@@ -1003,7 +1089,7 @@ size_t DataSet::rowMemory() const {
         bytes += store->bytes();
     }
     if (m_keyIndex) {
-        bytes += size_t(m_keyIndex->rows.capacity()) * (sizeof(qint64) + sizeof(Row*) + sizeof(void*));
+        bytes += m_keyIndex->bytes();
     }
     for (const auto& index : m_locateIndexes) {
         bytes += (index->rows.capacity() + index->added.capacity()) * sizeof(LocateIndex::Entry);
@@ -1018,6 +1104,7 @@ int DataSet::displayRowCount() const {
 }
 
 int DataSet::displayCurrentRow() const {
+    ensureRows();
     return m_state == DataSetState::Insert ? m_insertAt : m_cursor;
 }
 

@@ -73,6 +73,39 @@ enum class ErrorAction {
     Retry, // try the operation again
 };
 
+// One row's cells of the columns a StoredFilter names (in its order), as the file stores them.
+class StoredCells {
+public:
+    bool isNull(int i) const;
+    bool isText(int i) const;
+    bool isInteger(int i) const;
+    // A number's value (a real one cut to a whole one); 0 for anything else.
+    qint64 integer(int i) const;
+    // A text's UTF-8 bytes; empty for anything else.
+    QByteArrayView utf8(int i) const;
+    // A text; a number written out (a whole one in decimal); empty for NULL.
+    QString text(int i) const;
+
+private:
+    friend class DataSet;
+    friend class Table;
+    StoredCells(const CellView* cells, int count) : m_cells(cells), m_count(count) {}
+    const CellView* m_cells;
+    int m_count;
+};
+
+// A record filter that reads stored columns alone, judged on their cells: in
+// memory for the rows read, and by the file, in one statement, for the rows of
+// a paged table not read yet, so that a search need not read them. Together
+// with the filter expression and onFilterRecord: all must accept a row.
+struct StoredFilter {
+    QStringList columns; // the cells it gets, in this order
+    std::function<bool(const StoredCells&)> accepts;
+    // Asked at each filtering: false when the filter would keep every row (it is then left out).
+    std::function<bool()> inForce;
+    explicit operator bool() const { return bool(accepts); }
+};
+
 // A key-based position: survives deletes of other rows and refresh.
 struct Bookmark {
     qint64 key = 0;
@@ -117,6 +150,15 @@ public:
     void close();
     void setActive(bool active);
     bool active() const { return m_state != DataSetState::Inactive; }
+    // With this set (while closed), an open binds the fields and reads the rows
+    // only when something first needs them (a move, a value, a count, a search,
+    // an edit) or readNow() is called: a data set opened for the whole run
+    // costs nothing until it is used.
+    bool readWhenNeeded() const { return m_readWhenNeeded; }
+    void setReadWhenNeeded(bool later);
+    // Whether the open's rows are read.
+    bool rowsRead() const { return active() && !m_unread; }
+    void readNow();
     DataSetState state() const { return m_state; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     // Something was assigned since edit()/insert() (values set by onNewRecord do not count).
@@ -147,8 +189,14 @@ public:
     void next();
     void prior();
     int moveBy(int distance); // rows actually moved
-    bool bof() const { return m_bof; }
-    bool eof() const { return m_eof; }
+    bool bof() const {
+        ensureRows();
+        return m_bof;
+    }
+    bool eof() const {
+        ensureRows();
+        return m_eof;
+    }
     bool isEmpty() const;
     int recordCount() const; // rows of the filtered view
     int recNo() const;       // 1-based position in the view; 0 when empty or inserting
@@ -189,6 +237,11 @@ public:
     void setFilterOptions(FilterOptions options);
     // Filters the rows anew (as filtering off and on again) and goes first.
     void refilter();
+    // The record filter over stored columns; a change takes effect with the next filtering (refilter()).
+    const StoredFilter& storedFilter() const { return m_storedFilter; }
+    void setStoredFilter(StoredFilter filter);
+    // Whether the stored filter keeps the current record (true without one).
+    bool storedFilterAccepts() const;
 
     // Data-aware controls.
     void disableControls();
@@ -221,7 +274,9 @@ protected:
     DataSet();
 
     // What tables and queries supply.
-    virtual void readRows(RowSink& sink) = 0;         // open and refresh: the rows in view order
+    virtual void readRows(RowSink& sink) = 0; // open and refresh: the rows in view order
+    // An open whose rows are read later: the columns alone; false when only a read gives them.
+    virtual bool readColumns(RowSink& sink) { return false; }
     virtual bool rereadRow(Row& row) { return true; } // before an edit: false = row gone
     virtual void writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed);
     virtual qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
@@ -244,10 +299,16 @@ protected:
     virtual void loadRows(const std::vector<Row*>& rows) {}
     // Paged rows: reads the cells of every row not read yet, in one pass over the file.
     virtual void loadUnreadRows() {}
-    // Paged rows: the keys of the rows whose stored values the filter keeps,
-    // asked of the file (rows not read yet hold what the file holds); nullopt
-    // when the rows are not paged or the file cannot evaluate the filter.
-    virtual std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression& filter,
+    // Paged rows: the columns a row not read yet holds (empty: none, or the rows are not paged).
+    virtual std::vector<bool> columnsHeldUnread() const { return {}; }
+    // Paged rows: the keys of the rows whose stored values the filter
+    // expression (when there is one) and the stored filter (when it is set,
+    // its cells at `storedColumns`) keep, asked of the file (rows not read yet
+    // hold what the file holds); nullopt when the rows are not paged or the
+    // file cannot evaluate the filter.
+    virtual std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression* expression,
+                                                              const StoredFilter* stored,
+                                                              const std::vector<int>& storedColumns,
                                                               bool caseInsensitive, bool partialCompare) {
         return std::nullopt;
     }
@@ -257,8 +318,16 @@ protected:
     virtual void initNewRecord() {}
 
     // For subclasses.
+    // Reads the rows of an open made with readWhenNeeded, once.
+    void ensureRows() const {
+        if (m_unread) {
+            const_cast<DataSet*>(this)->readDeferredRows();
+        }
+    }
     void checkActive() const;
     void checkInactive(const char* what) const;
+    // The same columns by name and type (the fields can stay bound).
+    static bool sameColumnsAs(const std::vector<Column>& before, const std::vector<Column>& now);
     const std::vector<Column>& columns() const { return m_columns; }
     static qint64 rowKey(const Row& row);
     static quint32 rowOrdinal(const Row& row);
@@ -284,6 +353,10 @@ protected:
     // drops rows), keeps the cursor on its row where that is still there, and
     // tells the controls once.
     void afterBulkWrite(const std::function<void()>& apply);
+    // Puts the rows in a new order (the rows of the view follow it; rows left
+    // out are gone); the cursor stays on its row. The order must be the one
+    // compareRows() now gives.
+    void setRowOrder(const std::vector<Row*>& rows);
     // Takes a row deleted in bulk out of the rows and the view.
     void dropRow(Row& row);
     // Paged rows: gives a row all its cells (where it stands in the order stays);
@@ -306,6 +379,8 @@ protected:
     void notifyDataChange(Field* field);
     void notifyStateChange();
     void markStale() { m_stale = true; }
+    // Changes whenever a row is read, written, added, dropped or gets other cells.
+    quint64 rowsVersion() const { return m_rowsVersion; }
 
 private:
     friend class Field;
@@ -317,15 +392,20 @@ private:
     struct Rows;
 
     void setState(DataSetState state);
+    void readDeferredRows();
     // Lets the controls write their pending text; false when not (or no longer) editing.
     bool editingAfterWriteBack();
-    void doOpen(bool keepPosition);
+    void doOpen(bool keepPosition, bool notify = true);
     // sameColumns: the read gave the columns of the read before, by name and type.
     void bindFields(bool sameColumns);
     void retypeExpressionColumns();
     void rebuildView();
     void filterUnreadRows();
     bool acceptRow(Row& row);
+    bool storedAccepts(const Row& row, const std::vector<int>& columns, std::vector<CellView>& cells) const;
+    // Whether the filter can judge the rows not read yet by the cells they hold.
+    bool filterHeldInMemory() const;
+    std::vector<int> storedFilterColumns() const;
     void resetLocateIndexes();
     void beginInsert(bool append);
     void dropEditBuffer();
@@ -395,6 +475,9 @@ private:
     bool m_modified = false;
     bool m_inNewRecord = false;
     bool m_stale = false;
+    bool m_readWhenNeeded = false;
+    quint64 m_rowsVersion = 0;
+    bool m_unread = false; // open, its rows not read yet
 
     mutable const Row* m_override = nullptr; // the row fields read during filter and calc
     mutable bool m_calculating = false;
@@ -404,6 +487,7 @@ private:
     bool m_filtered = false;
     FilterOptions m_filterOptions;
     std::unique_ptr<Filter> m_filter;
+    StoredFilter m_storedFilter;
 
     mutable std::vector<std::unique_ptr<LocateIndex>> m_locateIndexes;
     mutable std::unique_ptr<KeyIndex> m_keyIndex;

@@ -237,6 +237,7 @@ const DataSet::Row* DataSet::readRow() const {
     if (m_edit) {
         return m_edit.get();
     }
+    ensureRows();
     if (m_cursor >= 0 && m_cursor < viewSize()) {
         return viewRow(m_cursor);
     }
@@ -366,6 +367,10 @@ void DataSet::assign(Field& field, const QVariant& stored) {
 void DataSet::ensureCalculated(const Row& row) const {
     if (m_calcSlots == 0) {
         return;
+    }
+    if (row.has(Row::Partial) && &row != m_edit.get()) {
+        // Read first: reading the row's page during the calculation would drop its values.
+        const_cast<DataSet*>(this)->loadPage(const_cast<Row&>(row));
     }
     if (!row.calc || row.calc->values.size() != size_t(m_calcSlots)) {
         row.calc = std::make_unique<CalculatedValues>();

@@ -95,10 +95,28 @@ private:
 };
 
 struct DataSet::Filter {
-    std::unique_ptr<FilterExpression> expression;
+    std::unique_ptr<FilterExpression> expression; // none when the filter text is empty
+    bool stored = false;                          // the stored filter is in force
+    std::vector<int> storedColumns;               // its cells
+    std::vector<CellView> cells;                  // reused from row to row
     // During a filter pass over paged rows: the file has evaluated the
-    // expression and the rows it kept are read, so a row not read yet fails it.
-    bool unreadFailed = false;
+    // expression and the stored filter, and kept these rows (sorted keys); a
+    // row not read yet is judged by them alone.
+    bool unreadDecided = false;
+    std::vector<qint64> kept;
+    // During a filter pass: the rows not read yet hold every cell the filter reads.
+    bool heldInMemory = false;
+};
+
+// The cells of SQL values, as a read of the row would store them (views into the values).
+class SqlValueCells {
+public:
+    explicit SqlValueCells(size_t count) : m_cells(count), m_numbers(count) {}
+    const CellView* read(int count, sqlite3_value** values);
+
+private:
+    std::vector<CellView> m_cells;
+    std::vector<quint64> m_numbers;
 };
 
 // Rows by the hash of one column's stored value (locateHash), for fast exact
@@ -129,8 +147,63 @@ struct DataSet::LocateIndex {
     }
 };
 
+// Rows by key: an array over the keys' range where they lie close together
+// (row ids mostly do, and it builds far faster), else a hash.
 struct DataSet::KeyIndex {
-    QHash<qint64, Row*> rows;
+    explicit KeyIndex(const RowSequence<Row>& all) {
+        bool any = false;
+        qint64 low = 0;
+        qint64 high = 0;
+        all.forEachFrom(0, [&](Row* row) {
+            low = any ? std::min(low, row->key) : row->key;
+            high = any ? std::max(high, row->key) : row->key;
+            any = true;
+            return true;
+        });
+        const quint64 span = any ? quint64(high - low) + 1 : 0;
+        if (any && span <= 4 * all.size() + 1024) {
+            first = low;
+            direct.assign(size_t(span), nullptr);
+            all.forEachFrom(0, [this](Row* row) {
+                direct[size_t(row->key - first)] = row;
+                return true;
+            });
+        } else {
+            hashed.reserve(qsizetype(all.size()));
+            all.forEachFrom(0, [this](Row* row) {
+                hashed.insert(row->key, row);
+                return true;
+            });
+        }
+    }
+    bool inArray(qint64 key) const {
+        return !direct.empty() && key >= first && quint64(key - first) < direct.size();
+    }
+    Row* find(qint64 key) const {
+        return inArray(key) ? direct[size_t(key - first)] : hashed.value(key, nullptr);
+    }
+    void insert(qint64 key, Row* row) {
+        if (inArray(key)) {
+            direct[size_t(key - first)] = row;
+        } else {
+            hashed.insert(key, row); // beside the array: a key beyond its range
+        }
+    }
+    void remove(qint64 key) {
+        if (inArray(key)) {
+            direct[size_t(key - first)] = nullptr;
+        } else {
+            hashed.remove(key);
+        }
+    }
+    size_t bytes() const {
+        return direct.capacity() * sizeof(Row*) +
+               size_t(hashed.capacity()) * (sizeof(qint64) + 2 * sizeof(void*));
+    }
+
+    qint64 first = 0;
+    std::vector<Row*> direct;
+    QHash<qint64, Row*> hashed;
 };
 
 // The row fields read while a scope lives (filter, calculation, grid display).

@@ -117,9 +117,92 @@ bool storedEqual(const QVariant& a, const QVariant& b) {
 
 // ---------------------------------------------------------------- filter
 
+bool StoredCells::isNull(int i) const {
+    return m_cells[i].isNull();
+}
+
+bool StoredCells::isText(int i) const {
+    return m_cells[i].tag == CellView::Text;
+}
+
+bool StoredCells::isInteger(int i) const {
+    return m_cells[i].tag == CellView::Integer;
+}
+
+qint64 StoredCells::integer(int i) const {
+    const CellView& cell = m_cells[i];
+    return cell.tag == CellView::Integer ? cell.integer()
+           : cell.tag == CellView::Real  ? qint64(cell.real())
+                                         : 0;
+}
+
+QByteArrayView StoredCells::utf8(int i) const {
+    const CellView& cell = m_cells[i];
+    return cell.tag == CellView::Text ? cell.bytes() : QByteArrayView();
+}
+
+QString StoredCells::text(int i) const {
+    const CellView& cell = m_cells[i];
+    switch (cell.tag) {
+    case CellView::Text: {
+        QString text;
+        cell.textInto(text);
+        return text;
+    }
+    case CellView::Integer:
+        return QString::number(cell.integer());
+    case CellView::Real:
+        return QString::number(cell.real(), 'g', 15);
+    default:
+        return {};
+    }
+}
+
+const CellView* SqlValueCells::read(int count, sqlite3_value** values) {
+    for (int i = 0; i < count && size_t(i) < m_cells.size(); ++i) {
+        CellView& cell = m_cells[size_t(i)];
+        cell = CellView();
+        sqlite3_value* value = values[i];
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: {
+            const qint64 number = sqlite3_value_int64(value);
+            std::memcpy(&m_numbers[size_t(i)], &number, 8);
+            cell = {CellView::Integer, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_value_double(value);
+            std::memcpy(&m_numbers[size_t(i)], &number, 8);
+            cell = {CellView::Real, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
+            break;
+        }
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cell = {CellView::Text, text, quint32(sqlite3_value_bytes(value))};
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+            cell = {CellView::Blob, data, quint32(sqlite3_value_bytes(value))};
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return m_cells.data();
+}
+
 void DataSet::compileFilter() {
     m_filter.reset();
+    const bool stored = m_storedFilter && (!m_storedFilter.inForce || m_storedFilter.inForce());
+    std::vector<int> storedColumns = stored ? storedFilterColumns() : std::vector<int>();
     if (m_filterText.trimmed().isEmpty()) {
+        if (stored) {
+            m_filter = std::make_unique<Filter>();
+            m_filter->stored = true;
+            m_filter->storedColumns = std::move(storedColumns);
+        }
         return;
     }
     QString error;
@@ -145,6 +228,60 @@ void DataSet::compileFilter() {
     });
     m_filter = std::make_unique<Filter>();
     m_filter->expression = std::move(expression);
+    m_filter->stored = stored;
+    m_filter->storedColumns = std::move(storedColumns);
+}
+
+std::vector<int> DataSet::storedFilterColumns() const {
+    std::vector<int> columns;
+    for (const QString& name : m_storedFilter.columns) {
+        const auto at = std::find_if(m_columns.begin(), m_columns.end(), [&name](const Column& column) {
+            return column.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (at == m_columns.end()) {
+            throw Error(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, name));
+        }
+        columns.push_back(int(at - m_columns.begin()));
+    }
+    return columns;
+}
+
+bool DataSet::storedFilterAccepts() const {
+    const Row* row = readRow();
+    std::vector<CellView> cells;
+    return !m_storedFilter || !row || storedAccepts(*row, storedFilterColumns(), cells);
+}
+
+void DataSet::setStoredFilter(StoredFilter filter) {
+    m_storedFilter = std::move(filter);
+    if (active() && m_filtered) {
+        compileFilter();
+    }
+}
+
+bool DataSet::storedAccepts(const Row& row, const std::vector<int>& columns,
+                            std::vector<CellView>& cells) const {
+    cells.resize(columns.size());
+    if (row.has(Row::Partial) && m_filter && m_filter->heldInMemory) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            cells[i] = storedCell(row, columns[i]);
+        }
+    } else if (&row == m_edit.get()) {
+        // The edit buffer holds values: stored as a read of the row would store them.
+        thread_local CellEncoder encoder;
+        encoder.begin();
+        for (const int column : columns) {
+            encoder.addValue(m_editValues[size_t(column)]);
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            cells[i] = encoder.cell(int(i));
+        }
+    } else {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            cells[i] = cellOf(row, columns[i]);
+        }
+    }
+    return m_storedFilter.accepts(StoredCells(cells.data(), int(cells.size())));
 }
 
 void DataSet::setFilter(const QString& text) {
@@ -156,8 +293,10 @@ void DataSet::setFilter(const QString& text) {
         m_filter.reset();
         return;
     }
-    checkBrowseMode();
     const QString previous = m_filterText;
+    if (!m_unread) {
+        checkBrowseMode();
+    }
     m_filterText = text;
     try {
         compileFilter();
@@ -165,6 +304,9 @@ void DataSet::setFilter(const QString& text) {
         m_filterText = previous;
         compileFilter();
         throw;
+    }
+    if (m_unread) {
+        return; // the read filters the rows
     }
     rebuildView();
     first();
@@ -175,6 +317,15 @@ void DataSet::setFiltered(bool filtered) {
         return;
     }
     if (!active()) {
+        m_filtered = filtered;
+        return;
+    }
+    if (m_unread) {
+        if (filtered) {
+            compileFilter();
+        } else {
+            m_filter.reset();
+        }
         m_filtered = filtered;
         return;
     }
@@ -211,6 +362,16 @@ void DataSet::refilter() {
 
 bool DataSet::acceptRow(Row& row) {
     ReadOverride scope(m_override, &row);
+    if (m_filter && m_filter->unreadDecided && row.has(Row::Partial)) {
+        // The file has judged the row not read yet; onFilterRecord below reads it when set.
+        if (!std::binary_search(m_filter->kept.begin(), m_filter->kept.end(), row.key)) {
+            return false;
+        }
+        return !m_events.onFilterRecord || m_events.onFilterRecord(*this);
+    }
+    if (m_filter && m_filter->stored && !storedAccepts(row, m_filter->storedColumns, m_filter->cells)) {
+        return false;
+    }
     if (m_filter && m_filter->expression) {
         const auto value = [this](int index) -> QVariant {
             return index >= 0 && index < int(m_fieldList.size()) ? m_fieldList[size_t(index)]->value()
@@ -219,11 +380,10 @@ bool DataSet::acceptRow(Row& row) {
         const bool ci = m_filterOptions.testFlag(FilterOption::CaseInsensitive);
         const bool partial = !m_filterOptions.testFlag(FilterOption::NoPartialCompare);
         try {
-            if (row.has(Row::Partial) && m_filter->unreadFailed) {
-                return false;
-            }
-            // A row as read holds its cells; the edit buffer and a paged row not read yet do not.
-            const bool cells = &row != m_edit.get() && !row.has(Row::Partial);
+            // A row as read holds its cells; the edit buffer and a paged row not read yet do not
+            // (unless it holds those the filter reads).
+            const bool cells =
+                &row != m_edit.get() && (!row.has(Row::Partial) || (m_filter && m_filter->heldInMemory));
             if (!(cells ? m_filter->expression->matchesCells(row.cells, row.has(Row::Wide),
                                                              int(m_columns.size()), value, ci, partial)
                         : m_filter->expression->matchesIndexed(value, ci, partial))) {
@@ -250,12 +410,15 @@ void DataSet::rebuildView() {
         return true;
     };
     if (filtering) {
-        if (m_filter && m_filter->expression) {
-            filterUnreadRows();
+        if (m_filter) {
+            m_filter->heldInMemory = filterHeldInMemory();
+            if (!m_filter->heldInMemory) {
+                filterUnreadRows();
+            }
         }
         // A pass that reads every row reads the rows not read yet at once, not page by page.
         const bool readsEveryRow =
-            m_filter && m_filter->expression ? !m_filter->unreadFailed : bool(m_events.onFilterRecord);
+            m_filter ? !m_filter->unreadDecided && !m_filter->heldInMemory : bool(m_events.onFilterRecord);
         if (readsEveryRow) {
             loadUnreadRows();
         }
@@ -264,7 +427,9 @@ void DataSet::rebuildView() {
         Filter* filter;
         ~UnreadDecided() {
             if (filter) {
-                filter->unreadFailed = false;
+                filter->unreadDecided = false;
+                filter->heldInMemory = false;
+                filter->kept = {};
             }
         }
     } const decided{m_filter.get()};
@@ -286,27 +451,49 @@ void DataSet::rebuildView() {
     m_cursor = shown.empty() ? -1 : std::clamp(m_cursor, 0, int(shown.size()) - 1);
 }
 
+bool DataSet::filterHeldInMemory() const {
+    if (m_events.onFilterRecord) {
+        return false; // it reads whole rows
+    }
+    const std::vector<bool> held = columnsHeldUnread();
+    if (held.empty()) {
+        return false;
+    }
+    auto allHeld = [&held](const std::vector<int>& columns) {
+        return std::all_of(columns.begin(), columns.end(), [&held](int column) {
+            return column >= 0 && size_t(column) < held.size() && held[size_t(column)];
+        });
+    };
+    return (!m_filter->expression || allHeld(m_filter->expression->slotColumns())) &&
+           (!m_filter->stored || allHeld(m_filter->storedColumns));
+}
+
 void DataSet::filterUnreadRows() {
-    m_filter->unreadFailed = false;
-    const std::optional<std::vector<qint64>> kept =
-        keysKeptByFile(*m_filter->expression, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
+    m_filter->unreadDecided = false;
+    std::optional<std::vector<qint64>> kept =
+        keysKeptByFile(m_filter->expression.get(), m_filter->stored ? &m_storedFilter : nullptr,
+                       m_filter->storedColumns, m_filterOptions.testFlag(FilterOption::CaseInsensitive),
                        !m_filterOptions.testFlag(FilterOption::NoPartialCompare));
     if (!kept) {
         return;
     }
-    // The rows the file keeps are read at once (the record filter and the view
-    // read them), the others need not be read for the filter.
-    std::vector<Row*> toRead;
-    for (const qint64 key : *kept) {
-        Row* row = findByKey(key);
-        if (row && row->has(Row::Partial)) {
-            toRead.push_back(row);
+    if (m_events.onFilterRecord) {
+        // onFilterRecord reads the rows the file keeps: they are read at once,
+        // the others need not be read for the filter.
+        std::vector<Row*> toRead;
+        for (const qint64 key : *kept) {
+            Row* row = findByKey(key);
+            if (row && row->has(Row::Partial)) {
+                toRead.push_back(row);
+            }
         }
+        std::sort(toRead.begin(), toRead.end(),
+                  [this](const Row* a, const Row* b) { return rowIndex(*a) < rowIndex(*b); });
+        loadRows(toRead);
     }
-    std::sort(toRead.begin(), toRead.end(),
-              [this](const Row* a, const Row* b) { return rowIndex(*a) < rowIndex(*b); });
-    loadRows(toRead);
-    m_filter->unreadFailed = true;
+    std::sort(kept->begin(), kept->end());
+    m_filter->kept = std::move(*kept);
+    m_filter->unreadDecided = true;
 }
 
 // ---------------------------------------------------------------- locate and lookup
@@ -317,6 +504,7 @@ void DataSet::resetLocateIndexes() {
 }
 
 DataSet::Row* DataSet::findByKey(qint64 key) const {
+    ensureRows();
     const RowSequence<Row>& all = m_rows->all;
     if (keyOrdered()) {
         Row probe;
@@ -325,18 +513,14 @@ DataSet::Row* DataSet::findByKey(qint64 key) const {
         return at < all.size() && all.at(at)->key == key ? all.at(at) : nullptr;
     }
     if (!m_keyIndex) {
-        m_keyIndex = std::make_unique<KeyIndex>();
-        m_keyIndex->rows.reserve(qsizetype(all.size()));
-        all.forEachFrom(0, [this](Row* row) {
-            m_keyIndex->rows.insert(row->key, row);
-            return true;
-        });
+        m_keyIndex = std::make_unique<KeyIndex>(all);
     }
-    return m_keyIndex->rows.value(key, nullptr);
+    return m_keyIndex->find(key);
 }
 
 DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values, LocateOptions options,
                                bool wholeSet) const {
+    ensureRows();
     const QStringList names = splitFieldNames(keyFields);
     if (names.isEmpty()) {
         throw Error(QStringLiteral("%1: Keine Suchfelder angegeben.").arg(m_name));
@@ -640,6 +824,7 @@ Bookmark DataSet::bookmark() const {
     if (!active()) {
         return {};
     }
+    ensureRows();
     if (m_editRow) {
         return {m_editRow->key, true};
     }

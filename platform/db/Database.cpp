@@ -560,6 +560,21 @@ void Database::begin() {
     ++m_depth;
 }
 
+Database::FileStamp Database::fileStamp() const {
+    if (!m_handle) {
+        return {};
+    }
+    // data_version counts the commits of other connections, total_changes this one's writes.
+    sqlite3_stmt* statement = nullptr;
+    qint64 version = 0;
+    if (sqlite3_prepare_v2(m_handle, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        version = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return {version, sqlite3_total_changes64(m_handle)};
+}
+
 Database::WriteMark Database::writeMark() const {
     if (m_depth == 0 || !m_handle) {
         return {};

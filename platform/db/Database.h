@@ -163,6 +163,13 @@ public:
         bool operator==(const WriteMark&) const = default;
     };
     WriteMark writeMark() const;
+    // Changes when anything is written to the file, by this connection or another.
+    struct FileStamp {
+        qint64 dataVersion = 0;
+        qint64 changes = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp fileStamp() const;
 
     // Schema. Table names ignore case; file names map as tableNameFromFileName().
     QStringList tables() const;

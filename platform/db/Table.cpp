@@ -61,6 +61,30 @@ int asciiFoldedCompare(const CellView& a, const CellView& b) {
     return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
+constexpr int kBatch = 128; // row ids in one statement of bulk work
+
+QString idPlaceholders(int first) {
+    // Made once for each first parameter: bulk work asks for the same few again and again.
+    static std::map<int, QString> made;
+    QString& marks = made[first];
+    if (marks.isEmpty()) {
+        QStringList list;
+        for (int i = 0; i < kBatch; ++i) {
+            list.append(QStringLiteral("?%1").arg(first + i));
+        }
+        marks = list.join(QStringLiteral(", "));
+    }
+    return marks;
+}
+
+// Binds a batch of keys from parameter `first` on; missing places repeat the last key.
+void bindBatch(Statement& statement, int first, const QList<qint64>& keys, qsizetype from) {
+    const qsizetype count = std::min<qsizetype>(kBatch, keys.size() - from);
+    for (int i = 0; i < kBatch; ++i) {
+        statement.bind(first + i, keys.at(from + std::min<qsizetype>(i, count - 1)));
+    }
+}
+
 } // namespace
 
 struct Table::Impl {
@@ -85,7 +109,31 @@ struct Table::Impl {
     QHash<QByteArray, QByteArray> insertTexts;
     QString orderBy;
     QVariantList lastMasterValues;
-    bool paged = false; // the last open read the rows paged
+    bool paged = false;            // the last open read the rows paged
+    QStringList pagedOrders;       // indexes whose columns a paged read keeps
+    QStringList pagedColumns;      // further columns it keeps
+    std::vector<bool> keptColumns; // of the last paged read
+    // The orders left last, with the rows in them, while nothing changes.
+    struct KeptOrder {
+        QString orderBy;
+        quint64 rowsVersion = 0;
+        Database::FileStamp stamp;
+        std::vector<DataSet::Row*> rows;
+    };
+    std::vector<KeptOrder> keptOrders;
+    // The file as it was when the rows were read, kept while only this table
+    // writes to it: the rows in memory then hold what the file holds.
+    Database::FileStamp readStamp;
+    bool readStampValid = false;
+    template <typename Write> void written(Database& database, const Write& write) {
+        const Database::FileStamp before = database.fileStamp();
+        write();
+        if (readStampValid && before == readStamp) {
+            readStamp = database.fileStamp();
+        } else {
+            readStampValid = false;
+        }
+    }
     // Comparison statements for collations the engine cannot compare itself.
     std::map<QString, std::unique_ptr<Statement>> collators;
 };
@@ -135,8 +183,210 @@ void Table::changeOrder() {
     if (!active()) {
         return;
     }
+    if (!rowsRead()) {
+        resolveSchema(); // the read to come takes the order; a missing index is said now
+        return;
+    }
     checkBrowseMode();
-    resync(true);
+    keepOrderLeft();
+    resolveSchema();
+    if (!takeKeptOrder() && !reorderRows()) {
+        resync(true);
+    }
+}
+
+void Table::keepOrderLeft() {
+    Impl& impl = *m_impl;
+    // Two orders are kept: a librarian switches between a couple of them.
+    Impl::KeptOrder left;
+    left.orderBy = impl.orderBy;
+    left.rowsVersion = rowsVersion();
+    left.stamp = database()->fileStamp();
+    const size_t count = rowCount();
+    left.rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        left.rows.push_back(rowAt(i));
+    }
+    auto& kept = impl.keptOrders;
+    kept.erase(
+        std::remove_if(kept.begin(), kept.end(),
+                       [&left](const Impl::KeptOrder& order) { return order.orderBy == left.orderBy; }),
+        kept.end());
+    kept.insert(kept.begin(), std::move(left));
+    if (kept.size() > 2) {
+        kept.pop_back();
+    }
+}
+
+bool Table::takeKeptOrder() {
+    Impl& impl = *m_impl;
+    const auto at =
+        std::find_if(impl.keptOrders.begin(), impl.keptOrders.end(),
+                     [&impl](const Impl::KeptOrder& order) { return order.orderBy == impl.orderBy; });
+    // The same rows with the same cells, and nothing written to the file since: the same order.
+    if (at == impl.keptOrders.end() || at->rowsVersion != rowsVersion() ||
+        !(at->stamp == database()->fileStamp())) {
+        return false;
+    }
+    setRowOrder(at->rows);
+    return true;
+}
+
+void Table::setPagedOrders(const QStringList& indexNames) {
+    checkInactive("Behaltene Sortierungen setzen");
+    m_impl->pagedOrders = indexNames;
+}
+
+void Table::setPagedColumns(const QStringList& columnNames) {
+    checkInactive("Behaltene Spalten setzen");
+    m_impl->pagedColumns = columnNames;
+}
+
+std::vector<bool> Table::columnsHeldUnread() const {
+    return m_impl->paged ? keptColumns() : std::vector<bool>();
+}
+
+namespace {
+
+// Rows by their key: an array over the range of the keys where they lie close
+// together (row ids mostly do), else a sorted list.
+class RowsByKey {
+public:
+    using Row = DataSet::Row;
+    void add(qint64 key, Row* row) { m_entries.emplace_back(key, row); }
+    void index() {
+        if (m_entries.empty()) {
+            return;
+        }
+        const auto [low, high] =
+            std::minmax_element(m_entries.begin(), m_entries.end(),
+                                [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        m_first = low->first;
+        const quint64 span = quint64(high->first - low->first) + 1;
+        if (span <= 4 * m_entries.size() + 1024) {
+            m_direct.assign(size_t(span), nullptr);
+            for (const Entry& entry : m_entries) {
+                m_direct[size_t(entry.first - m_first)] = entry.second;
+            }
+        } else {
+            std::sort(m_entries.begin(), m_entries.end(),
+                      [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        }
+    }
+    Row* find(qint64 key) const {
+        if (!m_direct.empty()) {
+            const quint64 at = quint64(key - m_first);
+            return key >= m_first && at < m_direct.size() ? m_direct[size_t(at)] : nullptr;
+        }
+        const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                         [](const Entry& entry, qint64 k) { return entry.first < k; });
+        return at != m_entries.end() && at->first == key ? at->second : nullptr;
+    }
+
+private:
+    using Entry = std::pair<qint64, Row*>;
+    std::vector<Entry> m_entries;
+    std::vector<Row*> m_direct;
+    qint64 m_first = 0;
+};
+
+} // namespace
+
+bool Table::reorderRows() {
+    const Impl& impl = *m_impl;
+    if (!sameColumnsAs(columns(), schemaColumns())) {
+        return false;
+    }
+    for (const OrderColumn& column : impl.order) {
+        // A paged row holds only the cells it kept from its first read.
+        if (impl.paged &&
+            (size_t(column.column) >= impl.keptColumns.size() || !impl.keptColumns[size_t(column.column)])) {
+            return false;
+        }
+    }
+    const size_t count = rowCount();
+    RowsByKey byKey;
+    for (size_t i = 0; i < count; ++i) {
+        Row* row = rowAt(i);
+        byKey.add(rowKey(*row), row);
+    }
+    byKey.index();
+    // The file's index gives the new order as row ids, cheaper than comparing
+    // the rows; rows another computer added since are read, those it deleted
+    // go. The rows as read must then stand in order (a row changed elsewhere
+    // may not), else they are all read again.
+    std::vector<qint64> order;
+    order.reserve(count);
+    std::vector<qint64> added;
+    {
+        QVariantList binds;
+        const QString where = masterWhere(&binds);
+        Statement statement(
+            *database(), QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(impl.table)) +
+                             where + QStringLiteral(" ORDER BY ") + impl.orderBy);
+        statement.bindAll(binds);
+        sqlite3_stmt* raw = statement.handle();
+        while (statement.next()) {
+            const qint64 key = sqlite3_column_int64(raw, 0);
+            order.push_back(key);
+            if (!byKey.find(key)) {
+                added.push_back(key);
+            }
+        }
+    }
+    std::vector<Row*> fresh; // the rows read for the keys added
+    if (!added.empty() && impl.paged) {
+        return false; // read as the paged read reads them
+    }
+    if (!added.empty()) {
+        // A few rows at most, in statements of a page each.
+        RowSink sink;
+        sink.setColumns(schemaColumns());
+        for (size_t from = 0; from < added.size(); from += kBatch) {
+            QList<qint64> batch(added.begin() + qsizetype(from),
+                                added.begin() + qsizetype(std::min(added.size(), from + kBatch)));
+            Statement statement(*database(), selectList() + QStringLiteral(" WHERE rowid IN (") +
+                                                 idPlaceholders(1) + QLatin1Char(')'));
+            bindBatch(statement, 1, batch, 0);
+            sqlite3_stmt* raw = statement.handle();
+            while (statement.next()) {
+                sink.addRow(sqlite3_column_int64(raw, 0), raw, 1);
+            }
+        }
+        for (size_t i = 0; i < sink.count(); ++i) {
+            fresh.push_back(sink.row(i));
+        }
+        appendRows(sink);
+    }
+    RowsByKey freshByKey;
+    for (Row* row : fresh) {
+        freshByKey.add(rowKey(*row), row);
+    }
+    freshByKey.index();
+    std::vector<Row*> ordered;
+    ordered.reserve(order.size());
+    for (const qint64 key : order) {
+        if (Row* row = byKey.find(key)) {
+            ordered.push_back(row);
+        } else if (Row* read = freshByKey.find(key)) {
+            ordered.push_back(read);
+        }
+    }
+    // The rows lie apart in memory now: each is fetched a few steps ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 1; i < ordered.size(); ++i) {
+        if (i + 2 * kAhead < ordered.size()) {
+            __builtin_prefetch(ordered[i + 2 * kAhead]);
+        }
+        if (i + kAhead < ordered.size()) {
+            __builtin_prefetch(ordered[i + kAhead]->cells);
+        }
+        if (compareRows(*ordered[i - 1], *ordered[i]) >= 0) {
+            return false;
+        }
+    }
+    setRowOrder(ordered);
+    return true;
 }
 
 QStringList Table::indexFields() const {
@@ -155,6 +405,7 @@ void Table::setPagedAbove(int rows) {
 }
 
 bool Table::paged() const {
+    ensureRows();
     return active() && m_impl->paged;
 }
 
@@ -342,12 +593,10 @@ QString Table::masterWhere(QVariantList* binds) const {
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-void Table::readRows(RowSink& sink) {
-    resolveSchema();
-    Impl& impl = *m_impl;
+std::vector<DataSet::Column> Table::schemaColumns() const {
     std::vector<Column> columns;
-    columns.reserve(size_t(impl.columns.size()));
-    for (const ColumnInfo& info : impl.columns) {
+    columns.reserve(size_t(m_impl->columns.size()));
+    for (const ColumnInfo& info : m_impl->columns) {
         Column column;
         column.name = info.name;
         column.declaredType = info.declaredType;
@@ -355,7 +604,22 @@ void Table::readRows(RowSink& sink) {
         column.primaryKey = info.primaryKey > 0;
         columns.push_back(column);
     }
-    sink.setColumns(std::move(columns));
+    return columns;
+}
+
+bool Table::readColumns(RowSink& sink) {
+    resolveSchema();
+    sink.setColumns(schemaColumns());
+    return true;
+}
+
+void Table::readRows(RowSink& sink) {
+    resolveSchema();
+    Impl& impl = *m_impl;
+    impl.keptOrders.clear(); // their rows go with this read
+    impl.readStamp = database()->fileStamp();
+    impl.readStampValid = true;
+    sink.setColumns(schemaColumns());
     QVariantList binds;
     const QString where = masterWhere(&binds);
     impl.lastMasterValues = binds;
@@ -384,14 +648,40 @@ void Table::readRows(RowSink& sink) {
 void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds) {
     Impl& impl = *m_impl;
     impl.paged = true;
-    // The order columns only, each in its cell; the others stay NULL until read.
+    // The order columns only (and those of the orders kept), each in its cell;
+    // the others stay NULL until read.
     std::vector<int> present(size_t(impl.columns.size()), -1);
     QStringList names{QStringLiteral("rowid")};
-    for (const OrderColumn& column : impl.order) {
-        if (present[size_t(column.column)] < 0) {
-            present[size_t(column.column)] = int(names.size());
-            names.append(Database::quoteIdentifier(impl.columns.at(column.column).name));
+    auto keep = [&](int column) {
+        if (column >= 0 && present[size_t(column)] < 0) {
+            present[size_t(column)] = int(names.size());
+            names.append(Database::quoteIdentifier(impl.columns.at(column).name));
         }
+    };
+    for (const OrderColumn& column : impl.order) {
+        keep(column.column);
+    }
+    for (const QString& indexName : impl.pagedOrders) {
+        if (const std::optional<IndexInfo> index = database()->findIndex(impl.table, indexName)) {
+            for (const IndexInfo::Column& column : index->columns) {
+                for (int c = 0; c < impl.columns.size(); ++c) {
+                    if (impl.columns.at(c).name.compare(column.name, Qt::CaseInsensitive) == 0) {
+                        keep(c);
+                    }
+                }
+            }
+        }
+    }
+    for (const QString& name : impl.pagedColumns) {
+        for (int c = 0; c < impl.columns.size(); ++c) {
+            if (impl.columns.at(c).name.compare(name, Qt::CaseInsensitive) == 0) {
+                keep(c);
+            }
+        }
+    }
+    impl.keptColumns.assign(present.size(), false);
+    for (size_t c = 0; c < present.size(); ++c) {
+        impl.keptColumns[c] = present[c] >= 0;
     }
     Statement statement(
         *database(), QStringLiteral("SELECT %1 FROM %2")
@@ -475,19 +765,22 @@ void Table::loadRows(const std::vector<Row*>& rows) {
     }
 }
 
-std::vector<bool> Table::orderColumns() const {
-    std::vector<bool> isOrder(size_t(m_impl->columns.size()), false);
+std::vector<bool> Table::keptColumns() const {
+    std::vector<bool> kept(size_t(m_impl->columns.size()), false);
     for (const OrderColumn& column : m_impl->order) {
-        isOrder[size_t(column.column)] = true;
+        kept[size_t(column.column)] = true;
     }
-    return isOrder;
+    for (size_t c = 0; c < kept.size() && c < m_impl->keptColumns.size(); ++c) {
+        kept[c] = kept[c] || m_impl->keptColumns[c];
+    }
+    return kept;
 }
 
 void Table::fillRow(Row& target, sqlite3_stmt* statement, CellEncoder& encoder,
                     const std::vector<bool>& isOrder) {
     encoder.begin();
     for (int c = 0; c < int(isOrder.size()); ++c) {
-        // The order columns as they were read: the row keeps its place.
+        // The order columns (and the kept ones) as they were read: the row keeps its place in each order.
         if (isOrder[size_t(c)]) {
             encoder.addCell(storedCell(target, c));
         } else {
@@ -515,7 +808,7 @@ void Table::loadUnreadRows() {
     QVariantList binds;
     Statement statement(*database(), selectList() + masterWhere(&binds));
     statement.bindAll(binds);
-    const std::vector<bool> isOrder = orderColumns();
+    const std::vector<bool> isOrder = keptColumns();
     CellEncoder encoder;
     sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
@@ -536,7 +829,6 @@ void Table::readPage(const std::vector<Row*>& page) {
     if (page.empty()) {
         return;
     }
-    Impl& impl = *m_impl;
     QHash<qint64, Row*> byKey;
     for (Row* r : page) {
         byKey.insert(rowKey(*r), r);
@@ -554,7 +846,7 @@ void Table::readPage(const std::vector<Row*>& page) {
     for (size_t i = 0; i < kPage; ++i) {
         statement.bind(int(i) + 1, rowKey(*page[std::min(i, page.size() - 1)]));
     }
-    const std::vector<bool> isOrder = orderColumns();
+    const std::vector<bool> isOrder = keptColumns();
     CellEncoder encoder;
     sqlite3_stmt* raw = statement.handle();
     while (statement.next()) {
@@ -626,87 +918,98 @@ QString Table::prefixRanges(const std::vector<FilterExpression::RequiredPrefix>&
     return {};
 }
 
-std::optional<std::vector<qint64>> Table::keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
-                                                         bool partialCompare) {
+std::optional<std::vector<qint64>> Table::keysKeptByFile(const FilterExpression* expression,
+                                                         const StoredFilter* stored,
+                                                         const std::vector<int>& storedColumns,
+                                                         bool caseInsensitive, bool partialCompare) {
     Impl& impl = *m_impl;
     if (!impl.paged) {
         return std::nullopt;
     }
-    const std::vector<int> columns = filter.slotColumns();
-    QStringList arguments;
-    for (const int column : columns) {
-        if (column < 0 || column >= impl.columns.size()) {
-            return std::nullopt; // a calculated or looked-up field: the rows decide
+    auto columnList = [&impl](const std::vector<int>& columns, QString* list) {
+        for (const int column : columns) {
+            if (column < 0 || column >= impl.columns.size()) {
+                return false; // a calculated or looked-up field: the rows decide
+            }
+            *list += QStringLiteral(", ") + Database::quoteIdentifier(impl.columns.at(column).name);
         }
-        arguments.append(Database::quoteIdentifier(impl.columns.at(column).name));
-    }
+        return true;
+    };
     // The filter's own evaluator, on the values as a read of the row would store them.
     class Keeps : public SqlRowFilter {
     public:
         Keeps(const FilterExpression& filter, bool ci, bool partial, size_t fields)
-            : m_filter(filter), m_ci(ci), m_partial(partial), m_cells(fields), m_numbers(fields) {}
+            : m_filter(filter), m_ci(ci), m_partial(partial), m_cells(fields) {}
         bool keeps(int count, sqlite3_value** values) override {
-            for (int i = 0; i < count && size_t(i) < m_cells.size(); ++i) {
-                CellView& cell = m_cells[size_t(i)];
-                cell = CellView();
-                sqlite3_value* value = values[i];
-                switch (sqlite3_value_type(value)) {
-                case SQLITE_INTEGER: {
-                    const qint64 number = sqlite3_value_int64(value);
-                    std::memcpy(&m_numbers[size_t(i)], &number, 8);
-                    cell = {CellView::Integer, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
-                    break;
-                }
-                case SQLITE_FLOAT: {
-                    const double number = sqlite3_value_double(value);
-                    std::memcpy(&m_numbers[size_t(i)], &number, 8);
-                    cell = {CellView::Real, reinterpret_cast<const char*>(&m_numbers[size_t(i)]), 8};
-                    break;
-                }
-                case SQLITE_TEXT: {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-                    cell = {CellView::Text, text, quint32(sqlite3_value_bytes(value))};
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
-                    cell = {CellView::Blob, data, quint32(sqlite3_value_bytes(value))};
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-            return m_filter.matchesSlotCells(m_cells.data(), m_ci, m_partial);
+            return m_filter.matchesSlotCells(m_cells.read(count, values), m_ci, m_partial);
         }
 
     private:
         const FilterExpression& m_filter;
         bool m_ci;
         bool m_partial;
-        std::vector<CellView> m_cells;
-        std::vector<quint64> m_numbers;
+        SqlValueCells m_cells;
     };
-    Keeps keeps(filter, caseInsensitive, partialCompare, columns.size());
+    class KeepsStored : public SqlRowFilter {
+    public:
+        KeepsStored(const StoredFilter& filter, size_t fields) : m_filter(filter), m_cells(fields) {}
+        bool keeps(int count, sqlite3_value** values) override {
+            return m_filter.accepts(StoredCells(m_cells.read(count, values), count));
+        }
+
+    private:
+        const StoredFilter& m_filter;
+        SqlValueCells m_cells;
+    };
     QVariantList binds;
     QString where = masterWhere(&binds);
-    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-    const int at = int(binds.size()) + 1;
-    where += QStringLiteral("kolvu_row_filter(?%1%2%3)")
-                 .arg(at)
-                 .arg(arguments.isEmpty() ? QString() : QStringLiteral(", "))
-                 .arg(arguments.join(QStringLiteral(", ")));
+    std::vector<std::pair<int, SqlRowFilter*>> filters; // parameter, filter
+    std::unique_ptr<Keeps> keeps;
+    std::unique_ptr<KeepsStored> keepsStored;
     std::vector<QByteArray> bounds;
-    where += prefixRanges(filter.requiredPrefixes(caseInsensitive, partialCompare), at + 1, &bounds);
+    int next = int(binds.size()) + 1;
+    auto term = [&](const std::vector<int>& columns, SqlRowFilter* filter) {
+        QString arguments;
+        if (!columnList(columns, &arguments)) {
+            return false;
+        }
+        where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        where += QStringLiteral("kolvu_row_filter(?%1%2)").arg(next).arg(arguments);
+        filters.emplace_back(next++, filter);
+        return true;
+    };
+    if (expression) {
+        keeps = std::make_unique<Keeps>(*expression, caseInsensitive, partialCompare,
+                                        expression->slotColumns().size());
+        if (!term(expression->slotColumns(), keeps.get())) {
+            return std::nullopt;
+        }
+    }
+    if (stored && *stored) {
+        keepsStored = std::make_unique<KeepsStored>(*stored, storedColumns.size());
+        if (!term(storedColumns, keepsStored.get())) {
+            return std::nullopt;
+        }
+    }
+    if (filters.empty()) {
+        return std::nullopt;
+    }
+    const int firstBound = next;
+    if (expression) {
+        where +=
+            prefixRanges(expression->requiredPrefixes(caseInsensitive, partialCompare), firstBound, &bounds);
+    }
     Statement statement(*database(),
                         QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(impl.table)) +
                             where);
     statement.bindAll(binds);
-    sqlite3_bind_pointer(statement.handle(), at, &keeps, kSqlRowFilterType, nullptr);
+    for (const auto& [parameter, filter] : filters) {
+        sqlite3_bind_pointer(statement.handle(), parameter, filter, kSqlRowFilterType, nullptr);
+    }
     for (size_t i = 0; i < bounds.size(); ++i) {
         // Raw bytes: a bound may end in a lead byte alone.
-        sqlite3_bind_text(statement.handle(), at + 1 + int(i), bounds[i].constData(), int(bounds[i].size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement.handle(), firstBound + int(i), bounds[i].constData(),
+                          int(bounds[i].size()), SQLITE_TRANSIENT);
     }
     std::vector<qint64> keys;
     while (statement.next()) {
@@ -797,9 +1100,11 @@ void Table::writeUpdate(Row& row, const std::vector<QVariant>& values, const std
                   .arg(binds.size())
                   .toUtf8();
     }
-    Statement statement(*database(), sql);
-    statement.bindAll(binds);
-    statement.exec();
+    impl.written(*database(), [&] {
+        Statement statement(*database(), sql);
+        statement.bindAll(binds);
+        statement.exec();
+    });
 }
 
 qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned) {
@@ -829,18 +1134,22 @@ qint64 Table::writeInsert(const std::vector<QVariant>& values, const std::vector
                                           placeholders.join(QStringLiteral(", "))))
                   .toUtf8();
     }
-    Statement statement(*database(), sql);
-    statement.bindAll(binds);
-    statement.exec();
+    impl.written(*database(), [&] {
+        Statement statement(*database(), sql);
+        statement.bindAll(binds);
+        statement.exec();
+    });
     return database()->lastInsertId();
 }
 
 void Table::writeDelete(Row& row) {
     bool exists = false;
     if (rowAsRead(row, &exists)) {
-        database()->exec(
-            QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(Database::quoteIdentifier(m_impl->table)),
-            QVariantList{rowKey(row)});
+        m_impl->written(*database(), [&] {
+            database()->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
+                                 .arg(Database::quoteIdentifier(m_impl->table)),
+                             QVariantList{rowKey(row)});
+        });
     } else if (exists) {
         throw Error(changedElsewhereMessage());
     }
@@ -913,28 +1222,6 @@ int Table::compareText(const QString& collation, const CellView& u, const CellVi
 
 // ---------------------------------------------------------------- bulk work
 
-namespace {
-
-constexpr int kBatch = 128; // row ids in one statement of bulk work
-
-QString idPlaceholders(int first) {
-    QStringList marks;
-    for (int i = 0; i < kBatch; ++i) {
-        marks.append(QStringLiteral("?%1").arg(first + i));
-    }
-    return marks.join(QStringLiteral(", "));
-}
-
-// Binds a batch of keys from parameter `first` on; missing places repeat the last key.
-void bindBatch(Statement& statement, int first, const QList<qint64>& keys, qsizetype from) {
-    const qsizetype count = std::min<qsizetype>(kBatch, keys.size() - from);
-    for (int i = 0; i < kBatch; ++i) {
-        statement.bind(first + i, keys.at(from + std::min<qsizetype>(i, count - 1)));
-    }
-}
-
-} // namespace
-
 struct Table::Current {
     QSet<qint64> found;
     QList<qint64> changed; // the file holds other values than the table read
@@ -1003,6 +1290,37 @@ QString setList(const QStringList& names, const std::vector<std::pair<int, QVari
 
 } // namespace
 
+namespace {
+
+// The columns and values a row is to get, as bytes: rows with the same go in one statement.
+QByteArray valuesSignature(const std::vector<std::pair<int, QVariant>>& columns) {
+    QByteArray signature;
+    auto add = [&signature](const auto& value) {
+        signature.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
+    };
+    for (const auto& [column, value] : columns) {
+        add(column);
+        if (value.isNull()) {
+            signature.append('N');
+        } else if (value.typeId() == QMetaType::LongLong) {
+            signature.append('I');
+            add(value.toLongLong());
+        } else if (value.typeId() == QMetaType::Double) {
+            signature.append('R');
+            add(value.toDouble());
+        } else {
+            const QByteArray bytes =
+                value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+            signature.append(value.typeId() == QMetaType::QByteArray ? 'B' : 'T');
+            add(qint64(bytes.size()));
+            signature.append(bytes);
+        }
+    }
+    return signature;
+}
+
+} // namespace
+
 BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule) {
     checkActive();
     checkBrowseMode();
@@ -1035,92 +1353,231 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         return result;
     }
     const QString table = Database::quoteIdentifier(impl.table);
-    QList<qint64> written;    // read again after the commit
-    QList<qint64> changed;    // written with the same values, without a rule
-    CellEncoder changedCells; // those values as the file stores them
+    // Rows that get the same values, written together.
+    struct Group {
+        std::vector<std::pair<int, QVariant>> assigned;
+        QList<qint64> keys;
+        CellEncoder stored; // the values as the file stores them, once written together
+        bool together = false;
+    };
+    std::vector<Group> groups;
+    QList<qint64> reread;             // rows written one by one: read again after the commit
+    QHash<qint64, QString> refused;   // refused rows, their messages
+    QHash<qint64, QStringList> notes; // what the rule noted on a row
+    QSet<qint64> changedElsewhere;    // rows another computer changed since they were read
+    const Database::FileStamp stampBefore = database()->fileStamp();
     {
         UnitOfWork work(*database());
-        if (!rule && !assigned.empty()) {
-            changed = writeChecked(keys, assigned, changedCells);
-            result.written = int(changed.size());
-            if (changedCells.cellCount() != int(assigned.size())) {
-                written = std::exchange(changed, {}); // read again instead
-            }
-        } else {
-            const Current current = readCurrent(keys, bool(rule));
-            const qsizetype gone = std::count_if(
-                keys.begin(), keys.end(), [&current](qint64 key) { return !current.found.contains(key); });
-            if (!current.changed.isEmpty() || gone > 0) {
-                throw Error(changedElsewhereInBulk(current.changed.size() + gone));
-            }
-            if (!rule) {
+        if (!rule) {
+            if (assigned.empty()) {
+                const Current current = readCurrent(keys, false);
+                const qsizetype gone = std::count_if(keys.begin(), keys.end(), [&current](qint64 key) {
+                    return !current.found.contains(key);
+                });
+                if (!current.changed.isEmpty() || gone > 0) {
+                    throw Error(changedElsewhereInBulk(current.changed.size() + gone));
+                }
                 result.written = int(keys.size());
             } else {
+                Group& group = groups.emplace_back();
+                group.assigned = assigned;
+                group.keys = writeChecked(keys, assigned, group.stored);
+                group.together = true;
+                result.written = int(group.keys.size());
+            }
+        } else {
+            // Each row as the file holds it now, as an edit re-reads its row: one
+            // deleted meanwhile is refused, one changed gets the values over the file's.
+            // A row that holds what the table read gives its values from memory;
+            // while nothing but this table has written since its read, they all do.
+            Current current;
+            if (m_impl->readStampValid && m_impl->readStamp == database()->fileStamp()) {
+                QList<qint64> unread;
                 for (const qint64 key : keys) {
-                    RowChange change(key, names, current.values.value(key));
-                    for (const auto& [column, value] : assigned) {
-                        change.setValue(names.at(column), value);
-                    }
-                    const bool ran = work.step([&] {
-                        rule(change);
-                        const std::vector<std::pair<int, QVariant>> columns = change.assignments();
-                        if (columns.empty()) {
-                            return;
-                        }
-                        Statement update(*database(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                                          .arg(table, setList(names, columns))
-                                                          .arg(columns.size() + 1));
-                        for (size_t i = 0; i < columns.size(); ++i) {
-                            update.bind(int(i) + 1, columns[i].second);
-                        }
-                        update.bind(int(columns.size()) + 1, key);
-                        update.exec();
-                    });
-                    if (ran) {
-                        written.append(key);
+                    if (rowWithKey(key)) {
+                        current.found.insert(key);
+                    } else {
+                        unread.append(key);
                     }
                 }
-                result.written = work.done();
-                result.refused = work.refused();
-                result.messages = work.messages();
+                if (!unread.isEmpty()) {
+                    current.found.unite(readCurrent(unread, false).found);
+                }
+            } else {
+                current = readCurrent(keys, false);
+            }
+            changedElsewhere = QSet<qint64>(current.changed.begin(), current.changed.end());
+            QList<qint64> fromFile = current.changed;
+            for (const qint64 key : keys) {
+                if (current.found.contains(key) && !rowWithKey(key)) {
+                    fromFile.append(key);
+                }
+            }
+            const Current readAgain = fromFile.isEmpty() ? Current() : readCurrent(fromFile, true);
+            struct Old final : RowChange::OldValues {
+                const Table* table = nullptr;
+                const Current* file = nullptr;
+                QVariant value(qint64 key, int column) const override {
+                    if (const auto it = file->values.constFind(key); it != file->values.cend()) {
+                        return size_t(column) < it->size() ? it->at(size_t(column)) : QVariant();
+                    }
+                    const Row* row = table->rowWithKey(key);
+                    return row ? table->rowValue(*row, column) : QVariant();
+                }
+            } old;
+            old.table = this;
+            old.file = &readAgain;
+            // Every row's rule first: the rows it lets through and the values they get.
+            std::map<QByteArray, size_t> groupOf;
+            QSet<qint64> seen;
+            const RowChange::ColumnIndex index = RowChange::indexOfColumns(names);
+            for (const qint64 key : keys) {
+                if (seen.contains(key)) {
+                    continue;
+                }
+                seen.insert(key);
+                if (!current.found.contains(key)) {
+                    refused.insert(key, changedElsewhereMessage());
+                    continue;
+                }
+                RowChange change(key, names, &old, index);
+                for (const auto& [column, value] : assigned) {
+                    change.setValue(names.at(column), value);
+                }
+                try {
+                    rule(change);
+                } catch (const Abort&) {
+                    refused.insert(key, QString());
+                    continue;
+                } catch (const Error& error) {
+                    if (UnitOfWork::isFileError(error)) {
+                        throw;
+                    }
+                    refused.insert(key, error.message());
+                    continue;
+                }
+                if (!change.notes().isEmpty()) {
+                    notes.insert(key, change.notes());
+                }
+                std::vector<std::pair<int, QVariant>> columns = change.assignments();
+                if (columns.empty()) {
+                    ++result.written; // nothing to write for it
+                    continue;
+                }
+                const auto [at, added] = groupOf.emplace(valuesSignature(columns), groups.size());
+                if (added) {
+                    groups.emplace_back().assigned = std::move(columns);
+                }
+                groups[at->second].keys.append(key);
+            }
+            for (Group& group : groups) {
+                {
+                    UnitOfWork attempt(*database());
+                    group.together =
+                        attempt.step([&] { writeChecked(group.keys, group.assigned, group.stored, true); });
+                    if (group.together) {
+                        attempt.commit();
+                    }
+                }
+                if (group.together) {
+                    result.written += int(group.keys.size());
+                    continue;
+                }
+                // The file refused the statement: each row alone, so that only the one refused stays as it
+                // was.
+                const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                           .arg(table, setList(names, group.assigned))
+                                           .arg(group.assigned.size() + 1);
+                for (const qint64 key : group.keys) {
+                    const qsizetype messagesBefore = work.messages().size();
+                    if (work.step([&] {
+                            Statement statement(*database(), update);
+                            for (size_t i = 0; i < group.assigned.size(); ++i) {
+                                statement.bind(int(i) + 1, group.assigned[i].second);
+                            }
+                            statement.bind(int(group.assigned.size()) + 1, key);
+                            statement.exec();
+                        })) {
+                        ++result.written;
+                        reread.append(key);
+                    } else {
+                        refused.insert(key, work.messages().size() > messagesBefore
+                                                ? work.messages().constLast()
+                                                : QString());
+                    }
+                }
             }
         }
         work.commit();
     }
-    afterBulkWrite([&] {
-        rereadWritten(written);
-        // A changed row's other cells are those read: the as-read check saw them in the file.
-        std::vector<std::pair<int, int>> cells; // column, cell of changedCells; in column order
-        for (size_t i = 0; i < assigned.size(); ++i) {
-            cells.emplace_back(assigned[i].first, int(i));
+    // The rows written are this table's: its memory holds them as the file does.
+    if (m_impl->readStampValid && stampBefore == m_impl->readStamp) {
+        m_impl->readStamp = database()->fileStamp();
+    } else {
+        m_impl->readStampValid = false;
+    }
+    // Refusals and notices in the order of the rows.
+    QSet<qint64> told;
+    for (const qint64 key : keys) {
+        if (told.contains(key)) {
+            continue;
         }
-        std::sort(cells.begin(), cells.end());
+        told.insert(key);
+        if (const auto it = refused.constFind(key); it != refused.cend()) {
+            ++result.refused;
+            result.refusals.append({key, *it});
+            if (!it->isEmpty()) {
+                result.messages.append(*it);
+            }
+        } else if (const auto noted = notes.constFind(key); noted != notes.cend()) {
+            for (const QString& text : *noted) {
+                result.notices.append({key, text});
+            }
+        }
+    }
+    afterBulkWrite([&] {
+        rereadWritten(reread);
         const int count = int(names.size());
         CellEncoder encoder;
-        for (const qint64 key : changed) {
-            Row* row = rowWithKey(key);
-            if (!row) {
+        for (const Group& group : groups) {
+            if (!group.together) {
                 continue;
             }
-            if (!rowLoaded(*row)) {
-                loadPage(*row); // read after the commit: the new cells
+            if (group.stored.cellCount() != int(group.assigned.size()) || !changedElsewhere.isEmpty()) {
+                rereadWritten(group.keys);
                 continue;
             }
-            const bool wide = row->has(Row::Wide);
-            bool same = true;
-            encoder.begin();
-            int next = 0;
-            for (const auto& [column, cell] : cells) {
-                const CellView now = changedCells.cell(cell);
-                const CellView before = storedCell(*row, column);
-                same = same && now.tag == before.tag && now.bytes() == before.bytes();
-                encoder.addCells(row->cells, wide, count, next, column);
-                encoder.addCell(now);
-                next = column + 1;
+            // A changed row's other cells are those read: the as-read check saw them in the file.
+            std::vector<std::pair<int, int>> cells; // column, cell of group.stored; in column order
+            for (size_t i = 0; i < group.assigned.size(); ++i) {
+                cells.emplace_back(group.assigned[i].first, int(i));
             }
-            if (!same) {
-                encoder.addCells(row->cells, wide, count, next, count);
-                setRowCells(*row, encoder);
+            std::sort(cells.begin(), cells.end());
+            for (const qint64 key : group.keys) {
+                Row* row = rowWithKey(key);
+                if (!row) {
+                    continue;
+                }
+                if (!rowLoaded(*row)) {
+                    loadPage(*row); // read after the commit: the new cells
+                    continue;
+                }
+                const bool wide = row->has(Row::Wide);
+                bool same = true;
+                encoder.begin();
+                int next = 0;
+                for (const auto& [column, cell] : cells) {
+                    const CellView now = group.stored.cell(cell);
+                    const CellView before = storedCell(*row, column);
+                    same = same && now.tag == before.tag && now.bytes() == before.bytes();
+                    encoder.addCells(row->cells, wide, count, next, column);
+                    encoder.addCell(now);
+                    next = column + 1;
+                }
+                if (!same) {
+                    encoder.addCells(row->cells, wide, count, next, count);
+                    setRowCells(*row, encoder);
+                }
             }
         }
     });
@@ -1128,8 +1585,8 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
 }
 
 QList<qint64> Table::writeChecked(const QList<qint64>& keys,
-                                  const std::vector<std::pair<int, QVariant>>& assigned,
-                                  CellEncoder& stored) {
+                                  const std::vector<std::pair<int, QVariant>>& assigned, CellEncoder& stored,
+                                  bool compared) {
     const Impl& impl = *m_impl;
     const QStringList names = impl.columnNames();
     QList<qint64> distinct = keys;
@@ -1137,7 +1594,7 @@ QList<qint64> Table::writeChecked(const QList<qint64>& keys,
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     // The rows are compared inside the UPDATE, with the cells of the read.
     for (const qint64 key : distinct) {
-        if (Row* row = rowWithKey(key); row && !rowLoaded(*row)) {
+        if (Row* row = rowWithKey(key); row && !rowLoaded(*row) && !compared) {
             loadPage(*row);
         }
     }
@@ -1154,18 +1611,25 @@ QList<qint64> Table::writeChecked(const QList<qint64>& keys,
     const int firstKey = int(assigned.size()) + 1;
     const int checkAt = firstKey + kBatch;
     // No RETURNING: it costs SQLite a third more on a large table, and every row gets the same values.
-    Statement update(*database(),
-                     QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3) AND kolvu_as_read(?%4, rowid, %5)")
-                         .arg(table, setList(names, assigned), idPlaceholders(firstKey))
-                         .arg(checkAt)
-                         .arg(impl.columnList));
+    // Rows compared with the file in this unit of work already (which holds the
+    // file's write lock) need not be compared again.
+    Statement update(
+        *database(),
+        compared ? QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3)")
+                       .arg(table, setList(names, assigned), idPlaceholders(firstKey))
+                 : QStringLiteral("UPDATE %1 SET %2 WHERE rowid IN (%3) AND kolvu_as_read(?%4, rowid, %5)")
+                       .arg(table, setList(names, assigned), idPlaceholders(firstKey))
+                       .arg(checkAt)
+                       .arg(impl.columnList));
     qsizetype changed = 0;
     for (qsizetype from = 0; from < distinct.size(); from += kBatch) {
         for (size_t i = 0; i < assigned.size(); ++i) {
             update.bind(int(i) + 1, assigned[i].second);
         }
         bindBatch(update, firstKey, distinct, from);
-        bindRowCheck(update.handle(), checkAt, &check);
+        if (!compared) {
+            bindRowCheck(update.handle(), checkAt, &check);
+        }
         changed += update.exec();
     }
     // Rows another computer changed or deleted were left alone: the caller's unit of work undoes the others.
@@ -1205,6 +1669,7 @@ BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {
     const QStringList names = impl.columnNames();
     const QString table = Database::quoteIdentifier(impl.table);
     QList<qint64> deleted;
+    const Database::FileStamp stampBefore = database()->fileStamp();
     {
         UnitOfWork work(*database());
         const Current current = readCurrent(keys, bool(rule));
@@ -1243,6 +1708,11 @@ BulkResult Table::deleteRows(const QList<qint64>& keys, const RowRule& rule) {
             result.messages = work.messages();
         }
         work.commit();
+    }
+    if (m_impl->readStampValid && stampBefore == m_impl->readStamp) {
+        m_impl->readStamp = database()->fileStamp();
+    } else {
+        m_impl->readStampValid = false;
     }
     afterBulkWrite([&] {
         for (const qint64 key : deleted) {

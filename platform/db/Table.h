@@ -46,6 +46,13 @@ public:
     void setPagedAbove(int rows); // while closed
     // Whether the open read the rows paged.
     bool paged() const;
+    // The indexes whose columns a paged read keeps with each row besides the
+    // order's (a change to one of their orders then needs no read of the
+    // rows); names ignore case, a name the table lacks is left out. While closed.
+    void setPagedOrders(const QStringList& indexNames);
+    // Further columns a paged read keeps with each row (a filter that reads
+    // only kept columns then judges the rows in memory). While closed.
+    void setPagedColumns(const QStringList& columnNames);
 
     // Refuses to open while another program has the database open.
     bool exclusive() const { return m_exclusive; }
@@ -68,20 +75,25 @@ public:
     void emptyTable();
 
     // Bulk work on rows by row id (Bulk.h), in one unit of work, without the
-    // data set's events. Every row must still hold what the table read (or, for
-    // rows the table has not read, exist): otherwise nothing is written and an
-    // Error says so; a row already deleted elsewhere is what a delete wanted.
-    // Without a rule all rows go in a few statements ("WHERE rowid IN (...)"
-    // that compare each row with the read) and the table takes the values
-    // written; with one, each row runs the rule and is written in its own
-    // savepoint, so a refused row is undone alone, and the rows written are read
-    // again, once. A paged row's columns not yet read count as read when checked.
-    // values: field name -> value, stored as a field stores it (Values.h).
+    // data set's events. Without a rule every row must still hold what the table
+    // read (or, for rows the table has not read, exist): otherwise nothing is
+    // written and an Error says so. With one, each row is taken as the file
+    // holds it now, as an edit re-reads its row: a row deleted elsewhere is
+    // refused alone, one changed elsewhere gets the new values over the file's.
+    // A row already deleted elsewhere is what a delete wanted.
+    // The rows go in a few statements ("WHERE rowid IN (...)" that compare each
+    // row with the read) and the table takes the values written. A rule runs for
+    // each row first (a refused row is left out); the rows it gives the same
+    // values go together, and when the file refuses such a statement (a unique
+    // index, say) its rows are written one by one, each in its own savepoint, so
+    // a refused row is undone alone. A paged row's columns not yet read count as
+    // read when checked. values: field name -> value, stored as a field stores it (Values.h).
     BulkResult changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule = {});
     BulkResult deleteRows(const QList<qint64>& keys, const RowRule& rule = {});
 
 protected:
     void readRows(RowSink& sink) override;
+    bool readColumns(RowSink& sink) override;
     bool rereadRow(Row& row) override;
     void writeUpdate(Row& row, const std::vector<QVariant>& values,
                      const std::vector<bool>& changed) override;
@@ -91,8 +103,11 @@ protected:
     void loadPage(Row& row) override;
     void loadRows(const std::vector<Row*>& rows) override;
     void loadUnreadRows() override;
-    std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression& filter, bool caseInsensitive,
-                                                      bool partialCompare) override;
+    std::vector<bool> columnsHeldUnread() const override;
+    std::optional<std::vector<qint64>> keysKeptByFile(const FilterExpression* expression,
+                                                      const StoredFilter* stored,
+                                                      const std::vector<int>& storedColumns,
+                                                      bool caseInsensitive, bool partialCompare) override;
     std::optional<std::vector<qint64>> keysHolding(int column, const QVariant& value) const override;
     int compareRows(const Row& a, const Row& b) const override;
     bool keyOrdered() const override;
@@ -109,6 +124,9 @@ private:
     };
     struct Impl;
     void resolveSchema();
+    std::vector<Column> schemaColumns() const;
+    // A new order for the rows read, found in memory where it can be; false when they must be read again.
+    bool reorderRows();
     bool rowAsRead(Row& row, bool* exists);
     QString selectList() const;
     void readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds);
@@ -121,7 +139,11 @@ private:
     // Gives a paged row the cells of the statement's current row (rowid, then the columns).
     void fillRow(Row& target, sqlite3_stmt* statement, CellEncoder& encoder,
                  const std::vector<bool>& isOrder);
-    std::vector<bool> orderColumns() const;
+    // The columns a paged row holds from its first read on (the order's and the kept orders').
+    std::vector<bool> keptColumns() const;
+    // A new order from the orders left before, when nothing has changed since.
+    bool takeKeptOrder();
+    void keepOrderLeft();
     // The rows of the keys as the file holds them now, checked against those read.
     struct Current;
     Current readCurrent(const QList<qint64>& keys, bool withValues);
@@ -129,8 +151,10 @@ private:
     // The same values into every row of the keys, each row checked as read in the
     // UPDATE itself; Error when any had changed or gone (the caller's unit of work
     // undoes the rest). Gives the rows written and the values as the file stores them.
+    // compared: the rows were compared with the read in this unit of work already.
     QList<qint64> writeChecked(const QList<qint64>& keys,
-                               const std::vector<std::pair<int, QVariant>>& assigned, CellEncoder& stored);
+                               const std::vector<std::pair<int, QVariant>>& assigned, CellEncoder& stored,
+                               bool compared = false);
     QString masterWhere(QVariantList* binds) const;
     void changeOrder();
     int compareText(const QString& collation, const CellView& u, const CellView& v) const;

@@ -138,6 +138,10 @@ TEST(UpperSearch, AgreesWithJoiningInUpperCase) {
          true}, // a pair split over parts
         {QStringLiteral("abcd"), {QStringLiteral("abc")}, false},
         {QString(), {QStringLiteral("x")}, true},
+        {QStringLiteral("ü"), {QStringLiteral("uber")}, false}, // a text beyond ASCII in ASCII text
+        {QStringLiteral("s"), {QStringLiteral("ß")}, true},
+        {QStringLiteral("ÖL"), {QStringLiteral("Fr"), QStringLiteral("öl"), QStringLiteral("ich")}, true},
+        {QStringLiteral("€"), {QStringLiteral("12 €")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search.toStdString() + " in " + c.parts.join(QLatin1Char('|')).toStdString());
@@ -157,6 +161,26 @@ TEST(UpperSearch, AgreesWithJoiningInUpperCase) {
         }
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(found, c.parts.join(QString()).toUpper().contains(c.search.toUpper()));
+        // The same on the parts' UTF-8 as cells store them (a cell holds whole characters).
+        std::vector<QByteArray> bytes;
+        QString decoded;
+        for (const QString& part : c.parts) {
+            bytes.push_back(part.toUtf8());
+            decoded += QString::fromUtf8(bytes.back());
+        }
+        bool foundUtf8 = false;
+        switch (bytes.size()) {
+        case 1:
+            foundUtf8 = search.foundInUtf8({bytes[0]});
+            break;
+        case 2:
+            foundUtf8 = search.foundInUtf8({bytes[0], bytes[1]});
+            break;
+        default:
+            foundUtf8 = search.foundInUtf8({bytes[0], bytes[1], bytes[2]});
+            break;
+        }
+        EXPECT_EQ(foundUtf8, decoded.toUpper().contains(c.search.toUpper()));
     }
 }
 

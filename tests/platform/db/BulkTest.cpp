@@ -194,6 +194,41 @@ TEST_F(BulkTest, ARuleRefusesSingleRowsAndStampsTheOthers) {
     EXPECT_EQ(titles(*table), (QStringList{QStringLiteral("Bert"), QStringLiteral("Dora")}));
 }
 
+// The rows a rule gives the same values go in one statement; when the file
+// refuses it (a unique index here), the rows are written one by one and only
+// the one refused stays as it was.
+TEST_F(BulkTest, RowsWithTheSameValuesGoTogetherAndARefusedOneStaysAlone) {
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX buch_code ON buch (Barcode)"));
+    auto table = openBooks();
+    const RowRule rule = [](RowChange& row) {
+        // Two rows get the same new code; the others a code of their own.
+        const QString title = row.oldValue(QStringLiteral("Titel")).toString();
+        row.setValue(QStringLiteral("Barcode"),
+                     title == QStringLiteral("Anna") || title == QStringLiteral("Bert")
+                         ? QStringLiteral("9999")
+                         : QStringLiteral("C-") + title);
+        row.setValue(QStringLiteral("Notiz"), QStringLiteral("neu"));
+    };
+    const BulkResult changed = table->changeRows({1, 2, 3, 4}, {}, rule);
+    EXPECT_EQ(changed.written, 3);
+    EXPECT_EQ(changed.refused, 1);
+    ASSERT_EQ(changed.refusals.size(), 1);
+    EXPECT_EQ(changed.refusals.first().key, 2);
+    EXPECT_FALSE(changed.refusals.first().text.isEmpty());
+    for (const auto& [id, code] : std::vector<std::pair<qint64, QString>>{{1, QStringLiteral("9999")},
+                                                                          {2, QStringLiteral("1002")},
+                                                                          {3, QStringLiteral("C-Carla")},
+                                                                          {4, QStringLiteral("C-Dora")}}) {
+        EXPECT_EQ(fileValue(QStringLiteral("Barcode"), id).toString(), code) << id;
+        EXPECT_EQ(fileValue(QStringLiteral("Notiz"), id).isNull(), id == 2) << id;
+    }
+    // The open table shows what was written, and what was not.
+    ASSERT_TRUE(table->locate(QStringLiteral("Id"), 2));
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Barcode")).asString(), QStringLiteral("1002"));
+    ASSERT_TRUE(table->locate(QStringLiteral("Id"), 3));
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Barcode")).asString(), QStringLiteral("C-Carla"));
+}
+
 TEST_F(BulkTest, AUnitOfWorkUndoesARefusedStepAloneAndAllWithoutCommit) {
     db.exec(QStringLiteral("CREATE UNIQUE INDEX buch_code ON buch (Barcode)"));
     const auto insert = [this](const char* code) {

@@ -1,0 +1,227 @@
+// A data set opened to read its rows when needed, the change of order found in
+// memory, and the stored filter judged by the file for rows not read yet.
+
+#include "tests/platform/db/DbFixture.h"
+
+#include <QRandomGenerator>
+
+namespace kolvu::db::test {
+namespace {
+
+using ReadWhenNeededTest = DbFixture;
+
+Field& f(DataSet& set, const char* name) {
+    return set.fieldByName(QString::fromUtf8(name));
+}
+
+TEST_F(ReadWhenNeededTest, RowsAreReadWhenFirstNeededWithWhatTheFileHoldsThen) {
+    addAbc();
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> need;
+        QString expected; // the title the data set stands on afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a count", [](Table& t) { EXPECT_EQ(t.recordCount(), 4); }, QStringLiteral("Anna")},
+        {"a field", [](Table& t) { EXPECT_EQ(f(t, "Titel").asString(), QStringLiteral("Anna")); },
+         QStringLiteral("Anna")},
+        {"the end of the rows", [](Table& t) { EXPECT_FALSE(t.eof()); }, QStringLiteral("Anna")},
+        {"a move", [](Table& t) { t.last(); }, QStringLiteral("Dora")},
+        {"a locate", [](Table& t) { EXPECT_TRUE(t.locate(QStringLiteral("Titel"), QStringLiteral("Bert"))); },
+         QStringLiteral("Bert")},
+        {"a refresh", [](Table& t) { t.refresh(); }, QStringLiteral("Anna")},
+        {"an edit",
+         [](Table& t) {
+             t.edit();
+             t.cancel();
+         },
+         QStringLiteral("Anna")},
+        {"a bookmark", [](Table& t) { EXPECT_TRUE(t.bookmark().valid); }, QStringLiteral("Anna")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec(QStringLiteral("DELETE FROM buch WHERE Titel = 'Dora'"));
+        Table table(&db, QStringLiteral("buch.db"));
+        table.setIndexName(QStringLiteral("idx_Titel"));
+        table.setReadWhenNeeded(true);
+        table.open();
+        EXPECT_TRUE(table.active());
+        EXPECT_FALSE(table.rowsRead());
+        ASSERT_TRUE(table.findField(QStringLiteral("Titel"))); // the fields are there before the rows
+        // Written after the open, before the rows were read: the read has it.
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES ('Dora', 4)"));
+        c.need(table);
+        EXPECT_TRUE(table.rowsRead());
+        EXPECT_EQ(titles(table).size(), 4);
+        EXPECT_EQ(f(table, "Titel").asString(), c.expected);
+    }
+}
+
+TEST_F(ReadWhenNeededTest, OrderAndFilterChosenBeforeTheReadApplyToIt) {
+    addAbc();
+    Table table(&db, QStringLiteral("buch.db"));
+    table.setReadWhenNeeded(true);
+    table.open();
+    table.setIndexName(QStringLiteral("Inventar_Desc"));
+    table.setFilter(QStringLiteral("Inventarnummer < 3"));
+    table.setFiltered(true);
+    EXPECT_FALSE(table.rowsRead());
+    EXPECT_THROW(table.setIndexName(QStringLiteral("gibt_es_nicht")), Error); // said at once
+    table.setIndexName(QStringLiteral("Inventar_Desc"));
+    EXPECT_EQ(titles(table), (QStringList{QStringLiteral("Carla"), QStringLiteral("Bert")}));
+
+    // Read ahead, and unread again once closed.
+    Table other(&db, QStringLiteral("buch.db"));
+    other.setReadWhenNeeded(true);
+    other.open();
+    other.readNow();
+    EXPECT_TRUE(other.rowsRead());
+    EXPECT_EQ(other.recordCount(), 3);
+    other.close();
+    EXPECT_FALSE(other.rowsRead());
+}
+
+// The in-memory order of a change of index is the one SQLite's ORDER BY gives,
+// row for row, through the same collation; also where the rows as read must be
+// sorted in memory because another computer changed one.
+TEST_F(ReadWhenNeededTest, AChangeOfOrderInMemoryAgreesWithTheFileRowForRow) {
+    db.exec(QStringLiteral("CREATE INDEX buch__Deutsch ON buch (Titel COLLATE GERMAN_NOCASE)"));
+    const QStringList words = {QStringLiteral("Äpfel"),
+                               QStringLiteral("apfel"),
+                               QStringLiteral("Apfel"),
+                               QStringLiteral("Öl"),
+                               QStringLiteral("Ol"),
+                               QStringLiteral("Ölkanne"),
+                               QStringLiteral("Straße"),
+                               QStringLiteral("Strasse"),
+                               QStringLiteral("STRASSE"),
+                               QStringLiteral("über"),
+                               QStringLiteral("Uber"),
+                               QStringLiteral("Zebra"),
+                               QStringLiteral("zebra"),
+                               QStringLiteral("Müller"),
+                               QStringLiteral("Muller"),
+                               QStringLiteral("Mueller"),
+                               QString(),
+                               QStringLiteral("émile")};
+    QRandomGenerator random(7);
+    Transaction rows(db);
+    for (int i = 0; i < 300; ++i) {
+        db.exec(
+            QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES (?1, ?2)"),
+            QVariantList{words.at(int(random.bounded(qsizetype(words.size())))), int(random.bounded(50))});
+    }
+    rows.commit();
+    auto ids = [](DataSet& set) {
+        QList<qint64> result;
+        for (set.first(); !set.eof(); set.next()) {
+            result.append(f(set, "Id").asLargeInt());
+        }
+        return result;
+    };
+    auto fileOrder = [this](const QString& orderBy, const QString& table = QStringLiteral("buch")) {
+        QList<qint64> result;
+        const SqlRows rows = db.select(QStringLiteral("SELECT Id FROM %1 ORDER BY ").arg(table) + orderBy);
+        for (int i = 0; i < rows.size(); ++i) {
+            result.append(rows.value(i, 0).toLongLong());
+        }
+        return result;
+    };
+    auto table = openBooks(QStringLiteral("Inventar_Desc"));
+    table->setIndexName(QStringLiteral("deutsch"));
+    EXPECT_EQ(ids(*table), fileOrder(QStringLiteral("Titel COLLATE GERMAN_NOCASE, rowid")));
+    table->setIndexName(QStringLiteral("Inventar_Desc"));
+    EXPECT_EQ(ids(*table), fileOrder(QStringLiteral("Inventarnummer DESC, rowid")));
+
+    // Rows the engine places by its own comparison (posted into an empty view)
+    // stand where ORDER BY puts them: the order that the in-memory change relies on.
+    db.exec(QStringLiteral("CREATE TABLE copy (Id INTEGER PRIMARY KEY, Titel VARCHAR(20))"));
+    db.exec(QStringLiteral("CREATE INDEX copy__Deutsch ON copy (Titel COLLATE GERMAN_NOCASE)"));
+    {
+        Table placed(&db, QStringLiteral("copy"));
+        placed.setIndexName(QStringLiteral("deutsch"));
+        placed.open();
+        Transaction posts(db);
+        for (table->first(); !table->eof(); table->next()) {
+            placed.append();
+            f(placed, "Titel").setValue(f(*table, "Titel").value());
+            placed.post();
+        }
+        posts.commit();
+        EXPECT_EQ(ids(placed),
+                  fileOrder(QStringLiteral("Titel COLLATE GERMAN_NOCASE, rowid"), QStringLiteral("copy")));
+    }
+
+    // Another computer renames a copy: the rows are read again, and stand in the file's order.
+    db.exec(QStringLiteral(
+        "UPDATE buch SET Titel = 'Aaa' WHERE Id = (SELECT MAX(Id) FROM buch WHERE Titel = 'Zebra')"));
+    table->setIndexName(QStringLiteral("deutsch"));
+    EXPECT_EQ(ids(*table), fileOrder(QStringLiteral("Titel COLLATE GERMAN_NOCASE, rowid")));
+    ASSERT_TRUE(table->locate(QStringLiteral("Titel"), QStringLiteral("Aaa")));
+    // Behind the copies without a title, which come first.
+    EXPECT_EQ(table->recNo(),
+              db.selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel IS NULL")).toInt() + 1);
+}
+
+// The copies' kind of search: a text within the title, or the barcode exactly.
+StoredFilter searchFor(const QString* text) {
+    StoredFilter filter;
+    filter.columns = {QStringLiteral("Titel"), QStringLiteral("Barcode")};
+    filter.accepts = [text](const StoredCells& cells) {
+        return cells.text(0).contains(*text, Qt::CaseInsensitive) || cells.text(1) == *text;
+    };
+    filter.inForce = [text] { return !text->isEmpty(); };
+    return filter;
+}
+
+TEST_F(ReadWhenNeededTest, AStoredFilterOnAPagedTableReadsOnlyTheRowsShown) {
+    Transaction rows(db);
+    for (int i = 0; i < 500; ++i) {
+        db.exec(
+            QStringLiteral("INSERT INTO buch (Titel, Barcode, Inventarnummer) VALUES (?1, ?2, ?3)"),
+            QVariantList{i % 50 == 0 ? QStringLiteral("Über %1").arg(i) : QStringLiteral("Titel %1").arg(i),
+                         QStringLiteral("B%1").arg(i), i});
+    }
+    rows.commit();
+    QString text;
+    struct Case {
+        const char* what;
+        QString text;
+        QString expression;
+        int hits;
+    };
+    const std::vector<Case> cases = {
+        {"a text with an umlaut", QStringLiteral("über"), {}, 10},
+        {"a barcode exactly", QStringLiteral("B7"), {}, 1},
+        {"nothing", QStringLiteral("gibt es nicht"), {}, 0},
+        {"with an expression", QStringLiteral("über"), QStringLiteral("Inventarnummer < 200"), 4},
+        {"no text: the expression alone", QString(), QStringLiteral("Inventarnummer < 3"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool paged : {false, true}) {
+            Table table(&db, QStringLiteral("buch.db"));
+            table.setIndexName(QStringLiteral("idx_Titel"));
+            table.setPagedAbove(paged ? 0 : -1);
+            table.setStoredFilter(searchFor(&text));
+            table.open();
+            text = c.text;
+            table.setFilter(c.expression);
+            table.setFiltered(true);
+            EXPECT_EQ(table.recordCount(), c.hits) << (paged ? "paged" : "whole");
+            // Written behind the table's back after the search: a row the search
+            // read shows what it read, one it judged unread shows this.
+            db.exec(QStringLiteral("UPDATE buch SET Notiz = 'danach'"));
+            for (table.first(); !table.eof(); table.next()) {
+                EXPECT_EQ(f(table, "Notiz").asString(), paged ? QStringLiteral("danach") : QString());
+            }
+            db.exec(QStringLiteral("UPDATE buch SET Notiz = NULL"));
+            table.setFiltered(false);
+            text = QString();
+            table.close();
+        }
+    }
+}
+
+} // namespace
+} // namespace kolvu::db::test
