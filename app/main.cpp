@@ -82,13 +82,19 @@ int main(int argc, char** argv) {
     dataModule.createMainWindow();
     commands.run(kolvu::cmd::MainWindow);
     // KOLVU_REPORT_IDLE=1 says on the standard output when the main window stands
-    // ready ("idle"): what the start benchmark times.
+    // ready ("idle") and when the tables are read ahead ("loaded"): what the
+    // start benchmark times.
     const bool reportIdle = qEnvironmentVariable("KOLVU_REPORT_IDLE") == QLatin1String("1");
-    kolvu::whenIdle(&app, [reportIdle] {
+    auto say = [reportIdle](const char* line) {
         if (reportIdle) {
-            std::fputs("idle\nloaded\n", stdout);
+            std::fputs(line, stdout);
             std::fflush(stdout);
         }
+    };
+    kolvu::whenIdle(&app, [&dataModule, say] {
+        say("idle\n");
+        // What the forms will need is read while the user looks at the main window.
+        dataModule.ReadTablesAhead([say] { say("loaded\n"); });
     });
     const int result = QApplication::exec();
     if (kolvu::sys::restartRequested()) {

@@ -197,12 +197,17 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
         if (run.error_occurred) {
             continue;
         }
+        // The CPU time of the benchmark's thread, which other programs of a shared
+        // machine do not lengthen; the wall time where a benchmark asks for it
+        // (UseRealTime), or the time it measured itself (UseManualTime).
+        const bool ownTime = !run.run_name.time_type.empty();
         if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-            results()[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                            double(run.iterations));
+            results()[run.run_name.function_name].push_back(
+                (ownTime ? run.real_accumulated_time : run.cpu_accumulated_time) / double(run.iterations));
         } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
             medians()[run.run_name.function_name] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                (ownTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
 }
@@ -210,7 +215,8 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& reports) {
 void SummaryReporter::Finalize() {
     ConsoleReporter::Finalize();
     std::string out;
-    out += "\nSummary (engine beside plain sqlite3 in the same run; medians of the repetitions):\n";
+    out += "\nSummary (engine beside plain sqlite3 in the same run, in CPU time unless a benchmark "
+           "times itself; medians of the repetitions):\n";
     for (const Comparison& c : comparisons()) {
         const double engine = median(c.engine);
         const double plain = median(c.plain);

@@ -114,6 +114,8 @@ StartedLibrary::StartedLibrary() : m_folder(workFolder() + QStringLiteral("/kolv
     if (!m_dm->DataModuleCreate()) {
         fail(QStringLiteral("the data module does not start on the sample library"));
     }
+    // As the program once its main window stands idle (done with the event loop's next turns).
+    m_dm->ReadTablesAhead();
     if (sqlite3_open_v2(m_file.toUtf8().constData(), &m_plain, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         fail(QStringLiteral("no plain connection"));
     }

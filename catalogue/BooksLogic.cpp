@@ -49,16 +49,19 @@ void changeCopy(TdmVudadov& dm, const std::function<void(db::Table&)>& change) {
 // ---- Sort order --------------------------------------------------------------------
 
 const QList<SortChoice>& sortChoices() {
-    static const QList<SortChoice> choices = {
-        {QStringLiteral("Antolin"), QStringLiteral("Antolin")},
-        {QStringLiteral("EAN (Barcode)"), QStringLiteral("BarcodeID")},
-        {QStringLiteral("Inventarnummer"), QStringLiteral("idx_Inventarnummer")},
-        {QStringLiteral("ISBN"), QStringLiteral("ISBN")},
-        {QStringLiteral("Medientyp"), QStringLiteral("medientyp")},
-        {utf8("Rückenlabel"), QStringLiteral("rueckenlabel")},
-        {QStringLiteral("Titel"), QStringLiteral("idx_Titel")},
-        {QStringLiteral("Autor"), QStringLiteral("AutorId")},
-    };
+    // The indexes are the data module's, which keeps their columns with a large catalogue's rows.
+    static const QList<SortChoice> choices = [] {
+        const QStringList indexes = TdmVudadov::CopiesSortIndexes();
+        const QStringList entries = {QStringLiteral("Antolin"),        QStringLiteral("EAN (Barcode)"),
+                                     QStringLiteral("Inventarnummer"), QStringLiteral("ISBN"),
+                                     QStringLiteral("Medientyp"),      utf8("Rückenlabel"),
+                                     QStringLiteral("Titel"),          QStringLiteral("Autor")};
+        QList<SortChoice> list;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            list.append({entries.at(i), indexes.at(i)});
+        }
+        return list;
+    }();
     return choices;
 }
 

@@ -13,13 +13,12 @@ namespace kolvu {
 
 // ---- BulkRun ---------------------------------------------------------------
 
-namespace {
-
-// A box's text as one line of the list.
 QString oneLine(const QString& text) {
     static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
     return QString(text).replace(breaks, QStringLiteral(" ")).trimmed();
 }
+
+namespace {
 
 void cancelEdit(db::DataSet& set) {
     if (set.active() && set.isEditing()) {

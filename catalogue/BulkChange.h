@@ -23,6 +23,9 @@ struct BulkOutcome {
     int notDone() const { return int(refused.size()); }
 };
 
+// A box's text as one line of a list of rows.
+QString oneLine(const QString& text);
+
 // Runs work over the rows of a data set, in the order given.
 class BulkRun {
 public:

@@ -7,12 +7,10 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/ProgressRunner.h"
 #include "platform/ui/data/DBGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,8 +30,6 @@ namespace {
 
 // How many rows the closing message names; the others are counted.
 constexpr int kListedRows = 15;
-// How often a run lets the window answer (the progress bar, "abbrechen").
-constexpr int kPumpIntervalMs = 40;
 
 QCheckBox* tickBox(QWidget* parent, const char* name, const char* caption) {
     auto* box = new QCheckBox(utf8(caption), parent);
@@ -329,49 +325,72 @@ QString TfrmMultiEdit::inputProblem(const QList<Row>& rows, QWidget** focus) con
     return {};
 }
 
-void TfrmMultiEdit::writeRow(db::DataSet& set, const QList<Row>& rows) const {
+void TfrmMultiEdit::changesOf(const db::DataSet& set, const QList<Row>& rows, QVariantMap* values,
+                              db::RowRule* rule) const {
+    struct Append {
+        QString field;
+        QString text;
+        QString label;
+        int width;
+    };
+    QList<Append> appended;
     for (const Row& row : rows) {
-        db::Field& field = set.fieldByName(row.field);
         switch (row.kind) {
         case Row::Kind::MediaType:
-            field.setAsLargeInt(ComboMedientyp->currentData().toLongLong());
+            values->insert(row.field, ComboMedientyp->currentData().toLongLong());
             break;
         case Row::Kind::YesNo:
-            field.setAsString(qobject_cast<const QCheckBox*>(row.input)->isChecked() ? QStringLiteral("T")
-                                                                                     : QStringLiteral("F"));
+            values->insert(row.field, qobject_cast<const QCheckBox*>(row.input)->isChecked()
+                                          ? QStringLiteral("T")
+                                          : QStringLiteral("F"));
             break;
         case Row::Kind::Number:
-            field.setAsString(inputText(row.input).trimmed());
+            values->insert(row.field, inputText(row.input).trimmed());
             if (row.field == QStringLiteral("MaxVudadov")) {
-                set.fieldByName(QStringLiteral("MaxVudadovInd")).setAsString(QStringLiteral("T"));
+                values->insert(QStringLiteral("MaxVudadovInd"), QStringLiteral("T"));
             }
             break;
         case Row::Kind::Text: {
             const QString text = singleLine(inputText(row.input));
             if (row.replaceOrAppend && appends(row.replaceOrAppend)) {
-                // Nothing is cut silently: a row the text no longer fits stays as it was.
-                const QString joined = field.asString() + text;
-                requireFits(field, joined, row.label);
-                field.setAsString(joined);
+                const db::Field* field = set.findField(row.field);
+                const bool limited = field && field->type() == db::FieldType::String && field->size() > 0;
+                appended.append({row.field, text, row.label, limited ? field->size() : 0});
             } else {
-                field.setAsString(text);
+                values->insert(row.field, text);
             }
             break;
         }
         }
     }
+    if (appended.isEmpty()) {
+        return;
+    }
+    // Each row's own text with the input behind it; nothing is cut silently: a
+    // row the text no longer fits stays as it was.
+    *rule = [appended](db::RowChange& change) {
+        for (const Append& append : appended) {
+            const QString joined = change.value(append.field).toString() + append.text;
+            if (append.width > 0 && joined.size() > append.width) {
+                throw db::Error(tooLongMessage(append.label, append.width));
+            }
+            change.setValue(append.field, joined.isEmpty() ? QVariant() : QVariant(joined));
+        }
+    };
 }
 
-QString TfrmMultiEdit::rowName(const db::DataSet& set) const {
-    auto text = [&set](const char* name) {
-        const db::Field* field = set.findField(utf8(name));
-        return field ? field->asString() : QString();
-    };
-    if (Modus == ModusBuch()) {
-        const QString number = text("Inventarnummer");
-        return number.isEmpty() ? text("Titel") : number + QStringLiteral(" ") + text("Titel");
+QString TfrmMultiEdit::rowName(db::DataSet& set, qint64 key) const {
+    const bool copies = Modus == ModusBuch();
+    const QVariant found =
+        set.lookup(QStringLiteral("Id"), key,
+                   copies ? QStringLiteral("Inventarnummer;Titel") : QStringLiteral("Name;Vorname"));
+    const QVariantList parts = found.toList();
+    const QString first = parts.value(0).toString();
+    const QString second = parts.value(1).toString();
+    if (copies) {
+        return first.isEmpty() ? second : first + QStringLiteral(" ") + second;
     }
-    return text("Name") + QStringLiteral(", ") + text("Vorname");
+    return first + QStringLiteral(", ") + second;
 }
 
 void TfrmMultiEdit::btnOKClick() {
@@ -411,44 +430,50 @@ void TfrmMultiEdit::AendereMarkierteLeser() {
 }
 
 void TfrmMultiEdit::run(const QList<Row>& rows) {
-    db::DataSet* set = m_grid.dataSet();
+    auto* table = dynamic_cast<db::Table*>(m_grid.dataSet());
     const QList<db::Bookmark> marked = m_grid.selectedRows();
     m_outcome = {};
-    if (!set || !set->active() || marked.isEmpty()) {
+    if (!table || !table->active() || marked.isEmpty()) {
         return;
     }
-    ProgressBar1->setRange(0, int(marked.size()));
+    QList<qint64> ids;
+    ids.reserve(marked.size());
+    for (const db::Bookmark& mark : marked) {
+        ids.append(mark.key);
+    }
+    ProgressBar1->setRange(0, int(ids.size()));
     m_running = true;
-    m_cancelRequested = false;
     btnOK->setEnabled(false);
-    // The user has confirmed the whole run: no save question for each row.
-    const bool noQuestions = std::exchange(m_dm.keineFragen, true);
     const auto restore = qScopeGuard([&] {
-        m_dm.keineFragen = noQuestions;
         m_running = false;
         btnOK->setEnabled(true);
     });
-    QElapsedTimer sincePump;
-    sincePump.start();
-    BulkRun bulk(
-        *set, [this](const db::DataSet& row) { return rowName(row); },
-        [&](int handled, int) {
-            ProgressBar1->setValue(handled);
-            if (sincePump.elapsed() >= kPumpIntervalMs) {
-                ui::pumpEvents();
-                sincePump.restart();
-            }
-            return !m_cancelRequested;
-        });
+    QVariantMap values;
+    db::RowRule rule;
+    changesOf(*table, rows, &values, &rule);
+    // The user has confirmed the whole run: the rows go together through the
+    // rules in one transaction, without a save question for each.
     bool failed = false;
-    db::guarded([&] { m_outcome = bulk.change(marked, [&](db::DataSet& row) { writeRow(row, rows); }); },
+    db::BulkResult result;
+    db::guarded([&] { result = m_dm.ChangeRows(*table, ids, values, rule); },
                 [&](const db::Error& error) {
                     failed = true;
                     showError(error.message());
                 });
-    if (!failed) {
-        report();
+    ProgressBar1->setValue(int(ids.size()));
+    if (failed) {
+        return;
     }
+    m_outcome.done = result.written;
+    for (const db::RowMessage& refusal : std::as_const(result.refusals)) {
+        const QString name = rowName(*table, refusal.key);
+        const QString reason = oneLine(refusal.text);
+        m_outcome.refused.append(reason.isEmpty() ? name : name + QStringLiteral(": ") + reason);
+    }
+    for (const db::RowMessage& notice : std::as_const(result.notices)) {
+        m_outcome.notices.append(rowName(*table, notice.key) + QStringLiteral(": ") + oneLine(notice.text));
+    }
+    report();
 }
 
 void TfrmMultiEdit::report() const {

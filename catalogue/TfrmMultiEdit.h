@@ -3,6 +3,7 @@
 // marked row of the books grid (mode "Buch") or the readers grid (mode "Kind").
 
 #include "catalogue/BulkChange.h"
+#include "platform/db/Bulk.h"
 #include "platform/ui/Form.h"
 
 #include <QList>
@@ -121,8 +122,10 @@ private:
     QList<Row> rowsOfMode() const;
     // A message for the first ticked input that cannot be written; empty when all can.
     QString inputProblem(const QList<Row>& rows, QWidget** focus) const;
-    void writeRow(db::DataSet& set, const QList<Row>& rows) const;
-    QString rowName(const db::DataSet& set) const;
+    // What the ticked rows write: the values every row gets, and a rule for what differs from row to row.
+    void changesOf(const db::DataSet& set, const QList<Row>& rows, QVariantMap* values,
+                   db::RowRule* rule) const;
+    QString rowName(db::DataSet& set, qint64 key) const;
     // The run; returns when it has ended (or was cancelled).
     void run(const QList<Row>& rows);
     void AendereMarkierteVudadov();

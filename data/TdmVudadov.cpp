@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <cerrno>
 
@@ -80,6 +81,12 @@ void TdmVudadov::setUpComponents() {
     // ids alone. A large catalogue opens the same way and reads its rows as they are shown.
     tblProtokoll.setPagedAbove(0);
     tblBuch.setPagedAbove(CopiesPagedAbove);
+    tblBuch.setPagedOrders(CopiesSortIndexes());
+    // The main window shows none of them: the start reads their rows when a form
+    // first needs them, or ahead once the main window stands idle.
+    for (db::Table* table : readAheadTables()) {
+        table->setReadWhenNeeded(true);
+    }
 
     tblKind.setFilter(AktivFilter());
     tblKind.setFilterOptions(db::FilterOption::CaseInsensitive);
@@ -244,7 +251,10 @@ void TdmVudadov::wireEvents() {
     buch.afterPost = handler(&TdmVudadov::tblAfterPost);
     buch.beforeDelete = deleteGuard;
     buch.onNewRecord = handler(&TdmVudadov::NewRecord);
-    buch.onFilterRecord = filter;
+    // The copies' search reads stored cells alone: a large catalogue is searched by the file.
+    tblBuch.setStoredFilter(copiesFilter());
+    // A large catalogue keeps the columns of the search with each row: the search needs no read.
+    tblBuch.setPagedColumns(tblBuch.storedFilter().columns);
 
     auto& kind = tblKind.events();
     kind.beforePost = handler(&TdmVudadov::tblBeforePost);
@@ -380,6 +390,37 @@ void TdmVudadov::runHook(const std::function<void()>& hook, const char* what) {
         hook();
     } else {
         qDebug("TdmVudadov: no %s step installed", what);
+    }
+}
+
+std::vector<db::Table*> TdmVudadov::readAheadTables() {
+    // The small ones first; the log last, since only a loan needs it.
+    return {&tblMedientyp, &tblAutor, &tblVerlag, &tblStatus, &tblKind, &tblBuch, &tblProtokoll};
+}
+
+void TdmVudadov::ReadTablesAhead(std::function<void()> done) {
+    m_readAhead = readAheadTables();
+    m_readAheadDone = std::move(done);
+    QTimer::singleShot(0, this, &TdmVudadov::readAheadStep);
+}
+
+void TdmVudadov::readAheadStep() {
+    while (!m_readAhead.empty()) {
+        db::Table* table = m_readAhead.front();
+        m_readAhead.erase(m_readAhead.begin());
+        if (table->active() && !table->rowsRead()) {
+            // A table that cannot be read says so where it is needed.
+            try {
+                table->readNow();
+            } catch (const std::exception&) {
+            }
+            // One table a turn: what the user does meanwhile comes between them.
+            QTimer::singleShot(0, this, &TdmVudadov::readAheadStep);
+            return;
+        }
+    }
+    if (const std::function<void()> done = std::exchange(m_readAheadDone, {})) {
+        done();
     }
 }
 

@@ -71,6 +71,15 @@ public:
     static QString AliasName() { return QStringLiteral("vudadovei"); }
     // Above this many copies tblBuch reads its rows as they are shown.
     static constexpr int CopiesPagedAbove = 100000;
+    // The orders the books form offers for tblBuch ("BuchSort" 0 to 7: Antolin,
+    // barcode, inventory number, ISBN, media type, spine label, title, author);
+    // a large catalogue keeps their columns with its rows.
+    static QStringList CopiesSortIndexes() {
+        return {
+            QStringLiteral("Antolin"),   QStringLiteral("BarcodeID"), QStringLiteral("idx_Inventarnummer"),
+            QStringLiteral("ISBN"),      QStringLiteral("medientyp"), QStringLiteral("rueckenlabel"),
+            QStringLiteral("idx_Titel"), QStringLiteral("AutorId")};
+    }
     static QString DatabaseName() { return QStringLiteral("vudadovei_DB"); }
     static QString ForceReindexFileName() { return QStringLiteral("ForceReindex.txt"); }
     // The tblKind filter of active readers.
@@ -202,6 +211,10 @@ public:
     // locked by another computer: the program must end without its main window.
     // A read-only database starts with a warning that nothing can be saved.
     bool DataModuleCreate();
+    // The tables the start opens read their rows when something first needs
+    // them; this reads them now, one at a time on the next turns of the event
+    // loop (the main window calls it once it stands idle), and then calls done.
+    void ReadTablesAhead(std::function<void()> done = {});
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
     // An empty Dir gives the session the directory configured for the machine
@@ -327,6 +340,8 @@ public:
     void NewRecord(db::DataSet& DataSet);
     // Accept result.
     bool FilterRecord(db::DataSet& DataSet);
+    // FilterRecord of the copies, on the stored cells of copiesFilter()'s columns.
+    bool CopiesFilterAccepts(const db::StoredCells& cells);
     void tblAutorCalcFields(db::DataSet& DataSet);
     void tblVerlagCalcFields(db::DataSet& DataSet);
     void tblKindCalcFields(db::DataSet& DataSet);
@@ -457,7 +472,13 @@ public:
     // work (Table::changeRows / deleteRows) with what the rules ask of every row:
     // the user's rights (64713 once, nothing written, when they are missing),
     // the change stamps, and no reader deleted who still has copies (64727 for
-    // that reader alone). rule: the caller's own check of each row.
+    // that reader alone). A change passes the before-post rules of its table as
+    // a post of each row would, the save question aside (the caller asks once):
+    // the copies' inventory number and barcode checks (their notices kept with
+    // the row, duplicates marked), the readers' user name, group and one-line
+    // checks; what does not depend on the row is decided once for all, what
+    // does is read for all rows in a few statements. rule: the caller's own
+    // change or check of each row, run before the table's rules.
     db::BulkResult ChangeRows(db::Table& Table, const QList<qint64>& Ids, const QVariantMap& Values,
                               const db::RowRule& rule = {});
     db::BulkResult DeleteRows(db::Table& Table, const QList<qint64>& Ids, const db::RowRule& rule = {});
@@ -486,6 +507,10 @@ private:
     QString stampUserName(qint64 readerId);
     // The rights that changing and deleting rows need, for the single post and bulk work alike.
     bool mayChangeRows() const { return AendernRecht || Ausleihrecht; }
+    // The copies' and the readers' before-post rules for a bulk change of these rows.
+    db::RowRule copiesBulkRule(const QList<qint64>& Ids, const QVariantMap& Values,
+                               QStringList* duplicateCodes);
+    db::RowRule readersBulkRule(const QVariantMap& Values);
     bool mayDeleteRows() const { return Schreibrecht; }
     // The copies lent to a reader.
     qint64 lentCopies(qint64 readerId);
@@ -501,6 +526,12 @@ private:
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.
     QString m_duplicateBarcode;
+    // The tables whose rows the start reads when needed, in the order they are read ahead.
+    std::vector<db::Table*> readAheadTables();
+    db::StoredFilter copiesFilter();
+    void readAheadStep();
+    std::vector<db::Table*> m_readAhead;
+    std::function<void()> m_readAheadDone;
 
     // ==== end of the rules and users additions ====
 };

@@ -438,6 +438,11 @@ struct TdmVudadov::FilterCache {
     CachedField barcode{"Barcode"}, isbn{"ISBN"}, inventarnummer{"Inventarnummer"};
     CachedField flags{"flags"}, pmark{"PMark"}, kindId{"Kind_id"};
     QString scratch[7];
+    QString searchUtf8Of;
+    QByteArray searchUtf8;
+    bool searchIsNumber = false;
+    qint64 searchNumber = 0;
+    QByteArray scratchUtf8[4];
 };
 
 bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
@@ -452,18 +457,8 @@ bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
         return SuchText.isEmpty() || cache.search.foundIn(parts);
     };
     if (&DataSet == &tblBuch) {
-        // An expression replaces the search text (SetzeFilter keeps them apart); the flags hold with either.
-        QString* scratch = cache.scratch;
-        const bool hit = found({cache.titel.of(DataSet).asStringRef(scratch[0]),
-                                cache.stichwort.of(DataSet).asStringRef(scratch[1]),
-                                cache.schulfach.of(DataSet).asStringRef(scratch[2]),
-                                cache.rlabel.of(DataSet).asStringRef(scratch[3])}) ||
-                         SuchText == cache.barcode.of(DataSet).asStringRef(scratch[4]) ||
-                         SuchText == cache.isbn.of(DataSet).asStringRef(scratch[5]) ||
-                         SuchText == cache.inventarnummer.of(DataSet).asStringRef(scratch[6]);
-        return hit && (!FilterMarkiert || cache.flags.of(DataSet).asLargeInt() > 0) &&
-               (!FilterSpezial || cache.pmark.of(DataSet).asStringRef(scratch[0]) == QStringLiteral("T")) &&
-               (!FilterAusgeliehen || cache.kindId.of(DataSet).asLargeInt() > 0);
+        // The copies' filter reads stored cells (CopiesFilterAccepts): the same verdict for the record.
+        return DataSet.storedFilterAccepts();
     }
     const QString space = QStringLiteral(" ");
     if (&DataSet == &tblKind) {
@@ -480,6 +475,78 @@ bool TdmVudadov::FilterRecord(db::DataSet& DataSet) {
         return found({textOf(DataSet, "Name")}) && (!FilterMarkiert || isT(DataSet, "markiert"));
     }
     return true;
+}
+
+namespace {
+
+// The cells the copies' filter reads, in this order.
+enum CopiesFilterCell {
+    cTitel,
+    cStichwort,
+    cSchulfach,
+    cRLabel,
+    cBarcode,
+    cIsbn,
+    cInventarnummer,
+    cFlags,
+    cPMark,
+    cKindId
+};
+const char* const kCopiesFilterColumns[] = {"Titel", "Stichwort",      "Schulfach", "RLabel", "Barcode",
+                                            "ISBN",  "Inventarnummer", "flags",     "PMark",  "Kind_id"};
+
+} // namespace
+
+db::StoredFilter TdmVudadov::copiesFilter() {
+    db::StoredFilter filter;
+    for (const char* column : kCopiesFilterColumns) {
+        filter.columns.append(utf8(column));
+    }
+    filter.accepts = [this](const db::StoredCells& cells) { return CopiesFilterAccepts(cells); };
+    // Without a search text or a flag it keeps every copy: the extended search's condition filters alone.
+    filter.inForce = [this] { return !SuchText.isEmpty() || anyFilterFlag(); };
+    return filter;
+}
+
+bool TdmVudadov::CopiesFilterAccepts(const db::StoredCells& cells) {
+    if (!m_filterCache) {
+        m_filterCache = std::make_shared<FilterCache>();
+    }
+    FilterCache& cache = *m_filterCache;
+    if (cache.search.text() != SuchText) {
+        cache.search = UpperSearch(SuchText);
+    }
+    if (cache.searchUtf8Of != SuchText) {
+        cache.searchUtf8Of = SuchText;
+        cache.searchUtf8 = SuchText.toUtf8();
+        // The whole number a cell must hold to read as the search text (none when no such number reads so).
+        bool ok = false;
+        const qint64 number = SuchText.toLongLong(&ok);
+        cache.searchIsNumber = ok && QString::number(number) == SuchText;
+        cache.searchNumber = number;
+    }
+    // A text cell by its bytes; a number as the field writes it.
+    auto textPart = [&cells, &cache](int cell, int scratch) -> QByteArrayView {
+        if (cells.isText(cell) || cells.isNull(cell)) {
+            return cells.utf8(cell);
+        }
+        cache.scratchUtf8[scratch] = cells.text(cell).toUtf8();
+        return cache.scratchUtf8[scratch];
+    };
+    auto equalsSearch = [&](int cell) {
+        if (cells.isInteger(cell)) {
+            return cache.searchIsNumber && cells.integer(cell) == cache.searchNumber;
+        }
+        return textPart(cell, 0) == QByteArrayView(cache.searchUtf8);
+    };
+    // An expression replaces the search text (SetzeFilter keeps them apart); the flags hold with either.
+    const bool hit = SuchText.isEmpty() ||
+                     cache.search.foundInUtf8({textPart(cTitel, 0), textPart(cStichwort, 1),
+                                               textPart(cSchulfach, 2), textPart(cRLabel, 3)}) ||
+                     equalsSearch(cBarcode) || equalsSearch(cIsbn) || equalsSearch(cInventarnummer);
+    return hit && (!FilterMarkiert || cells.integer(cFlags) > 0) &&
+           (!FilterSpezial || cells.utf8(cPMark) == QByteArrayView("T")) &&
+           (!FilterAusgeliehen || cells.integer(cKindId) > 0);
 }
 
 // ---- Delete guards -------------------------------------------------------------
@@ -718,6 +785,230 @@ void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
 
 // ---- Bulk work -------------------------------------------------------------------------
 
+namespace {
+
+// Runs a statement over the ids in slices of a fixed size (one prepared
+// statement serves them all: its "%1" stands for ?1..?n); `read` gets each row.
+template <typename Read>
+void overIds(db::Database& database, const QList<qint64>& ids, const QString& sqlWithList, Read read,
+             const QVariantList& after = {}) {
+    constexpr int kSlice = 128;
+    QStringList marks;
+    for (int i = 1; i <= kSlice; ++i) {
+        marks.append(QStringLiteral("?%1").arg(i));
+    }
+    db::Statement statement(database, sqlWithList.arg(marks.join(QStringLiteral(", "))));
+    for (qsizetype from = 0; from < ids.size(); from += kSlice) {
+        const qsizetype count = std::min<qsizetype>(kSlice, ids.size() - from);
+        for (int i = 0; i < kSlice; ++i) {
+            // Missing places repeat the last id.
+            statement.bind(i + 1, ids.at(from + std::min<qsizetype>(i, count - 1)));
+        }
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            statement.bind(kSlice + 1 + int(i), after.at(i)); // the parameters behind the ids
+        }
+        while (statement.next()) {
+            read(statement);
+        }
+    }
+}
+
+} // namespace
+
+db::RowRule TdmVudadov::copiesBulkRule(const QList<qint64>& Ids, const QVariantMap& Values,
+                                       QStringList* duplicateCodes) {
+    auto changes = [&Values](const char* column) {
+        for (auto it = Values.cbegin(); it != Values.cend(); ++it) {
+            if (it.key().compare(utf8(column), Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The other copies that share a row's inventory number or barcode, read for
+    // all rows at once; a change of those columns themselves counts row by row.
+    auto inventoryCounts = std::make_shared<QHash<qint64, qint64>>();
+    auto barcodeCounts = std::make_shared<QHash<qint64, qint64>>();
+    const bool perRow = changes("Inventarnummer") || changes("Barcode");
+    if (!perRow) {
+        // The NOCASE comparison lets the barcode index serve; the plain one keeps the match exact.
+        overIds(Database1, Ids,
+                QStringLiteral(
+                    "SELECT b.Id, CASE WHEN b.Inventarnummer > 0 THEN (SELECT COUNT(*) FROM buch o WHERE "
+                    "o.Id <> b.Id AND o.Inventarnummer = b.Inventarnummer) END, CASE WHEN b.Barcode IS "
+                    "NOT NULL AND ?129 = 0 THEN (SELECT COUNT(*) FROM buch o WHERE o.Id <> b.Id AND "
+                    "o.Barcode IS NOT NULL AND o.Barcode = b.Barcode COLLATE NOCASE AND o.Barcode = "
+                    "b.Barcode) END FROM buch b WHERE b.Id IN (%1)"),
+                [&](db::Statement& row) {
+                    const qint64 id = row.value(0).toLongLong();
+                    inventoryCounts->insert(id, row.value(1).toLongLong());
+                    barcodeCounts->insert(id, row.value(2).toLongLong());
+                },
+                {ImportMode ? 1 : 0});
+    }
+    const qint64 stampUser = UserID > 0 ? UserID : 0;
+    const QString today = db::isoDate(Clock::today());
+    struct Columns {
+        bool found = false;
+        int inventory = -1, barcode = -1, mark = -1, updateUser = -1, updateDate = -1;
+    };
+    auto columns = std::make_shared<Columns>();
+    return [this, perRow, inventoryCounts, barcodeCounts, stampUser, today, duplicateCodes,
+            columns](db::RowChange& row) {
+        Columns& c = *columns;
+        if (!c.found) {
+            c.inventory = row.columnIndex(QStringLiteral("Inventarnummer"));
+            c.barcode = row.columnIndex(QStringLiteral("Barcode"));
+            c.mark = row.columnIndex(QStringLiteral("PMark"));
+            c.updateUser = row.columnIndex(QStringLiteral("UpdateUser"));
+            c.updateDate = row.columnIndex(QStringLiteral("UpdateDate"));
+            c.found = true;
+        }
+        const qint64 id = row.key();
+        const qint64 number = row.value(c.inventory).toLongLong();
+        if (number <= 0) {
+            row.note(S(64733));
+            row.setValue(c.inventory, qint64(1));
+        } else {
+            const qint64 count =
+                perRow ? ruleValue(
+                             QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = "
+                                            ":number"),
+                             {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
+                             .toLongLong()
+                       : inventoryCounts->value(id);
+            // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
+            if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
+                ++NumMessages;
+                if (NumMessages <= 5) {
+                    row.note(S(64729, QString::number(number)));
+                }
+                row.setValue(c.mark, QStringLiteral("T"));
+                addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
+            }
+        }
+        const QString barcode = row.value(c.barcode).toString();
+        if (!ImportMode && !barcode.isEmpty()) {
+            const qint64 count =
+                perRow ? ruleValue(QStringLiteral(
+                                       "SELECT COUNT(*) FROM buch WHERE Id <> :id AND Barcode IS NOT "
+                                       "NULL AND Barcode = :barcode COLLATE NOCASE AND Barcode = :barcode"),
+                                   {{QStringLiteral("id"), id}, {QStringLiteral("barcode"), barcode}})
+                             .toLongLong()
+                       : barcodeCounts->value(id);
+            if (count > 0) {
+                ++NumMessages;
+                row.note(S(64735, barcode));
+                row.setValue(c.mark, QStringLiteral("T"));
+                // The other copies with the code are marked once the rows are written.
+                duplicateCodes->append(barcode);
+                addProtokollNotice(S(64731, barcode));
+            }
+        }
+        row.setValue(c.updateUser, stampUser);
+        row.setValue(c.updateDate, today);
+    };
+}
+
+db::RowRule TdmVudadov::readersBulkRule(const QVariantMap& Values) {
+    auto changes = [&Values](const char* column) {
+        for (auto it = Values.cbegin(); it != Values.cend(); ++it) {
+            if (it.key().compare(utf8(column), Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The user names that more than one reader has, found once; a change of the
+    // user name itself is checked row by row.
+    const bool namesChange = changes("Username");
+    auto sharedNames = std::make_shared<QSet<QString>>();
+    if (!namesChange) {
+        db::Cursor names(Database1,
+                         QStringLiteral("SELECT UPPER(Username) FROM kind WHERE Username IS NOT NULL "
+                                        "GROUP BY UPPER(Username) HAVING COUNT(*) > 1"));
+        while (names.next()) {
+            sharedNames->insert(names.value(0).toString());
+        }
+    }
+    // Whether a group grants any right, asked once for each group.
+    auto groupRights = std::make_shared<QHash<qint64, bool>>();
+    const qint64 stampUser = UserID > 0 ? UserID : 0;
+    const QString today = db::isoDate(Clock::today());
+    // The columns' places, found with the first row.
+    struct Columns {
+        bool found = false;
+        std::vector<int> lines;
+        int userName = -1, password = -1, group = -1, updateUser = -1, updateDate = -1;
+    };
+    auto columns = std::make_shared<Columns>();
+    return [this, namesChange, sharedNames, groupRights, stampUser, today, columns](db::RowChange& row) {
+        Columns& c = *columns;
+        if (!c.found) {
+            for (const char* column : kReaderLineColumns) {
+                c.lines.push_back(row.columnIndex(utf8(column)));
+            }
+            c.userName = row.columnIndex(QStringLiteral("Username"));
+            c.password = row.columnIndex(QStringLiteral("Passwort"));
+            c.group = row.columnIndex(QStringLiteral("usergruppe"));
+            c.updateUser = row.columnIndex(QStringLiteral("UpdateUser"));
+            c.updateDate = row.columnIndex(QStringLiteral("UpdateDate"));
+            c.found = true;
+        }
+        for (const int column : c.lines) {
+            const QVariant value = row.value(column);
+            if (value.isNull()) {
+                continue;
+            }
+            const QString text = value.toString();
+            if (const QString line = singleLine(text); line != text) {
+                row.setValue(column, line.isEmpty() ? QVariant() : QVariant(line));
+            }
+        }
+        const QString name = row.value(c.userName).toString();
+        if (!name.isEmpty()) {
+            const bool shared =
+                namesChange
+                    ? ruleValue(
+                          QStringLiteral("SELECT COUNT(*) FROM kind WHERE Id <> :id AND Username IS NOT NULL "
+                                         "AND UPPER(Username) = :name"),
+                          {{QStringLiteral("id"), row.key()}, {QStringLiteral("name"), name.toUpper()}})
+                              .toLongLong() > 0
+                    : sharedNames->contains(name.toUpper());
+            if (shared) {
+                throw db::Error(S(64716));
+            }
+        }
+        const qint64 group = row.value(c.group).toLongLong();
+        // A bulk change sets no password: only one stored counts.
+        const bool hasPassword = !row.value(c.password).toString().isEmpty();
+        if (group > 0 && (name.isEmpty() || !hasPassword)) {
+            auto known = groupRights->constFind(group);
+            if (known == groupRights->cend()) {
+                const db::SqlRows rights = Database1.select(
+                    QStringLiteral("SELECT Lesen, Schreiben, Ausleihe, Vorgaben, Useradmin, Aendern "
+                                   "FROM benutzergruppen WHERE Id = :id"),
+                    QVariantMap{{QStringLiteral("id"), group}});
+                bool anyRight = false;
+                if (rights.size() == 1) {
+                    for (const QVariant& right : rights.rows.first()) {
+                        anyRight = anyRight || right.toString() == QStringLiteral("T");
+                    }
+                }
+                known = groupRights->insert(group, anyRight);
+            }
+            if (*known) {
+                throw db::Error(S(64712));
+            }
+        }
+        if (group <= 0) {
+            row.setValue(c.group, qint64(4)); // "Leser"
+        }
+        row.setValue(c.updateUser, stampUser);
+        row.setValue(c.updateDate, today);
+    };
+}
+
 db::BulkResult TdmVudadov::ChangeRows(db::Table& Table, const QList<qint64>& Ids, const QVariantMap& Values,
                                       const db::RowRule& rule) {
     // The rights do not differ from row to row: a refusal is said once and writes nothing.
@@ -725,32 +1016,43 @@ db::BulkResult TdmVudadov::ChangeRows(db::Table& Table, const QList<qint64>& Ids
                                                      Values.contains(QStringLiteral("Passwort")));
     if (!mayChangeRows() || (rightsFields && !UserAdminRecht)) {
         showWarning(S(64713));
-        return {0, int(Ids.size()), {}};
+        return {0, int(Ids.size()), {}, {}, {}};
     }
-    const bool stamped = &Table == &tblBuch || &Table == &tblKind;
-    const int stampUser = UserID > 0 ? UserID : 0;
-    if (!rule) {
-        // The stamps are the same for every row: the rows go in a few statements.
-        QVariantMap values = Values;
-        if (stamped) {
-            values.insert(QStringLiteral("UpdateUser"), stampUser);
-            values.insert(QStringLiteral("UpdateDate"), Clock::today());
-        }
-        return Table.changeRows(Ids, values);
+    if (&Table != &tblBuch && &Table != &tblKind) {
+        // Authors and publishers: their rule asks for the rights alone.
+        return Table.changeRows(Ids, Values, rule);
     }
-    return Table.changeRows(Ids, Values, [&](db::RowChange& row) {
-        rule(row);
-        if (stamped) {
-            row.setValue(QStringLiteral("UpdateUser"), qint64(stampUser));
-            row.setValue(QStringLiteral("UpdateDate"), db::isoDate(Clock::today()));
+    // The marks of the other copies with a duplicate barcode go in the same transaction as the rows.
+    db::Transaction work(Database1);
+    QStringList duplicateCodes;
+    const db::RowRule tableRule =
+        &Table == &tblBuch ? copiesBulkRule(Ids, Values, &duplicateCodes) : readersBulkRule(Values);
+    const db::BulkResult result = Table.changeRows(Ids, Values, [&](db::RowChange& row) {
+        if (rule) {
+            rule(row);
         }
+        tableRule(row);
     });
+    duplicateCodes.removeDuplicates();
+    for (const QString& code : std::as_const(duplicateCodes)) {
+        MarkiereDublette(code);
+    }
+    work.commit();
+    if (!duplicateCodes.isEmpty()) {
+        // The other copies' marks are in the database now; the view shows them.
+        if (deferDuplicateRefresh) {
+            duplicatesMarkedMeanwhile = true;
+        } else {
+            tblBuch.refresh();
+        }
+    }
+    return result;
 }
 
 db::BulkResult TdmVudadov::DeleteRows(db::Table& Table, const QList<qint64>& Ids, const db::RowRule& rule) {
     if (!mayDeleteRows()) {
         showWarning(S(64713));
-        return {0, int(Ids.size()), {}};
+        return {0, int(Ids.size()), {}, {}, {}};
     }
     return Table.deleteRows(Ids, [&](db::RowChange& row) {
         if (&Table == &tblKind && lentCopies(row.key()) > 0) {

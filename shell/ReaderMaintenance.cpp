@@ -218,12 +218,12 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
         return std::nullopt;
     }
 
-    // Every reader's new class first: either all of them fit, or nobody changes.
+    // Every reader's new class first, active or not: either all of them fit, or nobody changes.
     SchoolYearResult result;
     QList<Promotion> promotions;
     QStringList tooLong;
-    const db::SqlRows readers = dm.Database1.select(
-        QStringLiteral("SELECT Id, Name, Vorname, Klasse FROM kind WHERE aktiv = 'T' ORDER BY Id"));
+    const db::SqlRows readers =
+        dm.Database1.select(QStringLiteral("SELECT Id, Name, Vorname, Klasse FROM kind ORDER BY Id"));
     for (int row = 0; row < readers.size(); ++row) {
         ++result.readers;
         Promotion p;
@@ -272,48 +272,62 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
         byId.insert(p.id, p);
         ids.append(p.id);
     }
-    BulkOutcome outcome;
+    // The readers go through their rules together, in one transaction.
+    db::BulkResult done;
     {
-        AllRowsOf all(dm.tblKind, true);
-        maintenance::loadRows(dm.tblKind, ids);
         db::Transaction work(dm.Database1);
         progress.start(int(ids.size()));
-        BulkRun run(dm.tblKind, readerName, stepsOf(progress));
-        outcome = run.change(bookmarksOf(ids), [&byId](db::DataSet& reader) {
-            const Promotion& p = byId[reader.fieldByName(QStringLiteral("Id")).asLargeInt()];
-            reader.fieldByName(QStringLiteral("Klasse")).setAsString(p.newClass);
+        done = dm.ChangeRows(dm.tblKind, ids, {}, [&byId](db::RowChange& row) {
+            const Promotion& p = byId[row.key()];
+            row.setValue(QStringLiteral("Klasse"), p.newClass);
             if (p.leaving) {
-                reader.fieldByName(QStringLiteral("aktiv")).setAsString(QStringLiteral("F"));
+                row.setValue(QStringLiteral("aktiv"), QStringLiteral("F"));
             }
         });
-        if (!outcome.refused.isEmpty()) {
+        progress.setPosition(int(ids.size()));
+        if (done.refused > 0) {
             work.rollback();
         } else {
             work.commit();
         }
     }
     progress.finish();
-    if (!outcome.refused.isEmpty()) {
+    if (done.refused > 0) {
+        QStringList refused;
+        for (const db::RowMessage& refusal : std::as_const(done.refusals)) {
+            const QString reason = oneLine(refusal.text);
+            refused.append(reason.isEmpty() ? byId[refusal.key].name
+                                            : byId[refusal.key].name + QStringLiteral(": ") + reason);
+        }
         showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt, kein Leser wurde "
                                    "geändert: diese Leser konnten nicht gespeichert werden.\r\n\r\n%1")
-                        .arg(outcome.refused.join(kLineBreak)));
+                        .arg(refused.join(kLineBreak)));
         return std::nullopt;
+    }
+    // The readers who leave are hidden now, as the readers' filter hides them.
+    if (dm.tblKind.active() && dm.tblKind.filtered()) {
+        dm.tblKind.refilter();
     }
 
     showInfo(S(64657) + kLineBreak + S(64658) + QString::number(result.readers) + kLineBreak + S(64659) +
              QString::number(result.withClass) + kLineBreak + S(64660) + QString::number(result.leaving));
 
     // Who leaves with copies still lent is named, so that the copies come back.
+    QHash<qint64, qint64> lentCopies;
+    {
+        db::Cursor counts(
+            dm.Database1,
+            QStringLiteral("SELECT Kind_id, COUNT(*) FROM buch WHERE Kind_id > 0 GROUP BY Kind_id"));
+        while (counts.next()) {
+            lentCopies.insert(counts.value(0).toLongLong(), counts.value(1).toLongLong());
+        }
+    }
     QStringList lent;
     for (const Promotion& p : std::as_const(promotions)) {
         if (!p.leaving) {
             continue;
         }
-        const qint64 copies =
-            dm.Database1
-                .selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Kind_id = :id"),
-                             QVariantMap{{QStringLiteral("id"), p.id}})
-                .toLongLong();
+        const qint64 copies = lentCopies.value(p.id);
         if (copies > 0) {
             lent.append(QStringLiteral("%1 (Klasse %2) hat die Schule verlassen und noch %3 Buch/Bücher "
                                        "ausgeliehen.")
@@ -321,8 +335,8 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
                             .arg(copies));
         }
     }
-    if (!lent.isEmpty() || !outcome.notices.isEmpty()) {
-        maintenance::addToProtocol(dm, lent + outcome.notices);
+    if (!lent.isEmpty()) {
+        maintenance::addToProtocol(dm, lent);
         showProtocol(dm);
     }
     return result;

@@ -96,6 +96,8 @@ void school_year_change_engine(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         restoreReaders(plain);
+        // The readers as the program has them read: not all changed on another computer since.
+        dm.tblKind.refresh();
         dm.Angemeldet = true;
         state.ResumeTiming();
         const auto result = kolvu::changeSchoolYear(dm, progress, [] { return std::optional<QString>(); });

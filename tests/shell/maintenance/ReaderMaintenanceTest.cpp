@@ -102,7 +102,7 @@ TEST_F(ReaderMaintenanceTest, MarkedReadersAreAskedAboutAndCancelStops) {
     EXPECT_EQ(column(QStringLiteral("kind"), empty, QStringLiteral("Markiert")), QStringLiteral("T"));
 }
 
-TEST_F(ReaderMaintenanceTest, TheSchoolYearChangePromotesActiveReadersAndRetiresTheLeaving) {
+TEST_F(ReaderMaintenanceTest, TheSchoolYearChangePromotesEveryReaderAndRetiresTheLeaving) {
     struct Case {
         const char* before;
         const char* after;
@@ -117,7 +117,7 @@ TEST_F(ReaderMaintenanceTest, TheSchoolYearChangePromotesActiveReadersAndRetires
     for (const Case& c : cases) {
         ids.append(inClass(QString::fromUtf8(c.before), QString::fromUtf8(c.before)));
     }
-    // Readers who left in earlier years stay as they are.
+    // Readers who left in earlier years move up as well, counted with the others and as leaving.
     const int retired = inClass(QStringLiteral("Ehemalig"), QStringLiteral("7a"), QStringLiteral("F"));
     copy({{QStringLiteral("Titel"), QStringLiteral("Noch ausgeliehen")},
           {QStringLiteral("Kind_id"), ids[0]},
@@ -125,7 +125,7 @@ TEST_F(ReaderMaintenanceTest, TheSchoolYearChangePromotesActiveReadersAndRetires
     dm().SetzeMarkiertFilter(dm().tblKind);
 
     dialogs().expectExactMessage(MsgType::Warning, S(64656), Yes);
-    dialogs().expectExactMessage(MsgType::Information, resultText(8, 7, 3));
+    dialogs().expectExactMessage(MsgType::Information, resultText(9, 8, 4));
     const std::optional<SchoolYearResult> result = changeYear();
     ASSERT_TRUE(result);
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -136,7 +136,8 @@ TEST_F(ReaderMaintenanceTest, TheSchoolYearChangePromotesActiveReadersAndRetires
                   QString::fromUtf8(cases[i].aktivAfter))
             << cases[i].before;
     }
-    EXPECT_EQ(column(QStringLiteral("kind"), retired, QStringLiteral("Klasse")), QStringLiteral("7a"));
+    EXPECT_EQ(column(QStringLiteral("kind"), retired, QStringLiteral("Klasse")), QStringLiteral("8a"));
+    EXPECT_EQ(column(QStringLiteral("kind"), retired, QStringLiteral("aktiv")), QStringLiteral("F"));
     // The leaving reader with a lent copy is named in the protocol.
     const QString protocol = dm().ProtokollListe.join(u'\n');
     EXPECT_TRUE(protocol.contains(QStringLiteral("(Klasse 4a) hat die Schule verlassen und noch 1 Buch")))
