@@ -31,15 +31,13 @@ void whenIdle(QObject* context, std::function<void()> work) {
 }
 
 void waitUntilIdle() {
-    QEventLoop loop;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
     if (!dispatcher) {
         return;
     }
-    const QMetaObject::Connection connection =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
+    // Until a turn of the loop finds nothing to do (zero timers, posted events and paints included).
+    while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+    }
 }
 
 } // namespace kolvu
