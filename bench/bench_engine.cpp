@@ -1,10 +1,10 @@
 // The dataset engine over the sample library, each benchmark beside the same
 // work done with plain sqlite3 calls: opening tblBuch, the shared search filter
-// of the copies, and Locate of a copy by its barcode.
+// of the copies (as the program applies it), and Locate of a copy by its barcode.
 
 #include "bench/BenchSupport.h"
+#include "bench/StartedLibrary.h"
 
-#include "common/TextRoutines.h"
 #include "data/TdmVudadov.h"
 
 #include "platform/db/Database.h"
@@ -49,7 +49,7 @@ void setUpTblBuch(db::Table& table) {
     table.setName(QStringLiteral("tblBuch"));
     table.setTableName(QStringLiteral("buch.db"));
     table.setIndexName(QStringLiteral("Buchid"));
-    table.setPagedAbove(kolvu::TdmVudadov::CopiesPagedAbove);
+    kolvu::TdmVudadov::SetUpCopiesReading(table);
 }
 
 // Every column of buch in table order, for the plain statements.
@@ -253,99 +253,24 @@ BENCHMARK(open_tblBuch_plain)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- (b) search filter
 
-// The shared record filter of the copies, as TdmVudadov::FilterRecord applies
-// it: the search text in upper case occurs in Titel, Stichwort, Schulfach and
-// RLabel joined, or equals the barcode, the ISBN or the inventory number as
-// text; then the flag filters. Kept here, done the same way, so that the
-// benchmark needs no data module.
-class CopySearch {
-public:
-    void bind(db::DataSet& dataSet) {
-        m_titel = &dataSet.fieldByName(QStringLiteral("Titel"));
-        m_stichwort = &dataSet.fieldByName(QStringLiteral("Stichwort"));
-        m_schulfach = &dataSet.fieldByName(QStringLiteral("Schulfach"));
-        m_rlabel = &dataSet.fieldByName(QStringLiteral("RLabel"));
-        m_barcode = &dataSet.fieldByName(QStringLiteral("Barcode"));
-        m_isbn = &dataSet.fieldByName(QStringLiteral("ISBN"));
-        m_inventarnummer = &dataSet.fieldByName(QStringLiteral("Inventarnummer"));
-        m_flags = &dataSet.fieldByName(QStringLiteral("flags"));
-        m_pmark = &dataSet.fieldByName(QStringLiteral("PMark"));
-        m_kindId = &dataSet.fieldByName(QStringLiteral("Kind_id"));
-    }
-    void setText(const QString& text) { m_search = kolvu::UpperSearch(text); }
-    bool accept(db::DataSet& dataSet) const {
-        if (!dataSet.filter().isEmpty()) {
-            return true; // the filter expression filters
-        }
-        const QString& text = m_search.text();
-        QString* scratch = m_scratch;
-        const bool hit =
-            text.isEmpty() ||
-            m_search.foundIn({m_titel->asStringRef(scratch[0]), m_stichwort->asStringRef(scratch[1]),
-                              m_schulfach->asStringRef(scratch[2]), m_rlabel->asStringRef(scratch[3])}) ||
-            m_barcode->asStringRef(scratch[4]) == text || m_isbn->asStringRef(scratch[5]) == text ||
-            m_inventarnummer->asStringRef(scratch[6]) == text;
-        return hit && (!m_markiert || m_flags->asLargeInt() > 0) &&
-               (!m_spezial || m_pmark->asStringRef(m_scratch[0]) == QLatin1String("T")) &&
-               (!m_ausgeliehen || m_kindId->asLargeInt() > 0);
-    }
-
-private:
-    kolvu::UpperSearch m_search;
-    mutable QString m_scratch[7];
-    bool m_markiert = false;
-    bool m_spezial = false;
-    bool m_ausgeliehen = false;
-    const db::Field* m_titel = nullptr;
-    const db::Field* m_stichwort = nullptr;
-    const db::Field* m_schulfach = nullptr;
-    const db::Field* m_rlabel = nullptr;
-    const db::Field* m_barcode = nullptr;
-    const db::Field* m_isbn = nullptr;
-    const db::Field* m_inventarnummer = nullptr;
-    const db::Field* m_flags = nullptr;
-    const db::Field* m_pmark = nullptr;
-    const db::Field* m_kindId = nullptr;
-};
-
+// The search filter of the copies as the books form sets it
+// (TdmVudadov::SetzeFilter on the started library's tblBuch, paged above
+// 100,000 copies as the program opens it); the rows a search read are read
+// again before each pass (untimed), so that each pass is a first search.
 void filter_search_engine(benchmark::State& state) {
-    db::Table tblBuch(&engineDatabase());
-    setUpTblBuch(tblBuch);
-    CopySearch search;
-    tblBuch.events().onFilterRecord = [&search](db::DataSet& dataSet) { return search.accept(dataSet); };
-    tblBuch.open();
-    search.bind(tblBuch);
-    search.setText(kSearchText);
-    tblBuch.setFiltered(true);
-    for (auto _ : state) {
-        tblBuch.refilter();
-    }
-    state.counters["hits"] = tblBuch.recordCount();
-}
-
-// The same on a table opened paged, as the data module opens a catalogue above
-// 100,000 copies: each pass filters rows not read yet (the open is not timed).
-void filter_search_engine_paged(benchmark::State& state) {
-    db::Table tblBuch(&engineDatabase());
-    setUpTblBuch(tblBuch);
-    tblBuch.setPagedAbove(0);
-    CopySearch search;
-    tblBuch.events().onFilterRecord = [&search](db::DataSet& dataSet) { return search.accept(dataSet); };
+    kolvu::TdmVudadov& dm = kolvu::bench::StartedLibrary::instance().dm();
+    db::Table& copies = dm.tblBuch;
+    int hits = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        tblBuch.close();
-        malloc_trim(0);
-        tblBuch.open();
-        search.bind(tblBuch);
-        search.setText(kSearchText);
+        dm.LoescheFilter(copies);
+        copies.refresh();
         state.ResumeTiming();
-        tblBuch.setFiltered(true);
-        state.PauseTiming();
-        tblBuch.setFiltered(false);
-        state.ResumeTiming();
+        dm.SetzeFilter(copies, kSearchText, false);
+        hits = copies.recordCount();
     }
-    tblBuch.setFiltered(true);
-    state.counters["hits"] = tblBuch.recordCount();
+    dm.LoescheFilter(copies);
+    state.counters["hits"] = hits;
 }
 
 void filter_search_plain(benchmark::State& state) {
@@ -369,7 +294,6 @@ void filter_search_plain(benchmark::State& state) {
 }
 
 BENCHMARK(filter_search_engine)->Unit(benchmark::kMillisecond);
-BENCHMARK(filter_search_engine_paged)->Unit(benchmark::kMillisecond);
 BENCHMARK(filter_search_plain)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- (c) Locate by barcode
@@ -494,12 +418,6 @@ const bool kRegistered = [] {
                                  "filter_search_plain",
                                  Comparison::Goal::EngineAtMost,
                                  30e-3,
-                                 {}});
-    kolvu::bench::addComparison({"filter \"ABC\" over all copies, paged",
-                                 "filter_search_engine_paged",
-                                 "filter_search_plain",
-                                 Comparison::Goal::None,
-                                 0,
                                  {}});
     kolvu::bench::addComparison({"Locate Barcode",
                                  "locate_barcode_engine",

@@ -1,7 +1,8 @@
 // The reorganisation of the sample library as the menu runs it (check of the
 // file, compaction, upgrade's every-run block, the named indexes of seven
-// tables, the data sets closed and opened again), beside the floor of
-// integrity_check, REINDEX and the same index drops and creates with sqlite3;
+// tables, the data sets closed and opened again), once per iteration, beside
+// the floor of the same file work with sqlite3, once per iteration too:
+// integrity_check, VACUUM and the same index drops and creates;
 // and the log check over the whole loan log (run with --log_rows=300000).
 
 #include "bench/BenchSupport.h"
@@ -84,7 +85,7 @@ void floor_reorganisation(benchmark::State& state) {
     }
     for (auto _ : state) {
         plainExec(plain, QStringLiteral("PRAGMA integrity_check"));
-        plainExec(plain, QStringLiteral("REINDEX"));
+        plainExec(plain, QStringLiteral("VACUUM"));
         plainExec(plain, QStringLiteral("BEGIN IMMEDIATE"));
         for (const QString& sql : indexes) {
             plainExec(plain, sql);
@@ -127,7 +128,7 @@ BENCHMARK(floor_log_check)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 const bool kRegistered = [] {
     kolvu::bench::addComparison(
         {"reorganisation", "reorganisation", "floor_reorganisation", Comparison::Goal::RatioAtMost, 2.0,
-         "floor: integrity_check, REINDEX, the seven tables' index drops and creates"});
+         "floor: integrity_check, VACUUM, the seven tables' index drops and creates"});
     kolvu::bench::addComparison({"reorganisation, whole", "reorganisation", "floor_reorganisation",
                                  Comparison::Goal::EngineAtMost, 10.0, ""});
     kolvu::bench::addComparison({"log check", "log_check", "floor_log_check", Comparison::Goal::EngineAtMost,

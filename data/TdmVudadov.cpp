@@ -80,8 +80,7 @@ void TdmVudadov::setUpComponents() {
     // The log grows without end and is only added to here: its open reads the row
     // ids alone. A large catalogue opens the same way and reads its rows as they are shown.
     tblProtokoll.setPagedAbove(0);
-    tblBuch.setPagedAbove(CopiesPagedAbove);
-    tblBuch.setPagedOrders(CopiesSortIndexes());
+    SetUpCopiesReading(tblBuch);
     // The main window shows none of them: the start reads their rows when a form
     // first needs them, or ahead once the main window stands idle.
     for (db::Table* table : readAheadTables()) {
@@ -253,8 +252,6 @@ void TdmVudadov::wireEvents() {
     buch.onNewRecord = handler(&TdmVudadov::NewRecord);
     // The copies' search reads stored cells alone: a large catalogue is searched by the file.
     tblBuch.setStoredFilter(copiesFilter());
-    // A large catalogue keeps the columns of the search with each row: the search needs no read.
-    tblBuch.setPagedColumns(tblBuch.storedFilter().columns);
 
     auto& kind = tblKind.events();
     kind.beforePost = handler(&TdmVudadov::tblBeforePost);

@@ -74,6 +74,11 @@ public:
     // The orders the books form offers for tblBuch ("BuchSort" 0 to 7: Antolin,
     // barcode, inventory number, ISBN, media type, spine label, title, author);
     // a large catalogue keeps their columns with its rows.
+    // How tblBuch reads its rows (paged above CopiesPagedAbove, keeping the
+    // columns of these orders and of the search); a benchmark's copy of it too.
+    static void SetUpCopiesReading(db::Table& Table);
+    // The columns the copies' search reads (CopiesFilterAccepts), in its order.
+    static QStringList CopiesFilterColumns();
     static QStringList CopiesSortIndexes() {
         return {
             QStringLiteral("Antolin"),   QStringLiteral("BarcodeID"), QStringLiteral("idx_Inventarnummer"),

@@ -159,7 +159,9 @@ void TdmVudadov::Reindex() {
         controlsDisabled = true;
         for (auto it = dataSets.rbegin(); it != dataSets.rend(); ++it) {
             if ((*it)->active()) {
-                wasOpen.insert(wasOpen.begin(), WasOpen{*it, (*it)->bookmark()});
+                // A table whose rows are not read yet has no row to come back to.
+                wasOpen.insert(wasOpen.begin(),
+                               WasOpen{*it, (*it)->rowsRead() ? (*it)->bookmark() : db::Bookmark{}});
                 (*it)->close();
             }
         }

@@ -497,11 +497,24 @@ const char* const kCopiesFilterColumns[] = {"Titel", "Stichwort",      "Schulfac
 
 } // namespace
 
+QStringList TdmVudadov::CopiesFilterColumns() {
+    QStringList columns;
+    for (const char* column : kCopiesFilterColumns) {
+        columns.append(utf8(column));
+    }
+    return columns;
+}
+
+void TdmVudadov::SetUpCopiesReading(db::Table& Table) {
+    Table.setPagedAbove(CopiesPagedAbove);
+    Table.setPagedOrders(CopiesSortIndexes());
+    // The search's columns go with each row: a large catalogue is searched without reading its rows.
+    Table.setPagedColumns(CopiesFilterColumns());
+}
+
 db::StoredFilter TdmVudadov::copiesFilter() {
     db::StoredFilter filter;
-    for (const char* column : kCopiesFilterColumns) {
-        filter.columns.append(utf8(column));
-    }
+    filter.columns = CopiesFilterColumns();
     filter.accepts = [this](const db::StoredCells& cells) { return CopiesFilterAccepts(cells); };
     // Without a search text or a flag it keeps every copy: the extended search's condition filters alone.
     filter.inForce = [this] { return !SuchText.isEmpty() || anyFilterFlag(); };
