@@ -368,7 +368,7 @@ struct Reader {
     }
 
     void readGroup() {
-        allowOnly({"expr", "newPage"});
+        allowOnly({"expr", "newPage", "repeat"});
         Group group;
         group.keySource = attr("expr");
         if (group.keySource.trimmed().isEmpty()) {
@@ -376,6 +376,7 @@ struct Reader {
         }
         group.key = textTemplate(group.keySource, xml.lineNumber(), xml.columnNumber());
         group.newPage = flag("newPage", false);
+        group.repeatHeader = flag("repeat", true);
         while (!failed && xml.readNextStartElement()) {
             if (elementName() != QLatin1String("band")) {
                 fail(QStringLiteral("In einer <group> stehen nur Bänder"));
