@@ -17,6 +17,15 @@ bool readDateText(const QString& text, QDate* date) {
     return true;
 }
 
+QString printoutDate(const QDate& date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString printoutDateText(const QString& typed) {
+    const QDate date = Formats::parseDate(typed);
+    return date.isValid() ? printoutDate(date) : typed;
+}
+
 QString PrintStage::templatePath(const ListTemplate& tpl) {
     const QVariant value = m_dm.Database1.selectValue(
         QStringLiteral("SELECT %1 FROM vorgaben LIMIT 1").arg(QLatin1String(tpl.column)));

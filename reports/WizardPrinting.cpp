@@ -66,7 +66,7 @@ bool WizardPrinting::Printmahnungen(QWidget* sender, const QString& dateText, co
     m_runner.clearVariables();
     m_runner.setVariable(QStringLiteral("geb_tag"), fees.value(0, 1).toDouble());
     m_runner.setVariable(QStringLiteral("geb_woche"), fees.value(0, 2).toDouble());
-    m_runner.setVariable(QStringLiteral("vor"), dateText);
+    m_runner.setVariable(QStringLiteral("vor"), printoutDate(before));
     // Letters ask for a fee only while the library charges fees.
     m_runner.setVariable(QStringLiteral("gebuehr"), fees.value(0, 0).toString() == QLatin1String("T"));
     return output(sender, mode);
