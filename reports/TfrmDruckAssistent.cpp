@@ -80,6 +80,9 @@ TfrmDruckAssistent::TfrmDruckAssistent(TdmVudadov& dm, std::unique_ptr<WizardRou
     : ui::Wizard(parent), m_dm(dm), m_routines(std::move(routines)) {
     setObjectName(QStringLiteral("frmDruckAssistent"));
     setWindowTitle(QStringLiteral("Druckassistent"));
+    // The wizard is not translated: its navigation stays German with it.
+    constexpr int kGerman = 1031;
+    setNavigationLanguage(kGerman);
 
     // ---- Page 1: welcome ----
     QVBoxLayout* content = nullptr;

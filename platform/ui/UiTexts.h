@@ -33,6 +33,8 @@ QString buttonText(Button button);
 // Caption of a typed box whose caller gave none; empty for a plain box.
 QString messageCaption(MsgType type);
 QString uiText(UiText text);
+// The text in a given language, for a window that keeps its language.
+QString uiText(UiText text, int languageId);
 
 // Message texts break lines with "\r\n" or "\n\r" (some with a lone "\r");
 // Qt's plain-text labels want "\n".
