@@ -1,5 +1,8 @@
 #include "platform/report/Template.h"
 
+#include "platform/report/Texts.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -8,6 +11,26 @@
 namespace kolvu::report {
 
 namespace {
+
+// The XML reader's own texts are Qt's (English without its translations): say
+// the fault in the program's language.
+QString xmlFault(const QXmlStreamReader& xml) {
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return reportText(txt::XmlEndsEarly);
+    case QXmlStreamReader::NotWellFormedError:
+        // The most common fault of a hand-edited file gets its own words.
+        if (xml.errorString() ==
+            QCoreApplication::translate("QXmlStream", "Opening and ending tag mismatch.")) {
+            return reportText(txt::XmlTagMismatch);
+        }
+        return reportText(txt::XmlNotWellFormed);
+    case QXmlStreamReader::UnexpectedElementError:
+        return reportText(txt::XmlUnexpected);
+    default:
+        return reportText(txt::XmlFault);
+    }
+}
 
 struct Reader {
     QXmlStreamReader xml;
@@ -516,7 +539,7 @@ struct Reader {
             }
         }
         if (!failed && xml.hasError()) {
-            fail(xml.errorString());
+            fail(xmlFault(xml));
         }
         if (!failed) {
             // Anything after </report> is a fault of the file too.
@@ -528,7 +551,7 @@ struct Reader {
                 }
             }
             if (!failed && xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-                fail(xml.errorString());
+                fail(xmlFault(xml));
             }
         }
     }
@@ -542,7 +565,7 @@ void addNames(const ExprNames& names, QStringList* fields, QStringList* bare) {
 } // namespace
 
 QString TemplateError::text() const {
-    return QStringLiteral("Zeile %1, Spalte %2: %3").arg(line).arg(column).arg(message);
+    return reportText(txt::AtLineColumn, {QString::number(line), QString::number(column), message});
 }
 
 const Variable* Template::findVariable(const QString& name) const {
@@ -560,7 +583,7 @@ bool parseTemplate(const QString& xml, Template* result, TemplateError* error) {
     reader.tpl = &tpl;
     reader.read();
     if (!reader.failed && reader.xml.hasError()) {
-        reader.fail(reader.xml.errorString());
+        reader.fail(xmlFault(reader.xml));
     }
     if (reader.failed) {
         if (error) {
