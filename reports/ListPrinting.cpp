@@ -255,9 +255,7 @@ bool ListPrinting::PrintBuchCodes(QWidget* sender, int first, int count, const Q
                                   int* nextStart) {
     const int last = first + std::max(count, 0) - 1;
     if (first < 0 || (count > 0 && last > kMaxLabelNumber)) {
-        showWarning(QStringLiteral("Laufende Nummern über %1 ergeben keine lesbaren Barcodes.\r\n"
-                                   "Bitte wählen Sie eine Startnummer und Anzahl bis höchstens %1.")
-                        .arg(kMaxLabelNumber));
+        showWarning(S(60758, QString::number(kMaxLabelNumber)));
         return false;
     }
     db::Database& database = m_dm.Database1;
