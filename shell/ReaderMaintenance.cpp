@@ -105,7 +105,7 @@ std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& prog
                 // Within the run's transaction: the codes given before are taken.
                 const std::optional<QString> next = cards.nextCardCode();
                 if (!next) {
-                    throw db::Error(QStringLiteral("Die zwölfstelligen Ausweisnummern sind aufgebraucht."));
+                    throw db::Error(S(60782));
                 }
                 barcode.setAsString(*next);
             } else {
@@ -258,11 +258,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
         }
     }
     if (!tooLong.isEmpty()) {
-        showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt: die neue Klasse dieser "
-                                   "Leser hätte mehr als %1 Zeichen. Bitte korrigieren Sie zuerst ihre "
-                                   "Klasse.\r\n\r\n%2")
-                        .arg(width)
-                        .arg(tooLong.join(kLineBreak)));
+        showWarning(S(60783, QString::number(width), tooLong.join(kLineBreak)));
         return std::nullopt;
     }
 
@@ -294,9 +290,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
     }
     progress.finish();
     if (!outcome.refused.isEmpty()) {
-        showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt, kein Leser wurde "
-                                   "geändert: diese Leser konnten nicht gespeichert werden.\r\n\r\n%1")
-                        .arg(outcome.refused.join(kLineBreak)));
+        showWarning(S(60784, outcome.refused.join(kLineBreak)));
         return std::nullopt;
     }
 

@@ -48,35 +48,26 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
     const QString shownName = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(
-            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(shownName, file.errorString()));
+        showError(S(60785, shownName, file.errorString()));
         return std::nullopt;
     }
     const QStringList statements = db::splitSqlStatements(DecodeText(file.readAll()));
     if (statements.isEmpty()) {
-        showWarning(QStringLiteral("Die Datei %1 enthält keine SQL-Anweisung.").arg(shownName));
+        showWarning(S(60786, shownName));
         return std::nullopt;
     }
-    const QString question =
-        statements.size() == 1
-            ? QStringLiteral("Diese SQL-Anweisung aus %1 wird ausgeführt:").arg(shownName)
-            : QStringLiteral("Diese %1 SQL-Anweisungen aus %2 werden zusammen ausgeführt (schlägt eine fehl, "
-                             "bleibt alles, wie es war):")
-                  .arg(statements.size())
-                  .arg(shownName);
+    const QString question = statements.size() == 1 ? S(60787, shownName)
+                                                    : S(60788, QString::number(statements.size()), shownName);
     if (ask(question + kLineBreak + kLineBreak + shownStatements(statements) + kLineBreak + kLineBreak +
-                (statements.size() == 1 ? QStringLiteral("Soll sie ausgeführt werden?")
-                                        : QStringLiteral("Sollen sie ausgeführt werden?")),
+                (statements.size() == 1 ? S(60789) : S(60790)),
             Yes | No, MsgType::Confirmation) != Yes) {
         return std::nullopt;
     }
     if (const QStringList dropped = droppedTables(statements); !dropped.isEmpty()) {
         MessageRequest warning;
         warning.type = MsgType::Warning;
-        warning.text =
-            QStringLiteral("Achtung: diese Anweisung löscht eine ganze Tabelle mit allen ihren Daten:") +
-            kLineBreak + kLineBreak + dropped.join(kLineBreak) + kLineBreak + kLineBreak +
-            QStringLiteral("Wirklich ausführen?");
+        warning.text = S(60791) + kLineBreak + kLineBreak + dropped.join(kLineBreak) + kLineBreak +
+                       kLineBreak + S(60792);
         warning.buttons = Yes | No;
         warning.defaultButton = No;
         if (dialogs().message(warning) != Yes) {
@@ -103,17 +94,14 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
         MessageRequest box;
         box.type = MsgType::Error;
         box.text = error.message() + kLineBreak + kLineBreak +
-                   QStringLiteral("Anweisung %1 von %2, nichts wurde geändert:")
-                       .arg(done + 1)
-                       .arg(statements.size()) +
-                   kLineBreak + shownStatements({statements.at(done)});
+                   S(60793, QString::number(done + 1), QString::number(statements.size())) + kLineBreak +
+                   shownStatements({statements.at(done)});
         dialogs().message(box);
         maintenance::refreshOpenData(dm);
         return std::nullopt;
     }
     maintenance::refreshOpenData(dm);
-    showInfo(S(64606) + kLineBreak +
-             QStringLiteral("Anweisungen: %1, geänderte Datensätze: %2").arg(done).arg(changed));
+    showInfo(S(64606) + kLineBreak + S(60794, QString::number(done), QString::number(changed)));
     return done;
 }
 
