@@ -1,5 +1,6 @@
 #include "data/SchemaUpgrade.h"
 
+#include "common/StringTable.h"
 #include "data/CreateDatabase.h"
 #include "data/DefaultRows.h"
 #include "data/LoanLogCheck.h"
@@ -61,7 +62,7 @@ bool reachesMediaTypeStep(int working) {
 }
 
 db::Error notReadable(const QString& reason) {
-    return db::Error(reason + QStringLiteral(" Die Datenbank bleibt unverändert."));
+    return db::Error(reason + S(60866));
 }
 
 class Ladder {
@@ -220,14 +221,8 @@ private:
     }
     db::Error failed(const QString& reason, int code) const {
         const QString stays =
-            m_result.from == kNoVersionColumn
-                ? QStringLiteral("die Datenbank bleibt unverändert")
-                : QStringLiteral("die Datenbank bleibt bei Version %1").arg(versionText(m_result.from));
-        return db::Error(
-            QStringLiteral("Das Update der Datenbank wurde beim Schritt ab Version %1 abgebrochen "
-                           "und ganz zurückgenommen; %2.\n%3")
-                .arg(versionText(m_w), stays, reason),
-            code);
+            m_result.from == kNoVersionColumn ? S(60865) : S(60864, versionText(m_result.from));
+        return db::Error(fillPlaceholders(S(60863), {versionText(m_w), stays, reason}), code);
     }
 
     void everyRun();
@@ -506,9 +501,7 @@ QString versionText(int scaledVersion) {
 
 int workingVersion(db::Database& database) {
     if (!database.tableExists(QStringLiteral("vorgaben"))) {
-        throw notReadable(
-            QStringLiteral("Die Datenbank enthält keine Einstellungen (Tabelle „vorgaben“), daher "
-                           "lässt sich ihre Version nicht bestimmen."));
+        throw notReadable(S(60862));
     }
     bool column = false;
     for (const db::ColumnInfo& info : database.columns(QStringLiteral("vorgaben"))) {
@@ -520,33 +513,22 @@ int workingVersion(db::Database& database) {
     const db::SqlRows rows = database.select(
         QStringLiteral("SELECT Version, typeof(Version) FROM vorgaben ORDER BY rowid LIMIT 1"));
     if (rows.isEmpty()) {
-        throw notReadable(
-            QStringLiteral("Die Einstellungen der Datenbank (Tabelle „vorgaben“) enthalten keine "
-                           "Zeile, daher lässt sich ihre Version nicht bestimmen."));
+        throw notReadable(S(60861));
     }
     const QVariant value = rows.value(0, 0);
     const QString type = rows.value(0, 1).toString();
     const QString shown = value.toString().trimmed();
     if (value.isNull() || shown.isEmpty()) {
-        throw notReadable(QStringLiteral("In den Einstellungen der Datenbank fehlt die Versionsnummer "
-                                         "(vorgaben.Version). Ohne sie lässt sich nicht bestimmen, welche "
-                                         "Schritte des Updates fehlen."));
+        throw notReadable(S(60860));
     }
     bool ok = type == QLatin1String("integer") || type == QLatin1String("real");
     double version = ok ? value.toDouble() : QLocale::c().toDouble(shown, &ok);
     if (!ok || !std::isfinite(version) || version <= 0) {
-        throw notReadable(
-            QStringLiteral(
-                "Die Versionsnummer der Datenbank (vorgaben.Version = „%1“) ist keine gültige Zahl.")
-                .arg(shown.left(40)));
+        throw notReadable(S(60859, shown.left(40)));
     }
     const int working = scaled(version);
     if (working > currentSchemaVersionScaled()) {
-        throw notReadable(
-            QStringLiteral("Die Datenbank hat die Version %1; dieses Programm kennt nur Versionen "
-                           "bis %2. Eine Datenbank wird nicht auf eine ältere Version "
-                           "zurückgesetzt: bitte arbeiten Sie mit der neueren Programmversion.")
-                .arg(versionText(working), versionText(currentSchemaVersionScaled())));
+        throw notReadable(S(60858, versionText(working), versionText(currentSchemaVersionScaled())));
     }
     return working;
 }

@@ -154,7 +154,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
             // Before the rights below, so that they judge the password change too.
             const QString hash = hashPassword(PendingPassword);
             if (hash.isEmpty()) {
-                throw db::Error(QStringLiteral("Das Passwort konnte nicht gespeichert werden."));
+                throw db::Error(S(60851));
             }
             DataSet.fieldByName(QStringLiteral("Passwort")).setAsString(hash);
         }
@@ -575,9 +575,8 @@ void TdmVudadov::tblVorgabenBeforePost(db::DataSet& DataSet) {
         if ((range.zeroAllowed && value == 0) || (value >= range.low && value <= range.high)) {
             continue;
         }
-        showWarning(
-            fillPlaceholders(utf8("Der Wert für „#1#“ muss zwischen #2# und #3# liegen."),
-                             {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
+        showWarning(fillPlaceholders(
+            S(60850), {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
         db::abort();
     }
 }
