@@ -228,14 +228,14 @@ bool DeskLogic::PruefeLeser(const QString& entry) {
 
     bool chosen = false;
     if (readers.isEmpty()) {
-        deskBox(desk::kFalscheEingabe, desk::noReaderText());
+        deskBox(desk::wrongEntryCaption(), desk::noReaderText());
     } else if (readers.recordCount() > 1) {
         chosen = m_prompts.selectReader(readers);
     } else {
         chosen = true;
     }
     if (chosen && readers.fieldByName(QStringLiteral("aktiv")).asString() == QLatin1String("F")) {
-        deskBox(desk::kAbgelaufeneKarte,
+        deskBox(desk::expiredCardCaption(),
                 desk::inactiveReaderText(readers.fieldByName(QStringLiteral("Name")).asString(),
                                          readers.fieldByName(QStringLiteral("Vorname")).asString()));
         chosen = false;
@@ -326,7 +326,7 @@ void DeskLogic::bookEntry(const QString& code) {
         btnRueckgabeSpeichernClick();
     } else if (m_readerId <= 0) {
         // No loan without a reader, and no check that would change the copy first.
-        deskBox(desk::kFalscheEingabe, desk::noCurrentReaderText());
+        deskBox(desk::wrongEntryCaption(), desk::noCurrentReaderText());
         m_view.bookEntry.clear();
         setFocus(DeskField::Reader);
         return;
@@ -397,7 +397,7 @@ bool DeskLogic::PruefeBuch(const QString& code) {
     db::Query& copies = m_dm.qryAusleih_Buch;
 
     if (copies.isEmpty()) {
-        if (deskBox(desk::kFalscheEingabe, desk::noCopyText(), Yes | No) == Yes) {
+        if (deskBox(desk::wrongEntryCaption(), desk::noCopyText(), Yes | No) == Yes) {
             return NeuesBuchAnlegen(code);
         }
         setFocus(DeskField::Book);
@@ -417,7 +417,7 @@ bool DeskLogic::NeuesBuchAnlegen(const QString& code) {
         bool ok = IsAllDigits(code) && code.length() <= 10;
         inventory = ok ? code.toLongLong() : 0;
         if (inventory <= 0 || inventory > 2147483647LL) {
-            deskBox(desk::kFalscheEingabe, desk::notAnInventoryNumberText(code));
+            deskBox(desk::wrongEntryCaption(), desk::notAnInventoryNumberText(code));
             setFocus(DeskField::Book);
             return false;
         }
@@ -507,7 +507,7 @@ bool DeskLogic::PruefeMaxVudadov() {
     if (AnzahlVudadov < MaxErlaubt) {
         return true;
     }
-    deskBox(desk::kMehrfachausleihe, desk::limitText(AnzahlVudadov));
+    deskBox(desk::severalLoansCaption(), desk::limitText(AnzahlVudadov));
     VerbergeUndLeereFelder(BothParts);
     setFocus(DeskField::Reader);
     return false;
@@ -526,7 +526,7 @@ bool DeskLogic::PruefeSchonVerliehen() {
                                              who.fieldByName(QStringLiteral("Name")).asString(),
                                              who.fieldByName(QStringLiteral("Klasse")).asString());
     who.close();
-    if (deskBox(desk::kBuchrueckgabeFehlt, text, Yes | No) != Yes) {
+    if (deskBox(desk::returnMissingCaption(), text, Yes | No) != Yes) {
         return false;
     }
     RueckgabeVorAusleihe = true;

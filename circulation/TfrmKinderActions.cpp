@@ -39,7 +39,7 @@ const char* const kSortIndexes[] = {"kindid", "Klassenameid", "Nameid", "Barcode
 TfrmAusleihen* TfrmKinder::desk() {
     TfrmAusleihen* form = m_desk ? m_desk() : nullptr;
     if (!form) {
-        throw db::Error(QStringLiteral("Die Ausleihe ist nicht verfügbar."));
+        throw db::Error(S(60893));
     }
     return form;
 }
@@ -194,8 +194,8 @@ void TfrmKinder::pwEditExit() {
         return;
     }
     InputRequest confirm;
-    confirm.caption = QStringLiteral("Passwortprüfung");
-    confirm.prompt = QStringLiteral("Bitte das Passwort zur Kontrolle nochmals eingeben");
+    confirm.caption = S(60894);
+    confirm.prompt = S(60895);
     confirm.password = true;
     const std::optional<QString> again = dialogs().input(confirm);
     if (!again) {
@@ -203,8 +203,7 @@ void TfrmKinder::pwEditExit() {
         return;
     }
     if (*again != typed) {
-        showWarning(QStringLiteral(
-            "Passwort und Kontrolleingabe stimmen nicht überein. Bitte geben Sie beides erneut ein."));
+        showWarning(S(60896));
         pwEdit->clear();
         return;
     }
@@ -244,9 +243,7 @@ void TfrmKinder::DBLookupComboBox1Change() {
     bool last = false;
     db::guarded([&] { last = m_logic.lastSettingsRight(group); });
     if (last) {
-        showWarning(
-            QStringLiteral("ACHTUNG!\r\nWenn Sie diese Datenänderung speichern gibt es keinen Anwender mehr "
-                           "mit dem Recht zum Ändern von Vorgaben!"));
+        showWarning(S(60897));
     }
 }
 

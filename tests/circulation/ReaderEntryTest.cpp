@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReaderEntryTest, AFailedEntryClearsTheReaderBefore) {
     enterReader(QStringLiteral("2000002000015"));
     ASSERT_EQ(desk().currentReader(), m_anna);
-    expectBox(desk::kFalscheEingabe, desk::noReaderText());
+    expectBox(desk::wrongEntryCaption(), desk::noReaderText());
     enterReader(QStringLiteral("0815"));
     EXPECT_EQ(desk().currentReader(), 0);
     EXPECT_EQ(desk().LeserId, 0);
@@ -193,7 +193,7 @@ TEST_P(CardInBookField, SelectsTheReaderInLendingModeOrLooksUpACopy) {
     desk().btnRueckgabemodusClick();
     if (!c.isCard) {
         // In return mode a copy that is not lent is reported.
-        expectBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
+        expectBox(desk::returnErrorCaption(), desk::notLentText());
     }
     enterBook(code);
     if (c.isCard) {
