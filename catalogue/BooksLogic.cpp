@@ -29,7 +29,7 @@ void changeCopy(TdmVudadov& dm, const std::function<void(db::Table&)>& change) {
         throw db::Error(desk::noLendingRightText());
     }
     if (!books.active() || books.isEmpty()) {
-        throw db::Error(QStringLiteral("Es ist kein Buch ausgewählt."));
+        throw db::Error(S(60899));
     }
     postPendingCopy(dm);
     try {

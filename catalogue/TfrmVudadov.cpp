@@ -122,8 +122,7 @@ private:
 // Text for a text column that must hold a number: Jahr and Lesealter.
 void requireNumberText(const db::Field& field, const QString& text, const QRegularExpression& pattern) {
     if (!text.trimmed().isEmpty() && !pattern.match(text.trimmed()).hasMatch()) {
-        throw db::Error(
-            QStringLiteral("'%1' ist keine gültige Zahl. (Feld '%2')").arg(text, field.displayLabel()));
+        throw db::Error(S(60915, text, field.displayLabel()));
     }
 }
 

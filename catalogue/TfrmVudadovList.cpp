@@ -269,7 +269,7 @@ void TfrmVudadov::DelSelectedClick() {
     DataSource1DataChange();
     QString text = S(64742, QString::number(outcome.done), QString::number(lent));
     if (outcome.notDone() > 0) {
-        text += utf8("\r\n\r\nNicht gelöscht:\r\n") + outcome.refused.join(QStringLiteral("\r\n"));
+        text += S(60916) + outcome.refused.join(QStringLiteral("\r\n"));
     }
     showInfo(text);
 }

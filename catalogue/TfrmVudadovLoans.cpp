@@ -190,7 +190,7 @@ void TfrmVudadov::DataSource1DataChange() {
 TfrmAusleihen* TfrmVudadov::desk() {
     TfrmAusleihen* form = m_links.desk ? m_links.desk() : nullptr;
     if (!form) {
-        throw db::Error(QStringLiteral("Die Ausleihe ist nicht verfügbar."));
+        throw db::Error(S(60893));
     }
     return form;
 }
