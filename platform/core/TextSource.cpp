@@ -1,6 +1,9 @@
 #include "platform/core/TextSource.h"
 
 #include "platform/core/Global.h"
+#include "platform/core/Placeholders.h"
+
+#include <algorithm>
 
 namespace kolvu {
 
@@ -19,6 +22,17 @@ void setTextSource(TextSource source) {
 std::optional<QString> sourcedText(int id) {
     const TextSource source = currentSource().get();
     return source ? source(id) : std::nullopt;
+}
+
+QString builtinLayerText(std::span<const BuiltinText> table, int id) {
+    const auto it =
+        std::find_if(table.begin(), table.end(), [id](const BuiltinText& e) { return e.id == id; });
+    return it == table.end() ? QString() : QString::fromUtf16(it->text);
+}
+
+QString layerText(std::span<const BuiltinText> table, int id, const QStringList& values) {
+    const QString text = sourcedText(id).value_or(builtinLayerText(table, id));
+    return values.isEmpty() ? text : fillPlaceholders(text, values);
 }
 
 } // namespace kolvu

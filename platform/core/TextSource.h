@@ -4,8 +4,10 @@
 // keeps its German texts built in for an id the source does not give.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace kolvu {
 
@@ -14,5 +16,16 @@ using TextSource = std::function<std::optional<QString>(int id)>;
 void setTextSource(TextSource source);
 // The source's text for the id; nullopt without a source or when it has none.
 std::optional<QString> sourcedText(int id);
+
+// A layer's German text of an id.
+struct BuiltinText {
+    int id;
+    const char16_t* text;
+};
+// The text of the id as users read it: the source's, else the layer's own;
+// the values fill "#1#", "#2#", ... literally.
+QString layerText(std::span<const BuiltinText> table, int id, const QStringList& values = {});
+// The layer's own German text (empty for an id it does not have).
+QString builtinLayerText(std::span<const BuiltinText> table, int id);
 
 } // namespace kolvu

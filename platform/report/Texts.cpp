@@ -1,22 +1,13 @@
 #include "platform/report/Texts.h"
 
-#include "platform/core/Placeholders.h"
 #include "platform/core/TextSource.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace kolvu::report {
 
 namespace {
 
-struct Entry {
-    int id;
-    const char16_t* text;
-};
-
 // clang-format off
-constexpr Entry kTexts[] = {
+constexpr BuiltinText kTexts[] = {
     {60700, u"Vorschau - #1#"},
     {60701, u"Erste Seite"},
     {60702, u"Vorige Seite"},
@@ -59,14 +50,11 @@ constexpr Entry kTexts[] = {
 } // namespace
 
 QString builtinReportText(int id) {
-    const auto it =
-        std::find_if(std::begin(kTexts), std::end(kTexts), [id](const Entry& e) { return e.id == id; });
-    return it == std::end(kTexts) ? QString() : QString::fromUtf16(it->text);
+    return builtinLayerText(kTexts, id);
 }
 
 QString reportText(int id, const QStringList& values) {
-    const QString text = sourcedText(id).value_or(builtinReportText(id));
-    return values.isEmpty() ? text : fillPlaceholders(text, values);
+    return layerText(kTexts, id, values);
 }
 
 QString reportText(int id, const QString& first, const QString& second) {

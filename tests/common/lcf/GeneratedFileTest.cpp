@@ -6,6 +6,7 @@
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "platform/db/Messages.h"
+#include "platform/net/NetTexts.h"
 #include "platform/report/Texts.h"
 #include "tests/common/lcf/FixtureForms.h"
 #include "tests/common/lcf/LcfFixtures.h"
@@ -148,6 +149,10 @@ TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
     }
     for (int id = db::msg::First; id <= db::msg::Last; ++id) {
         EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
+    }
+    for (int id = net::txt::First; id <= net::txt::Last; ++id) {
+        EXPECT_EQ(net::builtinNetText(id), builtinText(id)) << id;
+        EXPECT_FALSE(builtinText(id).isEmpty()) << id;
     }
 }
 
