@@ -212,9 +212,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
     }
     const std::optional<qint64> top = topLevel(maxKlasse);
     if (!top) {
-        showError(QStringLiteral("Die höchste Klassenstufe \"%1\" in den Vorgaben ist keine Zahl. Bitte "
-                                 "korrigieren Sie sie unter <Extras - Vorgaben bearbeiten>.")
-                      .arg(maxKlasse));
+        showError(S(60995, maxKlasse));
         return std::nullopt;
     }
 

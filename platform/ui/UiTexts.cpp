@@ -125,6 +125,8 @@ QString uiText(UiText text, int languageId) {
         return pick(u"Dateityp:", u"Files of type:", inEnglish);
     case UiText::FileLookIn:
         return pick(u"Suchen in:", u"Look in:", inEnglish);
+    case UiText::DeleteRecord:
+        return pick(u"Datensatz löschen?", u"Delete record?", inEnglish);
     }
     return {};
 }

@@ -20,6 +20,7 @@ enum class UiText {
     FileName,
     FileType,
     FileLookIn,
+    DeleteRecord, // the navigator's question
 };
 
 // 1033 English; every other id German (the program's default 1031). Also

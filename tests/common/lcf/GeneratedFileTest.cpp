@@ -8,6 +8,7 @@
 #include "platform/db/Messages.h"
 #include "platform/net/NetTexts.h"
 #include "platform/report/Texts.h"
+#include "platform/sys/SysTexts.h"
 #include "tests/common/lcf/FixtureForms.h"
 #include "tests/common/lcf/LcfFixtures.h"
 #include "tools/lcfgen/LcfSource.h"
@@ -152,6 +153,10 @@ TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
     }
     for (int id = net::txt::First; id <= net::txt::Last; ++id) {
         EXPECT_EQ(net::builtinNetText(id), builtinText(id)) << id;
+        EXPECT_FALSE(builtinText(id).isEmpty()) << id;
+    }
+    for (int id = sys::txt::First; id <= sys::txt::Last; ++id) {
+        EXPECT_EQ(sys::builtinSysText(id), builtinText(id)) << id;
         EXPECT_FALSE(builtinText(id).isEmpty()) << id;
     }
 }
