@@ -138,5 +138,24 @@ TEST_F(ReportLanguageTest, TheWindowsFollowTheLanguageBothWaysAndThePrintWizardS
     }
 }
 
+// The printouts' own messages come in the program's language too.
+TEST_F(ReportLanguageTest, ThePrintingMessagesSpeakTheLanguage) {
+    struct Case {
+        int language;
+        const char* labels;
+        const char* slip;
+    };
+    for (const Case& c : {Case{LanguageEnglish, "Running numbers above 99999 give no readable barcodes",
+                               "No school books were found for the pupil"},
+                          Case{LanguageGerman, "Laufende Nummern über 99999 ergeben keine lesbaren Barcodes",
+                               "Es wurden keine Schulbücher für den Schüler"}}) {
+        switchTo(c.language);
+        dialogs().expectMessage(MsgType::Warning, QString::fromUtf8(c.labels));
+        EXPECT_FALSE(lists().PrintBuchCodes(nullptr, 99990, 40, QStringLiteral("Print")));
+        dialogs().expectMessage(MsgType::Information, QString::fromUtf8(c.slip));
+        EXPECT_FALSE(letters().PrintLeihschein(nullptr, m_cem, QStringLiteral("Print")));
+    }
+}
+
 } // namespace
 } // namespace kolvu::test
