@@ -1,6 +1,7 @@
 #include "shell/BackupService.h"
 
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/SessionRegistry.h"
@@ -432,12 +433,9 @@ QString checkStagedDatabase(const QString& dataFolder) {
                     .arg(QString::fromLatin1(table));
             }
         }
-        const QVariant version = staged.selectValue(QStringLiteral("SELECT Version FROM vorgaben LIMIT 1"));
-        if (!version.isNull() && version.toDouble() > schema::kVersion + 1e-9) {
-            return QStringLiteral(
-                       "Die Sicherung stammt von einer neueren Programmversion (Datenbankversion %1); "
-                       "diese Version von Kolvu kann sie nicht lesen.")
-                .arg(version.toString());
+        // The version exactly and, at this program's version, every table and column.
+        if (const QString problem = upgrade::schemaProblem(staged); !problem.isEmpty()) {
+            return QStringLiteral("Die Datenbank der Sicherung kann nicht verwendet werden: %1").arg(problem);
         }
         db::forgetSessions(staged);
     } catch (const db::Error& e) {

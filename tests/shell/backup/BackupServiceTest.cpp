@@ -242,14 +242,18 @@ TEST_F(BackupServiceTest, NoBadArchiveGetsIntoTheLiveFolders) {
     for (int page = 2; page < 8; ++page) {
         damagedDatabase.replace(page * 4096, 12, QByteArray(12, '\x77'));
     }
-    const QString newer = databaseCopy(QStringLiteral("neuer.sqlite"));
-    {
+    // The live database changed by a statement, as a backup's database.
+    auto changedDatabase = [&](const QString& name, const QString& change) {
+        const QString file = databaseCopy(name);
         db::Database database;
         db::DatabaseOptions options;
         options.registerSession = false;
-        database.open(newer, options);
-        database.exec(QStringLiteral("UPDATE vorgaben SET Version = 9.5"));
-    }
+        database.open(file, options);
+        database.exec(change);
+        return deflatedEntry(QStringLiteral("Daten/kolvu.sqlite"), readFile(file));
+    };
+    const RawZipEntry newer =
+        changedDatabase(QStringLiteral("neuer.sqlite"), QStringLiteral("UPDATE vorgaben SET Version = 9.5"));
     RawZipEntry bomb = deflatedEntry(QStringLiteral("Daten/gross.bin"), QByteArray(1 << 20, '\0'));
     bomb.declaredSize = qint64(10) << 30;
     const QByteArray goodArchive = rawZip(sound);
@@ -290,10 +294,26 @@ TEST_F(BackupServiceTest, NoBadArchiveGetsIntoTheLiveFolders) {
          {sound[0], storedEntry(QStringLiteral("Daten/BUCH.DB"), "paradox")},
          {},
          "alten Format"},
-        {"a newer program",
-         {sound[0], deflatedEntry(QStringLiteral("Daten/kolvu.sqlite"), readFile(newer))},
+        {"a newer program", {sound[0], newer}, {}, "neueren Programmversion"},
+        {"no version",
+         {sound[0], changedDatabase(QStringLiteral("ohne.sqlite"),
+                                    QStringLiteral("UPDATE vorgaben SET Version = NULL"))},
          {},
-         "neueren Programmversion"},
+         "fehlt die Versionsnummer"},
+        {"a version with a decimal comma",
+         {sound[0], changedDatabase(QStringLiteral("komma.sqlite"),
+                                    QStringLiteral("UPDATE vorgaben SET Version = '99,0'"))},
+         {},
+         "keine gültige Zahl"},
+        {"no settings row",
+         {sound[0], changedDatabase(QStringLiteral("leer.sqlite"), QStringLiteral("DELETE FROM vorgaben"))},
+         {},
+         "keine Zeile"},
+        {"a table without a column of this version",
+         {sound[0], changedDatabase(QStringLiteral("spalte.sqlite"),
+                                    QStringLiteral("ALTER TABLE kind DROP COLUMN Anrede"))},
+         {},
+         "fehlt die Spalte „Anrede“"},
         {"nothing of the data", {sound[3]}, {}, "keinen Ordner Daten"},
     };
     const QStringList before = liveState();
@@ -314,9 +334,16 @@ TEST_F(BackupServiceTest, NoBadArchiveGetsIntoTheLiveFolders) {
         EXPECT_FALSE(QFileInfo::exists(outside));
         EXPECT_FALSE(QFileInfo::exists(absolute));
     }
-    // The sound archive itself is taken.
-    const Result sane = backup::restoreBackup(folders(), archiveOf(sound));
-    EXPECT_TRUE(sane.ok()) << sane.error.toStdString();
+    // The sound archive itself is taken, also with the permission bits that common tools write
+    // without a file type.
+    QList<RawZipEntry> bare = sound;
+    for (RawZipEntry& entry : bare) {
+        entry.unixMode = entry.name.endsWith(QLatin1Char('/')) ? 0755 : 0644;
+    }
+    for (const QList<RawZipEntry>& entries : {sound, bare}) {
+        const Result sane = backup::restoreBackup(folders(), archiveOf(entries));
+        EXPECT_TRUE(sane.ok()) << sane.error.toStdString();
+    }
 }
 
 TEST_F(BackupServiceTest, TheTotalSizeOfAnArchiveIsCapped) {
