@@ -100,7 +100,7 @@ void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
         ruleMessageSink(type, text);
         return;
     }
-    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton});
+    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton, {}});
 }
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
