@@ -176,6 +176,32 @@ TEST_F(BackupCommandsTest, ARestoreFromTheMenuStartsTheProgramAnew) {
     EXPECT_TRUE(sys::restartRequested());
 }
 
+TEST_F(BackupCommandsTest, TheRestoreNamesTheFaultyTemplatesItBrought) {
+    TdmVudadov& module = startedDataModule();
+    module.SetAllRights(true);
+    // A template that once crashed the loader and one that is only damaged.
+    writeFile(reportsFolder() + QStringLiteral("/Mahnungen.vrx"),
+              (QStringLiteral("<report><band type=\"detail\" height=\"6\"><text x=\"0\" y=\"0\" w=\"9\" "
+                              "h=\"5\">[") +
+               QString(20000, QLatin1Char('(')) + QStringLiteral("1") + QString(20000, QLatin1Char(')')) +
+               QStringLiteral("]</text></band></report>"))
+                  .toUtf8());
+    writeFile(reportsFolder() + QStringLiteral("/Beleg.vrx"), "<report><band");
+    const QString target = newFolder(QStringLiteral("stick"));
+    backUp(module, target, true);
+    expectRestoreQuestions(target, Yes);
+    dialogs().expectExactMessage(MsgType::Information, restoreDone() + QStringLiteral("\n\r\n\r") + S(60206) +
+                                                           QStringLiteral("\n\rBeleg.vrx, Mahnungen.vrx"));
+    EXPECT_TRUE(Wiederherstellung1Click(module, BackupCaller::Repair));
+    // The faults themselves in the field that scrolls.
+    EXPECT_EQ(
+        dialogs().shown().back().details,
+        QStringLiteral("Beleg.vrx: Zeile 1, Spalte 13: Premature end of document.\n\r"
+                       "Mahnungen.vrx: Zeile 1, Spalte 69: Der Ausdruck ist zu tief verschachtelt (mehr als "
+                       "100 Klammern, Funktionen oder Vorzeichen ineinander) in \"[") +
+            QString(79, QLatin1Char('(')) + QStringLiteral(" …\""));
+}
+
 TEST_F(BackupCommandsTest, ARestoreIsRefusedWhileAnotherComputerWorksAndTheDataStayOpen) {
     TdmVudadov& module = startedDataModule();
     module.SetAllRights(true);
