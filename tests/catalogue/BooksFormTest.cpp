@@ -547,10 +547,11 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
         [this](const QString& name, QRect rect) {
             dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
-        [this](const QString& name) -> std::optional<QRect> {
+        [this](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
             std::optional<QRect> found;
             WindowTarget target;
             target.setGeometry = [&](const QRect& rect) { found = rect; };
+            target.scaleBy = scaleBy;
             dm().LoadWindow(name, target);
             return found;
         });
