@@ -830,9 +830,10 @@ void TQueryForm::BBCancelClick() {
     done(ui::ModalResult::Cancel);
 }
 
-// The help is read and the search goes on: it does not end the run.
+// After the help the run ends as cancelled: the entries stay for the next run.
 void TQueryForm::BitBtn1Click() {
     showInfo(m_helpText.join(u'\n'));
+    done(ui::ModalResult::Cancel);
 }
 
 } // namespace kolvu

@@ -235,17 +235,27 @@ TEST_F(QueryDialogTest, ClearDialogStartsEveryRunEmpty) {
     }));
 }
 
-TEST_F(QueryDialogTest, HelpIsShownAndTheSearchGoesOn) {
-    dialogs().expectMessage(MsgType::Information, q("Die erweiteret Suche bietet Ihnen folgende"));
+// After the help the run ends as cancelled: the condition stays as it was and
+// the entries wait in the window for the next run.
+TEST_F(QueryDialogTest, HelpIsShownAndEndsTheRunAsCancelled) {
     EXPECT_TRUE(execute([](TQueryForm& window) {
-        window.BitBtn1->click();
-        EXPECT_TRUE(window.isVisible());
         type(window, valueOf(window, "Titel1"), q("Emil"));
         window.BBOk->click();
     }));
+    dialogs().expectMessage(MsgType::Information, q("Die erweiteret Suche bietet Ihnen folgende"));
+    EXPECT_FALSE(execute([](TQueryForm& window) {
+        type(window, valueOf(window, "Titel1"), q("Momo"));
+        window.BitBtn1->click();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.QueryResult, 0);
+    }));
     EXPECT_EQ(dialog->QueryString, q("Titel = 'Emil'"));
     ASSERT_FALSE(dialogs().shown().isEmpty());
-    EXPECT_TRUE(dialogs().shown().first().text.contains(q("Mit einer Suche \"< 1\" finden Sie alle Daten")));
+    EXPECT_TRUE(dialogs().shown().last().text.contains(q("Mit einer Suche \"< 1\" finden Sie alle Daten")));
+    EXPECT_FALSE(execute([](TQueryForm& window) {
+        EXPECT_EQ(valueOf(window, "Titel1")->text(), q("Momo"));
+        window.BBCancel->click();
+    }));
 }
 
 TEST_F(QueryDialogTest, RangesSplitTheFieldAndJoinItAgain) {
@@ -477,7 +487,6 @@ TEST_F(QueryDialogTest, TheWindowFollowsTheLanguage) {
         // The operators of the search stay as they are.
         EXPECT_EQ(row(window, "Titel1").box->shownOperators().value(8), q("beginnt mit"));
         window.BitBtn1->click();
-        window.BBCancel->click();
     }));
     ui::setUiLanguage(1031);
     EXPECT_FALSE(execute([](TQueryForm& window) {
