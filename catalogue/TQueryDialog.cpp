@@ -22,7 +22,6 @@
 #include <QLayout>
 #include <QScreen>
 #include <array>
-#include <memory>
 
 namespace kolvu {
 
@@ -47,6 +46,15 @@ bool isDateType(db::FieldType type) {
 
 template <class T> bool exactly(const QObject* object) {
     return object && object->metaObject() == &T::staticMetaObject;
+}
+
+// How far down the rows built so far reach.
+int rowsBuiltHeight(const TQueryForm& form) {
+    int bottom = 5;
+    for (const QWidget* control : form.FldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        bottom = std::max(bottom, control->geometry().bottom() + 1 + 5);
+    }
+    return bottom;
 }
 
 } // namespace
@@ -99,24 +107,26 @@ bool TQueryDialog::run(SourceKind kind, const RowBuilder& buildRows) {
         delete slot.data();
     }
     if (!slot) {
-        // A window whose building failed is not kept: the next run builds it anew.
-        auto form = std::make_unique<TQueryForm>();
+        // Cached before it is built: a window whose building failed stays, as far as it got.
+        slot = new TQueryForm();
+        TQueryForm& form = *slot;
+        form.builtLanguage = ui::uiLanguage();
+        m_current = &form;
         try {
-            applySettings(*form);
-            const int rowsHeight = buildRows(*form);
-            form->finishRows(rowsHeight);
+            applySettings(form);
+            const int rowsHeight = buildRows(form);
+            form.finishRows(rowsHeight);
             if (AutoSize) {
-                fitWindow(*form, rowsHeight);
+                fitWindow(form, rowsHeight);
             }
         } catch (const BuildFailure&) {
+            form.finishRows(rowsBuiltHeight(form));
             MessageRequest request;
             request.caption = QStringLiteral("Query Dialog");
             request.text = QStringLiteral("Error Creating Query Dialog");
             dialogs().message(request);
             return false;
         }
-        form->builtLanguage = ui::uiLanguage();
-        slot = form.release();
     }
     TQueryForm* form = slot;
     m_current = form;

@@ -395,19 +395,23 @@ TEST_F(QueryDialogTest, ClearingTheFormResetsEveryRow) {
     }));
 }
 
-TEST_F(QueryDialogTest, AWindowWhoseBuildingFailedIsNotKept) {
+// A window whose building failed stays cached as far as it was built: the
+// next run on a grid shows those rows.
+TEST_F(QueryDialogTest, AWindowWhoseBuildingFailedIsKeptAsFarAsItWasBuilt) {
     QList<ui::GridColumn> columns = templateColumns();
     ui::GridColumn unknown;
     unknown.fieldName = q("Unbekannt");
-    columns << unknown;
+    columns.insert(3, unknown);
     grid->setColumns(columns);
     dialogs().expectMessage(BoxMatch{MsgType::Plain, {}, q("Error Creating Query Dialog"), q("Query Dialog")},
                             Ok);
     EXPECT_FALSE(dialog->Execute(grid.get()));
-    EXPECT_EQ(TQueryDialog::cachedForm(TQueryDialog::SourceKind::Grid), nullptr);
+    ASSERT_NE(TQueryDialog::cachedForm(TQueryDialog::SourceKind::Grid), nullptr);
     grid->setColumns(templateColumns());
     EXPECT_FALSE(execute([](TQueryForm& window) {
-        EXPECT_EQ(window.rows().size(), 21u);
+        EXPECT_EQ(window.rows().size(), 3u);
+        EXPECT_EQ(window.rows().back().caption->text(), q("Titel1"));
+        EXPECT_GE(window.FldArea->height(), window.rows().back().box->geometry().bottom());
         window.BBCancel->click();
     }));
 }
