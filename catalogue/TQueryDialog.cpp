@@ -22,6 +22,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace kolvu {
 
@@ -46,6 +48,32 @@ bool isDateType(db::FieldType type) {
 
 template <class T> bool exactly(const QObject* object) {
     return object && object->metaObject() == &T::staticMetaObject;
+}
+
+// The items put into as many slots as the source has candidates, each at the
+// slot of its tag (or before the one there already); a tag outside the slots
+// leaves its item out. Items of equal tags end in reverse order.
+template <class T, class TagOf>
+std::vector<T> orderedByTag(const std::vector<T>& items, size_t slotCount, TagOf tagOf) {
+    std::vector<std::optional<T>> places(slotCount);
+    for (const T& item : items) {
+        const int tag = tagOf(item);
+        if (tag < 0 || size_t(tag) >= places.size()) {
+            continue;
+        }
+        if (places[size_t(tag)]) {
+            places.insert(places.begin() + tag, item);
+        } else {
+            places[size_t(tag)] = item;
+        }
+    }
+    std::vector<T> ordered;
+    for (const std::optional<T>& slot : places) {
+        if (slot) {
+            ordered.push_back(*slot);
+        }
+    }
+    return ordered;
 }
 
 // How far down the rows built so far reach.
@@ -260,14 +288,18 @@ int TQueryDialog::rowsFromGrid(TQueryForm& form, ui::DBGrid& grid) const {
 }
 
 int TQueryDialog::rowsFromDataSet(TQueryForm& form, const db::DataSet& dataSet) const {
+    std::vector<const db::Field*> fields(dataSet.fields().begin(), dataSet.fields().end());
+    if (FieldOrder == orTag) {
+        fields = orderedByTag(fields, fields.size(), [](const db::Field* field) { return field->tag(); });
+    }
     QStringList captions;
-    for (const db::Field* field : dataSet.fields()) {
+    for (const db::Field* field : fields) {
         captions << field->displayLabel();
     }
     layOutColumns(form, captions, false);
     int top = 5;
-    for (size_t i = 0; i < dataSet.fields().size(); ++i) {
-        const db::Field& field = *dataSet.fields()[i];
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const db::Field& field = *fields[i];
         if (isSearchable(field.type())) {
             top += addFieldRow(form, captions[qsizetype(i)], field, top);
         }
@@ -290,11 +322,18 @@ int TQueryDialog::rowsFromForm(TQueryForm& form, ui::Form& source) const {
         db::Field* field = dataSet ? dataSet->findField(name) : nullptr;
         return field && field->kind() == db::FieldKind::Data ? field : nullptr;
     };
+    std::vector<QLabel*> labels;
     for (QLabel* label : source.findChildren<QLabel*>()) {
-        QWidget* control = label->buddy();
-        if (!exactly<QLabel>(label) || !control) {
-            continue;
+        if (exactly<QLabel>(label) && label->buddy()) {
+            labels.push_back(label);
         }
+    }
+    if (FieldOrder == orTag) {
+        labels = orderedByTag(labels, size_t(source.findChildren<QObject*>().size()),
+                              [](const QLabel* label) { return label->property("Tag").toInt(); });
+    }
+    for (QLabel* label : labels) {
+        QWidget* control = label->buddy();
         db::Field* field = nullptr;
         if (auto* edit = qobject_cast<ui::DBEdit*>(control); edit && exactly<ui::DBEdit>(control)) {
             field = fieldOf(edit->dataSource(), edit->dataField());

@@ -541,5 +541,57 @@ TEST_F(QueryDialogTest, DataSetAndFormSources) {
     EXPECT_EQ(dialog->QueryString, q("Titel = 'Emil' and IstSchulbuch =  'T'"));
 }
 
+// With orTag the rows of a data set follow the fields' tags and those of a
+// form the labels' tags: equal tags in reverse order, a tag beyond the items
+// left out.
+TEST_F(QueryDialogTest, TheRowsCanFollowTheTags) {
+    dialog->FieldOrder = orTag;
+    const auto captions = [](TQueryForm& window) {
+        QStringList shown;
+        for (const TQueryForm::Row& r : window.rows()) {
+            shown << r.caption->text();
+        }
+        return shown;
+    };
+    db::DataSet& types = dm().tblMedientyp;
+    const std::vector<db::Field*>& fields = types.fields();
+    ASSERT_GE(fields.size(), 3u);
+    for (db::Field* field : fields) {
+        field->setTag(100); // beyond the fields: left out
+    }
+    fields[0]->setTag(1);
+    fields[1]->setTag(0);
+    fields[2]->setTag(0);
+    QStringList fromFields;
+    later([&] {
+        fromFields = captions(*dialog->currentForm());
+        dialog->currentForm()->BBCancel->click();
+    });
+    EXPECT_FALSE(dialog->Execute(&types));
+    EXPECT_EQ(fromFields,
+              (QStringList{fields[2]->displayLabel(), fields[1]->displayLabel(), fields[0]->displayLabel()}));
+    for (db::Field* field : fields) {
+        field->setTag(0);
+    }
+
+    ui::Form source;
+    const auto row = [&](const char* caption, const char* column, int tag) {
+        auto* label = new QLabel(q(caption), &source);
+        label->setBuddy(new ui::DBEdit(&dm().dsBuch, q(column), &source));
+        label->setProperty("Tag", tag);
+    };
+    row("Titel:", "Titel", 2);
+    row("ISBN:", "ISBN", 0);
+    row("Barcode:", "Barcode", 2);
+    row("Jahr:", "Jahr", 500);
+    QStringList fromLabels;
+    later([&] {
+        fromLabels = captions(*dialog->currentForm());
+        dialog->currentForm()->BBCancel->click();
+    });
+    EXPECT_FALSE(dialog->Execute(&source));
+    EXPECT_EQ(fromLabels, (QStringList{q("ISBN:"), q("Barcode:"), q("Titel:")}));
+}
+
 } // namespace
 } // namespace kolvu::test
