@@ -305,21 +305,26 @@ TEST_F(QueryDialogTest, LeavingAFieldSetsOrClearsItsOperator) {
     }));
 }
 
+// Each keystroke is checked: ">" and then ">=" pass, while a single letter is
+// no operator of the list, whether or not one begins with it.
 TEST_F(QueryDialogTest, TypedOperatorsAreCheckedAsTheyAreTyped) {
-    dialogs().expectExactMessage(MsgType::Error, q("Invalid Operator. Please choose from list."));
-    EXPECT_FALSE(execute([](TQueryForm& window) {
+    EXPECT_FALSE(execute([this](TQueryForm& window) {
         TOpComboBox* box = row(window, "Preis1").box;
         QTest::keyClicks(box, q(">="));
         EXPECT_EQ(box->currentText(), q(">="));
+        EXPECT_TRUE(dialogs().shown().isEmpty());
+        for (const char* letter : {"z", "x"}) {
+            SCOPED_TRACE(letter);
+            box->setOperatorText(QString());
+            dialogs().expectExactMessage(MsgType::Error, q("Invalid Operator. Please choose from list."));
+            QTest::keyClicks(box, q(letter));
+            EXPECT_TRUE(dialogs().pending().isEmpty());
+            EXPECT_EQ(box->currentText(), q(letter)) << "the letter stays in the box";
+            EXPECT_FALSE(secondOf(window, "Preis1"));
+        }
         box->setOperatorText(QString());
-        QTest::keyClicks(box, q("ZWISCHEN"));
-        EXPECT_EQ(box->currentText(), q("zwischen"));
-        EXPECT_TRUE(secondOf(window, "Preis1"));
-        box->setOperatorText(QString());
-        QTest::keyClicks(box, q("x"));
         window.BBCancel->click();
     }));
-    EXPECT_TRUE(dialogs().pending().isEmpty());
 }
 
 TEST_F(QueryDialogTest, AValueThatDoesNotFitItsTypeIsRefused) {
