@@ -34,12 +34,6 @@ QString noBackupRightText() {
         "Sie verfügen nicht über die benötigten Rechte, um eine Datensicherung zu erstellen.");
 }
 
-QString noRestoreRightText() {
-    return QStringLiteral(
-        "Die Wiederherstellung ersetzt alle Daten, auch die Leser und Benutzergruppen mit "
-        "ihren Rechten.\r\nSie ist nur Benutzern mit dem Recht zur Benutzerverwaltung erlaubt.");
-}
-
 QString restartText() {
     return QStringLiteral("Kolvu wird jetzt neu gestartet, damit die zurückgelesenen Daten gelten.");
 }
@@ -170,8 +164,8 @@ void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller) {
 }
 
 bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
-    if (caller == BackupCaller::Menu && !dm.UserAdminRecht) {
-        showWarning(noRestoreRightText());
+    if (caller == BackupCaller::Menu && !dm.Schreibrecht && !dm.AendernRecht) {
+        showWarning(S(60050));
         return false;
     }
     if (ask(S(64635)) != Yes) {

@@ -126,17 +126,24 @@ TEST_F(BackupCommandsTest, AFailedBackupSaysWhereAndWhy) {
     Datensicherung4Click(module, BackupCaller::Menu);
 }
 
-TEST_F(BackupCommandsTest, ARestoreIsForUserAdministratorsOnly) {
+// A restore from the menu needs the right to write or to change data, as a backup does.
+TEST_F(BackupCommandsTest, ARestoreNeedsTheRightToWriteOrToChange) {
     TdmVudadov& module = startedDataModule();
     module.SetAllRights(true);
-    module.UserAdminRecht = false;
-    dialogs().expectMessage(MsgType::Warning, QStringLiteral("Recht zur Benutzerverwaltung"));
+    module.Schreibrecht = false;
+    module.AendernRecht = false;
+    dialogs().expectExactMessage(MsgType::Warning, S(60050));
     EXPECT_FALSE(Wiederherstellung1Click(module, BackupCaller::Menu));
 
-    module.UserAdminRecht = true;
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64635), No);
-    dialogs().expectExactMessage(MsgType::Information, S(64636));
-    EXPECT_FALSE(Wiederherstellung1Click(module, BackupCaller::Menu));
+    for (const bool writing : {true, false}) {
+        SCOPED_TRACE(writing);
+        module.SetAllRights(false);
+        module.Schreibrecht = writing;
+        module.AendernRecht = !writing;
+        dialogs().expectExactMessage(MsgType::Confirmation, S(64635), No);
+        dialogs().expectExactMessage(MsgType::Information, S(64636));
+        EXPECT_FALSE(Wiederherstellung1Click(module, BackupCaller::Menu));
+    }
     EXPECT_TRUE(module.tblBuch.active());
 }
 
