@@ -30,6 +30,14 @@ QString builtinLayerText(std::span<const BuiltinText> table, int id) {
     return it == table.end() ? QString() : QString::fromUtf16(it->text);
 }
 
+QList<int> layerTextIds(std::span<const BuiltinText> table) {
+    QList<int> ids;
+    for (const BuiltinText& entry : table) {
+        ids << entry.id;
+    }
+    return ids;
+}
+
 QString layerText(std::span<const BuiltinText> table, int id, const QStringList& values) {
     const QString text = sourcedText(id).value_or(builtinLayerText(table, id));
     return values.isEmpty() ? text : fillPlaceholders(text, values);

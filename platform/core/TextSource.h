@@ -3,6 +3,7 @@
 // table, once it is there, so that a language file translates them. Each layer
 // keeps its German texts built in for an id the source does not give.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,5 +28,7 @@ struct BuiltinText {
 QString layerText(std::span<const BuiltinText> table, int id, const QStringList& values = {});
 // The layer's own German text (empty for an id it does not have).
 QString builtinLayerText(std::span<const BuiltinText> table, int id);
+// The ids the layer has texts for.
+QList<int> layerTextIds(std::span<const BuiltinText> table);
 
 } // namespace kolvu

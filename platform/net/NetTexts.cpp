@@ -34,6 +34,10 @@ constexpr BuiltinText kTexts[] = {
 
 } // namespace
 
+QList<int> netTextIds() {
+    return layerTextIds(kTexts);
+}
+
 QString builtinNetText(int id) {
     return builtinLayerText(kTexts, id);
 }

@@ -2,6 +2,7 @@
 // The web client's and the signature check's texts that users see, by
 // string-table id with the German text built in (see platform/core/TextSource.h).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,13 +30,13 @@ constexpr int NoSignature = 60974;
 constexpr int FileMissing = 60975;
 constexpr int FileTooLarge = 60976;
 constexpr int FileNotRead = 60977;
-constexpr int First = OnlyHttp;
-constexpr int Last = FileNotRead;
 } // namespace txt
 
 // The text of the id with its values filled in.
 QString netText(int id, const QStringList& values = {});
 // The German text built in (empty for an id the client does not have).
 QString builtinNetText(int id);
+// The ids it has texts for.
+QList<int> netTextIds();
 
 } // namespace kolvu::net

@@ -49,6 +49,10 @@ constexpr BuiltinText kTexts[] = {
 
 } // namespace
 
+QList<int> reportTextIds() {
+    return layerTextIds(kTexts);
+}
+
 QString builtinReportText(int id) {
     return builtinLayerText(kTexts, id);
 }

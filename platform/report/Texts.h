@@ -46,8 +46,6 @@ constexpr int XmlFault = 60732;
 constexpr int FileNotWritten = 60733;
 constexpr int PdfNotMade = 60734;
 constexpr int XmlTagMismatch = 60735;
-constexpr int First = PreviewTitle;
-constexpr int Last = XmlTagMismatch;
 } // namespace txt
 
 // The text of the id with its values filled in.
@@ -55,5 +53,7 @@ QString reportText(int id, const QStringList& values = {});
 QString reportText(int id, const QString& first, const QString& second = {});
 // The German text built in (empty for an id the engine does not have).
 QString builtinReportText(int id);
+// The ids it has texts for.
+QList<int> reportTextIds();
 
 } // namespace kolvu::report

@@ -25,10 +25,18 @@ constexpr BuiltinText kTexts[] = {
     {60992, u"Das Archiv ist mit einem unbekannten Verfahren gepackt."},
     {60993, u"Das Archiv ist verschlüsselt."},
     {60994, u"Der Arbeitsspeicher reicht nicht aus."},
+    {60827, u"Die bisherigen Ordner liegen jetzt in: #1#"},
+    {60832, u"Im Ordner #1# liegen Daten einer abgebrochenen Datensicherung oder Wiederherstellung (#2#). Bitte prüfen Sie sie, bevor Sie den Ordner löschen."},
+    {60996, u"Die Aufzeichnung #1# einer abgebrochenen Datensicherung oder Wiederherstellung ist nicht lesbar; der Ordner bleibt, wie er ist."},
+    {60997, u"Eine abgebrochene Datensicherung oder Wiederherstellung in #1# konnte nicht rückgängig gemacht werden. #2#"},
 };
 // clang-format on
 
 } // namespace
+
+QList<int> sysTextIds() {
+    return layerTextIds(kTexts);
+}
 
 QString builtinSysText(int id) {
     return builtinLayerText(kTexts, id);

@@ -2,6 +2,7 @@
 // The file layer's and the ZIP archive's texts that users see, by string-table
 // id with the German text built in (see platform/core/TextSource.h).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,13 +26,17 @@ constexpr int ZipNotOpened = 60991;
 constexpr int ZipMethod = 60992;
 constexpr int ZipEncrypted = 60993;
 constexpr int NoMemory = 60994;
-constexpr int First = FileNotWritten;
-constexpr int Last = NoMemory;
+constexpr int Stuck = 60827;
+constexpr int LeftOver = 60832;
+constexpr int RecordUnreadable = 60996;
+constexpr int NotUndone = 60997;
 } // namespace txt
 
 // The text of the id with its values filled in.
 QString sysText(int id, const QStringList& values = {});
 // The German text built in (empty for an id the layer does not have).
 QString builtinSysText(int id);
+// The ids it has texts for.
+QList<int> sysTextIds();
 
 } // namespace kolvu::sys

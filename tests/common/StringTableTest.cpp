@@ -31,7 +31,7 @@ TEST(StringTable, TheSourceFileReadsWithoutErrorsAndIsWhatIsBuiltIn) {
                                 .split(QLatin1Char('\n'))
                                 .filter(QRegularExpression(QStringLiteral("^\\d+\t")))
                                 .size();
-    EXPECT_GT(lines, 189);
+    EXPECT_GT(lines, 197);
     EXPECT_EQ(source.size(), lines);
     EXPECT_EQ(source.keys(), builtinIds());
     for (auto it = source.cbegin(); it != source.cend(); ++it) {

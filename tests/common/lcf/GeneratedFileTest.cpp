@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kolvu::test {
@@ -127,7 +128,8 @@ TEST_F(GeneratedFileTest, MainWindowTranslatesAndTurnsBack) {
 
 TEST_F(GeneratedFileTest, EveryIdTheCodeUsesHasAGermanAndAnEnglishText) {
     const QMap<int, QString> ids = idsInTheSources();
-    ASSERT_TRUE(ids.contains(64602) && ids.contains(report::txt::First) && ids.contains(db::msg::First))
+    ASSERT_TRUE(ids.contains(64602) && ids.contains(report::txt::PreviewTitle) &&
+                ids.contains(db::msg::First))
         << "the sources were not read";
     ASSERT_EQ(LoadLanguageFile(languageFileName(), LanguageEnglish), 1);
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
@@ -144,20 +146,25 @@ TEST_F(GeneratedFileTest, EveryIdTheCodeUsesHasAGermanAndAnEnglishText) {
 // The lower layers keep their German built in for use without the program's
 // table; it is the same as the table's.
 TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
-    for (int id = report::txt::First; id <= report::txt::Last; ++id) {
-        EXPECT_EQ(report::builtinReportText(id), builtinText(id)) << id;
-        EXPECT_FALSE(builtinText(id).isEmpty()) << id;
+    struct Layer {
+        const char* name;
+        QList<int> ids;
+        std::function<QString(int)> builtin;
+    };
+    const Layer layers[] = {
+        {"report", report::reportTextIds(), report::builtinReportText},
+        {"net", net::netTextIds(), net::builtinNetText},
+        {"sys", sys::sysTextIds(), sys::builtinSysText},
+    };
+    for (const Layer& layer : layers) {
+        EXPECT_FALSE(layer.ids.isEmpty()) << layer.name;
+        for (int id : layer.ids) {
+            EXPECT_FALSE(layer.builtin(id).isEmpty()) << layer.name << " " << id;
+            EXPECT_EQ(layer.builtin(id), builtinText(id)) << layer.name << " " << id;
+        }
     }
     for (int id = db::msg::First; id <= db::msg::Last; ++id) {
         EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
-    }
-    for (int id = net::txt::First; id <= net::txt::Last; ++id) {
-        EXPECT_EQ(net::builtinNetText(id), builtinText(id)) << id;
-        EXPECT_FALSE(builtinText(id).isEmpty()) << id;
-    }
-    for (int id = sys::txt::First; id <= sys::txt::Last; ++id) {
-        EXPECT_EQ(sys::builtinSysText(id), builtinText(id)) << id;
-        EXPECT_FALSE(builtinText(id).isEmpty()) << id;
     }
 }
 
