@@ -545,8 +545,7 @@ QString schemaProblem(db::Database& database) {
     }
     for (const schema::Table& table : schema::tables()) {
         if (!database.tableExists(table.sqlName())) {
-            return QStringLiteral("Die Datenbank hat die Version %1, aber ihr fehlt die Tabelle „%2“.")
-                .arg(versionText(version), table.name);
+            return S(60999, versionText(version), table.name);
         }
         const QVector<db::ColumnInfo> stored = database.columns(table.sqlName());
         for (const schema::Column& column : table.columns) {

@@ -327,7 +327,7 @@ QString checkStagedDatabase(const QString& dataFolder) {
         }
         // The version exactly and, at this program's version, every table and column.
         if (const QString problem = upgrade::schemaProblem(staged); !problem.isEmpty()) {
-            return QStringLiteral("Die Datenbank der Sicherung kann nicht verwendet werden: %1").arg(problem);
+            return S(60998, problem);
         }
         db::forgetSessions(staged);
     } catch (const db::Error& e) {
