@@ -663,10 +663,12 @@ void TfrmVudadov::connectHandlers() {
         }
         return false;
     });
-    // Queued: the box writes the entry chosen after it has closed.
-    connect(RxDBLookupCombo1, &ui::DBLookupComboBox::closeUp, this,
+    // Only the user's choice of the empty entry opens a form: a list closed with Escape, or
+    // closed because the page changed or the form closed, never does. Queued, so that the box
+    // has finished its event before a modal form runs.
+    connect(RxDBLookupCombo1, &ui::DBLookupComboBox::emptyEntryChosen, this,
             [this] { QTimer::singleShot(0, this, &TfrmVudadov::RxDBLookupCombo1CloseUp); });
-    connect(RxDBLookupCombo2, &ui::DBLookupComboBox::closeUp, this,
+    connect(RxDBLookupCombo2, &ui::DBLookupComboBox::emptyEntryChosen, this,
             [this] { QTimer::singleShot(0, this, &TfrmVudadov::RxDBLookupCombo2CloseUp); });
     for (auto [picker, menu] :
          {std::pair{RxDBLookupCombo1, PopupAutor}, std::pair{RxDBLookupCombo2, PopupVerlag}}) {

@@ -1,0 +1,155 @@
+// The books form as a librarian enters copies by keyboard and mouse: the
+// pickers open their forms only when asked, the empty catalogue, the online
+// lookup, the memos' Tab key, the tab order and the accelerators, and the
+// search that closing ends.
+
+#include "tests/catalogue/BooksFixture.h"
+
+#include "common/StringTable.h"
+#include "platform/ui/data/DBEdit.h"
+#include "platform/ui/data/DBLookupComboBox.h"
+#include "platform/ui/data/DBMemo.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace kolvu::test {
+namespace {
+
+using db::DataSetState;
+
+class BooksEntryTest : public BooksTest {
+protected:
+    // Runs the action and closes every window that opens modally meanwhile
+    // (a reference form through its "abbrechen"); their captions, in order.
+    QStringList modalWindowsDuring(const std::function<void()>& action) {
+        QStringList opened;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) {
+                return;
+            }
+            opened << modal->windowTitle();
+            if (auto* form = qobject_cast<ReferenceDataForm*>(modal)) {
+                form->Button2->click();
+            } else {
+                modal->close();
+            }
+        });
+        watch.start();
+        action();
+        QTest::qWait(150);
+        settle();
+        return opened;
+    }
+    // Opens the picker's list by keyboard (Alt+Down).
+    static void openList(ui::DBLookupComboBox* picker) {
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([&] { return picker->view()->isVisible(); }));
+    }
+    // Closes the open list with a key: Escape, or Return on the entry of this row.
+    static void closeList(ui::DBLookupComboBox* picker, Qt::Key key, int row = 0) {
+        QAbstractItemView* list = picker->view();
+        if (key == Qt::Key_Return) {
+            list->setCurrentIndex(list->model()->index(row, picker->modelColumn()));
+        }
+        QTest::keyClick(list, key);
+        ASSERT_TRUE(waitFor([&] { return !list->isVisible(); }));
+    }
+    void clickTab(QWidget* page) {
+        QTabBar* bar = books().PageControl1->tabBar();
+        const int index = books().PageControl1->indexOf(page);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        settle();
+    }
+};
+
+// ---- The pickers open their forms only when asked ----------------------------------------------
+
+TEST_F(BooksEntryTest, APickerOpensItsFormOnlyWhenItsEmptyEntryIsChosen) {
+    const int bare = addCopy(QStringLiteral("Ohne Autor und Verlag"), 0, 0, 104);
+    exec(QStringLiteral("UPDATE buch SET Autor_id = NULL, Verlag_id = NULL WHERE Id = :id"),
+         {{QStringLiteral("id"), bare}});
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    onCopy(bare);
+    ASSERT_EQ(form.RxDBLookupCombo2->currentText(), S(64765));
+
+    // Another page hides the pickers: nothing opens, the copy stays as stored.
+    EXPECT_EQ(modalWindowsDuring([&] { clickTab(form.tsTabelle); }), QStringList());
+    EXPECT_EQ(copies().state(), DataSetState::Browse);
+    clickTab(form.tsDetail);
+
+    // The list opened and closed with Escape: nothing opens either, for both pickers.
+    for (ui::DBLookupComboBox* picker : {form.RxDBLookupCombo1, form.RxDBLookupCombo2}) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        EXPECT_EQ(modalWindowsDuring([&] {
+                      openList(picker);
+                      closeList(picker, Qt::Key_Escape);
+                  }),
+                  QStringList());
+        EXPECT_EQ(copies().state(), DataSetState::Browse);
+    }
+
+    // The empty entry chosen with Return opens the publishers form, which is cancelled.
+    const QStringList asked = modalWindowsDuring([&] {
+        openList(form.RxDBLookupCombo2);
+        closeList(form.RxDBLookupCombo2, Qt::Key_Return, 0);
+    });
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Verlage")});
+    EXPECT_TRUE(stored(bare, "Verlag_id").isNull());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag")), 2) << "no new publisher is left behind";
+    if (copies().isEditing()) {
+        copies().cancel();
+    }
+
+    // "abbrechen" after a list was opened and closed: the form closes and nothing opens.
+    EXPECT_EQ(modalWindowsDuring([&] {
+                  openList(form.RxDBLookupCombo2);
+                  closeList(form.RxDBLookupCombo2, Qt::Key_Escape);
+                  QTest::mouseClick(form.Button4, Qt::LeftButton);
+              }),
+              QStringList());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 4);
+}
+
+// ---- The empty catalogue ------------------------------------------------------------------------
+
+TEST_F(BooksEntryTest, NeuerAutorOnAnEmptyCatalogueBeginsNoCopy) {
+    exec(QStringLiteral("DELETE FROM buch"));
+    exec(QStringLiteral("DELETE FROM verlag"));
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    // Chosen from the list: the rule's message, no authors form, no copy.
+    dialogs().expectExactMessage(MsgType::Plain, S(64705));
+    EXPECT_EQ(modalWindowsDuring([&] {
+                  openList(form.RxDBLookupCombo1);
+                  closeList(form.RxDBLookupCombo1, Qt::Key_Return, 0);
+              }),
+              QStringList());
+    // The handler itself, as a list closed on the empty entry runs it: nothing to give the author.
+    for (bool author : {true, false}) {
+        SCOPED_TRACE(author ? "author" : "publisher");
+        EXPECT_EQ(modalWindowsDuring(
+                      [&] { author ? form.RxDBLookupCombo1CloseUp() : form.RxDBLookupCombo2CloseUp(); }),
+                  QStringList());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
+    EXPECT_FALSE(copies().isEditing());
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace
+} // namespace kolvu::test
