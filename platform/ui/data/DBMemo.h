@@ -9,7 +9,8 @@ namespace kolvu::ui {
 
 // Shows the current record's text and writes the user's text back when the
 // user leaves the memo or a post asks for it; the first change puts the data
-// set into edit state, Escape drops the change. Read-only as DBEdit is.
+// set into edit state, Escape drops the change. Tab moves to the next field.
+// Read-only as DBEdit is.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
