@@ -932,7 +932,7 @@ void TfrmVudadov::formClose() {
         m_dm.qryReservierung.close();
         m_dm.qryHistorie_Buch.close();
     });
-    edFilter->clear();
+    endSearch();
     ui::storeGridLayout(GridSettingName(), DBGrid1->columns());
     const std::unique_ptr<QSettings> settings = userSettings();
     settings->setValue(SortSettingName(), ComboBox1->currentIndex());

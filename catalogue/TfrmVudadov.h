@@ -267,6 +267,7 @@ private:
     void buildHistoryPage();
     void buildStampsPage();
     QWidget* buildBottomPanel();
+    void setTabOrders();
     void connectHandlers();
     BooksFormHooks hooks();
     void setFreeTextCaptions();
@@ -285,6 +286,8 @@ private:
     // TfrmVudadovList.cpp
     // Empties the search and unticks the list's filters.
     void clearListFilters();
+    // Ends the search: the text and an extended search's condition (which leaves the text empty).
+    void endSearch();
     void openHistory();
 
     // TfrmVudadovLoans.cpp
