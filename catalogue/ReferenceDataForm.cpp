@@ -111,8 +111,8 @@ void ReferenceDataForm::buildFrame() {
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Button1 = ui::makeButton(Panel3, QStringLiteral("Button1"), QStringLiteral("Speichern und beenden"));
-    Button2 = ui::makeButton(Panel3, QStringLiteral("Button2"), QStringLiteral("abbrechen"));
+    Button1 = ui::makeButton(Panel3, QStringLiteral("Button1"), QStringLiteral("&Speichern und beenden"));
+    Button2 = ui::makeButton(Panel3, QStringLiteral("Button2"), QStringLiteral("a&bbrechen"));
     Button3 = ui::makeButton(Panel3, QStringLiteral("Button3"), QStringLiteral("aktualisieren"));
     setDefaultButton(Button1);
     setCancelButton(Button2);

@@ -40,6 +40,17 @@ TfrmAutor::TfrmAutor(TdmVudadov& dm, QWidget* parent)
     connect(RxDBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmAutor::RxDBGrid1DblClick);
 }
 
+bool TfrmAutor::formKeyDown(QKeyEvent* event) {
+    if (!navigationKey(event)) {
+        return false;
+    }
+    if (m_table.active() && m_table.state() == db::DataSetState::Insert) {
+        PageControl1->setCurrentWidget(tsDetails);
+        DBEdit2->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
+}
+
 QList<ui::GridColumn> TfrmAutor::tableColumns() {
     return {
         {QStringLiteral("Name"), QStringLiteral("Name1")},

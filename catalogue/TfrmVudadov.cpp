@@ -138,6 +138,7 @@ TfrmVudadov::TfrmVudadov(TdmVudadov& dm, Links links, QWidget* parent)
     setKeyPreview(true);
     buildControls();
     greyDisplayFields();
+    setTabOrders();
     connectHandlers();
     m_hooks = std::make_unique<ScopedFormHooks<BooksFormHooks>>(m_dm.formHooks.books, hooks());
     chooseReader = [this](int* readerId) {
@@ -462,13 +463,13 @@ QWidget* TfrmVudadov::buildLoanRows(QWidget* parent) {
     Edit2 = displayEdit(rows, "Edit2");
     DBEdit18 = dbEdit(rows, "DBEdit18", copies, "Datum");
     edBis = displayEdit(rows, "edBis");
-    btnAusleihe = ui::makeButton(rows, QStringLiteral("btnAusleihe"), QStringLiteral("jetzt ausgeben"));
+    btnAusleihe = ui::makeButton(rows, QStringLiteral("btnAusleihe"), QStringLiteral("jetzt &ausgeben"));
     btnRueckgabe = ui::makeButton(rows, QStringLiteral("btnRueckgabe"), utf8("jetzt zurückgeben"));
     Edit1 = displayEdit(rows, "Edit1");
     DBEdit19 = dbEdit(rows, "DBEdit19", copies, "reserviert_von");
     DBEdit20 = dbEdit(rows, "DBEdit20", copies, "reserviert_bis");
     btnReservieren =
-        ui::makeButton(rows, QStringLiteral("btnReservieren"), QStringLiteral("jetzt reservieren"));
+        ui::makeButton(rows, QStringLiteral("btnReservieren"), QStringLiteral("jetzt &reservieren"));
     btnReservierungLoeschen =
         ui::makeButton(rows, QStringLiteral("btnReservierungLoeschen"), utf8("Reservierung löschen"));
     for (QPushButton* button : {btnAusleihe, btnRueckgabe, btnReservieren, btnReservierungLoeschen}) {
@@ -612,14 +613,44 @@ void TfrmVudadov::buildStampsPage() {
     layout->addStretch();
 }
 
+void TfrmVudadov::setTabOrders() {
+    // The fields in the order they stand, row by row; the read-only Antolin figures are no stop.
+    for (ui::DBEdit* shown : {DBEdit14, DBEdit15}) {
+        shown->setFocusPolicy(Qt::ClickFocus);
+    }
+    ui::setTabOrder({DBEdit1,
+                     DBEdit3,
+                     DBMemo1,
+                     RxDBLookupCombo1,
+                     RxDBLookupCombo2,
+                     DBEdit2,
+                     DBEdit11,
+                     DBEdit4,
+                     DBEdit12,
+                     DBEdit13,
+                     DBEdit16,
+                     DBEdit17,
+                     RxDBLookupCombo3,
+                     DBCBSchulbuch,
+                     DBCheckBox2,
+                     btnAusleihe,
+                     btnRueckgabe,
+                     btnReservieren,
+                     btnReservierungLoeschen,
+                     DBCBAusgelistet,
+                     btnBild});
+    ui::setTabOrder(
+        {DBEditFreitext[0], DBEditFreitext[1], DBEditFreitext[2], DBEditFreitext[3], DBEditFreitext[4]});
+}
+
 QWidget* TfrmVudadov::buildBottomPanel() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel3"));
-    Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("Speichern und beenden"));
+    Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("&Speichern und beenden"));
     btnInternetSuche =
         ui::makeButton(panel, QStringLiteral("btnInternetSuche"), QStringLiteral("Internetsuche"));
     Button1 = ui::makeButton(panel, QStringLiteral("Button1"), QStringLiteral("aktualisieren"));
-    Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("abbrechen"));
+    Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("a&bbrechen"));
     setCancelButton(Button4);
     for (QPushButton* button : {Button3, btnInternetSuche, Button1, Button4}) {
         button->setAutoDefault(false);

@@ -10,6 +10,7 @@
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +204,22 @@ TEST_F(AuthorsFormTest, TheKeysActBeforeTheControlWithTheFocus) {
     QTest::keyClick(form.DBMemo1, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(table().state(), DataSetState::Insert);
     table().cancel();
+
+    // From the table page or the search edit: the new author's name is typed at once.
+    for (QWidget* from : std::initializer_list<QWidget*>{form.DBGrid1, form.EdFilter}) {
+        SCOPED_TRACE(from->objectName().toStdString());
+        if (from == form.DBGrid1) {
+            form.PageControl1->setCurrentWidget(form.tsTabelle);
+        }
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Insert, Qt::ControlModifier);
+        ASSERT_EQ(table().state(), DataSetState::Insert);
+        EXPECT_EQ(form.PageControl1->currentWidget(), form.tsDetails);
+        EXPECT_TRUE(form.DBEdit2->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Pressler"));
+        EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Pressler"));
+        table().cancel();
+    }
 }
 
 TEST_F(AuthorsFormTest, ClosingAnEditAsksWhetherToSave) {

@@ -4,11 +4,14 @@
 // search that closing ends.
 
 #include "tests/catalogue/BooksFixture.h"
+#include "tests/support/KeyboardWalk.h"
 
 #include "common/StringTable.h"
 #include "platform/ui/data/DBEdit.h"
 #include "platform/ui/data/DBLookupComboBox.h"
 #include "platform/ui/data/DBMemo.h"
+#include "platform/ui/data/DBNavigator.h"
+#include "platform/ui/data/DataActions.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace kolvu::test {
 namespace {
@@ -149,6 +153,129 @@ TEST_F(BooksEntryTest, NeuerAutorOnAnEmptyCatalogueBeginsNoCopy) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
     EXPECT_FALSE(copies().isEditing());
     EXPECT_TRUE(form.isVisible());
+}
+
+// ---- Keyboard -------------------------------------------------------------------------------------
+
+TEST_F(BooksEntryTest, TabWalksTheDetailsInTheOrderTheFieldsStand) {
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    onCopy(momo); // neither lent nor reserved: "jetzt zurückgeben" and "Reservierung löschen" are off
+    const QStringList forward =
+        QStringLiteral("DBEdit1 DBEdit3 DBMemo1 RxDBLookupCombo1 RxDBLookupCombo2 DBEdit2 DBEdit11 DBEdit4 "
+                       "DBEdit12 DBEdit13 DBEdit16 DBEdit17 RxDBLookupCombo3 DBCBSchulbuch DBCheckBox2 "
+                       "btnAusleihe btnReservieren DBCBAusgelistet btnBild")
+            .split(u' ');
+    EXPECT_EQ(tabStops(form.DBEdit1, form.tsDetail), forward);
+    QStringList backward = forward;
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(tabStops(form.btnBild, form.tsDetail, true), backward);
+    // After the last field the buttons below: "Speichern und beenden" first.
+    form.btnBild->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.btnBild, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button3);
+
+    // Typed after Stichwörter, the year lands in Jahr.
+    form.DBEdit4->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.DBEdit4, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2019"));
+    EXPECT_EQ(form.DBEdit12->text(), QStringLiteral("2019"));
+    copies().cancel();
+}
+
+TEST_F(BooksEntryTest, TabLeavesTheTitleMemoWithoutATab) {
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    onCopy(momo);
+    form.DBMemo1->setFocus(Qt::TabFocusReason);
+    form.DBMemo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.DBMemo1, QStringLiteral(" oder die Zeitdiebe"));
+    QTest::keyClick(form.DBMemo1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.RxDBLookupCombo1);
+    QTest::keyClick(form.RxDBLookupCombo1, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.DBMemo1);
+    QTest::keyClick(form.DBMemo1, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.DBEdit3);
+    ASSERT_TRUE(ui::runDataAction([&] { copies().post(); }));
+    EXPECT_EQ(stored(momo, "Titel").toString(), QStringLiteral("Momo oder die Zeitdiebe"));
+}
+
+TEST_F(BooksEntryTest, TheButtonsHaveTheirAccelerators) {
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    struct Case {
+        QPushButton* button;
+        QKeySequence keys;
+    };
+    const Case cases[] = {
+        {form.Button3, QKeySequence(Qt::ALT | Qt::Key_S)},
+        {form.Button4, QKeySequence(Qt::ALT | Qt::Key_B)},
+        {form.btnAusleihe, QKeySequence(Qt::ALT | Qt::Key_A)},
+        {form.btnReservieren, QKeySequence(Qt::ALT | Qt::Key_R)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        EXPECT_EQ(QKeySequence::mnemonic(c.button->text()), c.keys);
+    }
+    // No other button of the form answers the same keys.
+    QList<QKeySequence> taken;
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        const QKeySequence keys = QKeySequence::mnemonic(button->text());
+        if (!keys.isEmpty()) {
+            EXPECT_FALSE(taken.contains(keys)) << button->objectName().toStdString();
+            taken << keys;
+        }
+    }
+    // Alt+S saves the copy being changed and closes the form.
+    onCopy(momo);
+    form.DBEdit13->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form.DBEdit13, QStringLiteral("E-1"));
+    QTest::keyClick(form.DBEdit13, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(stored(momo, "RLabel").toString(), QStringLiteral("E-1"));
+}
+
+// ---- The list --------------------------------------------------------------------------------------
+
+TEST_F(BooksEntryTest, ClosingEndsAnExtendedSearch) {
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    // What the extended search leaves: a condition, and the search text empty.
+    ASSERT_TRUE(
+        ui::runDataAction([&] { dm().SetzeFilter(copies(), QStringLiteral("Titel = 'Momo'"), true); }));
+    ASSERT_EQ(copies().recordCount(), 1);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    ASSERT_FALSE(form.isVisible());
+    showBooks();
+    EXPECT_EQ(copies().recordCount(), 3);
+    EXPECT_TRUE(form.edFilter->text().isEmpty());
+}
+
+TEST_F(BooksEntryTest, OnTheOnlyRowASearchLeavesTheNavigatorGoesNowhere) {
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    auto enabled = [&](ui::NavButton button) { return form.DBNavigator1->button(button)->isEnabled(); };
+    form.edFilter->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form.edFilter, QStringLiteral("Ronja"));
+    settle();
+    ASSERT_EQ(copies().recordCount(), 1);
+    for (ui::NavButton button :
+         {ui::NavButton::First, ui::NavButton::Prior, ui::NavButton::Next, ui::NavButton::Last}) {
+        EXPECT_FALSE(enabled(button)) << int(button);
+    }
+    // All rows again: on the first, only forward.
+    form.edFilter->clear();
+    settle();
+    copies().first();
+    settle();
+    EXPECT_FALSE(enabled(ui::NavButton::Prior));
+    EXPECT_TRUE(enabled(ui::NavButton::Next));
+    EXPECT_TRUE(enabled(ui::NavButton::Last));
 }
 
 } // namespace
