@@ -288,7 +288,7 @@ void TfrmVudadov::DelSelectedClick() {
 }
 
 void TfrmVudadov::KopierennachExceloderinZwischenablage1Click() {
-    ui::copyGrid(*DBGrid1, S(64747), S(64751));
+    ui::copyGrid(*DBGrid1, S(64747), S(64751), S(60600));
 }
 
 } // namespace kolvu

@@ -382,7 +382,7 @@ void TfrmKinder::deleteRowsClick() {
 }
 
 void TfrmKinder::Copy1Click() {
-    ui::copyGrid(*DBGrid1, S(64758), S(64751));
+    ui::copyGrid(*DBGrid1, S(64758), S(64751), S(60600));
 }
 
 // ---- Keys -----------------------------------------------------------------------------------------

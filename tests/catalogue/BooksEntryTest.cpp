@@ -5,9 +5,13 @@
 
 #include "tests/catalogue/BooksFixture.h"
 #include "tests/support/KeyboardWalk.h"
+#include "tests/support/XlsxCells.h"
 
 #include "common/StringTable.h"
+#include "platform/sys/GridHandOver.h"
+#include "platform/sys/SysFakes.h"
 #include "platform/ui/data/DBEdit.h"
+#include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DBLookupComboBox.h"
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
@@ -15,6 +19,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -276,6 +284,64 @@ TEST_F(BooksEntryTest, OnTheOnlyRowASearchLeavesTheNavigatorGoesNowhere) {
     EXPECT_FALSE(enabled(ui::NavButton::Prior));
     EXPECT_TRUE(enabled(ui::NavButton::Next));
     EXPECT_TRUE(enabled(ui::NavButton::Last));
+}
+
+TEST_F(BooksEntryTest, TheSpreadsheetHasTheGridsTitlesAndReckonsWithNumbersPricesAndDates) {
+    exec(QStringLiteral(
+             "UPDATE buch SET preis = 12.95, Datum = '2024-03-01', ISBN = '0123456789' WHERE Id = :id"),
+         {{QStringLiteral("id"), momo}});
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    clickTab(form.tsTabelle);
+    form.DBGrid1->clearSelectedRows();
+    onCopy(momo);
+    form.DBGrid1->setCurrentRowSelected(true);
+    sys::ProcessResult calc;
+    calc.started = calc.finished = true;
+    calc.output = "calc.desktop";
+    env().processes().defaultResult = calc;
+    dialogs().expectExactMessage(MsgType::Confirmation, S(64747), Ok);
+    form.KopierennachExceloderinZwischenablage1Click();
+    ASSERT_EQ(env().shell().opened.size(), 1);
+    const QString file = env().shell().opened.first();
+    EXPECT_TRUE(file.startsWith(sys::documentsFolder()));
+    const std::optional<XlsxContent> sheet = readXlsx(file);
+    ASSERT_TRUE(sheet);
+    const QStringList titles = sheet->rows.value(0);
+    auto cell = [&](const char* title, const QList<QStringList>& table) {
+        return table.value(1).value(titles.indexOf(QString::fromUtf8(title)));
+    };
+    // The titles the grid shows, never the fields' names.
+    for (const char* title : {"Typ", "Autor", "Titel", "Inventarnr.", "Preis", "Datum", "ISBN"}) {
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
+    }
+    EXPECT_FALSE(titles.contains(QStringLiteral("LookupAutor")));
+    EXPECT_EQ(cell("Autor", sheet->rows), QStringLiteral("Ende, Michael"));
+    EXPECT_EQ(cell("Preis", sheet->rows), QStringLiteral("12.95"));
+    EXPECT_EQ(cell("Preis", sheet->kinds), QStringLiteral("number"));
+    EXPECT_EQ(cell("Preis", sheet->formats), QStringLiteral("#,##0.00 \"€\""));
+    EXPECT_EQ(cell("Inventarnr.", sheet->kinds), QStringLiteral("number"));
+    EXPECT_EQ(cell("Datum", sheet->rows), QStringLiteral("45352")); // 2024-03-01
+    EXPECT_EQ(cell("Datum", sheet->formats), QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(cell("ISBN", sheet->rows), QStringLiteral("0123456789")) << "a code keeps its leading zero";
+    EXPECT_EQ(cell("ISBN", sheet->kinds), QStringLiteral("text"));
+    // The clipboard has the same titles.
+    EXPECT_TRUE(QGuiApplication::clipboard()
+                    ->text()
+                    .section(QStringLiteral("\r\n"), 0, 0)
+                    .contains(QStringLiteral("\tAutor\t")));
+
+    // Without a program for the file: where it was saved follows the message.
+    calc.output = "\n";
+    env().processes().defaultResult = calc;
+    dialogs().expectExactMessage(MsgType::Confirmation, S(64747), Ok);
+    dialogs().expectExactMessage(
+        MsgType::Error,
+        S(64751) + QStringLiteral("\n\r") +
+            S(60600, QDir::toNativeSeparators(sys::documentsFolder() + QStringLiteral("Grid Data 2.xlsx"))));
+    form.KopierennachExceloderinZwischenablage1Click();
+    EXPECT_TRUE(QFileInfo::exists(sys::documentsFolder() + QStringLiteral("Grid Data 2.xlsx")));
 }
 
 } // namespace
