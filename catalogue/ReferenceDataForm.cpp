@@ -264,6 +264,18 @@ bool ReferenceDataForm::navigationKey(QKeyEvent* event) {
     return ui::navigatorKey(*DBNavigator1, event);
 }
 
+bool ReferenceDataForm::newRecordKey(QKeyEvent* event, QWidget* nameEdit) {
+    if (event->key() != Qt::Key_Insert || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier ||
+        !navigationKey(event)) {
+        return false;
+    }
+    if (m_table.active() && m_table.state() == db::DataSetState::Insert) {
+        PageControl1->setCurrentWidget(tsDetails);
+        nameEdit->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
+}
+
 // ---- Editable state ------------------------------------------------------------------
 
 void ReferenceDataForm::dis_en_able(bool Enable) {

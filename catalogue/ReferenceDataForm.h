@@ -86,6 +86,9 @@ public:
     // Page Up/Down (Ctrl: first/last), Ctrl+Insert and Ctrl+Delete through
     // DBNavigator1; true when the key was one of them.
     bool navigationKey(QKeyEvent* event);
+    // Ctrl+Insert (exactly): a new record through DBNavigator1, shown on the page "Details"
+    // with the focus in its name edit; true when the key was it.
+    bool newRecordKey(QKeyEvent* event, QWidget* nameEdit);
 
     // The placeholder name of a new record ("Neuer Autor").
     QString placeholderName() const;

@@ -41,14 +41,7 @@ TfrmAutor::TfrmAutor(TdmVudadov& dm, QWidget* parent)
 }
 
 bool TfrmAutor::formKeyDown(QKeyEvent* event) {
-    if (!navigationKey(event)) {
-        return false;
-    }
-    if (m_table.active() && m_table.state() == db::DataSetState::Insert) {
-        PageControl1->setCurrentWidget(tsDetails);
-        DBEdit2->setFocus(Qt::ShortcutFocusReason);
-    }
-    return true;
+    return newRecordKey(event, DBEdit2) || navigationKey(event);
 }
 
 QList<ui::GridColumn> TfrmAutor::tableColumns() {
