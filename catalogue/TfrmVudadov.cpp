@@ -670,8 +670,12 @@ QWidget* TfrmVudadov::buildBottomPanel() {
     StatusRecord->setTextFormat(Qt::PlainText);
     StatusPicture = new QLabel(StatusBar1);
     StatusPicture->setTextFormat(Qt::PlainText);
+    StatusLookup = new QLabel(StatusBar1);
+    StatusLookup->setObjectName(QStringLiteral("StatusLookup"));
+    StatusLookup->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(StatusRecord);
     StatusBar1->addWidget(StatusPicture, 1);
+    StatusBar1->addWidget(StatusLookup);
     return panel;
 }
 
@@ -738,6 +742,10 @@ void TfrmVudadov::connectHandlers() {
     connect(&m_dm.dsBuch, &db::DataSource::dataChanged, this, [this](db::Field* field) {
         if (!field && isVisible()) {
             showRecordText();
+            // The note on a lookup that did not start belongs to the copy it was about.
+            if (m_dm.tblBuch.state() != db::DataSetState::Insert) {
+                StatusLookup->clear();
+            }
         }
     });
     for (db::DataSource* source : {DataSource1, DataSource2}) {
@@ -848,6 +856,7 @@ void TfrmVudadov::formShow() {
     m_pictureFolder = PictureCache::existingFolder();
     m_shownPicture.clear();
     StatusPicture->clear();
+    StatusLookup->clear();
 }
 
 void TfrmVudadov::setFreeTextCaptions() {

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -342,6 +343,75 @@ TEST_F(BooksEntryTest, TheSpreadsheetHasTheGridsTitlesAndReckonsWithNumbersPrice
             S(60600, QDir::toNativeSeparators(sys::documentsFolder() + QStringLiteral("Grid Data 2.xlsx"))));
     form.KopierennachExceloderinZwischenablage1Click();
     EXPECT_TRUE(QFileInfo::exists(sys::documentsFolder() + QStringLiteral("Grid Data 2.xlsx")));
+}
+
+// ---- The online lookup of a new copy ---------------------------------------------------------------
+
+TEST_F(BooksEntryTest, WithoutTheWebServiceLeavingTheIsbnStartsNoLookupAndTheTypingStays) {
+    startBooks();
+    int lookups = 0;
+    BookLookupHooks lookup;
+    lookup.showLookup = [&] { ++lookups; };
+    ScopedFormHooks<BookLookupHooks> registered(dm().formHooks.bookLookup, lookup);
+    showBooks();
+    TfrmVudadov& form = books();
+    form.isConnected = [] { return true; };
+    form.LookupMode = 0;
+    onCopy(momo);
+    form.DBEdit1->setFocus();
+    QTest::keyClick(form.DBEdit1, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(copies().state(), DataSetState::Insert);
+    ASSERT_TRUE(form.DBEdit2->hasFocus());
+    QTest::keyClick(form.DBEdit2, Qt::Key_Tab);
+    QTest::keyClicks(form.DBEdit11, QStringLiteral("9783789142970"));
+    const QStringList opened = modalWindowsDuring([&] {
+        QTest::keyClick(form.DBEdit11, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Raeuber"));
+        settle();
+    });
+    EXPECT_EQ(opened, QStringList());
+    EXPECT_EQ(lookups, 0);
+    EXPECT_EQ(form.StatusLookup->text(), S(60601));
+    EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("Raeuber"));
+    EXPECT_EQ(copies().state(), DataSetState::Insert);
+    copies().cancel();
+}
+
+TEST_F(BooksEntryTest, WithTheWebServiceWhatWasTypedBeforeTheLookupIsSavedWithTheCopy) {
+    startBooks();
+    int lookups = 0;
+    QString yearSeen;
+    BookLookupHooks lookup;
+    // "Schließen" of the lookup form saves the copy as it stands.
+    lookup.showLookup = [&] {
+        ++lookups;
+        yearSeen = books().DBEdit12->text();
+        copies().post();
+    };
+    ScopedFormHooks<BookLookupHooks> registered(dm().formHooks.bookLookup, lookup);
+    showBooks();
+    TfrmVudadov& form = books();
+    form.isConnected = [] { return true; };
+    form.isServiceConfigured = [] { return true; };
+    form.LookupMode = 0;
+    onCopy(momo);
+    form.DBEdit1->setFocus();
+    QTest::keyClick(form.DBEdit1, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(copies().state(), DataSetState::Insert);
+    form.DBEdit1->setFocus();
+    QTest::keyClicks(form.DBEdit1, QStringLiteral("204"));
+    form.DBEdit11->setFocus();
+    QTest::keyClicks(form.DBEdit11, QStringLiteral("9783789142970"));
+    // Tab to Stichwörter and Jahr and typed on before the lookup's window comes.
+    QTest::keyClick(form.DBEdit11, Qt::Key_Tab);
+    QTest::keyClick(form.DBEdit4, Qt::Key_Tab);
+    QTest::keyClicks(form.DBEdit12, QStringLiteral("2019"));
+    settle();
+    ASSERT_EQ(lookups, 1);
+    EXPECT_EQ(yearSeen, QStringLiteral("2019"));
+    const QVariant year = value(QStringLiteral("SELECT Jahr FROM buch WHERE Inventarnummer = 204"));
+    EXPECT_EQ(year.toString(), QStringLiteral("2019"));
+    EXPECT_EQ(form.DBEdit12->text(), QStringLiteral("2019"));
 }
 
 } // namespace
