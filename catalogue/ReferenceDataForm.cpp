@@ -193,11 +193,11 @@ void ReferenceDataForm::trackNewRecord() {
     });
 }
 
-void ReferenceDataForm::insertNewRecordOnce() {
+bool ReferenceDataForm::insertNewRecordOnce() {
     if (!std::exchange(m_newPending, false) || !m_dm.Neuanlage) {
-        return;
+        return false;
     }
-    ui::runDataAction([this] {
+    return ui::runDataAction([this] {
         if (!m_table.active()) {
             m_table.open();
         }
@@ -253,7 +253,17 @@ void ReferenceDataForm::Button2Click() {
     done(ui::ModalResult::Cancel);
 }
 
+void ReferenceDataForm::focusPlaceholder(ui::DBEdit* edit) {
+    m_keepPlaceholderOnce = true;
+    edit->setFocus(Qt::OtherFocusReason);
+    m_keepPlaceholderOnce = false;
+    edit->selectAll();
+}
+
 void ReferenceDataForm::nameEntered(ui::DBEdit* edit) {
+    if (m_keepPlaceholderOnce) {
+        return;
+    }
     if (edit->text() == placeholderName() && edit->link().startChange()) {
         edit->clear();
         edit->link().setModified();

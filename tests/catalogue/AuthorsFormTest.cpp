@@ -45,6 +45,9 @@ TEST_F(AuthorsFormTest, ANewAuthorStartsFromThePlaceholderOncePerShowing) {
     EXPECT_EQ(table().state(), DataSetState::Insert);
     EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Neuer Autor"));
     EXPECT_EQ(form.PageControl1->currentWidget(), form.tsDetails);
+    // The name edit has the focus with the placeholder selected: typing replaces it.
+    EXPECT_TRUE(form.DBEdit2->hasFocus());
+    EXPECT_EQ(form.DBEdit2->selectedText(), QStringLiteral("Neuer Autor"));
 
     // Coming back from another window starts no second one (that would store the first).
     leaveAndComeBack(authors());
@@ -52,6 +55,7 @@ TEST_F(AuthorsFormTest, ANewAuthorStartsFromThePlaceholderOncePerShowing) {
     EXPECT_EQ(stored(QStringLiteral("Neuer Autor")), 0);
 
     // Entering the name edit empties the placeholder; what is typed is saved.
+    form.DBEdit1->setFocus();
     form.DBEdit2->setFocus();
     EXPECT_EQ(form.DBEdit2->text(), QString());
     QTest::keyClicks(form.DBEdit2, QStringLiteral("Preußler"));

@@ -137,6 +137,42 @@ TEST_F(BooksEntryTest, APickerOpensItsFormOnlyWhenItsEmptyEntryIsChosen) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 4);
 }
 
+TEST_F(BooksEntryTest, NeuerAutorByKeyboardTakesTheNameTypedAndGivesItToTheCopy) {
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    onCopy(momo);
+    openList(form.RxDBLookupCombo1);
+    // Types as soon as the authors form stands with the focus in its name edit (inside its modal loop).
+    bool typed = false;
+    QTimer typist;
+    typist.setInterval(20);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (!typed && authorsForm().isVisible() && authorsForm().DBEdit2->hasFocus()) {
+            typed = true;
+            QTest::keyClicks(authorsForm().DBEdit2, QStringLiteral("Pressler"));
+            QTest::keyClick(authorsForm().DBEdit2, Qt::Key_S, Qt::AltModifier);
+        }
+    });
+    typist.start();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        if (!typed && authorsForm().isVisible()) {
+            authorsForm().Button2->click();
+        }
+    });
+    giveUp.start(5000);
+    closeList(form.RxDBLookupCombo1, Qt::Key_Return, 0);
+    ASSERT_TRUE(waitFor([&] { return typed && !authorsForm().isVisible(); }));
+    settle();
+    const qint64 pressler =
+        value(QStringLiteral("SELECT Id FROM autor WHERE Name = 'Pressler'")).toLongLong();
+    EXPECT_GT(pressler, 0);
+    EXPECT_EQ(stored(momo, "Autor_id").toLongLong(), pressler);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Neuer Autor'")), 0);
+}
+
 // ---- The empty catalogue ------------------------------------------------------------------------
 
 TEST_F(BooksEntryTest, NeuerAutorOnAnEmptyCatalogueBeginsNoCopy) {
