@@ -123,6 +123,7 @@ TfrmKinder::TfrmKinder(TdmVudadov& dm, DeskAccess desk, QWidget* parent)
     setWindowTitle(QStringLiteral("Leser"));
     setWindowName(QStringLiteral("Kinder"));
     resize(860, 600);
+    setKeyPreview(true); // for Ctrl+Insert alone (formKeyDown)
     buildControls();
     connectHandlers();
     m_hooks = std::make_unique<ScopedFormHooks<ReadersFormHooks>>(m_dm.formHooks.readers, hooks());

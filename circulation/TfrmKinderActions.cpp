@@ -394,6 +394,14 @@ void TfrmKinder::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+bool TfrmKinder::formKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Insert || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) {
+        return false;
+    }
+    FormKeyDown(event);
+    return event->isAccepted();
+}
+
 void TfrmKinder::FormKeyDown(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = modifiers == Qt::ControlModifier;

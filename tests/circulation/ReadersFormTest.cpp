@@ -432,6 +432,12 @@ TEST_F(ReadersFormTest, TabWalksTheDetailsColumnByColumnAndLeavesTheRemarks) {
     EXPECT_EQ(QKeySequence::mnemonic(form().Button2->text()), QKeySequence(Qt::ALT | Qt::Key_S));
     EXPECT_EQ(QKeySequence::mnemonic(form().Button3->text()), QKeySequence(Qt::ALT | Qt::Key_B));
     EXPECT_EQ(QKeySequence::mnemonic(form().Button1->text()), QKeySequence(Qt::ALT | Qt::Key_N));
+    // Ctrl+Insert from the search edit (which would take it as "copy"): a new reader, typed at once.
+    form().edFilter->setFocus();
+    QTest::keyClick(form().edFilter, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(dm().tblKind.state(), db::DataSetState::Insert);
+    EXPECT_TRUE(form().DBEdit2->hasFocus());
+    dm().tblKind.cancel();
     form().DBEdit2->setFocus();
     QTest::keyClick(form().DBEdit2, Qt::Key_N, Qt::AltModifier);
     // The button clicks itself a moment later, as a click with the mouse would look.
