@@ -130,6 +130,19 @@ void TfrmVudadov::clearListFilters() {
     m_dm.LoescheFilter(copies);
 }
 
+void TfrmVudadov::endSearch() {
+    m_changingFilter = true;
+    edFilter->clear();
+    m_changingFilter = false;
+    m_appliedFilter.clear();
+    if (m_dm.tblBuch.active()) {
+        ui::runDataAction([this] {
+            const ControlsHeld held(m_dm);
+            m_dm.LoescheFilter(m_dm.tblBuch);
+        });
+    }
+}
+
 void TfrmVudadov::Button2Click() {
     const bool asked = QueryDialog1->Execute(dbGridDummy);
     const QString condition = QueryDialog1->QueryString;
@@ -275,7 +288,7 @@ void TfrmVudadov::DelSelectedClick() {
 }
 
 void TfrmVudadov::KopierennachExceloderinZwischenablage1Click() {
-    ui::copyGrid(*DBGrid1, S(64747), S(64751));
+    ui::copyGrid(*DBGrid1, S(64747), S(64751), S(60600));
 }
 
 } // namespace kolvu

@@ -15,17 +15,22 @@ namespace kolvu {
 
 namespace {
 
+// The picker lists several readers in the German order of their names.
+const QString kReaderOrder =
+    QStringLiteral(" ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE, Id");
 // Readers by card, or by a part of the surname or first name.
 const QString kReaderSql =
     QStringLiteral("SELECT * FROM kind WHERE Barcode = :code OR UPPER(Name) LIKE :muster ESCAPE '\\' "
-                   "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'");
+                   "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'") +
+    kReaderOrder;
 // The same for an entry of digits only (a scanned card): the card through the
 // barcode index, names through the index of the few names that hold a digit
 // (digits have no case, so the plain text search finds the same names).
 const QString kReaderByDigitsSql =
     QStringLiteral("SELECT * FROM kind WHERE Barcode = :code COLLATE NOCASE AND Barcode = :code "
                    "UNION SELECT * FROM kind WHERE ") +
-    schema::namesWithDigits() + QStringLiteral(" AND (instr(Name, :code) > 0 OR instr(Vorname, :code) > 0)");
+    schema::namesWithDigits() + QStringLiteral(" AND (instr(Name, :code) > 0 OR instr(Vorname, :code) > 0)") +
+    kReaderOrder;
 
 // The copies with their author and publisher; the condition is added.
 const QString kCopySql =

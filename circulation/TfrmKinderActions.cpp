@@ -379,7 +379,7 @@ void TfrmKinder::deleteRowsClick() {
 }
 
 void TfrmKinder::Copy1Click() {
-    ui::copyGrid(*DBGrid1, S(64758), S(64751));
+    ui::copyGrid(*DBGrid1, S(64758), S(64751), S(60600));
 }
 
 // ---- Keys -----------------------------------------------------------------------------------------
@@ -389,6 +389,14 @@ void TfrmKinder::keyPressEvent(QKeyEvent* event) {
     if (!event->isAccepted()) {
         ui::Form::keyPressEvent(event);
     }
+}
+
+bool TfrmKinder::formKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Insert || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) {
+        return false;
+    }
+    FormKeyDown(event);
+    return event->isAccepted();
 }
 
 void TfrmKinder::FormKeyDown(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "common/StringTable.h"
 #include "data/Schema.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +44,10 @@ public:
     TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
 
     bool open() {
+        // The indexes name the German collations: the connection must know them.
         return sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+               db::registerSqliteFunctions(m_db);
     }
     bool close() {
         int rc = sqlite3_close(m_db);

@@ -168,6 +168,37 @@ private:
             .toLongLong();
     }
     void defaultGroups(bool withIds) { insertRows(schema::defaultUserGroups(), withIds); }
+    // Every index the program knows is made again where it stands otherwise than the schema
+    // has it (its collation, say); an index whose columns are not all there is left out.
+    void indexesAsTheSchemaHasThem() {
+        for (const schema::Table& table : schema::tables()) {
+            const QString name = m_db.resolveTable(table.sqlName());
+            if (name.isEmpty()) {
+                continue;
+            }
+            const QVector<db::ColumnInfo> columns = m_db.columns(name);
+            for (const schema::Index& index : table.indexes) {
+                bool complete = true;
+                for (const schema::IndexField& field : index.fields) {
+                    complete = complete && std::any_of(columns.begin(), columns.end(), [&](const auto& c) {
+                                   return c.name.compare(field.column, Qt::CaseInsensitive) == 0;
+                               });
+                }
+                const QString physical = schema::physicalIndexName(table, index);
+                const QString wanted = schema::createIndexSql(table, index);
+                const QString stored =
+                    m_db.selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
+                                                    "name = ?1 COLLATE NOCASE"),
+                                     QVariantList{physical})
+                        .toString();
+                if (!complete || stored == wanted) {
+                    continue;
+                }
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(physical)));
+                exec(wanted);
+            }
+        }
+    }
     void writeVersion(double version, double appVersion) {
         if (appVersion > 0) {
             exec(QStringLiteral("UPDATE vorgaben SET Version = :v, AppVersion = :a"),
@@ -478,6 +509,8 @@ Result Ladder::run() {
     step(1570000, 1.58, 2.995);
     step(1580000, 1.59, 2.996);
     step(1590000, 1.60, 2.997);
+    // The names, titles and places a user sees sorted follow the German order.
+    step(1600000, 1.61, 2.998, [&] { indexesAsTheSchemaHasThem(); });
 
     lastOfAll();
     whole.commit();

@@ -55,7 +55,9 @@ void TdmVudadov::setUpComponents() {
         {&tblBuch, "tblBuch", "buch.db", "Buchid"},
         {&tblKind, "tblKind", "Kind.DB", "Kindid"},
         {&tblAutor, "tblAutor", "Autor.DB", "AutorName"},
-        {&tblVerlag, "tblVerlag", "verlag.db", "VerlagID"},
+        // In name order from the start, as the publishers form orders it: the books form's
+        // publisher picker lists the table as it stands.
+        {&tblVerlag, "tblVerlag", "verlag.db", "VerlagName"},
         {&tblStatus, "tblStatus", "status.db", "statusid"},
         {&tblMedientyp, "tblMedientyp", "Medientyp.db", "Key_id"},
         {&tblVorgaben, "tblVorgaben", "vorgaben.db", nullptr},

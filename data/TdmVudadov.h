@@ -479,6 +479,9 @@ private:
     void openRuleQuery(const QString& sql, const QVariantMap& params);
     // The first column of the first row, by a statement of its own; null when none.
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
+    // A copy may be entered only while at least one author and one publisher exist (counted in
+    // the database: a search must not hide the ones there are).
+    bool authorsAndPublishersExist();
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
     // The rights that changing and deleting rows need, for the single post and bulk work alike.

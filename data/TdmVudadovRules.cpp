@@ -187,8 +187,20 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
     }
 }
 
+bool TdmVudadov::authorsAndPublishersExist() {
+    return ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM autor) AND EXISTS (SELECT 1 FROM verlag)"),
+                     {})
+        .toBool();
+}
+
 void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     m_duplicateBarcode.clear();
+    // The rule of a new copy holds when it is saved too: the last author or publisher may
+    // have gone on another computer meanwhile.
+    if (DataSet.state() == db::DataSetState::Insert && !authorsAndPublishersExist()) {
+        ruleMessage(MsgType::Plain, S(64705));
+        db::abort();
+    }
     const qint64 id =
         numberOf(DataSet, "Id"); // 0 for a new copy, so that every stored copy counts as another
 
@@ -309,10 +321,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         stamp();
     }
     if (copies) {
-        // Counted in the database: a search must not hide the authors and publishers there are.
-        const qint64 authors = ruleValue(QStringLiteral("SELECT COUNT(*) FROM autor"), {}).toLongLong();
-        const qint64 publishers = ruleValue(QStringLiteral("SELECT COUNT(*) FROM verlag"), {}).toLongLong();
-        if (authors == 0 || publishers == 0) {
+        if (!authorsAndPublishersExist()) {
             ruleMessage(MsgType::Plain, S(64705));
             db::abort();
         }

@@ -69,7 +69,7 @@ QCheckBox* checkBox(const char* name, const char* caption, QWidget* parent) {
 TfrmBuchAbfrage::TfrmBuchAbfrage(TdmVudadov& dataModule, QWidget* parent)
     : ui::Form(parent), m_dm(dataModule) {
     setObjectName(QStringLiteral("frmBuchAbfrage"));
-    setWindowTitle(QStringLiteral("pr"));
+    setWindowTitle(QStringLiteral("Internet-Buchabfrage"));
     buildControls();
 }
 

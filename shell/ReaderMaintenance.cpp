@@ -61,9 +61,9 @@ std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& prog
     }
 
     // The active readers in name order, whatever the readers form last showed.
-    const db::SqlRows readers =
-        dm.Database1.select(QStringLiteral("SELECT Id, Name, Vorname, Barcode FROM kind WHERE aktiv = 'T' "
-                                           "ORDER BY Name COLLATE NOCASE, Vorname COLLATE NOCASE, Id"));
+    const db::SqlRows readers = dm.Database1.select(
+        QStringLiteral("SELECT Id, Name, Vorname, Barcode FROM kind WHERE aktiv = 'T' "
+                       "ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE, Id"));
     // The twelve-digit codes are completed before new codes are given: a new
     // code then never repeats one that a reader's check digit completes.
     QList<qint64> ids;

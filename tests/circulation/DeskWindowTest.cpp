@@ -299,6 +299,7 @@ TEST_F(DeskWindowTest, TheEnglishDeskAndItsPickersAndBackToGerman) {
         EXPECT_EQ(picker->DBGrid1->columnTitle(3), QStringLiteral("Year of birth"));
         EXPECT_EQ(picker->Button2->text(), QStringLiteral("cancel"));
         pickerSeen = true;
+        picker->DBGrid1->moveToRow(1); // Tom, after Lea in the order of the names
         picker->Button1->click();
     });
     scan(form().edBarcodeKind, QStringLiteral("schmidt"));

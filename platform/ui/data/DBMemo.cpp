@@ -26,6 +26,9 @@ void DBMemo::init() {
         }
     };
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::userChanged);
+    // Tab and Shift+Tab move on as in every other field: a TAB in a title or remark
+    // would split its cell in the copies handed to a spreadsheet. Return breaks the line.
+    setTabChangesFocus(true);
     updateState();
 }
 
