@@ -48,7 +48,6 @@ const char* const kInventoryNotice = "Die Inventarnummer #1# ist bereits vergebe
 const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
 // The own library's codes begin "20"; they alone have a successor of their own.
-const char* const kOwnCodePrefix = "20";
 
 // The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
 const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
@@ -100,7 +99,7 @@ void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
         ruleMessageSink(type, text);
         return;
     }
-    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton});
+    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton, {}});
 }
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
@@ -154,7 +153,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
             // Before the rights below, so that they judge the password change too.
             const QString hash = hashPassword(PendingPassword);
             if (hash.isEmpty()) {
-                throw db::Error(QStringLiteral("Das Passwort konnte nicht gespeichert werden."));
+                throw db::Error(S(60851));
             }
             DataSet.fieldByName(QStringLiteral("Passwort")).setAsString(hash);
         }
@@ -188,8 +187,20 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
     }
 }
 
+bool TdmVudadov::authorsAndPublishersExist() {
+    return ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM autor) AND EXISTS (SELECT 1 FROM verlag)"),
+                     {})
+        .toBool();
+}
+
 void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     m_duplicateBarcode.clear();
+    // The rule of a new copy holds when it is saved too: the last author or publisher may
+    // have gone on another computer meanwhile.
+    if (DataSet.state() == db::DataSetState::Insert && !authorsAndPublishersExist()) {
+        ruleMessage(MsgType::Plain, S(64705));
+        db::abort();
+    }
     const qint64 id =
         numberOf(DataSet, "Id"); // 0 for a new copy, so that every stored copy counts as another
 
@@ -310,10 +321,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         stamp();
     }
     if (copies) {
-        // Counted in the database: a search must not hide the authors and publishers there are.
-        const qint64 authors = ruleValue(QStringLiteral("SELECT COUNT(*) FROM autor"), {}).toLongLong();
-        const qint64 publishers = ruleValue(QStringLiteral("SELECT COUNT(*) FROM verlag"), {}).toLongLong();
-        if (authors == 0 || publishers == 0) {
+        if (!authorsAndPublishersExist()) {
             ruleMessage(MsgType::Plain, S(64705));
             db::abort();
         }
@@ -332,13 +340,8 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             setText(DataSet, "Stichwort", k.Stichwort);
             setText(DataSet, "lesealter", k.Lesealter);
             setText(DataSet, "ISBN", k.ISBN);
-            // The successor of a product's EAN would be another product's code
-            // (and its cover picture): such a copy waits for its own label.
-            QString next;
-            if (k.Barcode.startsWith(utf8(kOwnCodePrefix))) {
-                next = NextEan13(k.Barcode).value_or(QString());
-            }
-            setText(DataSet, "Barcode", next);
+            // A code that is no number has no successor: the copy waits for its own label.
+            setText(DataSet, "Barcode", NextEan13(k.Barcode).value_or(QString()));
             setText(DataSet, "IstSchulbuch", k.IstSchulbuch);
             setText(DataSet, "Schulfach", k.Schulfach);
             setText(DataSet, "RLabel", k.RLabel);
@@ -655,9 +658,8 @@ void TdmVudadov::tblVorgabenBeforePost(db::DataSet& DataSet) {
         if ((range.zeroAllowed && value == 0) || (value >= range.low && value <= range.high)) {
             continue;
         }
-        showWarning(
-            fillPlaceholders(utf8("Der Wert für „#1#“ muss zwischen #2# und #3# liegen."),
-                             {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
+        showWarning(fillPlaceholders(
+            S(60850), {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
         db::abort();
     }
 }

@@ -7,6 +7,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/LibraryContent.h"
 #include "bench/StartedLibrary.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include "common/CsvReader.h"
 #include "common/Isbn.h"
@@ -382,6 +383,7 @@ sqlite3* openPlain(const QString& file) {
         SQLITE_OK) {
         bench::fail(QStringLiteral("no plain connection"));
     }
+    db::registerSqliteFunctions(db);
     sqlite3_busy_timeout(db, 5000);
     return db;
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/data/DBLookupComboBox.h"
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
+#include "platform/ui/data/GridLayout.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -70,6 +71,62 @@ TEST_F(BooksFormTest, EachSortChoiceOrdersByItsIndexAndKeepsTheCopy) {
     // "Autor" orders by the author's id: Lindgren's copies before Ende's.
     copies().first();
     EXPECT_EQ(copyValue("Autor_id"), lindgren);
+}
+
+// A change of the sort order puts the copies read in order in memory; they
+// stand row for row as the file's ORDER BY of the index puts them, umlauts and
+// case included.
+TEST_F(BooksFormTest, EachSortChoiceStandsAsTheFileOrdersIt) {
+    const QStringList words = {QStringLiteral("Äpfel"),   QStringLiteral("apfel"),
+                               QStringLiteral("Apfel"),   QStringLiteral("Öl"),
+                               QStringLiteral("Ol"),      QStringLiteral("Straße"),
+                               QStringLiteral("Strasse"), QStringLiteral("STRASSE"),
+                               QStringLiteral("über"),    QStringLiteral("Uber"),
+                               QStringLiteral("Müller"),  QStringLiteral("Mueller"),
+                               QStringLiteral("émile"),   QString()};
+    for (int i = 0; i < 3 * int(words.size()); ++i) {
+        const QString word = words.at(i % words.size());
+        exec(QStringLiteral(
+                 "INSERT INTO buch (Titel, RLabel, Inventarnummer, Barcode, ISBN, Medientyp, Autor_id, "
+                 "Antolin) VALUES (:t, :r, :n, :b, :i, :m, :a, :z)"),
+             {{QStringLiteral("t"), word},
+              {QStringLiteral("r"), words.at((i * 7) % words.size())},
+              {QStringLiteral("n"), (i * 37) % 11},
+              {QStringLiteral("b"),
+               word.isEmpty() ? QVariant() : QVariant(word.toUpper() + QString::number(i % 3))},
+              {QStringLiteral("i"), words.at((i * 5) % words.size())},
+              {QStringLiteral("m"), i % 3 + 1},
+              {QStringLiteral("a"), lindgren},
+              {QStringLiteral("z"), i % 2 ? QStringLiteral("J") : QStringLiteral("N")}});
+    }
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    auto ids = [](db::DataSet& set) {
+        QList<qint64> result;
+        for (set.first(); !set.eof(); set.next()) {
+            result.append(set.fieldByName(QStringLiteral("Id")).asLargeInt());
+        }
+        return result;
+    };
+    for (const int choice : {2, 6, 0, 5, 6, 1, 3, 4, 7, 6}) {
+        SCOPED_TRACE(choice);
+        form.ComboBox1->setCurrentIndex(choice);
+        form.ComboBox1Change();
+        db::Table fresh(&dm().Database1, QStringLiteral("buch.db"));
+        fresh.setIndexName(books::sortIndexName(choice));
+        fresh.open();
+        EXPECT_EQ(ids(copies()), ids(fresh));
+    }
+    // A copy saved now takes its place by the engine's own comparison: the same one.
+    copies().append();
+    copies().fieldByName(QStringLiteral("Titel")).setAsString(QStringLiteral("Ärger"));
+    copies().fieldByName(QStringLiteral("Inventarnummer")).setAsInteger(99);
+    copies().post();
+    db::Table fresh(&dm().Database1, QStringLiteral("buch.db"));
+    fresh.setIndexName(books::sortIndexName(6));
+    fresh.open();
+    EXPECT_EQ(ids(copies()), ids(fresh));
 }
 
 TEST_F(BooksFormTest, TheStoredSortIsTakenOnShowingAndAnUnknownOneKeepsTheTitles) {
@@ -547,10 +604,11 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
         [this](const QString& name, QRect rect) {
             dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
-        [this](const QString& name) -> std::optional<QRect> {
+        [this](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
             std::optional<QRect> found;
             WindowTarget target;
             target.setGeometry = [&](const QRect& rect) { found = rect; };
+            target.scaleBy = scaleBy;
             dm().LoadWindow(name, target);
             return found;
         });
@@ -577,10 +635,16 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
     EXPECT_EQ(form.DBGrid1->columns().at(0).fieldName, QStringLiteral("Titel"));
     EXPECT_EQ(form.DBGrid1->columns().at(0).width, 333);
     EXPECT_EQ(form.DBGrid1->columns().at(0).title, QStringLiteral("Titel"));
-    EXPECT_EQ(form.size(), ui::clampToScreens(QRect(form.pos(), size)).size());
-    // Coming back from another window keeps what was set meanwhile.
+    // The stored size, as far as the screen holds it with the window's frame.
+    const QMargins frame = ui::windowFrameMargins(&form);
+    const QSize framed = size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    EXPECT_EQ(form.size() + (framed - size), ui::clampToScreens(QRect(form.pos(), framed)).size());
+    // Each activation, also a return from another window, takes the stored order and layout again.
     form.ComboBox1->setCurrentIndex(3);
     form.ComboBox1Change();
+    columns = form.DBGrid1->columns();
+    columns[0].width = 120;
+    form.DBGrid1->setColumns(columns);
     ui::Form other;
     other.showNonModal();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
@@ -588,7 +652,35 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     settle();
-    EXPECT_EQ(copies().indexName(), QStringLiteral("ISBN"));
+    EXPECT_EQ(copies().indexName(), QStringLiteral("idx_Inventarnummer"));
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(form.DBGrid1->columns().at(0).width, 333);
+}
+
+// The lookup mode is read on activation only after the stored layout of the
+// grid: without a layout that can be read the mode stays as it was.
+TEST_F(BooksFormTest, TheLookupModeIsReadOnlyAfterTheStoredLayout) {
+    startBooks();
+    const struct {
+        const char* what;
+        std::function<void()> storeLayout;
+        int mode;
+    } cases[] = {
+        {"no layout stored", [] { userSettings()->remove(TfrmVudadov::GridSettingName()); }, 0},
+        {"a layout that cannot be read",
+         [] { userSettings()->setValue(TfrmVudadov::GridSettingName(), QByteArray("kaputt")); }, 0},
+        {"a stored layout",
+         [this] { ui::storeGridLayout(TfrmVudadov::GridSettingName(), books().DBGrid1->columns()); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        books().LookupMode = 0;
+        c.storeLayout();
+        userSettings()->setValue(TfrmVudadov::LookupSettingName(), 1);
+        showBooks();
+        EXPECT_EQ(books().LookupMode, c.mode);
+        books().Button4->click();
+    }
 }
 
 } // namespace
