@@ -130,6 +130,23 @@ const std::vector<char16_t>& singleUpper() {
     return table;
 }
 
+// The characters beyond ASCII whose upper case holds an ASCII character (ß is
+// SS, the long s is S, the ligature ﬀ is FF, ...).
+const std::vector<bool>& upperHoldsAscii() {
+    static const std::vector<bool> table = [] {
+        std::vector<bool> holds(0x10000, false);
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c)) {
+                continue;
+            }
+            const QString upper = QString(QChar(char16_t(c))).toUpper();
+            holds[c] = std::any_of(upper.begin(), upper.end(), [](QChar u) { return u.unicode() < 0x80; });
+        }
+        return holds;
+    }();
+    return table;
+}
+
 } // namespace
 
 UpperSearch::UpperSearch(const QString& text) : m_text(text), m_upper(text.toUpper()) {
@@ -144,7 +161,9 @@ bool UpperSearch::foundInUtf8(std::initializer_list<QByteArrayView> parts) const
     if (m_upper.isEmpty()) {
         return true;
     }
-    // ASCII text maps byte by byte.
+    // An ASCII search text is looked for byte by byte: ASCII maps to upper
+    // case, any other character (whose upper case holds no ASCII) stands apart
+    // as a byte that no search text holds.
     qsizetype total = 0;
     for (QByteArrayView part : parts) {
         total += part.size();
@@ -152,24 +171,52 @@ bool UpperSearch::foundInUtf8(std::initializer_list<QByteArrayView> parts) const
     m_mappedAscii.resize(size_t(total));
     char* out = m_mappedAscii.data();
     bool ascii = true;
+    bool bytewise = !m_upperAscii.isEmpty();
+    const std::vector<bool>* holdsAscii = nullptr;
     for (QByteArrayView part : parts) {
-        for (const char byte : part) {
-            if ((static_cast<unsigned char>(byte) & 0x80) != 0) {
-                ascii = false;
+        const auto* p = reinterpret_cast<const unsigned char*>(part.data());
+        const unsigned char* end = p + part.size();
+        while (p < end) {
+            const unsigned char byte = *p;
+            if (byte < 0x80) {
+                *out++ = byte >= 'a' && byte <= 'z' ? char(byte - 0x20) : char(byte);
+                ++p;
+                continue;
+            }
+            ascii = false;
+            if (!bytewise) {
                 break;
             }
-            *out++ = byte >= 'a' && byte <= 'z' ? char(byte - 0x20) : byte;
+            // The character's code point (two or three bytes; anything else takes the way below).
+            char32_t c = 0;
+            if (byte >= 0xC2 && byte <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                c = (char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F);
+                p += 2;
+            } else if (byte >= 0xE0 && byte <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+                       (p[2] & 0xC0) == 0x80) {
+                c = (char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+                p += 3;
+            }
+            if (!holdsAscii) {
+                holdsAscii = &upperHoldsAscii();
+            }
+            if (c < 0x80 || QChar::isSurrogate(c) || (*holdsAscii)[c]) {
+                bytewise = false;
+                break;
+            }
+            *out++ = char(0x80);
         }
-        if (!ascii) {
+        if (!ascii && !bytewise) {
             break;
         }
     }
+    if (bytewise) {
+        return std::string_view(m_mappedAscii.data(), size_t(out - m_mappedAscii.data()))
+                   .find(std::string_view(m_upperAscii.constData(), size_t(m_upperAscii.size()))) !=
+               std::string_view::npos;
+    }
     if (ascii) {
-        // A search text beyond ASCII cannot lie in ASCII text.
-        return !m_upperAscii.isEmpty() &&
-               std::string_view(m_mappedAscii)
-                       .find(std::string_view(m_upperAscii.constData(), size_t(m_upperAscii.size()))) !=
-                   std::string_view::npos;
+        return false; // a search text beyond ASCII cannot lie in ASCII text
     }
     // Other text is decoded and mapped unit by unit, as foundIn() maps; ß
     // becomes SS as toUpper() makes it; anything else that grows, lies beyond

@@ -90,8 +90,17 @@ private:
     friend class DataSet;
     friend class Table;
     StoredCells(const CellView* cells, int count) : m_cells(cells), m_count(count) {}
+    // The cells of a row's block, found when asked for (`columns`: the block's column of each).
+    StoredCells(const unsigned char* block, bool wide, int blockColumns, const int* columns, int count)
+        : m_cells(nullptr), m_count(count), m_block(block), m_wide(wide), m_blockColumns(blockColumns),
+          m_columns(columns) {}
+    CellView cell(int i) const;
     const CellView* m_cells;
     int m_count;
+    const unsigned char* m_block = nullptr;
+    bool m_wide = false;
+    int m_blockColumns = 0;
+    const int* m_columns = nullptr;
 };
 
 // A record filter that reads stored columns alone, judged on their cells: in

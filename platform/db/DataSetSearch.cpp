@@ -117,32 +117,36 @@ bool storedEqual(const QVariant& a, const QVariant& b) {
 
 // ---------------------------------------------------------------- filter
 
+CellView StoredCells::cell(int i) const {
+    return m_cells ? m_cells[i] : cellOf(m_block, m_wide, m_blockColumns, m_columns[i]);
+}
+
 bool StoredCells::isNull(int i) const {
-    return m_cells[i].isNull();
+    return cell(i).isNull();
 }
 
 bool StoredCells::isText(int i) const {
-    return m_cells[i].tag == CellView::Text;
+    return cell(i).tag == CellView::Text;
 }
 
 bool StoredCells::isInteger(int i) const {
-    return m_cells[i].tag == CellView::Integer;
+    return cell(i).tag == CellView::Integer;
 }
 
 qint64 StoredCells::integer(int i) const {
-    const CellView& cell = m_cells[i];
+    const CellView cell = this->cell(i);
     return cell.tag == CellView::Integer ? cell.integer()
            : cell.tag == CellView::Real  ? qint64(cell.real())
                                          : 0;
 }
 
 QByteArrayView StoredCells::utf8(int i) const {
-    const CellView& cell = m_cells[i];
+    const CellView cell = this->cell(i);
     return cell.tag == CellView::Text ? cell.bytes() : QByteArrayView();
 }
 
 QString StoredCells::text(int i) const {
-    const CellView& cell = m_cells[i];
+    const CellView cell = this->cell(i);
     switch (cell.tag) {
     case CellView::Text: {
         QString text;
@@ -261,12 +265,16 @@ void DataSet::setStoredFilter(StoredFilter filter) {
 
 bool DataSet::storedAccepts(const Row& row, const std::vector<int>& columns,
                             std::vector<CellView>& cells) const {
-    cells.resize(columns.size());
-    if (row.has(Row::Partial) && m_filter && m_filter->heldInMemory) {
-        for (size_t i = 0; i < columns.size(); ++i) {
-            cells[i] = storedCell(row, columns[i]);
+    if (&row != m_edit.get()) {
+        // A row as read, or one not read yet that holds the filter's cells: they are read from its block.
+        if (row.has(Row::Partial) && !(m_filter && m_filter->heldInMemory)) {
+            const_cast<DataSet*>(this)->loadPage(const_cast<Row&>(row));
         }
-    } else if (&row == m_edit.get()) {
+        return m_storedFilter.accepts(StoredCells(row.cells, row.has(Row::Wide), int(m_columns.size()),
+                                                  columns.data(), int(columns.size())));
+    }
+    cells.resize(columns.size());
+    {
         // The edit buffer holds values: stored as a read of the row would store them.
         thread_local CellEncoder encoder;
         encoder.begin();
@@ -275,10 +283,6 @@ bool DataSet::storedAccepts(const Row& row, const std::vector<int>& columns,
         }
         for (size_t i = 0; i < columns.size(); ++i) {
             cells[i] = encoder.cell(int(i));
-        }
-    } else {
-        for (size_t i = 0; i < columns.size(); ++i) {
-            cells[i] = cellOf(row, columns[i]);
         }
     }
     return m_storedFilter.accepts(StoredCells(cells.data(), int(cells.size())));

@@ -142,6 +142,10 @@ TEST(UpperSearch, AgreesWithJoiningInUpperCase) {
         {QStringLiteral("s"), {QStringLiteral("ß")}, true},
         {QStringLiteral("ÖL"), {QStringLiteral("Fr"), QStringLiteral("öl"), QStringLiteral("ich")}, true},
         {QStringLiteral("€"), {QStringLiteral("12 €")}, true},
+        {QStringLiteral("ber"), {QStringLiteral("über")}, true},   // ASCII text beside an umlaut
+        {QStringLiteral("uber"), {QStringLiteral("über")}, false}, // ü is no u
+        {QStringLiteral("ss"), {QStringLiteral("Fuß")}, true},     // ß holds ASCII in upper case
+        {QStringLiteral("st"), {QStringLiteral("\uFB06")}, true},  // so does the ligature ﬆ
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search.toStdString() + " in " + c.parts.join(QLatin1Char('|')).toStdString());
