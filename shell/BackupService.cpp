@@ -480,13 +480,15 @@ std::optional<Placement> placementOf(const QString& safeName) {
 
 bool isTransient(const QString& fileName) {
     const QString name = fileName.toLower();
-    for (const char* suffix : {"-journal", "-wal", "-shm", ".lck"}) {
+    // The folder's lock and its record of the locking protocol belong to the
+    // folder, not to its data: a restored lock would lock out everybody.
+    for (const char* suffix : {"-journal", "-wal", "-shm", ".lck", ".lock", ".sperrverfahren"}) {
         if (name.endsWith(QLatin1String(suffix))) {
             return true;
         }
     }
-    return name == QLatin1String("pdoxusrs.net") || name.startsWith(QLatin1String(".kolvu-")) ||
-           name.startsWith(QLatin1String(".kolvu_backup-"));
+    return name == QLatin1String("pdoxusrs.net") || name.contains(QLatin1String(".lock-alt-")) ||
+           name.startsWith(QLatin1String(".kolvu-")) || name.startsWith(QLatin1String(".kolvu_backup-"));
 }
 
 QString reportFolderFor(const QString& dataFolder) {
