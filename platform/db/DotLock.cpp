@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -149,6 +150,7 @@ struct ShimFile {
     int level;        // the lock SQLite holds as far as it knows
     bool mainDb;      // only the database file itself is locked
     const char* name; // SQLite keeps the name until the file is closed
+    int look;         // a descriptor of its own on the database file, for the cache (-1: none)
 };
 
 sqlite3_vfs* g_real = nullptr;
@@ -177,7 +179,25 @@ int shimClose(sqlite3_file* file) {
         releaseHolder(self);
         self->level = SQLITE_LOCK_NONE;
     }
+    if (self->look >= 0) {
+        ::close(self->look);
+        self->look = -1;
+    }
     return innerMethods(file)->xClose(inner(file));
+}
+
+// The lock is this computer's now: what it keeps of the file in memory may be
+// older than what another computer wrote meanwhile. A network file system
+// keeps the pages and the size of a file that stays open; they are dropped
+// and asked afresh, so that SQLite reads the other computer's change counter
+// and pages instead of its own last ones.
+void forgetCachedFile(ShimFile* self) {
+    if (self->look < 0) {
+        return;
+    }
+    ::posix_fadvise(self->look, 0, 0, POSIX_FADV_DONTNEED);
+    struct statx facts {};
+    ::statx(self->look, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &facts);
 }
 
 int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
@@ -218,6 +238,7 @@ int shimLock(sqlite3_file* file, int level) {
         }
         ++g_locksTaken;
         Keeper::instance().hold(self, std::string(self->name) + ".lock");
+        forgetCachedFile(self);
     }
     if (level > self->level) {
         self->level = level;
@@ -325,7 +346,12 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     self->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     self->name = name;
     self->mainDb = self->mainDb && name != nullptr;
+    self->look = -1;
     const int rc = g_real->xOpen(g_real, name, self->real, flags, outFlags);
+    if (rc == SQLITE_OK && self->mainDb) {
+        // No POSIX locks are in play under the dot lock: a second descriptor is harmless.
+        self->look = ::open(name, O_RDONLY | O_CLOEXEC);
+    }
     if (self->real->pMethods) {
         static std::once_flag filled;
         std::call_once(filled, [&] { fillMethods(self->real->pMethods); });
