@@ -488,7 +488,8 @@ bool isTransient(const QString& fileName) {
         }
     }
     return name == QLatin1String("pdoxusrs.net") || name.contains(QLatin1String(".lock-alt-")) ||
-           name.startsWith(QLatin1String(".kolvu-")) || name.startsWith(QLatin1String(".kolvu_backup-"));
+           name.startsWith(QLatin1String(".fuse_hidden")) || name.startsWith(QLatin1String(".kolvu-")) ||
+           name.startsWith(QLatin1String(".kolvu_backup-"));
 }
 
 QString reportFolderFor(const QString& dataFolder) {
