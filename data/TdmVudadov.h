@@ -62,6 +62,12 @@ struct WindowTarget {
     std::function<void(int multiplier, int divisor)> scaleBy;
 };
 
+// What system information says about the data folder.
+struct DataFolderFacts {
+    QString fileSystem;   // "ext2/ext3/ext4", "FUSE (sshfs)", ...
+    QString lockProtocol; // the protocol's name
+};
+
 // The data module.
 class TdmVudadov : public QObject {
     Q_OBJECT
@@ -351,6 +357,8 @@ public:
     QString CheckDatabaseIntegrity();
     // The database file is not there, or holds nothing (0 bytes).
     bool DatabaseFileMissingOrEmpty() const;
+    // The data folder's file system and its locking protocol, as the system information shows them.
+    DataFolderFacts DataFolderLocking() const;
 
     // ---- Users and rights (TdmVudadovUsers.cpp) ----------------------------
     // Checks a login and sets the rights and the user. Password: as typed; it is

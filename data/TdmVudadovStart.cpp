@@ -8,6 +8,7 @@
 #include "data/CreateDatabase.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/DotLock.h"
+#include "platform/db/LockProtocol.h"
 #include "platform/db/Messages.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/db/ThisProcess.h"
@@ -162,6 +163,23 @@ bool TdmVudadov::offerMissingDatabase() {
     }
     showInfo(S(60118, shown(file)));
     return false;
+}
+
+DataFolderFacts TdmVudadov::DataFolderLocking() const {
+    DataFolderFacts facts;
+    const QString file = DatabaseFile();
+    if (file.isEmpty()) {
+        return facts;
+    }
+    if (Database1.isOpen()) {
+        facts.fileSystem = Database1.fileSystem().name;
+        facts.lockProtocol = db::lockProtocolText(Database1.lockProtocol());
+        return facts;
+    }
+    facts.fileSystem = db::fileSystemOf(DataFolder()).name;
+    const db::ProtocolRecord record = db::readProtocolRecord(file);
+    facts.lockProtocol = record.protocol ? db::lockProtocolText(*record.protocol) : record.word;
+    return facts;
 }
 
 // ---- A failed opening ------------------------------------------------------------------
