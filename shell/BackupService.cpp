@@ -535,7 +535,8 @@ QString targetProblem(const Folders& folders, const QString& target) {
 }
 
 Result createBackup(const Folders& folders, db::Database* database, const QString& target, Layout layout,
-                    const Progress& progress) {
+                    const Progress& progress,
+                    const std::function<bool(const QString& problem)>& keepDamaged) {
     const QString problem = targetProblem(folders, target);
     if (!problem.isEmpty()) {
         return failed(problem);
@@ -562,6 +563,13 @@ Result createBackup(const Folders& folders, db::Database* database, const QStrin
     const QString snapshot = QDir(work).filePath(databaseName());
     if (!snapshotDatabase(folders, database, snapshot, &error)) {
         return failed(error);
+    }
+    // The copy is checked, not the live file: the other computers are not held up meanwhile.
+    if (keepDamaged) {
+        const QString damage = db::checkDatabaseFile(snapshot, db::FileCheck::Full);
+        if (!damage.isEmpty() && !keepDamaged(damage)) {
+            return {Result::Cancelled, {}, {}};
+        }
     }
 
     QList<Piece> pieces;
