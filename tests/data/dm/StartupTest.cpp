@@ -295,17 +295,20 @@ TEST_F(StartupTest, OpeningFailsOnceAndSucceedsAfterTheReorganisation) {
 // by the reorganisation, but only while no other computer works on it.
 TEST_F(StartupTest, WhileAnotherComputerWorksAFileThatDoesNotFitIsNeitherUpgradedNorRepaired) {
     exec(QStringLiteral("DROP TABLE autor"));
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kolvu_sessions (Id INTEGER PRIMARY KEY AUTOINCREMENT, Host TEXT, "
-                        "Pid INTEGER, BootId TEXT, ProcessStart TEXT, Started TEXT, Heartbeat INTEGER)"));
-    exec(QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, Started, Heartbeat) VALUES ('PC-Ausleihe', 4711, "
-                        "'2024-03-01 08:00:00', CAST(strftime('%s','now') AS INTEGER))"));
+    exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS kolvu_sessions (Id INTEGER PRIMARY KEY AUTOINCREMENT, Host TEXT, "
+        "Pid INTEGER, BootId TEXT, ProcessStart TEXT, Started TEXT, Heartbeat INTEGER)"));
+    exec(QStringLiteral(
+        "INSERT INTO kolvu_sessions (Host, Pid, Started, Heartbeat) VALUES ('PC-Ausleihe', 4711, "
+        "'2024-03-01 08:00:00', CAST(strftime('%s','now') AS INTEGER))"));
     closeSql();
     TdmVudadov& module = makeDataModule();
     module.onReindex = [] { ADD_FAILURE() << "reorganised beside another computer"; };
     module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
     module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("PC-Ausleihe (PID 4711)"), Retry);
-    dialogs().expectMessage(MsgType::Warning, QStringLiteral("an diese Programmversion angepasst"), Cancel);
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("muss repariert oder an diese Programmversion"),
+                            Cancel);
 
     EXPECT_FALSE(module.DataModuleCreate());
     for (const ShownBox& box : dialogs().shown()) {
