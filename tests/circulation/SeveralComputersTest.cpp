@@ -177,7 +177,8 @@ TEST_F(SeveralComputersTest, OnASharedFolderAScanTakesTheLockOnceOrTwice) {
     const Step steps[] = {
         {"reader card", [this] { enterReader(QStringLiteral("2000002000015")); }},
         {"loan", [this] { enterBook(QStringLiteral("1000000000001")); }},
-        {"return", [this] {
+        {"return",
+         [this] {
              desk().btnRueckgabemodusClick();
              enterBook(QStringLiteral("1000000000001"));
          }},
