@@ -423,7 +423,7 @@ bool TdmVudadov::DataModuleCreate() {
     auto load = [this] {
         for (;;) {
             const LoadResult result = LoadSettings();
-            if (result == LoadResult::Locked && AskWhileLocked(m_loadError)) {
+            if (result == LoadResult::Locked && AskWhileLocked(m_loadError, true)) {
                 continue;
             }
             if (result == LoadResult::Unreadable && askAgainWhileUnreadable(m_loadError)) {

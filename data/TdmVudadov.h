@@ -349,8 +349,8 @@ public:
     // try again. A lock left by a program of this computer that is gone is
     // cleared at once; one of another computer that no longer answers can be
     // cleared by a user with the right to administer users, after a question.
-    // True when the caller should try again.
-    bool AskWhileLocked(const QString& reason);
+    // True when the caller should try again. atStart: Cancel ends the program.
+    bool AskWhileLocked(const QString& reason, bool atStart = false);
     // The whole-file check (PRAGMA integrity_check) on a connection of its
     // own: empty when the file is sound, else its first problem. Throws
     // db::Error when the file cannot be read at all.

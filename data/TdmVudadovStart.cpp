@@ -285,14 +285,14 @@ bool TdmVudadov::mayClearForeignLock() {
     return false;
 }
 
-bool TdmVudadov::AskWhileLocked(const QString& reason) {
+bool TdmVudadov::AskWhileLocked(const QString& reason, bool atStart) {
     const QString file = DatabaseFile();
     db::dotlock::Watch watch(file);
     for (;;) {
         const db::dotlock::Holder& holder = watch.look();
         if (!holder.locked) {
             // Not the dot lock, or free again.
-            const QString text = reason == db::message(db::msg::Locked)
+            const QString text = atStart && reason == db::message(db::msg::Locked)
                                      ? lockedMessage()
                                      : reason + QStringLiteral("\n\n") + S(60105);
             return ask(text, Retry | Cancel, MsgType::Warning) == Retry;

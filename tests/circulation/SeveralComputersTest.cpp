@@ -158,6 +158,46 @@ TEST_F(SeveralComputersTest, AReturnWhoseLogRowFailsStaysLent) {
     EXPECT_TRUE(dm().tblKind.filtered());
 }
 
+// Answers the boxes as scripted, after letting the other computer finish its work at the first one.
+class OtherComputerFinishes : public DialogService {
+public:
+    OtherComputerFinishes(DialogService& answers, std::function<void()> finish)
+        : m_answers(answers), m_finish(std::move(finish)) {
+        setDialogs(this);
+    }
+    ~OtherComputerFinishes() override { setDialogs(&m_answers); }
+    Button message(const MessageRequest& request) override {
+        if (m_finish) {
+            std::exchange(m_finish, nullptr)();
+        }
+        return m_answers.message(request);
+    }
+    std::optional<QString> input(const InputRequest& request) override { return m_answers.input(request); }
+    QString file(const FileRequest& request) override { return m_answers.file(request); }
+
+private:
+    DialogService& m_answers;
+    std::function<void()> m_finish;
+};
+
+// Another computer holds the database while a copy is scanned: the desk says so,
+// and when the librarian tries again the loan goes through.
+TEST_F(SeveralComputersTest, AScanWhileAnotherComputerHoldsTheDatabaseIsTriedAgain) {
+    start();
+    enterReader(QStringLiteral("2000002000015"));
+    dm().Database1.setBusyTimeoutMs(50);
+    other().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("an einem anderen Arbeitsplatz gesperrt"),
+                            Retry);
+    OtherComputerFinishes finishes(dialogs(), [this] { other().exec(QStringLiteral("COMMIT")); });
+
+    enterBook(QStringLiteral("1000000000001"));
+
+    EXPECT_EQ(borrowerOf(m_copy), m_paul);
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().first().kindId, m_paul);
+}
+
 // On a share every lock is a trip to the server: a scan's reads and writes take
 // it once (the reader's card once, the copy's loan or return once, and once more
 // for the log window's new row), not once a statement.
