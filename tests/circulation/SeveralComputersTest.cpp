@@ -6,6 +6,7 @@
 #include "circulation/DeskTexts.h"
 #include "platform/db/DotLock.h"
 #include "platform/db/EngineConfig.h"
+#include "tests/support/ActingDialogs.h"
 
 namespace kolvu::test {
 namespace {
@@ -158,28 +159,6 @@ TEST_F(SeveralComputersTest, AReturnWhoseLogRowFailsStaysLent) {
     EXPECT_TRUE(dm().tblKind.filtered());
 }
 
-// Answers the boxes as scripted, after letting the other computer finish its work at the first one.
-class OtherComputerFinishes : public DialogService {
-public:
-    OtherComputerFinishes(DialogService& answers, std::function<void()> finish)
-        : m_answers(answers), m_finish(std::move(finish)) {
-        setDialogs(this);
-    }
-    ~OtherComputerFinishes() override { setDialogs(&m_answers); }
-    Button message(const MessageRequest& request) override {
-        if (m_finish) {
-            std::exchange(m_finish, nullptr)();
-        }
-        return m_answers.message(request);
-    }
-    std::optional<QString> input(const InputRequest& request) override { return m_answers.input(request); }
-    QString file(const FileRequest& request) override { return m_answers.file(request); }
-
-private:
-    DialogService& m_answers;
-    std::function<void()> m_finish;
-};
-
 // Another computer holds the database while a copy is scanned: the desk says so,
 // and when the librarian tries again the loan goes through.
 TEST_F(SeveralComputersTest, AScanWhileAnotherComputerHoldsTheDatabaseIsTriedAgain) {
@@ -189,7 +168,12 @@ TEST_F(SeveralComputersTest, AScanWhileAnotherComputerHoldsTheDatabaseIsTriedAga
     other().exec(QStringLiteral("BEGIN EXCLUSIVE"));
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("an einem anderen Arbeitsplatz gesperrt"),
                             Retry);
-    OtherComputerFinishes finishes(dialogs(), [this] { other().exec(QStringLiteral("COMMIT")); });
+    bool finished = false;
+    ActingDialogs finishes(dialogs(), [&] {
+        if (!std::exchange(finished, true)) {
+            other().exec(QStringLiteral("COMMIT"));
+        }
+    });
 
     enterBook(QStringLiteral("1000000000001"));
 

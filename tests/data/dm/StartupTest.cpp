@@ -2,6 +2,7 @@
 // a failed opening with its second try, and the repair path.
 
 #include "tests/data/dm/DataModuleFixture.h"
+#include "tests/support/ActingDialogs.h"
 #include "tests/support/FileFlags.h"
 
 #include "common/PasswordHash.h"
@@ -86,29 +87,6 @@ protected:
         EXPECT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), crashed));
         return crashed;
     }
-};
-
-// Runs an action as a box appears, before the scripted answer: what the user does
-// meanwhile (another computer finishes its work).
-class ActingDialogs : public DialogService {
-public:
-    ActingDialogs(DialogService& answers, std::function<void()> action)
-        : m_answers(answers), m_action(std::move(action)) {
-        setDialogs(this);
-    }
-    ~ActingDialogs() override { setDialogs(&m_answers); }
-    Button message(const MessageRequest& request) override {
-        if (m_action) {
-            m_action();
-        }
-        return m_answers.message(request);
-    }
-    std::optional<QString> input(const InputRequest& request) override { return m_answers.input(request); }
-    QString file(const FileRequest& request) override { return m_answers.file(request); }
-
-private:
-    DialogService& m_answers;
-    std::function<void()> m_action;
 };
 
 TEST_F(StartupTest, CopiesTheSettingsOfAFreshDatabase) {
