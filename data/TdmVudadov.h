@@ -496,6 +496,16 @@ private:
     // A rule's message: to ruleMessageSink when one is set, else shown.
     void ruleMessage(MsgType type, const QString& text);
 
+    // What a copy posted through tblBuch and one added by a RowBatch both pass.
+    friend class RowBatch;
+    // 64705 and a refusal (Abort) while there is no author or no publisher.
+    void requireAuthorAndPublisher();
+    // The highest inventory number + 1 (1 when there is none).
+    qint64 nextInventoryNumber();
+    // The inventory-number rule for a copy (id 0 for a new one): the number to
+    // store, and whether the copy is marked as a duplicate (its notices given).
+    qint64 inventoryNumberRule(qint64 id, qint64 number, bool* duplicate);
+
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.
     QString m_duplicateBarcode;

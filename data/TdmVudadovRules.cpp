@@ -111,6 +111,50 @@ void TdmVudadov::addProtokollNotice(const QString& line) {
     ProtokollListe.append(line);
 }
 
+// ---- Pieces of the copies' rules ---------------------------------------------
+
+void TdmVudadov::requireAuthorAndPublisher() {
+    // Counted in the database: a search must not hide the authors and publishers there are.
+    const bool authors = ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM autor)"), {}).toBool();
+    const bool publishers = ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM verlag)"), {}).toBool();
+    if (!authors || !publishers) {
+        ruleMessage(MsgType::Plain, S(64705));
+        db::abort();
+    }
+}
+
+qint64 TdmVudadov::nextInventoryNumber() {
+    return ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong() + 1;
+}
+
+qint64 TdmVudadov::inventoryNumberRule(qint64 id, qint64 number, bool* duplicate) {
+    *duplicate = false;
+    if (number <= 0) {
+        ruleMessage(MsgType::Warning, S(64733));
+        return 1;
+    }
+    const qint64 count =
+        ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
+            .toLongLong();
+    try {
+        // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
+        if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
+            ++NumMessages;
+            if (NumMessages <= 5) {
+                ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
+            }
+            *duplicate = true;
+            addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
+        }
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
+    }
+    return number;
+}
+
 // ---- Before post -----------------------------------------------------------
 
 void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
@@ -194,31 +238,13 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
         numberOf(DataSet, "Id"); // 0 for a new copy, so that every stored copy counts as another
 
     db::Field& inventory = DataSet.fieldByName(QStringLiteral("Inventarnummer"));
-    const qint64 number = inventory.asLargeInt();
-    if (number <= 0) {
-        ruleMessage(MsgType::Warning, S(64733));
-        inventory.setAsLargeInt(1);
-    } else {
-        const qint64 count =
-            ruleValue(
-                QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
-                {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
-                .toLongLong();
-        try {
-            // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
-            if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
-                ++NumMessages;
-                if (NumMessages <= 5) {
-                    ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
-                }
-                setText(DataSet, "PMark", QStringLiteral("T"));
-                addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
-            }
-        } catch (const db::Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
-        }
+    bool duplicate = false;
+    const qint64 number = inventoryNumberRule(id, inventory.asLargeInt(), &duplicate);
+    if (number != inventory.asLargeInt()) {
+        inventory.setAsLargeInt(number);
+    }
+    if (duplicate) {
+        setText(DataSet, "PMark", QStringLiteral("T"));
     }
 
     const QString barcode = textOf(DataSet, "Barcode");
@@ -310,13 +336,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         stamp();
     }
     if (copies) {
-        // Counted in the database: a search must not hide the authors and publishers there are.
-        const qint64 authors = ruleValue(QStringLiteral("SELECT COUNT(*) FROM autor"), {}).toLongLong();
-        const qint64 publishers = ruleValue(QStringLiteral("SELECT COUNT(*) FROM verlag"), {}).toLongLong();
-        if (authors == 0 || publishers == 0) {
-            ruleMessage(MsgType::Plain, S(64705));
-            db::abort();
-        }
+        requireAuthorAndPublisher();
         DataSet.fieldByName(QStringLiteral("Medientyp"))
             .setAsInteger(FindOrCreateMedientyp(QStringLiteral("Buch")));
         const TKopierpuffer& k = Kopierpuffer;
@@ -353,9 +373,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             call(books->focusBarcodeEdit);
         }
         if (InvNrAuto()) {
-            const qint64 highest =
-                ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong();
-            DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(highest + 1);
+            DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(nextInventoryNumber());
         }
         stamp();
     }
