@@ -5,6 +5,7 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
+#include "platform/ui/ContentScale.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/data/DBCheckBox.h"
@@ -327,6 +328,7 @@ void ReferenceDataForm::formCreate() {
             move(placed.topLeft());
         }
     };
+    target.scaleBy = [this](int multiplier, int divisor) { ui::scaleContents(*this, multiplier, divisor); };
     // Without a stored place the form stands in the middle, not in a corner.
     if (!m_dm.LoadWindow(m_kind.windowName, target)) {
         centreOnDesktop();

@@ -807,7 +807,6 @@ void TfrmVudadov::formCreate() {
 }
 
 void TfrmVudadov::formShow() {
-    m_firstActivation = true;
     // Placed before it is shown, so that it does not jump; without a stored place in the middle.
     if (!loadWindowPosition()) {
         centreOnDesktop();
@@ -857,24 +856,23 @@ void TfrmVudadov::formActivate() {
     dbGridDummy->setColumns(templateColumns());
     RxDBGrid1->setColumns(historyColumns());
     translate();
+    // Every activation takes the layout and the order stored when the form was
+    // closed last; the lookup mode only together with a layout that could be read.
+    const std::optional<QList<ui::GridColumn>> stored = ui::loadGridLayout(GridSettingName());
+    const bool layoutRead = stored && !stored->isEmpty();
+    applyGridTitles(layoutRead ? *stored : shown);
     const std::unique_ptr<QSettings> settings = userSettings();
     bool ok = false;
-    const int mode = settings->value(LookupSettingName()).toInt(&ok);
-    if (ok) {
-        LookupMode = mode;
-    }
-    if (std::exchange(m_firstActivation, false)) {
-        // The layout and the order stored when the form was closed last; a
-        // return from another window keeps what the user set meanwhile.
-        const std::optional<QList<ui::GridColumn>> stored = ui::loadGridLayout(GridSettingName());
-        applyGridTitles(stored && !stored->isEmpty() ? *stored : shown);
-        const int sort = settings->value(SortSettingName()).toInt(&ok);
+    if (layoutRead) {
+        const int mode = settings->value(LookupSettingName()).toInt(&ok);
         if (ok) {
-            ComboBox1->setCurrentIndex(sort >= 0 && sort < ComboBox1->count() ? sort : -1);
-            ComboBox1Change();
+            LookupMode = mode;
         }
-    } else {
-        applyGridTitles(shown);
+    }
+    const int sort = settings->value(SortSettingName()).toInt(&ok);
+    if (ok) {
+        ComboBox1->setCurrentIndex(sort >= 0 && sort < ComboBox1->count() ? sort : -1);
+        ComboBox1Change();
     }
     setFreeTextCaptions();
     DataSource1DataChange();

@@ -299,9 +299,8 @@ private:
     TdmVudadov& m_dm;
     Links m_links;
     std::unique_ptr<ScopedFormHooks<BooksFormHooks>> m_hooks;
-    bool m_firstActivation = true; // of this showing
-    bool m_editable = false;       // the forms' editable state from the user's rights
-    int m_shownEditable = -1;      // the state dis_en_able last applied (-1: none)
+    bool m_editable = false;  // the forms' editable state from the user's rights
+    int m_shownEditable = -1; // the state dis_en_able last applied (-1: none)
     int m_shownDelisted = -1;
     int m_stateAtAuthorEnter = 0; // the copy's state when a picker took the focus
     int m_stateAtPublisherEnter = 0;

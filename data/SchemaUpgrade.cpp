@@ -551,6 +551,37 @@ int workingVersion(db::Database& database) {
     return working;
 }
 
+QString schemaProblem(db::Database& database) {
+    int version = 0;
+    try {
+        version = workingVersion(database);
+    } catch (const db::Error& error) {
+        return error.message();
+    }
+    if (version != currentSchemaVersionScaled()) {
+        return {}; // the upgrade brings an older schema on
+    }
+    for (const schema::Table& table : schema::tables()) {
+        if (!database.tableExists(table.sqlName())) {
+            return QStringLiteral("Die Datenbank hat die Version %1, aber ihr fehlt die Tabelle „%2“.")
+                .arg(versionText(version), table.name);
+        }
+        const QVector<db::ColumnInfo> stored = database.columns(table.sqlName());
+        for (const schema::Column& column : table.columns) {
+            const bool found = std::any_of(stored.begin(), stored.end(), [&](const db::ColumnInfo& info) {
+                return info.name.compare(column.name, Qt::CaseInsensitive) == 0;
+            });
+            if (!found) {
+                return QStringLiteral(
+                           "Die Datenbank hat die Version %1, aber in ihrer Tabelle „%2“ fehlt die "
+                           "Spalte „%3“.")
+                    .arg(versionText(version), table.name, column.name);
+            }
+        }
+    }
+    return {};
+}
+
 bool upgradePending(db::Database& database) {
     return workingVersion(database) < currentSchemaVersionScaled();
 }

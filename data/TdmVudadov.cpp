@@ -6,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/db/EngineConfig.h"
+#include "platform/sys/FolderSwap.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -388,6 +389,11 @@ bool TdmVudadov::DataModuleCreate() {
     const auto started = qScopeGuard([this] { m_starting = false; });
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
+    // A backup or restore killed between its folder renames is finished or undone before anything is read.
+    for (const QString& problem :
+         sys::recoverFolderSwaps(sys::stagingPlacesFor({aliasPath, ReportFolderOf(aliasPath)}))) {
+        showWarning(problem);
+    }
 
     ImportMode = false;
 

@@ -48,7 +48,6 @@ const char* const kInventoryNotice = "Die Inventarnummer #1# ist bereits vergebe
 const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
 // The own library's codes begin "20"; they alone have a successor of their own.
-const char* const kOwnCodePrefix = "20";
 
 // The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
 const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
@@ -100,7 +99,7 @@ void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
         ruleMessageSink(type, text);
         return;
     }
-    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton});
+    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton, {}});
 }
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
@@ -352,13 +351,8 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             setText(DataSet, "Stichwort", k.Stichwort);
             setText(DataSet, "lesealter", k.Lesealter);
             setText(DataSet, "ISBN", k.ISBN);
-            // The successor of a product's EAN would be another product's code
-            // (and its cover picture): such a copy waits for its own label.
-            QString next;
-            if (k.Barcode.startsWith(utf8(kOwnCodePrefix))) {
-                next = NextEan13(k.Barcode).value_or(QString());
-            }
-            setText(DataSet, "Barcode", next);
+            // A code that is no number has no successor: the copy waits for its own label.
+            setText(DataSet, "Barcode", NextEan13(k.Barcode).value_or(QString()));
             setText(DataSet, "IstSchulbuch", k.IstSchulbuch);
             setText(DataSet, "Schulfach", k.Schulfach);
             setText(DataSet, "RLabel", k.RLabel);

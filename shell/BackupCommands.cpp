@@ -5,6 +5,7 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/report/Template.h"
 #include "platform/sys/FileTree.h"
 #include "platform/sys/ProgramRestart.h"
 #include "platform/ui/ProgressRunner.h"
@@ -31,12 +32,6 @@ QString shown(const QString& path) {
 QString noBackupRightText() {
     return QStringLiteral(
         "Sie verfügen nicht über die benötigten Rechte, um eine Datensicherung zu erstellen.");
-}
-
-QString noRestoreRightText() {
-    return QStringLiteral(
-        "Die Wiederherstellung ersetzt alle Daten, auch die Leser und Benutzergruppen mit "
-        "ihren Rechten.\r\nSie ist nur Benutzern mit dem Recht zur Benutzerverwaltung erlaubt.");
 }
 
 QString restartText() {
@@ -169,8 +164,8 @@ void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller) {
 }
 
 bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
-    if (caller == BackupCaller::Menu && !dm.UserAdminRecht) {
-        showWarning(noRestoreRightText());
+    if (caller == BackupCaller::Menu && !dm.Schreibrecht && !dm.AendernRecht) {
+        showWarning(S(60050));
         return false;
     }
     if (ask(S(64635)) != Yes) {
@@ -238,11 +233,23 @@ bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
         }
         return refuse(result.error);
     }
-    QString done = S(64630) + kLineBreak + folderLines(folders);
-    if (caller == BackupCaller::Menu) {
-        done += kLineBreak + kLineBreak + restartText();
+    MessageRequest done;
+    done.type = MsgType::Information;
+    done.text = S(64630) + kLineBreak + folderLines(folders);
+    // The report folder's templates come before the shipped ones: a faulty one is named now,
+    // with its fault in the field below.
+    if (const QStringList faulty = report::faultyTemplatesIn(folders.reports); !faulty.isEmpty()) {
+        QStringList names;
+        for (const QString& fault : faulty) {
+            names << fault.section(QStringLiteral(": "), 0, 0);
+        }
+        done.text += kLineBreak + kLineBreak + S(60206) + kLineBreak + names.join(QStringLiteral(", "));
+        done.details = faulty.join(kLineBreak);
     }
-    showInfo(done);
+    if (caller == BackupCaller::Menu) {
+        done.text += kLineBreak + kLineBreak + restartText();
+    }
+    dialogs().message(done);
     return true;
 }
 

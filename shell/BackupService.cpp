@@ -1,11 +1,13 @@
 #include "shell/BackupService.h"
 
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/sys/FileLayer.h"
 #include "platform/sys/FileTree.h"
+#include "platform/sys/FolderSwap.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/sys/ZipArchive.h"
 
@@ -39,18 +41,13 @@ QString randomSuffix() {
     return QString::number(QRandomGenerator::global()->generate64(), 36);
 }
 
-// The live path of a folder that may be reached through a link: the folder itself is swapped, not the link.
+// The live path of a folder that may be reached through a link.
 QString resolvedFolder(const QString& folder) {
     const QFileInfo info(folder);
     if (info.isSymLink() && info.exists()) {
         return info.canonicalFilePath();
     }
     return clean(folder);
-}
-
-bool existsOrLink(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // Counts the bytes of a piece of work and asks the caller's progress whether to go on.
@@ -88,125 +85,23 @@ Result cancelled() {
     return {Result::Cancelled, {}, {}};
 }
 
-// Empty folders beside live ones that are filled and then put in their places,
-// all or none. The staging folders are hidden siblings of the live folders, on
-// the same disk, so that each swap is a rename; they are removed at the end,
-// together with the old folders after a swap.
-class FolderSwap {
-public:
-    FolderSwap(QString prefix, sys::FileLayer& layer) : m_prefix(std::move(prefix)), m_layer(layer) {}
-    ~FolderSwap() {
-        for (const QString& root : m_roots) {
-            sys::removeTree(root);
+// Settles the swaps that a backup or restore killed between its renames left,
+// beside the live folders and beside a backup's folders in place; what cannot
+// be settled is the reason of the failure.
+std::optional<Result> settleSwaps(const Folders& live, const QString& backupPlace) {
+    QStringList folders{live.data, live.reports};
+    if (!backupPlace.isEmpty()) {
+        for (const QString& name : {dataName(), reportsName()}) {
+            const QString there = sys::findIgnoringCase(backupPlace, name);
+            folders << (there.isEmpty() ? QDir(backupPlace).filePath(name) : there);
         }
     }
-    FolderSwap(const FolderSwap&) = delete;
-    FolderSwap& operator=(const FolderSwap&) = delete;
-
-    // An empty folder that is to take the place of live (which need not exist); empty on failure.
-    QString replace(const QString& live, QString* error) { return add(live, true, error); }
-    // live goes without a successor.
-    bool remove(const QString& live, QString* error) { return !add(live, false, error).isNull(); }
-
-    bool swap(QString* error) {
-        // What was written must be on the disk before it takes the place of what was there.
-        for (const QString& root : m_roots) {
-            if (!m_layer.sync(root, error)) {
-                return false;
-            }
-        }
-        int done = 0;
-        QString reason;
-        for (; done < m_items.size(); ++done) {
-            Item& item = m_items[done];
-            if (existsOrLink(item.live)) {
-                if (!m_layer.rename(item.live, item.old, &reason)) {
-                    break;
-                }
-                item.movedOld = true;
-            }
-            if (item.replace) {
-                if (!m_layer.rename(item.staged, item.live, &reason)) {
-                    break;
-                }
-                item.movedNew = true;
-            }
-        }
-        if (done == m_items.size()) {
-            for (const QString& parent : m_roots.keys()) {
-                // The swap has happened; a failure to flush the renames changes nothing of that.
-                m_layer.sync(parent, nullptr);
-            }
-            return true;
-        }
-        // Back as it was: the new folders out, the old ones in.
-        QStringList stuck;
-        for (int i = std::min<int>(done, int(m_items.size()) - 1); i >= 0; --i) {
-            Item& item = m_items[i];
-            if (item.movedNew && m_layer.rename(item.live, item.staged, nullptr)) {
-                item.movedNew = false;
-            }
-            if (item.movedOld && !item.movedNew && m_layer.rename(item.old, item.live, nullptr)) {
-                item.movedOld = false;
-            }
-            if (item.movedOld) {
-                stuck << shown(item.old);
-                m_keep << item.old;
-            }
-        }
-        if (error) {
-            *error = reason;
-            if (!stuck.isEmpty()) {
-                *error += QStringLiteral("\nDie bisherigen Ordner liegen jetzt in: ") +
-                          stuck.join(QStringLiteral(", "));
-            }
-        }
-        if (!m_keep.isEmpty()) {
-            // What could not be put back must not be removed with the staging folder.
-            m_roots.clear();
-        }
-        return false;
+    const QStringList problems = sys::recoverFolderSwaps(sys::stagingPlacesFor(folders));
+    if (problems.isEmpty()) {
+        return std::nullopt;
     }
-
-private:
-    struct Item {
-        QString live;
-        QString staged;
-        QString old;
-        bool replace = true;
-        bool movedOld = false;
-        bool movedNew = false;
-    };
-
-    QString add(const QString& live, bool replace, QString* error) {
-        Item item;
-        item.live = resolvedFolder(live);
-        item.replace = replace;
-        const QString parent = QFileInfo(item.live).absolutePath();
-        QString root = m_roots.value(parent);
-        if (root.isEmpty()) {
-            root = parent + QLatin1Char('/') + m_prefix + randomSuffix();
-            if (!m_layer.makeFolder(root, error)) {
-                return {};
-            }
-            m_roots.insert(parent, root);
-        }
-        const QString number = QString::number(m_items.size());
-        item.old = root + QStringLiteral("/alt-") + number;
-        item.staged = root + QStringLiteral("/neu-") + number;
-        if (replace && !m_layer.makeFolder(item.staged, error)) {
-            return {};
-        }
-        m_items.append(item);
-        return replace ? item.staged : QStringLiteral("");
-    }
-
-    QString m_prefix;
-    sys::FileLayer& m_layer;
-    QMap<QString, QString> m_roots; // parent folder -> staging folder
-    QList<Item> m_items;
-    QStringList m_keep;
-};
+    return failed(problems.join(QLatin1Char('\n')));
+}
 
 // ---- Backup --------------------------------------------------------------------
 
@@ -296,7 +191,7 @@ bool snapshotDatabase(const Folders& folders, db::Database* database, const QStr
 
 Result writePlain(const QList<Piece>& pieces, const Folders& folders, const QString& target, Meter& meter) {
     sys::FileLayer& layer = sys::fileLayer();
-    FolderSwap swap(QStringLiteral(".Kolvu-Sicherung-"), layer);
+    sys::FolderSwap swap(QStringLiteral(".Kolvu-Sicherung-"), layer);
     QString error;
     auto liveIn = [&](const QString& name) {
         const QString existing = sys::findIgnoringCase(target, name);
@@ -432,12 +327,9 @@ QString checkStagedDatabase(const QString& dataFolder) {
                     .arg(QString::fromLatin1(table));
             }
         }
-        const QVariant version = staged.selectValue(QStringLiteral("SELECT Version FROM vorgaben LIMIT 1"));
-        if (!version.isNull() && version.toDouble() > schema::kVersion + 1e-9) {
-            return QStringLiteral(
-                       "Die Sicherung stammt von einer neueren Programmversion (Datenbankversion %1); "
-                       "diese Version von Kolvu kann sie nicht lesen.")
-                .arg(version.toString());
+        // The version exactly and, at this program's version, every table and column.
+        if (const QString problem = upgrade::schemaProblem(staged); !problem.isEmpty()) {
+            return QStringLiteral("Die Datenbank der Sicherung kann nicht verwendet werden: %1").arg(problem);
         }
         db::forgetSessions(staged);
     } catch (const db::Error& e) {
@@ -537,6 +429,9 @@ Result createBackup(const Folders& folders, db::Database* database, const QStrin
     if (!problem.isEmpty()) {
         return failed(problem);
     }
+    if (std::optional<Result> unsettled = settleSwaps(folders, target)) {
+        return *unsettled;
+    }
     if (layout == Layout::Plain && landsOnLiveFolders(folders, target)) {
         return failed(
             QStringLiteral("Eine ungepackte Kopie in %1 würde die Originalordner selbst überschreiben. "
@@ -584,7 +479,7 @@ struct Restore::Impl {
     QString source;
     RestoreLimits limits;
     sys::FileLayer& layer = sys::fileLayer();
-    std::unique_ptr<FolderSwap> swap;
+    std::unique_ptr<sys::FolderSwap> swap;
     QString stagedData;
     QString stagedReports;
     bool staged = false;
@@ -597,7 +492,7 @@ struct Restore::Impl {
 };
 
 bool Restore::Impl::prepare(bool withReports, QString* error) {
-    swap = std::make_unique<FolderSwap>(QStringLiteral(".Kolvu-Wiederherstellung-"), layer);
+    swap = std::make_unique<sys::FolderSwap>(QStringLiteral(".Kolvu-Wiederherstellung-"), layer);
     stagedData = swap->replace(live.data, error);
     if (stagedData.isEmpty()) {
         return false;
@@ -777,6 +672,10 @@ bool Restore::hasReports() const {
 Result Restore::stage(const Progress& progress) {
     m->staged = false;
     const bool archive = QFileInfo(m->source).isFile();
+    if (std::optional<Result> unsettled =
+            settleSwaps(m->live, archive ? QFileInfo(m->source).absolutePath() : m->source)) {
+        return *unsettled;
+    }
     Result result = archive ? m->stageArchive(progress) : m->stageFolder(progress);
     if (result.ok()) {
         const QString problem = checkStagedDatabase(m->stagedData);

@@ -477,12 +477,17 @@ void TfrmVorgaben::Button2Click() {
     done(ui::ModalResult::Cancel);
 }
 
+bool TfrmVorgaben::formCloseQuery() {
+    db::Table& settings = m_dm.tblVorgaben;
+    // Only the close box comes here with an edit: "OK" has posted it, "abbrechen" cancelled it.
+    if (!settings.active() || !settings.isEditing()) {
+        return true;
+    }
+    return ui::runDataAction([&] { settings.first(); });
+}
+
 void TfrmVorgaben::FormClose() {
     db::Table& settings = m_dm.tblVorgaben;
-    // The close box drops what "OK" did not store, as "abbrechen" does: nothing is half-saved.
-    if (settings.isEditing()) {
-        ui::runDataAction([&] { settings.cancel(); });
-    }
     if (settings.active()) {
         ui::runDataAction([&] {
             settings.first();

@@ -351,6 +351,8 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     sqlite3_extended_result_codes(m_handle, 0);
     m_busyTimeoutMs = options.busyTimeoutMs;
     sqlite3_busy_timeout(m_handle, options.busyTimeoutMs);
+    // No statement can write the schema itself or pages of the file (SQL files come from users).
+    sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     try {
         // The rollback journal works on a shared folder; WAL needs shared memory on one host.
         if (!options.readOnly) {

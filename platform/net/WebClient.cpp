@@ -305,8 +305,10 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
     }
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    char* finalUrl = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl);
+    char* effectiveUrl = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
+    // The text belongs to the handle: copied before the handle goes.
+    const QString finalUrl = effectiveUrl ? QString::fromUtf8(effectiveUrl) : request.url;
     curl_off_t connectTime = 0;
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
     curl_multi_remove_handle(multi, easy);
@@ -316,7 +318,7 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
 
     response.status = status;
     response.received = state.received;
-    response.finalUrl = finalUrl ? QString::fromUtf8(finalUrl) : request.url;
+    response.finalUrl = finalUrl;
     if (cancelled) {
         response.failure = Failure::Cancelled;
         response.errorText = QStringLiteral("Der Abruf wurde abgebrochen.");

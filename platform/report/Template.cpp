@@ -1,5 +1,8 @@
 #include "platform/report/Template.h"
 
+#include "platform/report/TemplateResolver.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -8,6 +11,12 @@
 namespace kolvu::report {
 
 namespace {
+
+// An expression as an error message quotes it: long ones cut, so that the box stays readable.
+QString quoted(const QString& text) {
+    constexpr int kShown = 80;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral(" …");
+}
 
 struct Reader {
     QXmlStreamReader xml;
@@ -22,7 +31,9 @@ struct Reader {
             return;
         }
         failed = true;
-        error.message = message;
+        // A name or value quoted from a huge file is cut: the message stays readable.
+        constexpr int kLongest = 300;
+        error.message = message.size() <= kLongest ? message : message.left(kLongest) + QStringLiteral(" …");
         error.line = int(line >= 0 ? line : xml.lineNumber());
         error.column = int(column >= 0 ? column : xml.columnNumber());
     }
@@ -119,7 +130,7 @@ struct Reader {
         TextTemplate result;
         ExprError exprError;
         if (!TextTemplate::parse(text, &result, &exprError)) {
-            fail(exprError.message + QStringLiteral(" in \"%1\"").arg(text), line, column);
+            fail(exprError.message + QStringLiteral(" in \"%1\"").arg(quoted(text)), line, column);
         }
         return result;
     }
@@ -408,7 +419,7 @@ struct Reader {
         if (!variable.defaultSource.trimmed().isEmpty()) {
             ExprError exprError;
             if (!Expression::parse(variable.defaultSource, &variable.defaultValue, &exprError)) {
-                fail(exprError.message + QStringLiteral(" in \"%1\"").arg(variable.defaultSource));
+                fail(exprError.message + QStringLiteral(" in \"%1\"").arg(quoted(variable.defaultSource)));
             }
         }
         if (tpl->findVariable(variable.name)) {
@@ -592,19 +603,31 @@ bool loadTemplateFile(const QString& path, Template* result, TemplateError* erro
     return true;
 }
 
-QStringList checkTemplate(const Template& tpl, const QStringList& columns,
-                          const QStringList& callerVariables) {
-    QStringList fields;
-    QStringList bare;
+QStringList faultyTemplatesIn(const QString& folder) {
+    QStringList faults;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QLatin1Char('*') + QLatin1String(kTemplateSuffix)},
+                                            QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        Template tpl;
+        TemplateError error;
+        if (!loadTemplateFile(dir.filePath(name), &tpl, &error)) {
+            faults << name + QStringLiteral(": ") + (error.line > 0 ? error.text() : error.message);
+        }
+    }
+    return faults;
+}
+
+void forEachTextTemplate(const Template& tpl, const std::function<void(const TextTemplate&)>& visit) {
     auto band = [&](const std::optional<Band>& b) {
         if (!b) {
             return;
         }
         for (const ReportObject& object : b->objects) {
             if (object.kind == ReportObject::Kind::Text) {
-                addNames(object.text.content.names(), &fields, &bare);
+                visit(object.text.content);
             } else if (object.kind == ReportObject::Kind::Barcode) {
-                addNames(object.barcode.content.names(), &fields, &bare);
+                visit(object.barcode.content);
             }
         }
     };
@@ -614,10 +637,17 @@ QStringList checkTemplate(const Template& tpl, const QStringList& columns,
     band(tpl.summary);
     band(tpl.pageFooter);
     for (const Group& group : tpl.groups) {
-        addNames(group.key.names(), &fields, &bare);
+        visit(group.key);
         band(group.header);
         band(group.footer);
     }
+}
+
+QStringList checkTemplate(const Template& tpl, const QStringList& columns,
+                          const QStringList& callerVariables) {
+    QStringList fields;
+    QStringList bare;
+    forEachTextTemplate(tpl, [&](const TextTemplate& text) { addNames(text.names(), &fields, &bare); });
     for (const Variable& variable : tpl.variables) {
         addNames(variable.defaultValue.names(), &fields, &bare);
     }

@@ -25,6 +25,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -159,6 +160,15 @@ struct TemplateError {
 bool parseTemplate(const QString& xml, Template* result, TemplateError* error);
 // Reads a template file; a missing or unreadable file is an error naming it.
 bool loadTemplateFile(const QString& path, Template* result, TemplateError* error);
+
+// Calls visit for every text of the template that holds expressions: the
+// texts and barcodes of the bands and the groups' keys (in the order of the
+// bands, each group's key before its bands); the variables' defaults are apart.
+void forEachTextTemplate(const Template& tpl, const std::function<void(const TextTemplate&)>& visit);
+
+// The templates of a folder (our suffix, in any case) that cannot be read,
+// each as "Name.vrx: Zeile 3, Spalte 7: ..."; empty when all can.
+QStringList faultyTemplatesIn(const QString& folder);
 
 // The template against the report's columns and the variables its caller sets:
 // every name it reads must be one of them (or a declared variable). Returns

@@ -379,7 +379,8 @@ bool ZipReader::open(const QString& path, QString* error) {
                 entry.link = true;
             } else if (S_ISDIR(mode)) {
                 entry.folder = true;
-            } else if (mode != 0 && !S_ISREG(mode)) {
+            } else if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) {
+                // Some writers store only the permission bits: that is a plain file.
                 entry.special = true;
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/ui/Form.h"
 
+#include "platform/ui/ContentScale.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowStack.h"
 
@@ -264,7 +265,8 @@ bool Form::loadWindowPosition() {
     if (!loadWindowFn || m_windowName.isEmpty()) {
         return false;
     }
-    const std::optional<QRect> stored = loadWindowFn(m_windowName);
+    const std::optional<QRect> stored = loadWindowFn(
+        m_windowName, [this](int multiplier, int divisor) { scaleContents(*this, multiplier, divisor); });
     if (!stored || stored->width() <= 0 || stored->height() <= 0) {
         return false;
     }

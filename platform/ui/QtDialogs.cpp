@@ -223,6 +223,15 @@ Button QtDialogs::message(const MessageRequest& request) {
         escape = find(No);
     }
     box.setEscapeButton(escape);
+    if (!request.details.isEmpty()) {
+        // A long text scrolls in its own field, shown from the start.
+        box.setDetailedText(plainLines(request.details));
+        for (QAbstractButton* button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole) {
+                button->click();
+            }
+        }
+    }
 
     box.exec();
     returnFocus(causedBy);

@@ -10,6 +10,7 @@
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -266,6 +267,22 @@ TEST_F(AuthorsFormTest, ClosingKeepsTheRecordFoundAndStoresThePosition) {
     TfrmAutor again(dm());
     again.ensureCreated();
     EXPECT_EQ(again.size(), QSize(600, 450));
+}
+
+TEST_F(AuthorsFormTest, TheFormSizeSettingScalesTheStoredWindowAndItsContents) {
+    start();
+    exec(QStringLiteral("INSERT INTO Fenster (WindowName, XPos, YPos, Width, Height) "
+                        "VALUES ('Autor', 10, 10, 300, 200)"));
+    const qreal designPoints = QApplication::font().pointSizeF();
+    for (const auto& [factor, size] : {std::pair{150, QSize(450, 300)}, std::pair{100, QSize(300, 200)}}) {
+        SCOPED_TRACE(factor);
+        dm().Scalefactor = factor;
+        TfrmAutor form(dm());
+        form.ensureCreated();
+        EXPECT_EQ(form.size(), size);
+        EXPECT_DOUBLE_EQ(form.font().pointSizeF(), designPoints * factor / 100);
+        EXPECT_DOUBLE_EQ(form.EdFilter->font().pointSizeF(), designPoints * factor / 100);
+    }
 }
 
 TEST_F(AuthorsFormTest, TheCopiesPageListsTheAuthorsCopiesAndOpensTheBooksForm) {

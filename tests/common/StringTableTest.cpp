@@ -24,7 +24,7 @@ TEST(StringTable, TheSourceFileReadsWithoutErrorsAndIsWhatIsBuiltIn) {
     QStringList errors;
     const QMap<int, QString> source = parseStringTable(file.readAll(), &errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(source.size(), 208);
+    EXPECT_EQ(source.size(), 216);
     EXPECT_EQ(source.keys(), builtinIds());
     for (auto it = source.cbegin(); it != source.cend(); ++it) {
         EXPECT_EQ(builtinText(it.key()), it.value()) << it.key();

@@ -1,5 +1,5 @@
 // The settings form: every page stored by "OK" and read back, nothing stored by
-// "abbrechen", Esc or the close box, the passwords, the lookup and mail modes,
+// "abbrechen" or Esc, the bound fields by the close box, the passwords, the lookup and mail modes,
 // the report paths and their rewrite, the reset, bad input, and the forms it opens.
 
 #include "tests/shell/MainWindowFixture.h"
@@ -180,10 +180,13 @@ TEST_F(SettingsFormTest, EveryPageIsStoredByOkAndShownAgain) {
     EXPECT_EQ(f.DBMemoReservierungsText->toPlainText(), QStringLiteral("Ihr Buch %s liegt bis %s bereit."));
 }
 
-TEST_F(SettingsFormTest, AbbrechenEscAndTheCloseBoxStoreNothing) {
+// "abbrechen" and Esc store nothing; the close box stores what was typed into
+// the bound fields, and only those.
+TEST_F(SettingsFormTest, AbbrechenAndEscStoreNothingTheCloseBoxStoresTheBoundFields) {
     userSettings()->setValue(reg::ProxyPassword(), QStringLiteral("alt"));
     for (const char* way : {"abbrechen", "Esc", "close box"}) {
         SCOPED_TRACE(way);
+        const bool stored = QByteArray(way) == "close box";
         open();
         TfrmVorgaben& f = form();
         type(f.DBEdit1, QStringLiteral("9"));
@@ -198,15 +201,29 @@ TEST_F(SettingsFormTest, AbbrechenEscAndTheCloseBoxStoreNothing) {
         ASSERT_TRUE(dm().tblVorgaben.isEditing());
         ASSERT_EQ(dm().tblVorgaben.fieldByName(QStringLiteral("MaxVudadov")).asInteger(), 9);
         closeBy(way);
-        EXPECT_EQ(row("MaxVudadov").toInt(), 5);
-        EXPECT_EQ(row("reservierungszeit").isNull() ? 0 : row("reservierungszeit").toInt(), 0);
+        EXPECT_EQ(row("MaxVudadov").toInt(), stored ? 9 : 5);
+        EXPECT_EQ(row("reservierungszeit").isNull() ? 0 : row("reservierungszeit").toInt(), stored ? 30 : 0);
         EXPECT_EQ(reportFileName(row("rpMahnungen").toString()), QStringLiteral("Mahnungen.frf"));
         EXPECT_EQ(row("MailMitClient").toString(), QStringLiteral("1"));
         EXPECT_EQ(user(reg::ProxyPassword()).toString(), QStringLiteral("alt"));
         EXPECT_FALSE(user(reg::BuchabfrageTyp()).isValid());
-        EXPECT_EQ(dm().MaxVudadov, 5);
+        EXPECT_EQ(dm().MaxVudadov, stored ? 9 : 5);
         EXPECT_FALSE(dm().tblVorgaben.active());
     }
+}
+
+TEST_F(SettingsFormTest, AValueOutOfRangeKeepsTheFormOpenAtTheCloseBox) {
+    open();
+    type(form().DBEdit1, QStringLiteral("8"));
+    type(form().DBEdit23, QStringLiteral("400"));
+    dialogs().expectMessage(MsgType::Warning,
+                            QString::fromUtf8("„Reservierungszeit (Tage)“ muss zwischen 0 und 365 liegen."));
+    form().close();
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(dialogs().pending().isEmpty());
+    closeBy("abbrechen");
+    EXPECT_EQ(row("MaxVudadov").toInt(), 5) << "nothing stored";
+    EXPECT_EQ(row("reservierungszeit").isNull() ? 0 : row("reservierungszeit").toInt(), 0);
 }
 
 TEST_F(SettingsFormTest, TheSettingsPasswordIsShownMaskedAndKeptAsStored) {

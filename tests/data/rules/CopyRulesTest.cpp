@@ -223,14 +223,28 @@ TEST_F(CopyRulesTest, CopyModeCopiesTheCurrentCopyWithTheNextBarcode) {
     EXPECT_TRUE(dm().CopyMode);
 }
 
-TEST_F(CopyRulesTest, CopyModeGivesAProductCodeNoSuccessor) {
-    const int source = addCopyRow({{QStringLiteral("Inventarnummer"), 5},
-                                   {QStringLiteral("Barcode"), QStringLiteral("9783789141626")}});
-    ASSERT_TRUE(buch().locate(QStringLiteral("Id"), source));
-    dm().CopyMode = true;
-    buch().insert();
-    EXPECT_TRUE(buch().fieldByName(QStringLiteral("Barcode")).isNull());
-    buch().cancel();
+// Every copied barcode gets its successor, a product's EAN as well as an own
+// label; a code without one leaves the new copy's barcode empty.
+TEST_F(CopyRulesTest, CopyModeGivesEveryBarcodeItsSuccessor) {
+    const struct {
+        const char* copied;
+        const char* next;
+    } cases[] = {
+        {"9783789141626", "9783789141638"},
+        {"4006381333931", "4006381333948"},
+        {"978-3-7891", ""},
+        {"ABC123456789X", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copied);
+        const int source = addCopyRow({{QStringLiteral("Inventarnummer"), 5},
+                                       {QStringLiteral("Barcode"), QString::fromUtf8(c.copied)}});
+        ASSERT_TRUE(buch().locate(QStringLiteral("Id"), source));
+        dm().CopyMode = true;
+        buch().insert();
+        EXPECT_EQ(buch().fieldByName(QStringLiteral("Barcode")).asString(), QString::fromUtf8(c.next));
+        buch().cancel();
+    }
 }
 
 TEST_F(CopyRulesTest, TakingOverAuthorAndPublisherHappensOnce) {

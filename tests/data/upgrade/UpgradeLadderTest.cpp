@@ -257,6 +257,43 @@ TEST_F(UpgradeLadderTest, AVersionThatCannotBeReadIsRefusedAndNothingChanges) {
     }
 }
 
+TEST_F(UpgradeLadderTest, TheSchemaCheckTakesEveryLadderResultAndRefusesWhatIsMissing) {
+    fresh();
+    EXPECT_EQ(upgrade::schemaProblem(db()), QString());
+    db().close();
+    // Older versions are the upgrade's; every one it brings on has the program's schema.
+    for (const double version : {kOldest, 1.52}) {
+        SCOPED_TRACE(version);
+        old(version);
+        EXPECT_EQ(upgrade::schemaProblem(db()), QString());
+        upgradeSchema(db(), answering(true));
+        EXPECT_EQ(upgrade::schemaProblem(db()), QString());
+        db().close();
+    }
+    const struct {
+        const char* name;
+        const char* change;
+        const char* message;
+    } cases[] = {
+        {"no version", "UPDATE vorgaben SET Version = NULL", "fehlt die Versionsnummer"},
+        {"decimal comma", "UPDATE vorgaben SET Version = '99,0'", "„99,0“) ist keine gültige Zahl"},
+        {"newer", "UPDATE vorgaben SET Version = 1.61", "dieses Programm kennt nur Versionen bis 1.60"},
+        {"no settings row", "DELETE FROM vorgaben", "enthalten keine Zeile"},
+        {"a column missing", "ALTER TABLE kind DROP COLUMN Anrede",
+         "Tabelle „Kind“ fehlt die Spalte „Anrede“"},
+        {"a table missing", "DROP TABLE medientyp", "fehlt die Tabelle „Medientyp“"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        fresh();
+        db().exec(QString::fromUtf8(c.change));
+        const QString problem = upgrade::schemaProblem(db());
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.message))) << problem.toStdString();
+        db().close();
+    }
+}
+
 TEST_F(UpgradeLadderTest, TheEveryRunBlockChangesNothingOnACurrentDatabase) {
     fresh();
     db().exec(QStringLiteral("INSERT INTO autor (Name, Vorname) VALUES ('Funke', 'Cornelia')"));

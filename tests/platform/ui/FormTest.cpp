@@ -388,7 +388,7 @@ TEST_F(FormTest, StoredPositionIsClampedToTheScreenAndSavedUnderTheWindowName) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     std::map<QString, QRect> store{{QStringLiteral("Ausleihe"), QRect(screen.right() + 500, -300, 250, 150)}};
     Form::setWindowStore([&](const QString& name, QRect rect) { store[name] = rect; },
-                         [&](const QString& name) -> std::optional<QRect> {
+                         [&](const QString& name, const Form::ScaleFn&) -> std::optional<QRect> {
                              auto it = store.find(name);
                              return it == store.end() ? std::nullopt : std::optional<QRect>(it->second);
                          });
