@@ -401,9 +401,10 @@ private:
     }
 
     void beforeLines() override {
-        // A marker left NULL counts as not marked.
+        // Every copy not marked "T" is "F" afterwards (a NULL left too); rows that hold "F"
+        // already are not written again, which in a large catalogue is most of them.
         m_dm.Database1.exec(
-            QStringLiteral("UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark <> 'T'"));
+            QStringLiteral("UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark NOT IN ('T', 'F')"));
     }
 
     bool line(const CsvRecord& record) override {

@@ -624,7 +624,7 @@ void plainCopies(sqlite3* db, const QString& path, const QString& folder, bool b
     const QString today = kolvu::Clock::today().toString(Qt::ISODate);
     PlainLists lists(bare ? QString() : folder);
     exec(db, "BEGIN IMMEDIATE");
-    exec(db, "UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark <> 'T'");
+    exec(db, "UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark NOT IN ('T', 'F')");
     Plain author(db, "SELECT Id FROM autor WHERE Name = ?1 COLLATE NOCASE AND Name = ?1 AND "
                      "Vorname = ?2 COLLATE NOCASE AND Vorname = ?2 ORDER BY Id LIMIT 1");
     Plain addAuthor(db, "INSERT INTO autor (Name, Vorname, markiert) VALUES (?1, ?2, 'F')");

@@ -70,7 +70,8 @@ protected:
         exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer, Barcode, PMark, Medientyp) VALUES "
                             "('Die unendliche Geschichte', 250, '9783522128001', NULL, 2), "
                             "('Alt', 100, '4000000000001', 'T', 2), "
-                            "('Gleich', 101, NULL, NULL, 2), ('Ohne Marke', 102, NULL, NULL, 2)"));
+                            "('Gleich', 101, NULL, NULL, 2), ('Ohne Marke', 102, NULL, NULL, 2), "
+                            "('Klein', 103, NULL, 'f', 2)"));
         exec(QStringLiteral("UPDATE buch SET ISBN = '3-551-55167-7' WHERE Titel = 'Gleich'"));
         dm().tblBuch.refresh();
     }
@@ -159,6 +160,7 @@ TEST_F(ImportRunTest, CopiesWithTheirAuthorsPublishersAndMediaTypes) {
         {"Alt", "", "", 100, "BUCH", 0, "T"},
         {"Gleich", "", "", 101, "BUCH", 0, "T"},
         {"Ohne Marke", "", "", 102, "BUCH", 0, "F"},
+        {"Klein", "", "", 103, "BUCH", 0, "F"},
     };
     for (const Copy& c : copies) {
         SCOPED_TRACE(c.titel);
