@@ -90,8 +90,10 @@ void RowBatch::undone() {
     m_defaultMediaType.reset();
 }
 
-void RowBatch::refreshTables() {
-    for (db::Table* table : {&m_dm.tblAutor, &m_dm.tblVerlag, &m_dm.tblBuch, &m_dm.tblMedientyp}) {
+void RowBatch::refreshTables(std::initializer_list<db::Table*> changed) {
+    std::set<db::Table*> tables = m_written;
+    tables.insert(changed.begin(), changed.end());
+    for (db::Table* table : tables) {
         if (table->active() && table->state() == db::DataSetState::Browse) {
             table->refresh();
         }
@@ -135,6 +137,7 @@ qint64 RowBatch::write(db::Table& table, const QVariantMap& values) {
         }
     }
     insert->exec();
+    m_written.insert(&table);
     return m_dm.Database1.lastInsertId();
 }
 

@@ -6,9 +6,11 @@
 #include <QDate>
 #include <QString>
 #include <QVariantMap>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace kolvu {
@@ -47,8 +49,9 @@ public:
     // them (an author and a publisher being there, the default media type) is
     // looked at again.
     void undone();
-    // The data module's tables show the rows added and the marks set meanwhile.
-    void refreshTables();
+    // The data module's tables that rows were added to show them, and so do the
+    // tables named (whose rows the caller changed by statements).
+    void refreshTables(std::initializer_list<db::Table*> changed = {});
 
 private:
     // The shared before-post rule: the rights and the save question.
@@ -63,6 +66,7 @@ private:
     std::optional<int> m_defaultMediaType;
     // One statement for each table and set of columns written ('1' for a column written).
     std::map<std::pair<const db::Table*, QByteArray>, std::unique_ptr<db::Statement>> m_inserts;
+    std::set<db::Table*> m_written;
 };
 
 } // namespace kolvu

@@ -480,8 +480,9 @@ private:
     }
 
     void afterRun() override {
-        // The rows went in by statements; the tables show them.
-        db::guarded([this] { m_batch.refreshTables(); });
+        // The rows went in by statements, the duplicate marks too, and a media type made by a
+        // line undone later is gone again: the tables show what the file holds.
+        db::guarded([this] { m_batch.refreshTables({&m_dm.tblBuch, &m_dm.tblMedientyp}); });
     }
 
     // A text for a column of the table, noted in the protocol when the column cuts it.
