@@ -1,6 +1,7 @@
 #include "data/RowBatch.h"
 
 #include "common/StringTable.h"
+#include "data/FieldChecks.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
@@ -83,6 +84,30 @@ qint64 RowBatch::addCopy(const QVariantMap& values) {
     row.insert(QStringLiteral("UpdateDate"), m_today);
     beforePost();
     return write(m_dm.tblBuch, row);
+}
+
+qint64 RowBatch::addReader(const QVariantMap& values) {
+    // The new-record defaults; the readers form is not the active window while a file is read.
+    QVariantMap row{
+        {QStringLiteral("Markiert"), QStringLiteral("F")},
+        {QStringLiteral("aktiv"), QStringLiteral("T")},
+        {QStringLiteral("MaxVudadovInd"), QStringLiteral("F")},
+        {QStringLiteral("CreateUser"), m_stampUser},
+        {QStringLiteral("CreateDate"), m_today},
+    };
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        // The shared before-post rule: one-line columns hold no line break.
+        row.insert(it.key(), TdmVudadov::isReaderLineColumn(it.key())
+                                 ? QVariant(singleLine(it.value().toString()))
+                                 : it.value());
+    }
+    if (row.value(QStringLiteral("usergruppe")).toLongLong() <= 0) {
+        row.insert(QStringLiteral("usergruppe"), 4); // "Leser"
+    }
+    row.insert(QStringLiteral("UpdateUser"), m_stampUser);
+    row.insert(QStringLiteral("UpdateDate"), m_today);
+    beforePost();
+    return write(m_dm.tblKind, row);
 }
 
 void RowBatch::undone() {

@@ -22,9 +22,10 @@ class Table;
 
 class TdmVudadov;
 
-// Authors, publishers and copies added in bulk by the import (ImportMode set):
-// each row gets the new-record defaults and passes the before-post rules that a
-// post through tblAutor, tblVerlag or tblBuch gives it, and is written by a
+// Authors, publishers, copies and readers added in bulk by the import: each row
+// gets the new-record defaults and passes the before-post rules that a post
+// through tblAutor, tblVerlag, tblBuch or tblKind gives it (during an import:
+// ImportMode set for copies, no save question), and is written by a
 // prepared statement, so that the tables neither keep the rows nor read each
 // one back. What does not depend on the row (the rights, the catalogue having
 // an author and a publisher, the default media type, the stamps) is settled
@@ -44,6 +45,9 @@ public:
     // Without an Inventarnummer the copy gets the next one when the settings
     // say so; a Medientyp given replaces the default type "Buch".
     qint64 addCopy(const QVariantMap& values);
+    // A reader of a file: without a user name, a password or a group of its
+    // own (the group "Leser" is given), so the checks of those have nothing to find.
+    qint64 addReader(const QVariantMap& values);
 
     // The caller's savepoint undid rows of the batch: what was settled from
     // them (an author and a publisher being there, the default media type) is

@@ -505,6 +505,8 @@ private:
     // The inventory-number rule for a copy (id 0 for a new one): the number to
     // store, and whether the copy is marked as a duplicate (its notices given).
     qint64 inventoryNumberRule(qint64 id, qint64 number, bool* duplicate);
+    // A column of the readers whose text is stored on one line (names ignore case).
+    static bool isReaderLineColumn(const QString& column);
 
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.

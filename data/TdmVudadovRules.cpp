@@ -154,6 +154,15 @@ qint64 TdmVudadov::inventoryNumberRule(qint64 id, qint64 number, bool* duplicate
     return number;
 }
 
+bool TdmVudadov::isReaderLineColumn(const QString& column) {
+    for (const char* name : kReaderLineColumns) {
+        if (column.compare(utf8(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- Before post -----------------------------------------------------------
 
 void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {

@@ -150,7 +150,7 @@ struct RunCounts {
 class ImportRunBase {
 public:
     ImportRunBase(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress)
-        : m_dm(dm), m_plan(plan), m_progress(progress), m_lookups(dm.Database1) {}
+        : m_dm(dm), m_plan(plan), m_progress(progress), m_lookups(dm.Database1), m_batch(dm) {}
     virtual ~ImportRunBase() = default;
 
     ImportResult run(bool importMode) {
@@ -201,8 +201,11 @@ protected:
     // One line inside its savepoint: false when it is refused (its protocol lines written).
     virtual bool line(const CsvRecord& record) = 0;
     virtual void keepLine() { m_protocol.add(ImportProtocol::Part::Lines, m_line.protocol); }
-    virtual void lineUndone() {}
-    virtual void afterRun() {}
+    virtual void lineUndone() { m_batch.undone(); }
+    // The rows went in by statements: the tables show what the file holds.
+    virtual void afterRun() {
+        db::guarded([this] { m_batch.refreshTables(); });
+    }
     // The whole protocol, the counts at its head; its path.
     virtual QString finish() = 0;
 
@@ -258,18 +261,18 @@ protected:
             notice(cutNotice(u8(importTargets()[size_t(targetIndex)].title), width));
         }
     }
-    // Assigns a text, noting in the protocol when the column cuts it.
-    void assign(db::DataSet& dataSet, const char* column, const QString& value, int targetIndex) {
-        db::Field& target = dataSet.fieldByName(u8(column));
-        noteCut(target.size(), value, targetIndex);
-        target.setAsString(value);
+    // A text for a column of the table, noted in the protocol when the column cuts it.
+    void put(QVariantMap& row, const db::DataSet& table, const char* column, const QString& value,
+             int targetIndex) {
+        const QString name = u8(column);
+        noteCut(table.fieldByName(name).size(), value, targetIndex);
+        row.insert(name, value);
     }
 
     void notice(const QString& text) { m_line.protocol << lineNotice(m_line.number, text); }
 
     // Runs one step of a line; on an error the line is refused with the protocol's error block.
-    bool step(const QString& recordText, const std::function<void()>& work,
-              std::initializer_list<db::DataSet*> tables) {
+    bool step(const QString& recordText, const std::function<void()>& work) {
         m_line.ruleMessages.clear();
         QString message;
         try {
@@ -286,11 +289,6 @@ protected:
                 m_line.ruleMessages.isEmpty() ? refusedWithoutMessage() : m_line.ruleMessages.join(u' ');
         } catch (const std::exception& e) {
             message = u8(e.what());
-        }
-        for (db::DataSet* table : tables) {
-            if (table->isEditing()) {
-                table->cancel();
-            }
         }
         m_line.protocol.clear();
         m_protocol.refuse(
@@ -309,6 +307,7 @@ protected:
     const ImportPlan& m_plan;
     ImportProgress& m_progress;
     Lookups m_lookups;
+    RowBatch m_batch;
     LineState m_line;
     ImportProtocol m_protocol;
     RunCounts m_counts;
@@ -386,8 +385,7 @@ private:
 
 class BookImport final : public ImportRunBase {
 public:
-    BookImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress)
-        : ImportRunBase(dm, plan, progress), m_batch(dm) {}
+    using ImportRunBase::ImportRunBase;
 
 private:
     using Part = ImportProtocol::Part;
@@ -419,20 +417,20 @@ private:
                                  QStringLiteral(", Barcode") + field(f, target::BuchBarcode);
         // What refuses the copy without a write comes first: a line refused after its
         // author was written would have to be taken out of the authors' view again.
-        if (m_plan.buecher && !step(copyText, [&] { checkCopy(f); }, {})) {
+        if (m_plan.buecher && !step(copyText, [&] { checkCopy(f); })) {
             return false;
         }
         if (m_plan.autoren && !step(QStringLiteral("Autor ") + field(f, target::AutorName) + u',' +
                                         field(f, target::AutorVorname),
-                                    [&] { importAuthor(f); }, {})) {
+                                    [&] { importAuthor(f); })) {
             return false;
         }
         if (m_plan.verlage && !step(QStringLiteral("Verlag ") + field(f, target::VerlagName) + u',' +
                                         field(f, target::VerlagPlz) + u',' + field(f, target::VerlagOrt),
-                                    [&] { importPublisher(f); }, {})) {
+                                    [&] { importPublisher(f); })) {
             return false;
         }
-        if (m_plan.buecher && !step(copyText, [&] { importCopy(f); }, {})) {
+        if (m_plan.buecher && !step(copyText, [&] { importCopy(f); })) {
             return false;
         }
         return true;
@@ -483,14 +481,6 @@ private:
         // The rows went in by statements, the duplicate marks too, and a media type made by a
         // line undone later is gone again: the tables show what the file holds.
         db::guarded([this] { m_batch.refreshTables({&m_dm.tblBuch, &m_dm.tblMedientyp}); });
-    }
-
-    // A text for a column of the table, noted in the protocol when the column cuts it.
-    void put(QVariantMap& row, const db::DataSet& table, const char* column, const QString& value,
-             int targetIndex) {
-        const QString name = u8(column);
-        noteCut(table.fieldByName(name).size(), value, targetIndex);
-        row.insert(name, value);
     }
 
     void importAuthor(const QStringList& f) {
@@ -654,10 +644,9 @@ private:
     }
     void lineUndone() override {
         m_mediaTypes.clear();
-        m_batch.undone();
+        ImportRunBase::lineUndone();
     }
 
-    RowBatch m_batch;
     QHash<QString, int> m_mediaTypes;
     qint64 m_autorId = 0;
     qint64 m_verlagId = 0;
@@ -683,7 +672,7 @@ private:
         const QString vorname = field(f, target::KindVorname);
         const QString klasse = field(f, target::KindKlasse);
         const QString text = name + u',' + vorname + u',' + klasse;
-        db::Table& kind = m_dm.tblKind;
+        const db::Table& kind = m_dm.tblKind;
         // Among the active readers, as the readers table shows them, whatever a search hides.
         const QString storedName = stored(kind, "Name", name);
         const QString storedVorname = stored(kind, "Vorname", vorname);
@@ -703,7 +692,7 @@ private:
             m_protocol.refuse(S(reason::kWithoutName), {text + kReaderWithoutName});
             return false;
         }
-        return step(text, [&] { importReader(f, text); }, {&kind});
+        return step(text, [&] { importReader(f, text); });
     }
 
     QString finish() override {
@@ -714,32 +703,31 @@ private:
     }
 
     void importReader(const QStringList& f, const QString& text) {
-        db::Table& kind = m_dm.tblKind;
-        kind.insert();
-        assign(kind, "Name", field(f, target::KindName), target::KindName);
-        assign(kind, "Vorname", field(f, target::KindVorname), target::KindVorname);
+        const db::Table& kind = m_dm.tblKind;
+        QVariantMap row;
+        put(row, kind, "Name", field(f, target::KindName), target::KindName);
+        put(row, kind, "Vorname", field(f, target::KindVorname), target::KindVorname);
         const QString plz = field(f, target::KindPlz);
         if (wholeNumber(plz)) {
-            assign(kind, "plz", plz, target::KindPlz);
+            put(row, kind, "plz", plz, target::KindPlz);
         } else if (!plz.isEmpty()) {
             notice(noPostcodeNotice(plz));
         }
-        assign(kind, "Ort", field(f, target::KindOrt), target::KindOrt);
-        assign(kind, "Strasse", field(f, target::KindStrasse), target::KindStrasse);
-        assign(kind, "Telefon", field(f, target::KindTelefon), target::KindTelefon);
-        assign(kind, "Barcode", field(f, target::KindBarcode), target::KindBarcode);
-        assign(kind, "Klasse", field(f, target::KindKlasse), target::KindKlasse);
-        kind.fieldByName(QStringLiteral("Markiert")).setAsString(QStringLiteral("F"));
-        kind.fieldByName(QStringLiteral("aktiv")).setAsString(QStringLiteral("T"));
-        kind.fieldByName(QStringLiteral("MaxVudadov")).setAsInteger(0);
-        kind.fieldByName(QStringLiteral("MaxVudadovInd")).setAsString(QStringLiteral("F"));
+        put(row, kind, "Ort", field(f, target::KindOrt), target::KindOrt);
+        put(row, kind, "Strasse", field(f, target::KindStrasse), target::KindStrasse);
+        put(row, kind, "Telefon", field(f, target::KindTelefon), target::KindTelefon);
+        put(row, kind, "Barcode", field(f, target::KindBarcode), target::KindBarcode);
+        put(row, kind, "Klasse", field(f, target::KindKlasse), target::KindKlasse);
+        row.insert(QStringLiteral("Markiert"), QStringLiteral("F"));
+        row.insert(QStringLiteral("aktiv"), QStringLiteral("T"));
+        row.insert(QStringLiteral("MaxVudadov"), 0);
+        row.insert(QStringLiteral("MaxVudadovInd"), QStringLiteral("F"));
         // The one-character column keeps the first letter.
-        kind.fieldByName(QStringLiteral("Geschlecht"))
-            .setAsString(field(f, target::KindGeschlecht).toUpper());
-        kind.fieldByName(QStringLiteral("GebJahr")).setAsString(birthYear(field(f, target::KindJahr)));
-        assign(kind, "email", field(f, target::KindEMail), target::KindEMail);
-        assign(kind, "Bemerkungen", field(f, target::KindBemerkung), target::KindBemerkung);
-        kind.post();
+        row.insert(QStringLiteral("Geschlecht"), field(f, target::KindGeschlecht).toUpper());
+        row.insert(QStringLiteral("GebJahr"), birthYear(field(f, target::KindJahr)));
+        put(row, kind, "email", field(f, target::KindEMail), target::KindEMail);
+        put(row, kind, "Bemerkungen", field(f, target::KindBemerkung), target::KindBemerkung);
+        m_batch.addReader(row);
         ++m_line.added;
         m_line.protocol.prepend(text + kReaderAdded);
     }

@@ -636,6 +636,36 @@ TEST_F(ImportRunTest, Readers) {
     expectSwitchesCleared();
 }
 
+TEST_F(ImportRunTest, TheRulesOfANewReaderHoldForEveryImportedReader) {
+    dm().UserID = 7;
+    const QString path = writeImportFile("Name;Vorname;Klasse\n\"Neu\nMann\";Anna;5a\nZweite;Berta;5a\n");
+    const ImportPlan importPlan =
+        plan(path, {ImportGroup::Kind},
+             {{target::KindName, 0}, {target::KindVorname, 1}, {target::KindKlasse, 2}});
+    const ImportResult result = runReaderImport(dm(), importPlan, m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    const db::SqlRows rows = sql().select(QStringLiteral(
+        "SELECT Name, usergruppe, CreateUser, UpdateUser, CreateDate, UpdateDate FROM kind ORDER BY Id"));
+    ASSERT_EQ(rows.size(), 2);
+    // A name is kept on one line, as a post of the readers form keeps it.
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Neu Mann"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows.value(i, 1).toInt(), 4);
+        EXPECT_EQ(rows.value(i, 2).toInt(), 7);
+        EXPECT_EQ(rows.value(i, 3).toInt(), 7);
+        EXPECT_EQ(rows.value(i, 4).toString(), testToday().toString(Qt::ISODate));
+        EXPECT_EQ(rows.value(i, 5).toString(), testToday().toString(Qt::ISODate));
+    }
+    // The readers' table shows them.
+    EXPECT_TRUE(dm().tblKind.locate(QStringLiteral("Name"), QStringLiteral("Zweite")));
+
+    dm().SetAllRights(false);
+    exec(QStringLiteral("DELETE FROM kind"));
+    const ImportResult refused = runReaderImport(dm(), importPlan, m_progress);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kind")), 0);
+    EXPECT_TRUE(protocolOf(refused).contains(QStringLiteral("   2 × ") + S(64713)));
+}
+
 TEST_F(ImportRunTest, AfterAReaderImportTheReadersWithoutACodeGetOne) {
     exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Klasse, aktiv, Barcode) VALUES "
                         "('Meier', 'Anna', '5a', 'T', '2000002000051'), ('Zweig', 'Ina', '1a', 'F', NULL)"));
