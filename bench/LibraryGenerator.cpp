@@ -1,4 +1,5 @@
 #include "bench/LibraryGenerator.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include "bench/LibraryContent.h"
 #include "data/CreateDatabase.h"
@@ -568,6 +569,7 @@ bool LibraryGenerator::generate(const QString& file, QString* error) const {
             SQLITE_OK) {
             fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : utf8("kein Speicher"));
         }
+        db::registerSqliteFunctions(db);
         // The file is thrown away on any failure, so it needs no syncing.
         exec(db, "PRAGMA synchronous=OFF");
         exec(db, "BEGIN IMMEDIATE");

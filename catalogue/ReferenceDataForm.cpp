@@ -112,8 +112,8 @@ void ReferenceDataForm::buildFrame() {
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Button1 = ui::makeButton(Panel3, QStringLiteral("Button1"), QStringLiteral("Speichern und beenden"));
-    Button2 = ui::makeButton(Panel3, QStringLiteral("Button2"), QStringLiteral("abbrechen"));
+    Button1 = ui::makeButton(Panel3, QStringLiteral("Button1"), QStringLiteral("&Speichern und beenden"));
+    Button2 = ui::makeButton(Panel3, QStringLiteral("Button2"), QStringLiteral("a&bbrechen"));
     Button3 = ui::makeButton(Panel3, QStringLiteral("Button3"), QStringLiteral("aktualisieren"));
     setDefaultButton(Button1);
     setCancelButton(Button2);
@@ -194,11 +194,11 @@ void ReferenceDataForm::trackNewRecord() {
     });
 }
 
-void ReferenceDataForm::insertNewRecordOnce() {
+bool ReferenceDataForm::insertNewRecordOnce() {
     if (!std::exchange(m_newPending, false) || !m_dm.Neuanlage) {
-        return;
+        return false;
     }
-    ui::runDataAction([this] {
+    return ui::runDataAction([this] {
         if (!m_table.active()) {
             m_table.open();
         }
@@ -254,7 +254,17 @@ void ReferenceDataForm::Button2Click() {
     done(ui::ModalResult::Cancel);
 }
 
+void ReferenceDataForm::focusPlaceholder(ui::DBEdit* edit) {
+    m_keepPlaceholderOnce = true;
+    edit->setFocus(Qt::OtherFocusReason);
+    m_keepPlaceholderOnce = false;
+    edit->selectAll();
+}
+
 void ReferenceDataForm::nameEntered(ui::DBEdit* edit) {
+    if (m_keepPlaceholderOnce) {
+        return;
+    }
     if (edit->text() == placeholderName() && edit->link().startChange()) {
         edit->clear();
         edit->link().setModified();
@@ -263,6 +273,18 @@ void ReferenceDataForm::nameEntered(ui::DBEdit* edit) {
 
 bool ReferenceDataForm::navigationKey(QKeyEvent* event) {
     return ui::navigatorKey(*DBNavigator1, event);
+}
+
+bool ReferenceDataForm::newRecordKey(QKeyEvent* event, QWidget* nameEdit) {
+    if (event->key() != Qt::Key_Insert || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier ||
+        !navigationKey(event)) {
+        return false;
+    }
+    if (m_table.active() && m_table.state() == db::DataSetState::Insert) {
+        PageControl1->setCurrentWidget(tsDetails);
+        nameEdit->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
 }
 
 // ---- Editable state ------------------------------------------------------------------

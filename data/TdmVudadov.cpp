@@ -55,7 +55,9 @@ void TdmVudadov::setUpComponents() {
         {&tblBuch, "tblBuch", "buch.db", "Buchid"},
         {&tblKind, "tblKind", "Kind.DB", "Kindid"},
         {&tblAutor, "tblAutor", "Autor.DB", "AutorName"},
-        {&tblVerlag, "tblVerlag", "verlag.db", "VerlagID"},
+        // In name order from the start, as the publishers form orders it: the books form's
+        // publisher picker lists the table as it stands.
+        {&tblVerlag, "tblVerlag", "verlag.db", "VerlagName"},
         {&tblStatus, "tblStatus", "status.db", "statusid"},
         {&tblMedientyp, "tblMedientyp", "Medientyp.db", "Key_id"},
         {&tblVorgaben, "tblVorgaben", "vorgaben.db", nullptr},
@@ -478,16 +480,11 @@ bool TdmVudadov::DataModuleCreate() {
 }
 
 QString TdmVudadov::lockedMessage() const {
-    return QStringLiteral("Die Datenbank in \"%1\" ist gerade an einem anderen Arbeitsplatz gesperrt.\n\n"
-                          "Wählen Sie \"Wiederholen\", sobald sie frei ist, oder \"Abbrechen\", um Kolvu "
-                          "zu beenden.")
-        .arg(QDir::toNativeSeparators(DataFolder()));
+    return S(60837, QDir::toNativeSeparators(DataFolder()));
 }
 
 QString TdmVudadov::readOnlyMessage() const {
-    return QStringLiteral("Die Datenbank in \"%1\" ist schreibgeschützt.\n\nSie können Daten ansehen, "
-                          "aber keine Änderungen, Ausleihen oder Rückgaben speichern.")
-        .arg(QDir::toNativeSeparators(DataFolder()));
+    return S(60836, QDir::toNativeSeparators(DataFolder()));
 }
 
 bool TdmVudadov::databaseReadOnly() const {
@@ -508,7 +505,7 @@ void TdmVudadov::checkDatabaseFile() {
     const QString shown = QDir::toNativeSeparators(file);
     if (info.isFile() && info.size() == 0) {
         // SQLite would take it for a new database and write into it.
-        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist leer.").arg(shown));
+        throw db::Error(S(60835, shown));
     }
     // A connection of its own that enters no session: nothing is written before the check.
     db::Database probe;
@@ -527,7 +524,7 @@ void TdmVudadov::checkDatabaseFile() {
                 break;
             }
         }
-        throw db::Error(QStringLiteral("Die Datenbankdatei %1 ist beschädigt (%2).").arg(shown, first));
+        throw db::Error(S(60834, shown, first));
     }
 }
 

@@ -8,6 +8,7 @@
 // (rights and user names). It never includes a form's header: forms register
 // their callbacks in formHooks (FormHooks.h).
 
+#include "common/StringTable.h"
 #include "data/FormHooks.h"
 #include "data/UserSettingNames.h"
 #include "platform/core/DialogService.h"
@@ -447,9 +448,7 @@ public:
     }
 
     // The text of a refused delete of a lent copy.
-    static QString CopyLentText() {
-        return QStringLiteral("Dieses Buch ist noch ausgeliehen und kann daher nicht gelöscht werden.");
-    }
+    static QString CopyLentText() { return S(60838); }
 
     // Bulk work on tblBuch, tblKind, tblAutor or tblVerlag by Id, in one unit of
     // work (Table::changeRows / deleteRows) with what the rules ask of every row:
@@ -480,6 +479,9 @@ private:
     void openRuleQuery(const QString& sql, const QVariantMap& params);
     // The first column of the first row, by a statement of its own; null when none.
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
+    // A copy may be entered only while at least one author and one publisher exist (counted in
+    // the database: a search must not hide the ones there are).
+    bool authorsAndPublishersExist();
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
     // The rights that changing and deleting rows need, for the single post and bulk work alike.

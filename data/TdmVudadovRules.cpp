@@ -113,10 +113,7 @@ void TdmVudadov::addProtokollNotice(const QString& line) {
 // ---- Pieces of the copies' rules ---------------------------------------------
 
 void TdmVudadov::requireAuthorAndPublisher() {
-    // Counted in the database: a search must not hide the authors and publishers there are.
-    const bool authors = ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM autor)"), {}).toBool();
-    const bool publishers = ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM verlag)"), {}).toBool();
-    if (!authors || !publishers) {
+    if (!authorsAndPublishersExist()) {
         ruleMessage(MsgType::Plain, S(64705));
         db::abort();
     }
@@ -206,7 +203,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
             // Before the rights below, so that they judge the password change too.
             const QString hash = hashPassword(PendingPassword);
             if (hash.isEmpty()) {
-                throw db::Error(QStringLiteral("Das Passwort konnte nicht gespeichert werden."));
+                throw db::Error(S(60851));
             }
             DataSet.fieldByName(QStringLiteral("Passwort")).setAsString(hash);
         }
@@ -240,8 +237,19 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
     }
 }
 
+bool TdmVudadov::authorsAndPublishersExist() {
+    return ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM autor) AND EXISTS (SELECT 1 FROM verlag)"),
+                     {})
+        .toBool();
+}
+
 void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     m_duplicateBarcode.clear();
+    // The rule of a new copy holds when it is saved too: the last author or publisher may
+    // have gone on another computer meanwhile.
+    if (DataSet.state() == db::DataSetState::Insert) {
+        requireAuthorAndPublisher();
+    }
     const qint64 id =
         numberOf(DataSet, "Id"); // 0 for a new copy, so that every stored copy counts as another
 
@@ -596,9 +604,8 @@ void TdmVudadov::tblVorgabenBeforePost(db::DataSet& DataSet) {
         if ((range.zeroAllowed && value == 0) || (value >= range.low && value <= range.high)) {
             continue;
         }
-        showWarning(
-            fillPlaceholders(utf8("Der Wert für „#1#“ muss zwischen #2# und #3# liegen."),
-                             {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
+        showWarning(fillPlaceholders(
+            S(60850), {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
         db::abort();
     }
 }

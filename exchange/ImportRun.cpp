@@ -56,15 +56,17 @@ std::optional<double> priceOf(const QString& text) {
 }
 
 // A text column compared with a value as it is stored: an empty value is NULL
-// (or an empty text), any other exactly, letter case included (the NOCASE
-// comparison first lets the column's index serve).
-QString textIs(const char* column, const char* parameter, const QString& value) {
+// (or an empty text), any other exactly, letter case included (the comparison
+// in the collation of the column's index comes first, so that the index serves:
+// German for names and places, NOCASE for codes).
+QString textIs(const char* column, const char* parameter, const QString& value,
+               const char* indexCollation = "GERMAN_NOCASE") {
     const QString c = u8(column);
     if (value.isEmpty()) {
         return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
     }
     const QString p = QLatin1Char(':') + u8(parameter);
-    return QStringLiteral("%1 = %2 COLLATE NOCASE AND %1 = %2").arg(c, p);
+    return QStringLiteral("%1 = %2 COLLATE %3 AND %1 = %2").arg(c, p, u8(indexCollation));
 }
 
 // The run's look-ups, each prepared once. They read the tables themselves,
@@ -583,7 +585,7 @@ private:
         const QString storedIsbn = stored(buch, "ISBN", isbn);
         const bool sameBarcode = !storedBarcode.isEmpty() &&
                                  m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE %1 LIMIT 1")
-                                                       .arg(textIs("Barcode", "b", storedBarcode)),
+                                                       .arg(textIs("Barcode", "b", storedBarcode, "NOCASE")),
                                                    {{QStringLiteral("b"), storedBarcode}});
         const bool sameIsbn = !IsbnCharsOnly(isbn).isEmpty() &&
                               m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE ISBN = :i LIMIT 1"),

@@ -30,17 +30,15 @@ QString shown(const QString& path) {
 }
 
 QString noBackupRightText() {
-    return QStringLiteral(
-        "Sie verfügen nicht über die benötigten Rechte, um eine Datensicherung zu erstellen.");
+    return S(60833);
 }
 
 QString restartText() {
-    return QStringLiteral("Kolvu wird jetzt neu gestartet, damit die zurückgelesenen Daten gelten.");
+    return S(60831);
 }
 
 QString noAliasText() {
-    return QStringLiteral("Der Datenordner ist nicht eingerichtet (Datenbank-Alias \"%1\").")
-        .arg(TdmVudadov::AliasName());
+    return S(60830, TdmVudadov::AliasName());
 }
 
 // The progress window for the time of the work; its "abbrechen" asks the work to stop.
@@ -147,7 +145,7 @@ void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller) {
 
     backup::Result result;
     {
-        ProgressShown progress(QStringLiteral("Datensicherung wird erstellt ..."));
+        ProgressShown progress(S(60829));
         db::Database* database = dm.Database1.isOpen() ? &dm.Database1 : nullptr;
         result = backup::createBackup(folders, database, target, layout, progress.progress());
     }
@@ -196,17 +194,14 @@ bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
     if (dm.Database1.isOpen() && dm.Database1.sessions()) {
         const QString others = dm.Database1.sessions()->describeOthers();
         if (!others.isEmpty()) {
-            return refuse(
-                QStringLiteral("Kolvu ist noch an anderen Arbeitsplätzen geöffnet (%1). Bitte beenden "
-                               "Sie Kolvu dort und versuchen Sie es dann erneut.")
-                    .arg(others));
+            return refuse(S(60802, others));
         }
     }
 
     backup::Restore restore(folders, source);
     backup::Result result;
     {
-        ProgressShown progress(QStringLiteral("Wiederherstellung wird vorbereitet ..."));
+        ProgressShown progress(S(60828));
         result = restore.stage(progress.progress());
     }
     if (result.status == backup::Result::Cancelled) {

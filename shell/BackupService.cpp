@@ -1,7 +1,9 @@
 #include "shell/BackupService.h"
 
+#include "common/StringTable.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
+#include "platform/core/Placeholders.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/SessionRegistry.h"
@@ -106,9 +108,7 @@ std::optional<Result> settleSwaps(const Folders& live, const QString& backupPlac
 // ---- Backup --------------------------------------------------------------------
 
 QString insideText() {
-    return QStringLiteral("Die Datensicherung kann nicht im Daten- oder Berichtsordner selbst angelegt "
-                          "werden. Bitte wählen Sie einen anderen Ordner (am besten auf einem anderen "
-                          "Datenträger).");
+    return S(60826);
 }
 
 // Whether a plain copy into target would be written onto the live folders themselves.
@@ -168,7 +168,7 @@ bool snapshotDatabase(const Folders& folders, db::Database* database, const QStr
             return true;
         }
         if (!QFileInfo::exists(file)) {
-            *error = QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(shown(file));
+            *error = S(60825, shown(file));
             return false;
         }
         db::Database own;
@@ -246,7 +246,7 @@ QString verifyArchive(const QString& file, const QList<Piece>& pieces) {
     }
     for (const Piece& piece : pieces) {
         if (!names.contains(piece.entry)) {
-            return QStringLiteral("Im Archiv %1 fehlt der Eintrag %2.").arg(shown(file), piece.entry);
+            return S(60824, shown(file), piece.entry);
         }
     }
     return {};
@@ -304,15 +304,13 @@ QString checkStagedDatabase(const QString& dataFolder) {
     const QString file = QDir(dataFolder).filePath(databaseName());
     if (!QFileInfo(file).isFile()) {
         if (!sys::findIgnoringCase(dataFolder, QStringLiteral("buch.db")).isEmpty()) {
-            return QStringLiteral("Die Sicherung enthält Daten im alten Format (buch.db); sie kann nicht "
-                                  "zurückgelesen werden.");
+            return S(60823);
         }
-        return QStringLiteral("Die Sicherung enthält keine Datenbank (%1/%2).")
-            .arg(dataName(), databaseName());
+        return S(60822, dataName(), databaseName());
     }
     const QString problem = db::checkDatabaseFile(file, db::FileCheck::Quick);
     if (!problem.isEmpty()) {
-        return QStringLiteral("Die Datenbank der Sicherung ist beschädigt (%1).").arg(problem);
+        return S(60821, problem);
     }
     try {
         db::Database staged;
@@ -329,11 +327,11 @@ QString checkStagedDatabase(const QString& dataFolder) {
         }
         // The version exactly and, at this program's version, every table and column.
         if (const QString problem = upgrade::schemaProblem(staged); !problem.isEmpty()) {
-            return QStringLiteral("Die Datenbank der Sicherung kann nicht verwendet werden: %1").arg(problem);
+            return S(60998, problem);
         }
         db::forgetSessions(staged);
     } catch (const db::Error& e) {
-        return QStringLiteral("Die Datenbank der Sicherung kann nicht gelesen werden (%1).").arg(e.message());
+        return S(60820, e.message());
     }
     return {};
 }
@@ -413,7 +411,7 @@ QString archiveIn(const QString& folder) {
 
 QString targetProblem(const Folders& folders, const QString& target) {
     if (target.isEmpty() || !QFileInfo(target).isDir()) {
-        return QStringLiteral("Der Ordner %1 existiert nicht.").arg(shown(target));
+        return S(60819, shown(target));
     }
     for (const QString& folder : {folders.data, folders.reports}) {
         if (QFileInfo::exists(folder) && sys::isSameOrInside(target, folder)) {
@@ -433,14 +431,11 @@ Result createBackup(const Folders& folders, db::Database* database, const QStrin
         return *unsettled;
     }
     if (layout == Layout::Plain && landsOnLiveFolders(folders, target)) {
-        return failed(
-            QStringLiteral("Eine ungepackte Kopie in %1 würde die Originalordner selbst überschreiben. "
-                           "Bitte wählen Sie einen anderen Ordner oder eine ZIP-Datei.")
-                .arg(shown(target)));
+        return failed(S(60818, shown(target)));
     }
     const QString temp = sys::privateTempDir();
     if (temp.isEmpty()) {
-        return failed(QStringLiteral("Der Ordner für temporäre Dateien kann nicht angelegt werden."));
+        return failed(S(60817));
     }
     const QString work = temp + QStringLiteral("sicherung-") + randomSuffix();
     struct RemoveWork {
@@ -449,7 +444,7 @@ Result createBackup(const Folders& folders, db::Database* database, const QStrin
     } removeWork{work};
     QString error;
     if (!QDir().mkpath(work)) {
-        return failed(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(shown(work)));
+        return failed(S(60816, shown(work)));
     }
     const QString snapshot = QDir(work).filePath(databaseName());
     if (!snapshotDatabase(folders, database, snapshot, &error)) {
@@ -513,9 +508,9 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
     if (!reader.open(source, &error)) {
         return failed(error);
     }
-    const QString refused = QStringLiteral("Das Archiv %1 wird nicht zurückgelesen: ").arg(shown(source));
+    const QString refused = S(60815, shown(source));
     if (reader.entries().size() > limits.maxEntries) {
-        return failed(refused + QStringLiteral("es enthält mehr als %1 Einträge.").arg(limits.maxEntries));
+        return failed(refused + S(60814, QString::number(limits.maxEntries)));
     }
     struct Planned {
         const sys::ZipEntry* entry;
@@ -528,18 +523,15 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
     bool anyReports = false;
     for (const sys::ZipEntry& entry : reader.entries()) {
         if (entry.encrypted) {
-            return failed(refused + QStringLiteral("der Eintrag %1 ist verschlüsselt.").arg(entry.name));
+            return failed(refused + S(60813, entry.name));
         }
         if (entry.link || entry.special) {
-            return failed(
-                refused +
-                QStringLiteral("der Eintrag %1 ist keine gewöhnliche Datei (Verknüpfung).").arg(entry.name));
+            return failed(refused + S(60812, entry.name));
         }
         const std::optional<QString> name = sys::safeEntryName(entry.name);
         const std::optional<Placement> placement = name ? placementOf(*name) : std::nullopt;
         if (!placement) {
-            return failed(refused + QStringLiteral("der Eintrag %1 liegt nicht in %2/ oder %3/.")
-                                        .arg(entry.name, dataName(), reportsName()));
+            return failed(refused + fillPlaceholders(S(60811), {entry.name, dataName(), reportsName()}));
         }
         if (transientPath(placement->relative)) {
             continue;
@@ -550,38 +542,28 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
         }
         const QString key = QString::number(int(placement->reports)) + placement->relative;
         if (targets.contains(key)) {
-            return failed(refused + QStringLiteral("der Eintrag %1 kommt mehrfach vor.").arg(entry.name));
+            return failed(refused + S(60810, entry.name));
         }
         targets.insert(key);
         if (!entry.folder && !placement->folder) {
             if (entry.size > limits.ratioFromBytes &&
                 double(entry.size) > limits.maxRatio * double(std::max<qint64>(entry.compressedSize, 1))) {
-                return failed(refused +
-                              QStringLiteral("der Eintrag %1 ist ungewöhnlich stark gepackt (%2 Bytes "
-                                             "aus %3 Bytes).")
-                                  .arg(entry.name)
-                                  .arg(entry.size)
-                                  .arg(entry.compressedSize));
+                return failed(refused + fillPlaceholders(S(60809), {entry.name, QString::number(entry.size),
+                                                                    QString::number(entry.compressedSize)}));
             }
             total += entry.size;
             if (total > limits.maxTotalBytes) {
-                return failed(
-                    refused +
-                    QStringLiteral("sein Inhalt wäre größer als %1 Bytes.").arg(limits.maxTotalBytes));
+                return failed(refused + S(60808, QString::number(limits.maxTotalBytes)));
             }
         }
         planned.append({&entry, *placement});
     }
     if (!anyData) {
-        return failed(refused + QStringLiteral("es enthält keinen Ordner %1.").arg(dataName()));
+        return failed(refused + S(60807, dataName()));
     }
     const qint64 free = sys::GetDriveFreeSpace(QFileInfo(resolvedFolder(live.data)).absolutePath());
     if (free >= 0 && total >= free) {
-        return failed(
-            QStringLiteral("Für die Wiederherstellung werden %1 Bytes freier Speicher benötigt; der "
-                           "Datenträger hat nur noch %2 Bytes verfügbar.")
-                .arg(total)
-                .arg(free));
+        return failed(S(60806, QString::number(total), QString::number(free)));
     }
     if (!prepare(anyReports, &error)) {
         return failed(error);
@@ -609,8 +591,7 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
 Result Restore::Impl::stageFolder(const Progress& progress) {
     const QString data = sys::findIgnoringCase(source, dataName());
     if (data.isEmpty() || !QFileInfo(data).isDir()) {
-        return failed(QStringLiteral("Im Ordner %1 liegt keine Datensicherung (der Ordner %2 fehlt).")
-                          .arg(shown(source), dataName()));
+        return failed(S(60805, shown(source), dataName()));
     }
     const QString reportsSource = sys::findIgnoringCase(source, reportsName());
     const bool withReports = !reportsSource.isEmpty() && QFileInfo(reportsSource).isDir();
@@ -627,9 +608,7 @@ Result Restore::Impl::stageFolder(const Progress& progress) {
     for (const Part& part : parts) {
         for (const sys::TreeEntry& entry : part.entries) {
             if (entry.link || entry.other) {
-                return failed(QStringLiteral("Die Sicherung in %1 wird nicht zurückgelesen: %2 ist keine "
-                                             "gewöhnliche Datei (Verknüpfung).")
-                                  .arg(shown(source), shown(QDir(part.from).filePath(entry.relativePath))));
+                return failed(S(60804, shown(source), shown(QDir(part.from).filePath(entry.relativePath))));
             }
             total += entry.size;
         }
@@ -694,7 +673,7 @@ Result Restore::stage(const Progress& progress) {
 
 Result Restore::swapIn() {
     if (!m->staged) {
-        return failed(QStringLiteral("Es ist keine geprüfte Sicherung bereit."));
+        return failed(S(60803));
     }
     // The live database stays locked during the swap, so that no computer
     // starting now reads it half-way; one that started since the check refuses the swap.
@@ -716,15 +695,11 @@ Result Restore::swapIn() {
                 }
             }
             if (!others.isEmpty()) {
-                return failed(QStringLiteral("Kolvu ist noch an anderen Arbeitsplätzen geöffnet (%1). Bitte "
-                                             "beenden Sie Kolvu dort und versuchen Sie es dann erneut.")
-                                  .arg(others));
+                return failed(S(60802, others));
             }
         } catch (const db::Error& e) {
             if (e.isLocked()) {
-                return failed(
-                    QStringLiteral("Die Datenbank wird gerade an einem anderen Arbeitsplatz benutzt. "
-                                   "Bitte versuchen Sie es später erneut."));
+                return failed(S(60801));
             }
             // A database that cannot be opened cannot say who uses it: the restore is what repairs it.
             guard.close();

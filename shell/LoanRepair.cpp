@@ -118,9 +118,8 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
                              .arg(unused.value(row, 1).toString(), unused.value(row, 2).toString())
                              .trimmed());
         }
-        if (ask(QStringLiteral("Diese Medientypen werden von keinem Buch verwendet und werden gelöscht:") +
-                    kLineBreak + kLineBreak + names.join(kLineBreak) + kLineBreak + kLineBreak +
-                    QStringLiteral("Sollen sie gelöscht werden?"),
+        if (ask(S(60797) + kLineBreak + kLineBreak + names.join(kLineBreak) + kLineBreak + kLineBreak +
+                    S(60798),
                 Yes | No, MsgType::Confirmation) == Yes) {
             for (int row = 0; row < unused.size(); ++row) {
                 dropTypes.append(unused.value(row, 0).toLongLong());

@@ -217,10 +217,8 @@ void showFailure(const db::Error& error, const Run& run, const QStringList& stat
     box.type = MsgType::Error;
     if (run.done < statements.size()) {
         box.text = error.message() + kLineBreak + kLineBreak +
-                   QStringLiteral("Anweisung %1 von %2, nichts wurde geändert:")
-                       .arg(run.done + 1)
-                       .arg(statements.size()) +
-                   kLineBreak + quoted(statements.at(run.done));
+                   S(60793, QString::number(run.done + 1), QString::number(statements.size())) + kLineBreak +
+                   quoted(statements.at(run.done));
     } else {
         // Every statement went well, the end of the transaction did not (the file stays as it was).
         box.text = error.message() + kLineBreak + kLineBreak + S(60202);
@@ -237,13 +235,12 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
     const QString shownName = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(
-            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(shownName, file.errorString()));
+        showError(S(60785, shownName, file.errorString()));
         return std::nullopt;
     }
     const QStringList statements = db::splitSqlStatements(DecodeText(file.readAll()));
     if (statements.isEmpty()) {
-        showWarning(QStringLiteral("Die Datei %1 enthält keine SQL-Anweisung.").arg(shownName));
+        showWarning(S(60786, shownName));
         return std::nullopt;
     }
     if (const QString control = transactionControl(statements); !control.isEmpty()) {
@@ -271,17 +268,10 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
     MessageRequest question;
     question.type = MsgType::Confirmation;
     question.buttons = Yes | No;
-    question.text =
-        (statements.size() == 1
-             ? QStringLiteral("Diese SQL-Anweisung aus %1 wird ausgeführt:").arg(shownName)
-             : QStringLiteral(
-                   "Diese %1 SQL-Anweisungen aus %2 werden zusammen ausgeführt\r\n(schlägt eine fehl, "
-                   "bleibt alles, wie es war):")
-                   .arg(statements.size())
-                   .arg(shownName)) +
-        kLineBreak + kLineBreak + S(60205) + kLineBreak + effectLines(trial) + kLineBreak + kLineBreak +
-        (statements.size() == 1 ? QStringLiteral("Soll sie ausgeführt werden?")
-                                : QStringLiteral("Sollen sie ausgeführt werden?"));
+    question.text = (statements.size() == 1 ? S(60787, shownName)
+                                            : S(60788, QString::number(statements.size()), shownName)) +
+                    kLineBreak + kLineBreak + S(60205) + kLineBreak + effectLines(trial) + kLineBreak +
+                    kLineBreak + (statements.size() == 1 ? S(60789) : S(60790));
     question.details = listedStatements(statements);
     if (dialogs().message(question) != Yes) {
         return std::nullopt;
@@ -289,10 +279,8 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
     if (const QStringList dropped = droppedTables(statements); !dropped.isEmpty()) {
         MessageRequest warning;
         warning.type = MsgType::Warning;
-        warning.text =
-            QStringLiteral("Achtung: diese Anweisung löscht eine ganze Tabelle mit allen ihren Daten:") +
-            kLineBreak + kLineBreak + dropped.join(kLineBreak) + kLineBreak + kLineBreak +
-            QStringLiteral("Wirklich ausführen?");
+        warning.text = S(60791) + kLineBreak + kLineBreak + dropped.join(kLineBreak) + kLineBreak +
+                       kLineBreak + S(60792);
         warning.buttons = Yes | No;
         warning.defaultButton = No;
         if (dialogs().message(warning) != Yes) {
@@ -305,8 +293,7 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
         return std::nullopt;
     }
     maintenance::refreshOpenData(dm);
-    showInfo(S(64606) + kLineBreak +
-             QStringLiteral("Anweisungen: %1, geänderte Datensätze: %2").arg(run.done).arg(run.changed));
+    showInfo(S(64606) + kLineBreak + S(60794, QString::number(run.done), QString::number(run.changed)));
     return run.done;
 }
 

@@ -12,6 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/LibraryContent.h"
 #include "bench/StartedLibrary.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include "common/CsvReader.h"
 #include "common/Isbn.h"
@@ -570,6 +571,7 @@ sqlite3* openPlain(const QString& file) {
         SQLITE_OK) {
         bench::fail(QStringLiteral("no plain connection"));
     }
+    db::registerSqliteFunctions(db);
     sqlite3_busy_timeout(db, 5000);
     return db;
 }

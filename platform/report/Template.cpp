@@ -1,7 +1,9 @@
 #include "platform/report/Template.h"
 
 #include "platform/report/TemplateResolver.h"
+#include "platform/report/Texts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,26 @@
 namespace kolvu::report {
 
 namespace {
+
+// The XML reader's own texts are Qt's (English without its translations): say
+// the fault in the program's language.
+QString xmlFault(const QXmlStreamReader& xml) {
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return reportText(txt::XmlEndsEarly);
+    case QXmlStreamReader::NotWellFormedError:
+        // The most common fault of a hand-edited file gets its own words.
+        if (xml.errorString() ==
+            QCoreApplication::translate("QXmlStream", "Opening and ending tag mismatch.")) {
+            return reportText(txt::XmlTagMismatch);
+        }
+        return reportText(txt::XmlNotWellFormed);
+    case QXmlStreamReader::UnexpectedElementError:
+        return reportText(txt::XmlUnexpected);
+    default:
+        return reportText(txt::XmlFault);
+    }
+}
 
 // An expression as an error message quotes it: long ones cut, so that the box stays readable.
 QString quoted(const QString& text) {
@@ -379,7 +401,7 @@ struct Reader {
     }
 
     void readGroup() {
-        allowOnly({"expr", "newPage"});
+        allowOnly({"expr", "newPage", "repeat"});
         Group group;
         group.keySource = attr("expr");
         if (group.keySource.trimmed().isEmpty()) {
@@ -387,6 +409,7 @@ struct Reader {
         }
         group.key = textTemplate(group.keySource, xml.lineNumber(), xml.columnNumber());
         group.newPage = flag("newPage", false);
+        group.repeatHeader = flag("repeat", true);
         while (!failed && xml.readNextStartElement()) {
             if (elementName() != QLatin1String("band")) {
                 fail(QStringLiteral("In einer <group> stehen nur Bänder"));
@@ -526,7 +549,7 @@ struct Reader {
             }
         }
         if (!failed && xml.hasError()) {
-            fail(xml.errorString());
+            fail(xmlFault(xml));
         }
         if (!failed) {
             // Anything after </report> is a fault of the file too.
@@ -538,7 +561,7 @@ struct Reader {
                 }
             }
             if (!failed && xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-                fail(xml.errorString());
+                fail(xmlFault(xml));
             }
         }
     }
@@ -552,7 +575,7 @@ void addNames(const ExprNames& names, QStringList* fields, QStringList* bare) {
 } // namespace
 
 QString TemplateError::text() const {
-    return QStringLiteral("Zeile %1, Spalte %2: %3").arg(line).arg(column).arg(message);
+    return reportText(txt::AtLineColumn, {QString::number(line), QString::number(column), message});
 }
 
 const Variable* Template::findVariable(const QString& name) const {
@@ -570,7 +593,7 @@ bool parseTemplate(const QString& xml, Template* result, TemplateError* error) {
     reader.tpl = &tpl;
     reader.read();
     if (!reader.failed && reader.xml.hasError()) {
-        reader.fail(reader.xml.errorString());
+        reader.fail(xmlFault(reader.xml));
     }
     if (reader.failed) {
         if (error) {

@@ -6,7 +6,7 @@
 //     <var name="seit" default="''"/>
 //     <band type="title" height="12">...</band>
 //     <band type="pageHeader" height="10">...</band>
-//     <group expr="[Klasse]" newPage="false">
+//     <group expr="[Klasse]" newPage="false" repeat="true">
 //       <band type="groupHeader" height="8">...</band>
 //       <band type="groupFooter" height="8">...</band>
 //     </group>
@@ -123,6 +123,7 @@ struct Group {
     TextTemplate key;
     QString keySource;
     bool newPage = false;
+    bool repeatHeader = true; // the header again atop a page that continues the group
     std::optional<Band> header;
     std::optional<Band> footer;
 };

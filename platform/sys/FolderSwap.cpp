@@ -1,5 +1,7 @@
 #include "platform/sys/FolderSwap.h"
 
+#include "platform/sys/SysTexts.h"
+
 #include "platform/sys/FileTree.h"
 
 #include <QDir>
@@ -244,7 +246,7 @@ QString randomSuffix() {
 }
 
 QString stuckText(const QStringList& stuck) {
-    return QStringLiteral("Die bisherigen Ordner liegen jetzt in: ") + stuck.join(QStringLiteral(", "));
+    return sysText(txt::Stuck, {stuck.join(QStringLiteral(", "))});
 }
 
 void recoverRoot(const QString& root, FileLayer& layer, QStringList* problems) {
@@ -260,10 +262,7 @@ void recoverRoot(const QString& root, FileLayer& layer, QStringList* problems) {
         // program that wrote none, and what they belong to cannot be told.
         const QStringList old = dir.entryList({QStringLiteral("alt-*")}, QDir::AllEntries | QDir::Hidden);
         if (!old.isEmpty()) {
-            *problems << QStringLiteral("Im Ordner %1 liegen Daten einer abgebrochenen Datensicherung oder "
-                                        "Wiederherstellung (%2). Bitte prüfen Sie sie, bevor Sie den Ordner "
-                                        "löschen.")
-                             .arg(shown(root), old.join(QStringLiteral(", ")));
+            *problems << sysText(txt::LeftOver, {shown(root), old.join(QStringLiteral(", "))});
             return;
         }
         if (!removeRoot(root, held)) {
@@ -273,9 +272,7 @@ void recoverRoot(const QString& root, FileLayer& layer, QStringList* problems) {
     }
     const std::optional<QList<Item>> items = readRecord(root);
     if (!items) {
-        *problems << QStringLiteral("Die Aufzeichnung %1 einer abgebrochenen Datensicherung oder "
-                                    "Wiederherstellung ist nicht lesbar; der Ordner bleibt, wie er ist.")
-                         .arg(shown(dir.filePath(kRecord)));
+        *problems << sysText(txt::RecordUnreadable, {shown(dir.filePath(kRecord))});
         return;
     }
     const bool settled = QFileInfo::exists(dir.filePath(kDone)) || QFileInfo::exists(dir.filePath(kUndone));
@@ -283,10 +280,8 @@ void recoverRoot(const QString& root, FileLayer& layer, QStringList* problems) {
         QStringList stuck;
         QString error;
         if (!undo(layer, *items, &stuck) || !writeMarker(layer, root, kUndone, &error)) {
-            *problems << QStringLiteral("Eine abgebrochene Datensicherung oder Wiederherstellung in %1 "
-                                        "konnte nicht rückgängig gemacht werden. %2")
-                             .arg(shown(QFileInfo(root).absolutePath()),
-                                  stuck.isEmpty() ? error : stuckText(stuck));
+            *problems << sysText(txt::NotUndone, {shown(QFileInfo(root).absolutePath()),
+                                                  stuck.isEmpty() ? error : stuckText(stuck)});
             return;
         }
     }

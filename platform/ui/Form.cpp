@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 namespace kolvu::ui {
@@ -313,9 +314,15 @@ void Form::setVisible(bool visible) {
             adoptByModalForm();
         }
         formShow();
+        // Wherever the form stands (stored, by design or nowhere yet), it opens on the screen.
+        placeOnScreen(this);
         m_showActivationPending = true;
         ActivationTracker::instance().windowShown();
         QWidget::setVisible(true);
+        // The window manager frames the window once it is shown, and may place it anew.
+        for (int after : {0, 300}) {
+            QTimer::singleShot(after, this, [this] { keepOnScreen(this); });
+        }
         return;
     }
     QWidget::setVisible(visible);

@@ -45,6 +45,9 @@ TEST_F(AuthorsFormTest, ANewAuthorStartsFromThePlaceholderOncePerShowing) {
     EXPECT_EQ(table().state(), DataSetState::Insert);
     EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Neuer Autor"));
     EXPECT_EQ(form.PageControl1->currentWidget(), form.tsDetails);
+    // The name edit has the focus with the placeholder selected: typing replaces it.
+    EXPECT_TRUE(form.DBEdit2->hasFocus());
+    EXPECT_EQ(form.DBEdit2->selectedText(), QStringLiteral("Neuer Autor"));
 
     // Coming back from another window starts no second one (that would store the first).
     leaveAndComeBack(authors());
@@ -52,6 +55,7 @@ TEST_F(AuthorsFormTest, ANewAuthorStartsFromThePlaceholderOncePerShowing) {
     EXPECT_EQ(stored(QStringLiteral("Neuer Autor")), 0);
 
     // Entering the name edit empties the placeholder; what is typed is saved.
+    form.DBEdit1->setFocus();
     form.DBEdit2->setFocus();
     EXPECT_EQ(form.DBEdit2->text(), QString());
     QTest::keyClicks(form.DBEdit2, QStringLiteral("Preußler"));
@@ -204,6 +208,22 @@ TEST_F(AuthorsFormTest, TheKeysActBeforeTheControlWithTheFocus) {
     QTest::keyClick(form.DBMemo1, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(table().state(), DataSetState::Insert);
     table().cancel();
+
+    // From the table page or the search edit: the new author's name is typed at once.
+    for (QWidget* from : std::initializer_list<QWidget*>{form.DBGrid1, form.EdFilter}) {
+        SCOPED_TRACE(from->objectName().toStdString());
+        if (from == form.DBGrid1) {
+            form.PageControl1->setCurrentWidget(form.tsTabelle);
+        }
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Insert, Qt::ControlModifier);
+        ASSERT_EQ(table().state(), DataSetState::Insert);
+        EXPECT_EQ(form.PageControl1->currentWidget(), form.tsDetails);
+        EXPECT_TRUE(form.DBEdit2->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Pressler"));
+        EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Pressler"));
+        table().cancel();
+    }
 }
 
 TEST_F(AuthorsFormTest, ClosingAnEditAsksWhetherToSave) {

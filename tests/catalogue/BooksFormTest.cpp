@@ -579,7 +579,10 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
     EXPECT_EQ(form.DBGrid1->columns().at(0).fieldName, QStringLiteral("Titel"));
     EXPECT_EQ(form.DBGrid1->columns().at(0).width, 333);
     EXPECT_EQ(form.DBGrid1->columns().at(0).title, QStringLiteral("Titel"));
-    EXPECT_EQ(form.size(), ui::clampToScreens(QRect(form.pos(), size)).size());
+    // The stored size, as far as the screen holds it with the window's frame.
+    const QMargins frame = ui::windowFrameMargins(&form);
+    const QSize framed = size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    EXPECT_EQ(form.size() + (framed - size), ui::clampToScreens(QRect(form.pos(), framed)).size());
     // Each activation, also a return from another window, takes the stored order and layout again.
     form.ComboBox1->setCurrentIndex(3);
     form.ComboBox1Change();

@@ -51,6 +51,7 @@ void MainWindowTest::TearDown() {
     unloadLanguageFile();
     setLanguageFolder({});
     ui::setUiLanguage(1031);
+    TomMain::resetMakerAddresses();
     DataModuleTest::TearDown();
 }
 

@@ -180,6 +180,33 @@ TEST_F(SettingsFormTest, EveryPageIsStoredByOkAndShownAgain) {
     EXPECT_EQ(f.DBMemoReservierungsText->toPlainText(), QStringLiteral("Ihr Buch %s liegt bis %s bereit."));
 }
 
+TEST_F(SettingsFormTest, TheReservationMailTextShowsOneLineForEachBreakAndOkKeepsIt) {
+    const QString text = QString::fromUtf8("das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\r"
+                                           "Die Reservierung wird aufrecht erhalten bis: %s\n\r\n\r"
+                                           "Ihr Bibliotheksteam");
+    exec(QStringLiteral("UPDATE vorgaben SET ReservierungsMailText = :t"), {{QStringLiteral("t"), text}});
+    open();
+    TfrmVorgaben& f = form();
+    EXPECT_EQ(f.DBMemoReservierungsText->toPlainText(),
+              QString::fromUtf8("das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n"
+                                "Die Reservierung wird aufrecht erhalten bis: %s\n\n"
+                                "Ihr Bibliotheksteam"));
+    // A change elsewhere on the page: the text is written back as it was.
+    type(f.DBEdit23, QStringLiteral("21"));
+    closeBy("OK");
+    EXPECT_EQ(row("ReservierungsMailText").toString(), text);
+
+    // A line typed into it gets the text's own breaks.
+    open();
+    QPlainTextEdit* memo = form().DBMemoReservierungsText;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("Tel. 123"));
+    closeBy("OK");
+    EXPECT_EQ(row("ReservierungsMailText").toString(), text + QStringLiteral("\n\rTel. 123"));
+}
+
 // "abbrechen" and Esc store nothing; the close box stores what was typed into
 // the bound fields, and only those.
 TEST_F(SettingsFormTest, AbbrechenAndEscStoreNothingTheCloseBoxStoresTheBoundFields) {

@@ -190,6 +190,18 @@ TEST_F(CopyRulesTest, ANewCopyNeedsAnAuthorAndAPublisher) {
     }
 }
 
+TEST_F(CopyRulesTest, ANewCopyIsNotSavedWhenTheLastPublisherWentMeanwhile) {
+    buch().insert();
+    buch().fieldByName(QStringLiteral("Inventarnummer")).setAsInteger(40);
+    // Another computer deletes the publishers (none holds a copy).
+    exec(QStringLiteral("DELETE FROM verlag"));
+    dialogs().expectExactMessage(MsgType::Plain, S(64705));
+    EXPECT_FALSE(succeeds([&] { buch().post(); }));
+    EXPECT_EQ(buch().state(), db::DataSetState::Insert) << "what was typed stays";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Inventarnummer = 40")).toInt(), 0);
+    buch().cancel();
+}
+
 TEST_F(CopyRulesTest, ANewCopyIsABookNeitherSchoolBookNorDelisted) {
     buch().insert();
     EXPECT_EQ(buch().fieldByName(QStringLiteral("Medientyp")).asInteger(), 2); // "Buch" of the default types

@@ -81,7 +81,10 @@ TEST_F(TemplateTest, ErrorsNameLineAndColumn) {
         {"<report>\n<band type=\"detail\" height=\"6\"></band>\n<band type=\"detail\" "
          "height=\"6\"></band>\n</report>",
          3, "Das Band \"detail\" gibt es zweimal"},
-        {"<report>\n<band type=\"detail\" height=\"6\">\n</report>", 3, "Opening and ending tag mismatch"},
+        {"<report>\n<band type=\"detail\" height=\"6\">\n</report>", 3,
+         "unter einem anderen Namen geschlossen"},
+        {"<report>\n<band type=\"detail\" height=\"6\">", 2, "endet, bevor alle ihre Elemente geschlossen"},
+        {"<report>\n<band type=\"detail\" height=\"6\" / >\n</report>", 2, "kein gültiges XML"},
         {"<bericht/>", 1, "Eine Vorlage beginnt mit <report>"},
         {"<report paper=\"B9\"/>", 1, "Unbekanntes Papierformat \"B9\""},
         {"<report>\n<band type=\"groupHeader\" height=\"6\"/>\n</report>", 2, "Gruppenkopf und Gruppenfuß"},

@@ -203,9 +203,10 @@ TEST_F(BackupCommandsTest, TheRestoreNamesTheFaultyTemplatesItBrought) {
     // The faults themselves in the field that scrolls.
     EXPECT_EQ(
         dialogs().shown().back().details,
-        QStringLiteral("Beleg.vrx: Zeile 1, Spalte 13: Premature end of document.\n\r"
-                       "Mahnungen.vrx: Zeile 1, Spalte 69: Der Ausdruck ist zu tief verschachtelt (mehr als "
-                       "100 Klammern, Funktionen oder Vorzeichen ineinander) in \"[") +
+        QStringLiteral(
+            "Beleg.vrx: Zeile 1, Spalte 13: Die Vorlage endet, bevor alle ihre Elemente geschlossen sind.\n\r"
+            "Mahnungen.vrx: Zeile 1, Spalte 69: Der Ausdruck ist zu tief verschachtelt (mehr als "
+            "100 Klammern, Funktionen oder Vorzeichen ineinander) in \"[") +
             QString(79, QLatin1Char('(')) + QStringLiteral(" …\""));
 }
 
