@@ -48,7 +48,9 @@ qint64 RowBatch::addCopy(const QVariantMap& values) {
     // The new-record defaults. Rows of a file take nothing from the books form's copy buffer.
     if (!m_catalogueReady) {
         m_dm.requireAuthorAndPublisher();
-        // Rows are only added, so once there they stay while no savepoint is undone.
+        // Rows are only added, and no other computer writes while the batch's transaction
+        // holds the file: once there they stay, for the check of the post too, while no
+        // savepoint is undone.
         m_catalogueReady = true;
     }
     if (!m_defaultMediaType) {
