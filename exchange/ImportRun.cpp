@@ -56,17 +56,21 @@ std::optional<double> priceOf(const QString& text) {
 }
 
 // A text column compared with a value as it is stored: an empty value is NULL
-// (or an empty text), any other exactly, letter case included (the comparison
-// in the collation of the column's index comes first, so that the index serves:
-// German for names and places, NOCASE for codes).
-QString textIs(const char* column, const char* parameter, const QString& value,
-               const char* indexCollation = "GERMAN_NOCASE") {
+// (or an empty text), any other exactly, letter case included. The comparisons
+// in the collations the column's index may have come first, so that the index
+// serves: names and places are indexed in the German order since the
+// reorganisation that brings version 1.61 and without letter case before it,
+// codes without letter case.
+QString textIs(const char* column, const char* parameter, const QString& value, bool code = false) {
     const QString c = u8(column);
     if (value.isEmpty()) {
         return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
     }
     const QString p = QLatin1Char(':') + u8(parameter);
-    return QStringLiteral("%1 = %2 COLLATE %3 AND %1 = %2").arg(c, p, u8(indexCollation));
+    if (code) {
+        return QStringLiteral("%1 = %2 COLLATE NOCASE AND %1 = %2").arg(c, p);
+    }
+    return QStringLiteral("%1 = %2 COLLATE GERMAN_NOCASE AND %1 = %2 COLLATE NOCASE AND %1 = %2").arg(c, p);
 }
 
 // The run's look-ups, each prepared once. They read the tables themselves,
@@ -585,7 +589,7 @@ private:
         const QString storedIsbn = stored(buch, "ISBN", isbn);
         const bool sameBarcode = !storedBarcode.isEmpty() &&
                                  m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE %1 LIMIT 1")
-                                                       .arg(textIs("Barcode", "b", storedBarcode, "NOCASE")),
+                                                       .arg(textIs("Barcode", "b", storedBarcode, true)),
                                                    {{QStringLiteral("b"), storedBarcode}});
         const bool sameIsbn = !IsbnCharsOnly(isbn).isEmpty() &&
                               m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE ISBN = :i LIMIT 1"),

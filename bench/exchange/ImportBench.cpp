@@ -627,14 +627,16 @@ void plainCopies(sqlite3* db, const QString& path, const QString& folder, bool b
     PlainLists lists(bare ? QString() : folder);
     exec(db, "BEGIN IMMEDIATE");
     exec(db, "UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark NOT IN ('T', 'F')");
-    Plain author(db, "SELECT Id FROM autor WHERE Name = ?1 COLLATE NOCASE AND Name = ?1 AND "
-                     "Vorname = ?2 COLLATE NOCASE AND Vorname = ?2 ORDER BY Id LIMIT 1");
+    Plain author(db,
+                 "SELECT Id FROM autor WHERE Name = ?1 COLLATE GERMAN_NOCASE AND Name = ?1 COLLATE NOCASE "
+                 "AND Name = ?1 AND Vorname = ?2 COLLATE GERMAN_NOCASE AND Vorname = ?2 COLLATE NOCASE AND "
+                 "Vorname = ?2 ORDER BY Id LIMIT 1");
     Plain addAuthor(db, "INSERT INTO autor (Name, Vorname, markiert) VALUES (?1, ?2, 'F')");
-    Plain byPlace(db,
-                  "SELECT Id FROM verlag WHERE Plz = ?1 AND Ort = ?2 COLLATE NOCASE AND Ort = ?2 ORDER BY Id "
-                  "LIMIT 1");
+    Plain byPlace(db, "SELECT Id FROM verlag WHERE Plz = ?1 AND Ort = ?2 COLLATE GERMAN_NOCASE AND Ort = ?2 "
+                      "COLLATE NOCASE AND Ort = ?2 ORDER BY Id LIMIT 1");
     Plain byName(db,
-                 "SELECT Id FROM verlag WHERE Name = ?1 COLLATE NOCASE AND Name = ?1 ORDER BY Id LIMIT 1");
+                 "SELECT Id FROM verlag WHERE Name = ?1 COLLATE GERMAN_NOCASE AND Name = ?1 COLLATE NOCASE "
+                 "AND Name = ?1 ORDER BY Id LIMIT 1");
     Plain addPublisher(db, "INSERT INTO verlag (Name, Plz, Ort, markiert) VALUES (?1, ?2, ?3, 'F')");
     Plain inventory(db, "SELECT Id FROM buch WHERE Inventarnummer = ?1 LIMIT 1");
     Plain sameInventory(db, "SELECT COUNT(*) FROM buch WHERE Inventarnummer = ?1");
@@ -734,9 +736,10 @@ void plainReaders(sqlite3* db, const QString& path, const QString& folder) {
     std::ofstream protocol(QFile::encodeName(folder + QStringLiteral("/leser.txt")).toStdString());
     exec(db, "BEGIN IMMEDIATE");
     Plain present(
-        db, "SELECT Id FROM kind WHERE Klasse = ?1 COLLATE NOCASE AND Klasse = ?1 AND Name = ?2 COLLATE "
-            "NOCASE AND Name = ?2 AND Vorname = ?3 COLLATE NOCASE AND Vorname = ?3 AND UPPER(aktiv) = "
-            "'T' LIMIT 1");
+        db, "SELECT Id FROM kind WHERE Klasse = ?1 COLLATE GERMAN_NOCASE AND Klasse = ?1 COLLATE NOCASE "
+            "AND Klasse = ?1 AND Name = ?2 COLLATE GERMAN_NOCASE AND Name = ?2 COLLATE NOCASE AND "
+            "Name = ?2 AND Vorname = ?3 COLLATE GERMAN_NOCASE AND Vorname = ?3 COLLATE NOCASE AND "
+            "Vorname = ?3 AND UPPER(aktiv) = 'T' LIMIT 1");
     Plain add(db,
               "INSERT INTO kind (Name, Vorname, Klasse, Geschlecht, GebJahr, plz, Ort, Strasse, Barcode, "
               "Markiert, aktiv, MaxVudadov, MaxVudadovInd, usergruppe, CreateUser, UpdateUser, CreateDate, "
