@@ -47,8 +47,6 @@ template <class Fn, class... Args> void call(const Fn& fn, Args&&... args) {
 const char* const kInventoryNotice = "Die Inventarnummer #1# ist bereits vergeben.";
 const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
-// The own library's codes begin "20"; they alone have a successor of their own.
-
 // The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
 const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
                                           "Barcode", "GebJahr", "email",   "Anrede", "plz",     "Username"};
