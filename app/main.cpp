@@ -63,10 +63,11 @@ int main(int argc, char** argv) {
         [&dataModule](const QString& name, QRect rect) {
             dataModule.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
-        [&dataModule](const QString& name) -> std::optional<QRect> {
+        [&dataModule](const QString& name, const kolvu::ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
             std::optional<QRect> stored;
             kolvu::WindowTarget target;
             target.setGeometry = [&stored](const QRect& rect) { stored = rect; };
+            target.scaleBy = scaleBy;
             dataModule.LoadWindow(name, target);
             return stored;
         });

@@ -1,4 +1,5 @@
 #include "bench/BenchSupport.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,6 +155,7 @@ PlainConnection::PlainConnection(const QString& file) {
         std::fprintf(stderr, "kolvu_bench: %s\n", sqlite3_errmsg(m_db));
         std::exit(1);
     }
+    db::registerSqliteFunctions(m_db);
 }
 
 PlainConnection::~PlainConnection() {

@@ -1,4 +1,5 @@
 #include "bench/LibraryGenerator.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include "bench/LibraryContent.h"
 #include "data/CreateDatabase.h"
@@ -18,7 +19,7 @@ namespace kolvu::bench {
 namespace {
 
 // Raised with every change to what the generator writes, so that old cached files are not reused.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 constexpr int kLogDays = 730; // the log covers two years
 constexpr int kLongestLoanDays = 35;
@@ -568,6 +569,7 @@ bool LibraryGenerator::generate(const QString& file, QString* error) const {
             SQLITE_OK) {
             fail(db ? QString::fromUtf8(sqlite3_errmsg(db)) : utf8("kein Speicher"));
         }
+        db::registerSqliteFunctions(db);
         // The file is thrown away on any failure, so it needs no syncing.
         exec(db, "PRAGMA synchronous=OFF");
         exec(db, "BEGIN IMMEDIATE");

@@ -1,4 +1,5 @@
 #include "bench/StartedLibrary.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include "bench/BenchSupport.h"
 #include "data/TdmVudadov.h"
@@ -76,6 +77,7 @@ StartedLibrary::StartedLibrary() : m_folder(workFolder() + QStringLiteral("/kolv
     if (sqlite3_open_v2(m_file.toUtf8().constData(), &m_plain, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         fail(QStringLiteral("no plain connection"));
     }
+    db::registerSqliteFunctions(m_plain);
     sqlite3_busy_timeout(m_plain, 5000);
 }
 

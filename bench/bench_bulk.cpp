@@ -2,6 +2,7 @@
 // beside the plain one-transaction UPDATE of the same rows.
 
 #include "bench/BenchSupport.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include "platform/db/Bulk.h"
 #include "platform/db/Database.h"
@@ -103,6 +104,7 @@ void bulk_change_plain(benchmark::State& state) {
         SQLITE_OK) {
         fail(QStringLiteral("no plain connection"));
     }
+    kolvu::db::registerSqliteFunctions(db);
     sqlite3_busy_timeout(db, 5000);
     QString sql = QStringLiteral("UPDATE buch SET Schulfach = ?1 WHERE Id IN (");
     for (int i = 0; i < library.marked().size(); ++i) {

@@ -29,7 +29,7 @@ void changeCopy(TdmVudadov& dm, const std::function<void(db::Table&)>& change) {
         throw db::Error(desk::noLendingRightText());
     }
     if (!books.active() || books.isEmpty()) {
-        throw db::Error(QStringLiteral("Es ist kein Buch ausgewählt."));
+        throw db::Error(S(60899));
     }
     postPendingCopy(dm);
     try {
@@ -90,11 +90,23 @@ QString coverFile(const QString& folder, const QString& barcode, const QString& 
 
 // ---- Online lookup -----------------------------------------------------------------------
 
-bool automaticLookupWanted(const LookupEntry& entry) {
+namespace {
+
+bool productCodeOfNewCopy(const LookupEntry& entry) {
     const auto productLength = [](const QString& text) { return text.length() == 13 || text.length() == 10; };
-    return entry.mode == LookupAutomatic && entry.connected && entry.inserting &&
+    return entry.mode == LookupAutomatic && entry.inserting &&
            (productLength(entry.barcode) || productLength(entry.isbn)) &&
            !entry.barcode.startsWith(utf8(kOwnCodePrefix));
+}
+
+} // namespace
+
+bool automaticLookupWanted(const LookupEntry& entry) {
+    return productCodeOfNewCopy(entry) && entry.connected && entry.configured;
+}
+
+bool lookupWantedButNotSetUp(const LookupEntry& entry) {
+    return productCodeOfNewCopy(entry) && !entry.configured;
 }
 
 // ---- Loan and reservation panel ------------------------------------------------------------

@@ -47,12 +47,15 @@ enum LookupMode { LookupAutomatic = 0, LookupByButton = 1 };
 struct LookupEntry {
     int mode = LookupAutomatic;
     bool connected = false;
-    QString barcode; // the text of the barcode edit
-    QString isbn;    // the text of the ISBN edit
+    bool configured = false; // the web service is set up
+    QString barcode;         // the text of the barcode edit
+    QString isbn;            // the text of the ISBN edit
     bool inserting = false;
 };
 // A new copy with a product code of 10 or 13 characters is looked up at once.
 bool automaticLookupWanted(const LookupEntry& entry);
+// Everything asks for the automatic lookup but the web service, which is not set up.
+bool lookupWantedButNotSetUp(const LookupEntry& entry);
 
 // ---- Loan and reservation panel ----------------------------------------------------
 

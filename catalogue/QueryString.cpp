@@ -170,8 +170,8 @@ private:
             const bool wild = a.contains(u'*');
             return m_n + u(" ") + code + u(" '") + quoteValue(a) + (wild ? u("'") : u("*'"));
         }
-        // With "=" only a final "*" is a wildcard: an inner one is a character of the title.
-        return m_n + u(" ") + code + u(" '") + quoteValue(a) + (a.endsWith(u'*') ? u("'") : u("*'"));
+        // An entry with a star of its own says where the wildcard goes: it stays as typed.
+        return m_n + u(" ") + code + u(" '") + quoteValue(a) + (a.contains(u'*') ? u("'") : u("*'"));
     }
 
     QString contains(const QString& code) const {

@@ -14,6 +14,8 @@ enum TOpType { opSymbol, opText };
 enum TWildCard { wcEqual, wcMatches, wcLike };
 // How the rows are joined.
 enum TRelation { rlAnd, rlOr };
+// The order of the rows: as the source has its items, or by the items' tags.
+enum TFieldOrder { orCreate, orTag };
 
 // Options of the SQL kind of condition.
 struct TSQLOptions {

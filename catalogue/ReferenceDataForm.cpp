@@ -5,6 +5,7 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
+#include "platform/ui/ContentScale.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/data/DBCheckBox.h"
@@ -111,8 +112,8 @@ void ReferenceDataForm::buildFrame() {
 
     Panel3 = new QFrame(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Button1 = ui::makeButton(Panel3, QStringLiteral("Button1"), QStringLiteral("Speichern und beenden"));
-    Button2 = ui::makeButton(Panel3, QStringLiteral("Button2"), QStringLiteral("abbrechen"));
+    Button1 = ui::makeButton(Panel3, QStringLiteral("Button1"), QStringLiteral("&Speichern und beenden"));
+    Button2 = ui::makeButton(Panel3, QStringLiteral("Button2"), QStringLiteral("a&bbrechen"));
     Button3 = ui::makeButton(Panel3, QStringLiteral("Button3"), QStringLiteral("aktualisieren"));
     setDefaultButton(Button1);
     setCancelButton(Button2);
@@ -193,11 +194,11 @@ void ReferenceDataForm::trackNewRecord() {
     });
 }
 
-void ReferenceDataForm::insertNewRecordOnce() {
+bool ReferenceDataForm::insertNewRecordOnce() {
     if (!std::exchange(m_newPending, false) || !m_dm.Neuanlage) {
-        return;
+        return false;
     }
-    ui::runDataAction([this] {
+    return ui::runDataAction([this] {
         if (!m_table.active()) {
             m_table.open();
         }
@@ -253,7 +254,17 @@ void ReferenceDataForm::Button2Click() {
     done(ui::ModalResult::Cancel);
 }
 
+void ReferenceDataForm::focusPlaceholder(ui::DBEdit* edit) {
+    m_keepPlaceholderOnce = true;
+    edit->setFocus(Qt::OtherFocusReason);
+    m_keepPlaceholderOnce = false;
+    edit->selectAll();
+}
+
 void ReferenceDataForm::nameEntered(ui::DBEdit* edit) {
+    if (m_keepPlaceholderOnce) {
+        return;
+    }
     if (edit->text() == placeholderName() && edit->link().startChange()) {
         edit->clear();
         edit->link().setModified();
@@ -262,6 +273,18 @@ void ReferenceDataForm::nameEntered(ui::DBEdit* edit) {
 
 bool ReferenceDataForm::navigationKey(QKeyEvent* event) {
     return ui::navigatorKey(*DBNavigator1, event);
+}
+
+bool ReferenceDataForm::newRecordKey(QKeyEvent* event, QWidget* nameEdit) {
+    if (event->key() != Qt::Key_Insert || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier ||
+        !navigationKey(event)) {
+        return false;
+    }
+    if (m_table.active() && m_table.state() == db::DataSetState::Insert) {
+        PageControl1->setCurrentWidget(tsDetails);
+        nameEdit->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
 }
 
 // ---- Editable state ------------------------------------------------------------------
@@ -327,6 +350,7 @@ void ReferenceDataForm::formCreate() {
             move(placed.topLeft());
         }
     };
+    target.scaleBy = [this](int multiplier, int divisor) { ui::scaleContents(*this, multiplier, divisor); };
     // Without a stored place the form stands in the middle, not in a corner.
     if (!m_dm.LoadWindow(m_kind.windowName, target)) {
         centreOnDesktop();

@@ -86,6 +86,9 @@ public:
     // Page Up/Down (Ctrl: first/last), Ctrl+Insert and Ctrl+Delete through
     // DBNavigator1; true when the key was one of them.
     bool navigationKey(QKeyEvent* event);
+    // Ctrl+Insert (exactly): a new record through DBNavigator1, shown on the page "Details"
+    // with the focus in its name edit; true when the key was it.
+    bool newRecordKey(QKeyEvent* event, QWidget* nameEdit);
 
     // The placeholder name of a new record ("Neuer Autor").
     QString placeholderName() const;
@@ -110,11 +113,15 @@ protected:
     void switchAutoSelectOff();
     // With the data module's Neuanlage set: a new record named by the
     // placeholder, once per showing (a message box's return is no new start).
-    void insertNewRecordOnce();
+    // True when it began the new record now.
+    bool insertNewRecordOnce();
     void enableFromRights();
     void translate();
     // The name edit took the focus: a placeholder name is emptied for typing.
     void nameEntered(ui::DBEdit* edit);
+    // Puts the focus into the name edit with the placeholder kept and selected, so that
+    // typing replaces it.
+    void focusPlaceholder(ui::DBEdit* edit);
 
     // The forms' own queries of the pages beyond "Tabelle".
     virtual void closeQueries() = 0;
@@ -141,6 +148,7 @@ private:
     bool m_awaitingEnd = false;  // its insert state has not ended yet
     bool m_insertEnded = false;  // it has just ended (the post's after-post comes next)
     qint64 m_newId = 0;
+    bool m_keepPlaceholderOnce = false;
     db::Handler<void(db::DataSet&)>::Token m_afterPost = 0; // the listener that notes the new record's id
 };
 

@@ -58,18 +58,15 @@ const char* const kExportGroups[] = {
 };
 
 QString noScanRightText() {
-    return QStringLiteral("Sie verfügen nicht über die benötigten Rechte, um Medien in der Inventur "
-                          "aufzunehmen (Ausleihe oder Ändern).");
+    return S(60900);
 }
 
 QString noNewRightText() {
-    return QStringLiteral("Sie verfügen nicht über die benötigten Rechte, um eine neue Inventur zu beginnen "
-                          "(Ändern).");
+    return S(60901);
 }
 
 QString scanFailedText(const QString& reason) {
-    return QStringLiteral("Das Medium konnte nicht aufgenommen werden; es wurde nichts geändert.\r\n") +
-           reason;
+    return S(60902, reason);
 }
 
 QString text(const QVariant& value) {
@@ -242,9 +239,7 @@ bool StockTaking::startNew() {
         m_dm.Database1.exec(kClearMarkers);
         transaction.commit();
     } catch (const db::Error& error) {
-        showError(QStringLiteral("Die neue Inventur konnte nicht begonnen werden; die bisherige Aufnahme "
-                                 "bleibt erhalten.\r\n") +
-                  error.message());
+        showError(S(60903, error.message()));
         return false;
     }
     m_wrote = true;

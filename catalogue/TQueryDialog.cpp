@@ -22,7 +22,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <array>
-#include <memory>
+#include <optional>
+#include <vector>
 
 namespace kolvu {
 
@@ -47,6 +48,41 @@ bool isDateType(db::FieldType type) {
 
 template <class T> bool exactly(const QObject* object) {
     return object && object->metaObject() == &T::staticMetaObject;
+}
+
+// The items put into as many slots as the source has candidates, each at the
+// slot of its tag (or before the one there already); a tag outside the slots
+// leaves its item out. Items of equal tags end in reverse order.
+template <class T, class TagOf>
+std::vector<T> orderedByTag(const std::vector<T>& items, size_t slotCount, TagOf tagOf) {
+    std::vector<std::optional<T>> places(slotCount);
+    for (const T& item : items) {
+        const int tag = tagOf(item);
+        if (tag < 0 || size_t(tag) >= places.size()) {
+            continue;
+        }
+        if (places[size_t(tag)]) {
+            places.insert(places.begin() + tag, item);
+        } else {
+            places[size_t(tag)] = item;
+        }
+    }
+    std::vector<T> ordered;
+    for (const std::optional<T>& slot : places) {
+        if (slot) {
+            ordered.push_back(*slot);
+        }
+    }
+    return ordered;
+}
+
+// How far down the rows built so far reach.
+int rowsBuiltHeight(const TQueryForm& form) {
+    int bottom = 5;
+    for (const QWidget* control : form.FldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        bottom = std::max(bottom, control->geometry().bottom() + 1 + 5);
+    }
+    return bottom;
 }
 
 } // namespace
@@ -99,24 +135,26 @@ bool TQueryDialog::run(SourceKind kind, const RowBuilder& buildRows) {
         delete slot.data();
     }
     if (!slot) {
-        // A window whose building failed is not kept: the next run builds it anew.
-        auto form = std::make_unique<TQueryForm>();
+        // Cached before it is built: a window whose building failed stays, as far as it got.
+        slot = new TQueryForm();
+        TQueryForm& form = *slot;
+        form.builtLanguage = ui::uiLanguage();
+        m_current = &form;
         try {
-            applySettings(*form);
-            const int rowsHeight = buildRows(*form);
-            form->finishRows(rowsHeight);
+            applySettings(form);
+            const int rowsHeight = buildRows(form);
+            form.finishRows(rowsHeight);
             if (AutoSize) {
-                fitWindow(*form, rowsHeight);
+                fitWindow(form, rowsHeight);
             }
         } catch (const BuildFailure&) {
+            form.finishRows(rowsBuiltHeight(form));
             MessageRequest request;
             request.caption = QStringLiteral("Query Dialog");
             request.text = QStringLiteral("Error Creating Query Dialog");
             dialogs().message(request);
             return false;
         }
-        form->builtLanguage = ui::uiLanguage();
-        slot = form.release();
     }
     TQueryForm* form = slot;
     m_current = form;
@@ -250,14 +288,18 @@ int TQueryDialog::rowsFromGrid(TQueryForm& form, ui::DBGrid& grid) const {
 }
 
 int TQueryDialog::rowsFromDataSet(TQueryForm& form, const db::DataSet& dataSet) const {
+    std::vector<const db::Field*> fields(dataSet.fields().begin(), dataSet.fields().end());
+    if (FieldOrder == orTag) {
+        fields = orderedByTag(fields, fields.size(), [](const db::Field* field) { return field->tag(); });
+    }
     QStringList captions;
-    for (const db::Field* field : dataSet.fields()) {
+    for (const db::Field* field : fields) {
         captions << field->displayLabel();
     }
     layOutColumns(form, captions, false);
     int top = 5;
-    for (size_t i = 0; i < dataSet.fields().size(); ++i) {
-        const db::Field& field = *dataSet.fields()[i];
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const db::Field& field = *fields[i];
         if (isSearchable(field.type())) {
             top += addFieldRow(form, captions[qsizetype(i)], field, top);
         }
@@ -280,11 +322,18 @@ int TQueryDialog::rowsFromForm(TQueryForm& form, ui::Form& source) const {
         db::Field* field = dataSet ? dataSet->findField(name) : nullptr;
         return field && field->kind() == db::FieldKind::Data ? field : nullptr;
     };
+    std::vector<QLabel*> labels;
     for (QLabel* label : source.findChildren<QLabel*>()) {
-        QWidget* control = label->buddy();
-        if (!exactly<QLabel>(label) || !control) {
-            continue;
+        if (exactly<QLabel>(label) && label->buddy()) {
+            labels.push_back(label);
         }
+    }
+    if (FieldOrder == orTag) {
+        labels = orderedByTag(labels, size_t(source.findChildren<QObject*>().size()),
+                              [](const QLabel* label) { return label->property("Tag").toInt(); });
+    }
+    for (QLabel* label : labels) {
+        QWidget* control = label->buddy();
         db::Field* field = nullptr;
         if (auto* edit = qobject_cast<ui::DBEdit*>(control); edit && exactly<ui::DBEdit>(control)) {
             field = fieldOf(edit->dataSource(), edit->dataField());

@@ -57,6 +57,10 @@ public:
     TSQLOptions SQLOptions;
     TPosition Position = poScreenCenter;
     bool ShowFieldHints = false;
+    // With orTag the rows of a data set or a form follow their fields' or
+    // labels' tags (the labels' "Tag" property); an item whose tag lies beyond
+    // the items gets no row.
+    TFieldOrder FieldOrder = orCreate;
     bool AutoSize = false;
     bool HighlightPrompts = false;
     QColor HighlightColor = Qt::black;

@@ -443,20 +443,16 @@ void TQueryForm::OperatorChange(TOpComboBox* box, bool typed) {
     }
     const QStringList shown = box->shownOperators();
     QString op;
-    bool begun = false;
     for (const QString& entry : shown) {
         if (entry.compare(text, Qt::CaseInsensitive) == 0) {
             op = entry;
-        } else if (entry.startsWith(text, Qt::CaseInsensitive)) {
-            begun = true;
         }
     }
     if (op.isEmpty()) {
-        // Still typing an operator: only text that no entry begins with is refused.
-        if (!begun) {
-            stop(u("Invalid Operator. Please choose from list."));
-            box->setFocus(Qt::OtherFocusReason);
-        }
+        // Each keystroke is checked: what is typed must be an operator of the list
+        // as it stands (">" and ">=" are; a letter of "zwischen" is not).
+        stop(u("Invalid Operator. Please choose from list."));
+        box->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (op != text) {
@@ -830,9 +826,10 @@ void TQueryForm::BBCancelClick() {
     done(ui::ModalResult::Cancel);
 }
 
-// The help is read and the search goes on: it does not end the run.
+// After the help the run ends as cancelled: the entries stay for the next run.
 void TQueryForm::BitBtn1Click() {
     showInfo(m_helpText.join(u'\n'));
+    done(ui::ModalResult::Cancel);
 }
 
 } // namespace kolvu

@@ -40,6 +40,10 @@ TfrmAutor::TfrmAutor(TdmVudadov& dm, QWidget* parent)
     connect(RxDBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmAutor::RxDBGrid1DblClick);
 }
 
+bool TfrmAutor::formKeyDown(QKeyEvent* event) {
+    return newRecordKey(event, DBEdit2) || navigationKey(event);
+}
+
 QList<ui::GridColumn> TfrmAutor::tableColumns() {
     return {
         {QStringLiteral("Name"), QStringLiteral("Name1")},
@@ -67,8 +71,13 @@ void TfrmAutor::FormCreate() {
 
 void TfrmAutor::FormActivate() {
     switchAutoSelectOff();
-    insertNewRecordOnce();
+    const bool newAuthor = insertNewRecordOnce();
     enableFromRights();
+    // What is typed goes into the new author's name: the placeholder stands selected there.
+    if (newAuthor) {
+        PageControl1->setCurrentWidget(tsDetails);
+        focusPlaceholder(DBEdit2);
+    }
     ui::runDataAction([this] {
         if (!m_dm.qryVudadov_zu_Autor.active()) {
             m_dm.qryVudadov_zu_Autor.open();

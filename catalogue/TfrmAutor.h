@@ -45,7 +45,8 @@ public:
 protected:
     void formCreate() override { FormCreate(); }
     void formActivate() override { FormActivate(); }
-    bool formKeyDown(QKeyEvent* event) override { return navigationKey(event); }
+    // The navigator's keys; a new author by Ctrl+Insert is typed into Name at once.
+    bool formKeyDown(QKeyEvent* event) override;
     void closeQueries() override;
 };
 

@@ -1,5 +1,6 @@
 #include "catalogue/TfrmInventur.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
@@ -157,8 +158,7 @@ void TfrmInventur::buildControls() {
     }
     btnNeu->setEnabled(m_stock.mayStartNew());
     if (!m_stock.mayStartNew()) {
-        btnNeu->setToolTip(
-            QStringLiteral("Eine neue Inventur kann nur beginnen, wer das Recht zum Ändern hat."));
+        btnNeu->setToolTip(S(60904));
     }
 }
 

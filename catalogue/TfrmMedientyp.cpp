@@ -1,6 +1,7 @@
 #include "catalogue/TfrmMedientyp.h"
 
 #include "catalogue/ColourText.h"
+#include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
@@ -149,10 +150,9 @@ void TfrmMedientyp::DeleteRowsClick() {
         DBGrid1->clearSelectedRows();
     }
     if (processed) {
-        showInfo(QStringLiteral("Änderungen ausgeführt\r\nEs wurden ") + QString::number(deleted) +
-                 QStringLiteral(" Datensätze gelöscht."));
+        showInfo(S(60905, QString::number(deleted)));
     } else {
-        showInfo(QStringLiteral("Vorgang abgebrochen. Es wurden keine Daten gelöscht."));
+        showInfo(S(60906));
     }
     close();
 }

@@ -302,19 +302,19 @@ QString TfrmMultiEdit::inputProblem(const QList<Row>& rows, QWidget** focus) con
     db::DataSet* set = m_grid.dataSet();
     if (rows.isEmpty()) {
         *focus = nullptr;
-        return QStringLiteral("Bitte kreuzen Sie an, welche Datenfelder geändert werden sollen.");
+        return S(60907);
     }
     for (const Row& row : rows) {
         *focus = row.input;
         const QString text = inputText(row.input);
         if (row.kind == Row::Kind::MediaType && ComboMedientyp->currentIndex() < 0) {
-            return QStringLiteral("Bitte wählen Sie einen Medientyp aus.");
+            return S(60908);
         }
         if (row.kind == Row::Kind::Number) {
             bool ok = false;
             const int number = text.trimmed().toInt(&ok);
             if (!ok || number < 0) {
-                return QStringLiteral("Bitte geben Sie für „%1“ eine ganze Zahl ein.").arg(row.label);
+                return S(60909, row.label);
             }
         }
         if (row.kind == Row::Kind::Text && !(row.replaceOrAppend && appends(row.replaceOrAppend)) && set) {
@@ -388,8 +388,7 @@ void TfrmMultiEdit::btnOKClick() {
         }
         return;
     }
-    if (ask(QStringLiteral("Sind Sie sicher, dass Sie die markierten Zeilen unwiderruflich ändern möchten?"),
-            Yes | No) != Yes) {
+    if (ask(S(60910), Yes | No) != Yes) {
         return;
     }
     ProgressBar1->setValue(0);
@@ -453,21 +452,18 @@ void TfrmMultiEdit::run(const QList<Row>& rows) {
 
 void TfrmMultiEdit::report() const {
     if (m_outcome.cancelled) {
-        showInfo(QStringLiteral("Vorgang abgebrochen. Es wurden keine Daten geändert."));
+        showInfo(S(60911));
         return;
     }
-    QString text =
-        QStringLiteral("Änderungen ausgeführt\r\nEs wurden %1 Datensätze geändert, %2 nicht geändert.")
-            .arg(m_outcome.done)
-            .arg(m_outcome.notDone());
+    QString text = S(60912, QString::number(m_outcome.done), QString::number(m_outcome.notDone()));
     if (m_outcome.notDone() > 0) {
-        text += QStringLiteral("\r\n\r\nNicht geändert:");
+        text += S(60913);
         const QStringList& refused = m_outcome.refused;
         for (qsizetype i = 0; i < refused.size() && i < kListedRows; ++i) {
             text += QStringLiteral("\r\n") + refused.at(i);
         }
         if (refused.size() > kListedRows) {
-            text += QStringLiteral("\r\n… und %1 weitere").arg(refused.size() - kListedRows);
+            text += S(60914, QString::number(refused.size() - kListedRows));
         }
     }
     showInfo(text);

@@ -39,6 +39,8 @@ TfrmVerlag::TfrmVerlag(TdmVudadov& dm, QWidget* parent)
                         parent),
       qryVudadov(&dm.Database1, QString::fromUtf8(kCopiesSql)), dsVudadov(&qryVudadov),
       qryAutoren(&dm.Database1, QString::fromUtf8(kAuthorsSql)), dsAutoren(&qryAutoren) {
+    // For Ctrl+Insert alone: the other keys wait for the form without focus (keyPressEvent).
+    setKeyPreview(true);
     qryVudadov.setName(QStringLiteral("qryVudadov"));
     qryVudadov.setMasterSource(&dm.dsVerlag);
     dsVudadov.setObjectName(QStringLiteral("dsVudadov"));
@@ -167,6 +169,10 @@ void TfrmVerlag::dsVudadovDataChange() {
     }
     statusText->setText(S(65003, QString::number(publishers.recNo())) +
                         QString::number(publishers.recordCount()));
+}
+
+bool TfrmVerlag::formKeyDown(QKeyEvent* event) {
+    return newRecordKey(event, DBEdit1);
 }
 
 void TfrmVerlag::keyPressEvent(QKeyEvent* event) {

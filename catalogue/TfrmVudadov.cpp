@@ -122,8 +122,7 @@ private:
 // Text for a text column that must hold a number: Jahr and Lesealter.
 void requireNumberText(const db::Field& field, const QString& text, const QRegularExpression& pattern) {
     if (!text.trimmed().isEmpty() && !pattern.match(text.trimmed()).hasMatch()) {
-        throw db::Error(
-            QStringLiteral("'%1' ist keine gültige Zahl. (Feld '%2')").arg(text, field.displayLabel()));
+        throw db::Error(S(60915, text, field.displayLabel()));
     }
 }
 
@@ -138,6 +137,7 @@ TfrmVudadov::TfrmVudadov(TdmVudadov& dm, Links links, QWidget* parent)
     setKeyPreview(true);
     buildControls();
     greyDisplayFields();
+    setTabOrders();
     connectHandlers();
     m_hooks = std::make_unique<ScopedFormHooks<BooksFormHooks>>(m_dm.formHooks.books, hooks());
     chooseReader = [this](int* readerId) {
@@ -462,13 +462,13 @@ QWidget* TfrmVudadov::buildLoanRows(QWidget* parent) {
     Edit2 = displayEdit(rows, "Edit2");
     DBEdit18 = dbEdit(rows, "DBEdit18", copies, "Datum");
     edBis = displayEdit(rows, "edBis");
-    btnAusleihe = ui::makeButton(rows, QStringLiteral("btnAusleihe"), QStringLiteral("jetzt ausgeben"));
+    btnAusleihe = ui::makeButton(rows, QStringLiteral("btnAusleihe"), QStringLiteral("jetzt &ausgeben"));
     btnRueckgabe = ui::makeButton(rows, QStringLiteral("btnRueckgabe"), utf8("jetzt zurückgeben"));
     Edit1 = displayEdit(rows, "Edit1");
     DBEdit19 = dbEdit(rows, "DBEdit19", copies, "reserviert_von");
     DBEdit20 = dbEdit(rows, "DBEdit20", copies, "reserviert_bis");
     btnReservieren =
-        ui::makeButton(rows, QStringLiteral("btnReservieren"), QStringLiteral("jetzt reservieren"));
+        ui::makeButton(rows, QStringLiteral("btnReservieren"), QStringLiteral("jetzt &reservieren"));
     btnReservierungLoeschen =
         ui::makeButton(rows, QStringLiteral("btnReservierungLoeschen"), utf8("Reservierung löschen"));
     for (QPushButton* button : {btnAusleihe, btnRueckgabe, btnReservieren, btnReservierungLoeschen}) {
@@ -612,14 +612,44 @@ void TfrmVudadov::buildStampsPage() {
     layout->addStretch();
 }
 
+void TfrmVudadov::setTabOrders() {
+    // The fields in the order they stand, row by row; the read-only Antolin figures are no stop.
+    for (ui::DBEdit* shown : {DBEdit14, DBEdit15}) {
+        shown->setFocusPolicy(Qt::ClickFocus);
+    }
+    ui::setTabOrder({DBEdit1,
+                     DBEdit3,
+                     DBMemo1,
+                     RxDBLookupCombo1,
+                     RxDBLookupCombo2,
+                     DBEdit2,
+                     DBEdit11,
+                     DBEdit4,
+                     DBEdit12,
+                     DBEdit13,
+                     DBEdit16,
+                     DBEdit17,
+                     RxDBLookupCombo3,
+                     DBCBSchulbuch,
+                     DBCheckBox2,
+                     btnAusleihe,
+                     btnRueckgabe,
+                     btnReservieren,
+                     btnReservierungLoeschen,
+                     DBCBAusgelistet,
+                     btnBild});
+    ui::setTabOrder(
+        {DBEditFreitext[0], DBEditFreitext[1], DBEditFreitext[2], DBEditFreitext[3], DBEditFreitext[4]});
+}
+
 QWidget* TfrmVudadov::buildBottomPanel() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel3"));
-    Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("Speichern und beenden"));
+    Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("&Speichern und beenden"));
     btnInternetSuche =
         ui::makeButton(panel, QStringLiteral("btnInternetSuche"), QStringLiteral("Internetsuche"));
     Button1 = ui::makeButton(panel, QStringLiteral("Button1"), QStringLiteral("aktualisieren"));
-    Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("abbrechen"));
+    Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("a&bbrechen"));
     setCancelButton(Button4);
     for (QPushButton* button : {Button3, btnInternetSuche, Button1, Button4}) {
         button->setAutoDefault(false);
@@ -639,8 +669,12 @@ QWidget* TfrmVudadov::buildBottomPanel() {
     StatusRecord->setTextFormat(Qt::PlainText);
     StatusPicture = new QLabel(StatusBar1);
     StatusPicture->setTextFormat(Qt::PlainText);
+    StatusLookup = new QLabel(StatusBar1);
+    StatusLookup->setObjectName(QStringLiteral("StatusLookup"));
+    StatusLookup->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(StatusRecord);
     StatusBar1->addWidget(StatusPicture, 1);
+    StatusBar1->addWidget(StatusLookup);
     return panel;
 }
 
@@ -663,10 +697,12 @@ void TfrmVudadov::connectHandlers() {
         }
         return false;
     });
-    // Queued: the box writes the entry chosen after it has closed.
-    connect(RxDBLookupCombo1, &ui::DBLookupComboBox::closeUp, this,
+    // Only the user's choice of the empty entry opens a form: a list closed with Escape, or
+    // closed because the page changed or the form closed, never does. Queued, so that the box
+    // has finished its event before a modal form runs.
+    connect(RxDBLookupCombo1, &ui::DBLookupComboBox::emptyEntryChosen, this,
             [this] { QTimer::singleShot(0, this, &TfrmVudadov::RxDBLookupCombo1CloseUp); });
-    connect(RxDBLookupCombo2, &ui::DBLookupComboBox::closeUp, this,
+    connect(RxDBLookupCombo2, &ui::DBLookupComboBox::emptyEntryChosen, this,
             [this] { QTimer::singleShot(0, this, &TfrmVudadov::RxDBLookupCombo2CloseUp); });
     for (auto [picker, menu] :
          {std::pair{RxDBLookupCombo1, PopupAutor}, std::pair{RxDBLookupCombo2, PopupVerlag}}) {
@@ -705,6 +741,10 @@ void TfrmVudadov::connectHandlers() {
     connect(&m_dm.dsBuch, &db::DataSource::dataChanged, this, [this](db::Field* field) {
         if (!field && isVisible()) {
             showRecordText();
+            // The note on a lookup that did not start belongs to the copy it was about.
+            if (m_dm.tblBuch.state() != db::DataSetState::Insert) {
+                StatusLookup->clear();
+            }
         }
     });
     for (db::DataSource* source : {DataSource1, DataSource2}) {
@@ -807,7 +847,6 @@ void TfrmVudadov::formCreate() {
 }
 
 void TfrmVudadov::formShow() {
-    m_firstActivation = true;
     // Placed before it is shown, so that it does not jump; without a stored place in the middle.
     if (!loadWindowPosition()) {
         centreOnDesktop();
@@ -815,6 +854,7 @@ void TfrmVudadov::formShow() {
     m_pictureFolder = PictureCache::existingFolder();
     m_shownPicture.clear();
     StatusPicture->clear();
+    StatusLookup->clear();
 }
 
 void TfrmVudadov::setFreeTextCaptions() {
@@ -857,24 +897,23 @@ void TfrmVudadov::formActivate() {
     dbGridDummy->setColumns(templateColumns());
     RxDBGrid1->setColumns(historyColumns());
     translate();
+    // Every activation takes the layout and the order stored when the form was
+    // closed last; the lookup mode only together with a layout that could be read.
+    const std::optional<QList<ui::GridColumn>> stored = ui::loadGridLayout(GridSettingName());
+    const bool layoutRead = stored && !stored->isEmpty();
+    applyGridTitles(layoutRead ? *stored : shown);
     const std::unique_ptr<QSettings> settings = userSettings();
     bool ok = false;
-    const int mode = settings->value(LookupSettingName()).toInt(&ok);
-    if (ok) {
-        LookupMode = mode;
-    }
-    if (std::exchange(m_firstActivation, false)) {
-        // The layout and the order stored when the form was closed last; a
-        // return from another window keeps what the user set meanwhile.
-        const std::optional<QList<ui::GridColumn>> stored = ui::loadGridLayout(GridSettingName());
-        applyGridTitles(stored && !stored->isEmpty() ? *stored : shown);
-        const int sort = settings->value(SortSettingName()).toInt(&ok);
+    if (layoutRead) {
+        const int mode = settings->value(LookupSettingName()).toInt(&ok);
         if (ok) {
-            ComboBox1->setCurrentIndex(sort >= 0 && sort < ComboBox1->count() ? sort : -1);
-            ComboBox1Change();
+            LookupMode = mode;
         }
-    } else {
-        applyGridTitles(shown);
+    }
+    const int sort = settings->value(SortSettingName()).toInt(&ok);
+    if (ok) {
+        ComboBox1->setCurrentIndex(sort >= 0 && sort < ComboBox1->count() ? sort : -1);
+        ComboBox1Change();
     }
     setFreeTextCaptions();
     DataSource1DataChange();
@@ -930,7 +969,7 @@ void TfrmVudadov::formClose() {
         m_dm.qryReservierung.close();
         m_dm.qryHistorie_Buch.close();
     });
-    edFilter->clear();
+    endSearch();
     ui::storeGridLayout(GridSettingName(), DBGrid1->columns());
     const std::unique_ptr<QSettings> settings = userSettings();
     settings->setValue(SortSettingName(), ComboBox1->currentIndex());

@@ -192,6 +192,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusRecord = nullptr;  // " Satz #1# von #2#"
     QLabel* StatusPicture = nullptr; // a note on a cover that cannot be shown
+    QLabel* StatusLookup = nullptr;  // why the online lookup did not start
 
     db::DataSource* DataSource1 = nullptr; // qryAusleih
     db::DataSource* DataSource2 = nullptr; // qryReservierung
@@ -245,6 +246,8 @@ public:
     std::function<bool(int* readerId)> chooseReader;
     // Whether the computer reaches a network (IsInternetConnected unless replaced).
     std::function<bool()> isConnected;
+    // Whether the web service is set up (the user's service settings unless replaced).
+    std::function<bool()> isServiceConfigured;
 
 protected:
     void formCreate() override;
@@ -267,6 +270,7 @@ private:
     void buildHistoryPage();
     void buildStampsPage();
     QWidget* buildBottomPanel();
+    void setTabOrders();
     void connectHandlers();
     BooksFormHooks hooks();
     void setFreeTextCaptions();
@@ -285,6 +289,8 @@ private:
     // TfrmVudadovList.cpp
     // Empties the search and unticks the list's filters.
     void clearListFilters();
+    // Ends the search: the text and an extended search's condition (which leaves the text empty).
+    void endSearch();
     void openHistory();
 
     // TfrmVudadovLoans.cpp
@@ -299,9 +305,8 @@ private:
     TdmVudadov& m_dm;
     Links m_links;
     std::unique_ptr<ScopedFormHooks<BooksFormHooks>> m_hooks;
-    bool m_firstActivation = true; // of this showing
-    bool m_editable = false;       // the forms' editable state from the user's rights
-    int m_shownEditable = -1;      // the state dis_en_able last applied (-1: none)
+    bool m_editable = false;  // the forms' editable state from the user's rights
+    int m_shownEditable = -1; // the state dis_en_able last applied (-1: none)
     int m_shownDelisted = -1;
     int m_stateAtAuthorEnter = 0; // the copy's state when a picker took the focus
     int m_stateAtPublisherEnter = 0;

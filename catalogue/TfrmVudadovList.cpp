@@ -130,6 +130,19 @@ void TfrmVudadov::clearListFilters() {
     m_dm.LoescheFilter(copies);
 }
 
+void TfrmVudadov::endSearch() {
+    m_changingFilter = true;
+    edFilter->clear();
+    m_changingFilter = false;
+    m_appliedFilter.clear();
+    if (m_dm.tblBuch.active()) {
+        ui::runDataAction([this] {
+            const ControlsHeld held(m_dm);
+            m_dm.LoescheFilter(m_dm.tblBuch);
+        });
+    }
+}
+
 void TfrmVudadov::Button2Click() {
     const bool asked = QueryDialog1->Execute(dbGridDummy);
     const QString condition = QueryDialog1->QueryString;
@@ -269,13 +282,13 @@ void TfrmVudadov::DelSelectedClick() {
     DataSource1DataChange();
     QString text = S(64742, QString::number(outcome.done), QString::number(lent));
     if (outcome.notDone() > 0) {
-        text += utf8("\r\n\r\nNicht gelöscht:\r\n") + outcome.refused.join(QStringLiteral("\r\n"));
+        text += S(60916) + outcome.refused.join(QStringLiteral("\r\n"));
     }
     showInfo(text);
 }
 
 void TfrmVudadov::KopierennachExceloderinZwischenablage1Click() {
-    ui::copyGrid(*DBGrid1, S(64747), S(64751));
+    ui::copyGrid(*DBGrid1, S(64747), S(64751), S(60600));
 }
 
 } // namespace kolvu

@@ -8,12 +8,14 @@
 #include "common/SystemRoutines.h"
 #include "data/TdmVudadov.h"
 #include "exchange/PictureCache.h"
+#include "exchange/ServiceSettings.h"
 #include "platform/core/DialogService.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/JPEGImage.h"
 #include "platform/ui/data/DBEdit.h"
 #include "platform/ui/data/DataActions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,15 +122,28 @@ void TfrmVudadov::DBEdit2Exit() {
     entry.barcode = DBEdit2->text();
     entry.isbn = DBEdit11->text();
     entry.inserting = m_dm.tblBuch.state() == db::DataSetState::Insert;
+    entry.configured = isServiceConfigured ? isServiceConfigured() : ServiceSettings::load().isComplete();
+    // Without the service a lookup could only fail, in windows that take what is typed meanwhile.
+    if (books::lookupWantedButNotSetUp(entry)) {
+        StatusLookup->setText(S(60601));
+        return;
+    }
     // The connection is looked at only when everything else asks for the lookup.
     entry.connected = true;
     if (!books::automaticLookupWanted(entry)) {
         return;
     }
     entry.connected = isConnected ? isConnected() : IsInternetConnected();
-    if (books::automaticLookupWanted(entry)) {
-        btnInternetSucheClick();
+    if (!books::automaticLookupWanted(entry)) {
+        return;
     }
+    // What was typed before the lookup's window opens belongs to this form: the keys on their
+    // way are delivered here first (the lookup's save writes the fields' texts into the copy).
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!isVisible() || m_dm.tblBuch.state() != db::DataSetState::Insert) {
+        return;
+    }
+    btnInternetSucheClick();
 }
 
 void TfrmVudadov::btnInternetSucheClick() {
@@ -190,7 +205,7 @@ void TfrmVudadov::DataSource1DataChange() {
 TfrmAusleihen* TfrmVudadov::desk() {
     TfrmAusleihen* form = m_links.desk ? m_links.desk() : nullptr;
     if (!form) {
-        throw db::Error(QStringLiteral("Die Ausleihe ist nicht verfügbar."));
+        throw db::Error(S(60893));
     }
     return form;
 }

@@ -149,6 +149,10 @@ void TfrmVudadov::newAuthorOrPublisher(bool author) {
         return;
     }
     db::Table& copies = m_dm.tblBuch;
+    // Without a copy there is none to give the author or publisher: no copy is begun here.
+    if (!copies.active() || (!copies.isEditing() && copies.isEmpty())) {
+        return;
+    }
     db::Table& list = author ? m_dm.tblAutor : m_dm.tblVerlag;
     const int before = author ? AutorIdVorher : VerlagIdVorher;
     // Only a copy that was saved when the picker was entered is saved again: a

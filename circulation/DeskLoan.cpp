@@ -153,7 +153,7 @@ bool DeskLogic::runWrite(const std::function<void()>& work, QString (*failedText
     } catch (const db::Error& error) {
         cancelPending(m_dm.tblBuch);
         cancelPending(m_dm.tblProtokoll);
-        deskBox(desk::kSpeichern, failedText(error.message()));
+        deskBox(desk::saveCaption(), failedText(error.message()));
     }
     return false;
 }
@@ -209,7 +209,7 @@ bool DeskLogic::btnRueckgabeSpeichernClick() {
             }
             int borrower = m_dm.tblBuch.fieldByName(QStringLiteral("Kind_id")).asInteger();
             if (borrower <= 0) {
-                deskBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
+                deskBox(desk::returnErrorCaption(), desk::notLentText());
                 borrower = 0;
             } else {
                 if (!RueckgabeVorAusleihe) {

@@ -15,17 +15,22 @@ namespace kolvu {
 
 namespace {
 
+// The picker lists several readers in the German order of their names.
+const QString kReaderOrder =
+    QStringLiteral(" ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE, Id");
 // Readers by card, or by a part of the surname or first name.
 const QString kReaderSql =
     QStringLiteral("SELECT * FROM kind WHERE Barcode = :code OR UPPER(Name) LIKE :muster ESCAPE '\\' "
-                   "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'");
+                   "OR UPPER(Vorname) LIKE :muster ESCAPE '\\'") +
+    kReaderOrder;
 // The same for an entry of digits only (a scanned card): the card through the
 // barcode index, names through the index of the few names that hold a digit
 // (digits have no case, so the plain text search finds the same names).
 const QString kReaderByDigitsSql =
     QStringLiteral("SELECT * FROM kind WHERE Barcode = :code COLLATE NOCASE AND Barcode = :code "
                    "UNION SELECT * FROM kind WHERE ") +
-    schema::namesWithDigits() + QStringLiteral(" AND (instr(Name, :code) > 0 OR instr(Vorname, :code) > 0)");
+    schema::namesWithDigits() + QStringLiteral(" AND (instr(Name, :code) > 0 OR instr(Vorname, :code) > 0)") +
+    kReaderOrder;
 
 // The copies with their author and publisher; the condition is added.
 const QString kCopySql =
@@ -242,14 +247,14 @@ bool DeskLogic::PruefeLeser(const QString& entry) {
 
     bool chosen = false;
     if (readers.isEmpty()) {
-        deskBox(desk::kFalscheEingabe, desk::noReaderText());
+        deskBox(desk::wrongEntryCaption(), desk::noReaderText());
     } else if (readers.recordCount() > 1) {
         chosen = m_prompts.selectReader(readers);
     } else {
         chosen = true;
     }
     if (chosen && readers.fieldByName(QStringLiteral("aktiv")).asString() == QLatin1String("F")) {
-        deskBox(desk::kAbgelaufeneKarte,
+        deskBox(desk::expiredCardCaption(),
                 desk::inactiveReaderText(readers.fieldByName(QStringLiteral("Name")).asString(),
                                          readers.fieldByName(QStringLiteral("Vorname")).asString()));
         chosen = false;
@@ -340,7 +345,7 @@ void DeskLogic::bookEntry(const QString& code) {
         btnRueckgabeSpeichernClick();
     } else if (m_readerId <= 0) {
         // No loan without a reader, and no check that would change the copy first.
-        deskBox(desk::kFalscheEingabe, desk::noCurrentReaderText());
+        deskBox(desk::wrongEntryCaption(), desk::noCurrentReaderText());
         m_view.bookEntry.clear();
         setFocus(DeskField::Reader);
         return;
@@ -411,7 +416,7 @@ bool DeskLogic::PruefeBuch(const QString& code) {
     db::Query& copies = m_dm.qryAusleih_Buch;
 
     if (copies.isEmpty()) {
-        if (deskBox(desk::kFalscheEingabe, desk::noCopyText(), Yes | No) == Yes) {
+        if (deskBox(desk::wrongEntryCaption(), desk::noCopyText(), Yes | No) == Yes) {
             return NeuesBuchAnlegen(code);
         }
         setFocus(DeskField::Book);
@@ -431,7 +436,7 @@ bool DeskLogic::NeuesBuchAnlegen(const QString& code) {
         bool ok = IsAllDigits(code) && code.length() <= 10;
         inventory = ok ? code.toLongLong() : 0;
         if (inventory <= 0 || inventory > 2147483647LL) {
-            deskBox(desk::kFalscheEingabe, desk::notAnInventoryNumberText(code));
+            deskBox(desk::wrongEntryCaption(), desk::notAnInventoryNumberText(code));
             setFocus(DeskField::Book);
             return false;
         }
@@ -521,7 +526,7 @@ bool DeskLogic::PruefeMaxVudadov() {
     if (AnzahlVudadov < MaxErlaubt) {
         return true;
     }
-    deskBox(desk::kMehrfachausleihe, desk::limitText(AnzahlVudadov));
+    deskBox(desk::severalLoansCaption(), desk::limitText(AnzahlVudadov));
     VerbergeUndLeereFelder(BothParts);
     setFocus(DeskField::Reader);
     return false;
@@ -540,7 +545,7 @@ bool DeskLogic::PruefeSchonVerliehen() {
                                              who.fieldByName(QStringLiteral("Name")).asString(),
                                              who.fieldByName(QStringLiteral("Klasse")).asString());
     who.close();
-    if (deskBox(desk::kBuchrueckgabeFehlt, text, Yes | No) != Yes) {
+    if (deskBox(desk::returnMissingCaption(), text, Yes | No) != Yes) {
         return false;
     }
     RueckgabeVorAusleihe = true;

@@ -18,78 +18,63 @@ db::ErrorSink showErrorSink() {
 }
 
 QString noReaderText() {
-    return QStringLiteral("Ungültiger Barcode - kein Kind mit dieser Nummer gefunden!");
+    return S(60875);
 }
 
 QString inactiveReaderText(const QString& name, const QString& vorname) {
-    return name + QStringLiteral(", ") + vorname + QStringLiteral("\n\r") +
-           QStringLiteral("Dieses Kind ist nicht mehr in dieser Schule!");
+    return name + QStringLiteral(", ") + vorname + QStringLiteral("\n\r") + S(60876);
 }
 
 QString noCopyText() {
-    return QStringLiteral("Ungültiger Code, es wurde kein Buch mit dieser Nummer gefunden\n\r"
-                          "Gesucht wurde in ISBN, EAN und Inventarnummer\n\r\r"
-                          "Soll ein Buch mit dieser Nummer angelegt werden?");
+    return S(60877);
 }
 
 QString limitText(int count) {
-    return QStringLiteral("Es sind bereits ") + QString::number(count) +
-           QStringLiteral(" Bücher ausgeliehen") + QStringLiteral("\n\r\n\r") +
-           QStringLiteral("Ausleihe dieses Buches ist erst nach Rückgabe der ausgeliehenen Titel möglich.");
+    return S(60878, QString::number(count));
 }
 
 QString stillLentText(const QString& vorname, const QString& name, const QString& klasse) {
-    return QStringLiteral("Dieses Buch ist bereits verliehen an:\n\r\n\r") + vorname + QLatin1Char(' ') +
-           name + QLatin1Char(' ') + klasse + QStringLiteral("\n\r\n\r") +
-           QStringLiteral("Jetzt Rückgabe und neu verleihen?");
+    return S(60879, vorname + QLatin1Char(' ') + name + QLatin1Char(' ') + klasse);
 }
 
 QString sameIsbnText() {
-    return QStringLiteral("Ein Buch mit der selben ISBN ist bereits an diesen Leser ausgeliehen. \r\n"
-                          "Soll der gleiche Titel wirklich mehrfach an den selben Leser ausgegeben werden?");
+    return S(60880);
 }
 
 QString lendFailedText(const QString& reason) {
-    return QStringLiteral("Konnte Kind/Buch-Zuordnung nicht speichern\n\rUrsache:\n\r") + reason;
+    return S(60881, reason);
 }
 
 QString returnFailedText(const QString& reason) {
-    return QStringLiteral("Konnte Kind/Buch-Zuordnung nicht löschen\n\rUrsache:\n\r") + reason;
+    return S(60882, reason);
 }
 
 QString notLentText() {
-    return QStringLiteral("Dieses Buch ist nicht als ausgeliehen gekennzeichnet");
+    return S(60883);
 }
 
 QString noCurrentReaderText() {
-    return QStringLiteral(
-        "Es ist kein Leser gewählt.\n\rBitte zuerst den Leserausweis scannen oder den Namen "
-        "des Lesers eingeben, dann das Buch noch einmal scannen.");
+    return S(60884);
 }
 
 QString notAnInventoryNumberText(const QString& code) {
-    return QStringLiteral("Der Code \"") + code +
-           QStringLiteral(
-               "\" ist weder ein Barcode mit 13 Zeichen noch eine Inventarnummer (eine ganze Zahl).\n\r"
-               "Es wurde kein Buch angelegt.");
+    return S(60885, code);
 }
 
 QString copyGoneText() {
-    return QStringLiteral("Das Buch wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    return S(60886);
 }
 
 QString lentElsewhereText() {
-    return QStringLiteral("Das Buch wurde inzwischen an einem anderen Arbeitsplatz ausgeliehen. "
-                          "Es wurde nichts gespeichert.");
+    return S(60887);
 }
 
 QString returnedElsewhereText() {
-    return QStringLiteral("Das Buch wurde inzwischen an einem anderen Arbeitsplatz zurückgenommen oder neu "
-                          "verliehen. Es wurde nichts gespeichert.");
+    return S(60888);
 }
 
 QString noLendingRightText() {
-    return QStringLiteral("Sie haben keine Berechtigung zum Ausleihen und Zurücknehmen von Büchern.");
+    return S(60889);
 }
 
 } // namespace desk

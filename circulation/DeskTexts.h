@@ -4,16 +4,30 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/Errors.h"
 
+#include "common/StringTable.h"
+
 #include <QString>
 
 namespace kolvu::desk {
 
-inline const QString kFalscheEingabe = QStringLiteral("Falsche Eingabe");
-inline const QString kAbgelaufeneKarte = QStringLiteral("Abgelaufene Karte");
-inline const QString kMehrfachausleihe = QStringLiteral("Mehrfachausleihe");
-inline const QString kBuchrueckgabeFehlt = QStringLiteral("Buchrückgabe fehlt");
-inline const QString kSpeichern = QStringLiteral("Speichern");
-inline const QString kFehlerBeiRueckgabe = QStringLiteral("Fehler bei Rückgabe");
+inline QString wrongEntryCaption() {
+    return S(60869);
+}
+inline QString expiredCardCaption() {
+    return S(60870);
+}
+inline QString severalLoansCaption() {
+    return S(60871);
+}
+inline QString returnMissingCaption() {
+    return S(60872);
+}
+inline QString saveCaption() {
+    return S(60873);
+}
+inline QString returnErrorCaption() {
+    return S(60874);
+}
 
 QString noReaderText();
 QString inactiveReaderText(const QString& name, const QString& vorname);

@@ -1,6 +1,8 @@
 #include "circulation/OverdueFee.h"
 
+#include "common/StringTable.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Placeholders.h"
 
 #include <cmath>
 
@@ -37,11 +39,8 @@ QString feeAmountText(qint64 cents) {
 }
 
 QString overdueFeeMessage(const QDate& loanDate, const OverdueFee& fee) {
-    return QStringLiteral("Ausleihe war am ") + Formats::formatDate(loanDate) +
-           QStringLiteral(" Fristüberschreitung = ") + QString::number(fee.weeks) +
-           QStringLiteral(" Wochen + ") + QString::number(fee.days) + QStringLiteral(" Tage") +
-           QStringLiteral("\r\n") + QStringLiteral("Gebühr: ") + feeAmountText(fee.cents) +
-           QStringLiteral("€");
+    return fillPlaceholders(S(60898), {Formats::formatDate(loanDate), QString::number(fee.weeks),
+                                       QString::number(fee.days), feeAmountText(fee.cents)});
 }
 
 } // namespace kolvu

@@ -46,7 +46,7 @@ void cancelPending(db::DataSet& set) {
 }
 
 QString notLentToReaderText() {
-    return QStringLiteral("Das Buch ist inzwischen nicht mehr an diesen Leser ausgeliehen.");
+    return S(60890);
 }
 
 } // namespace
@@ -97,8 +97,7 @@ std::optional<QString> ReaderLogic::nextCardCode() {
 bool ReaderLogic::Button1Click() {
     const std::optional<QString> code = nextCardCode();
     if (!code) {
-        showError(QStringLiteral("Es kann kein neuer Leserausweis vergeben werden: die zwölfstelligen "
-                                 "Ausweisnummern sind aufgebraucht."));
+        showError(S(60891));
         return false;
     }
     db::Table& readers = m_dm.tblKind;
@@ -239,7 +238,7 @@ bool ReaderLogic::giveBack(DeskLogic& desk, int copyId) {
     const bool returned = runLoanWork([&] {
         db::Transaction transaction(m_dm.Database1);
         if (!standOnCopy(copyId)) {
-            throw db::Error(QStringLiteral("Das Buch wurde nicht gefunden."));
+            throw db::Error(S(60892));
         }
         db::Table& books = m_dm.tblBuch;
         books.edit(); // reads the row as the file holds it now
@@ -270,7 +269,7 @@ bool ReaderLogic::extend(DeskLogic& desk, int copyId) {
     bool reserved = false;
     const bool checked = runLoanWork([&] {
         if (!standOnCopy(copyId)) {
-            throw db::Error(QStringLiteral("Das Buch wurde nicht gefunden."));
+            throw db::Error(S(60892));
         }
         reserved = m_dm.IstBuchReserviert(copyId, reader, false);
     });
@@ -280,7 +279,7 @@ bool ReaderLogic::extend(DeskLogic& desk, int copyId) {
     return runLoanWork([&] {
         db::Transaction transaction(m_dm.Database1);
         if (!standOnCopy(copyId)) {
-            throw db::Error(QStringLiteral("Das Buch wurde nicht gefunden."));
+            throw db::Error(S(60892));
         }
         db::Table& books = m_dm.tblBuch;
         books.edit();

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -122,6 +123,7 @@ TfrmKinder::TfrmKinder(TdmVudadov& dm, DeskAccess desk, QWidget* parent)
     setWindowTitle(QStringLiteral("Leser"));
     setWindowName(QStringLiteral("Kinder"));
     resize(860, 600);
+    setKeyPreview(true); // for Ctrl+Insert alone (formKeyDown)
     buildControls();
     connectHandlers();
     m_hooks = std::make_unique<ScopedFormHooks<ReadersFormHooks>>(m_dm.formHooks.readers, hooks());
@@ -264,7 +266,7 @@ void TfrmKinder::buildDetailsPage() {
     DBEdit8->setToolTip(utf8(kKlasseHint));
     DBEdit9 = dbEdit(p, "DBEdit9", readers, "Barcode");
     DBEdit9->setMinimumWidth(DBEdit9->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 24);
-    Button1 = ui::makeButton(p, QStringLiteral("Button1"), QStringLiteral("neu"));
+    Button1 = ui::makeButton(p, QStringLiteral("Button1"), QStringLiteral("&neu"));
     Button1->setToolTip(QStringLiteral("Einen neuen Leserausweis-Barcode vergeben"));
     DBEdit10 = dbEdit(p, "DBEdit10", readers, "GebJahr");
     DBEdit11 = dbEdit(p, "DBEdit11", readers, "email");
@@ -334,6 +336,15 @@ void TfrmKinder::buildDetailsPage() {
     QSizePolicy keep = DBEdit1->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     DBEdit1->setSizePolicy(keep);
+
+    // Down the left column, then down the right one.
+    QList<QWidget*> order{DBEdit2,  DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit11,
+                          DBEdit12, DBMemo1, DBEdit8, DBEdit9, Button1, DBEdit10};
+    for (QRadioButton* sex : DBRadioGroup1->findChildren<QRadioButton*>()) {
+        order << sex;
+    }
+    order << DBCheckBox1 << DBCheckBox2 << DBEdit1;
+    ui::setTabOrder(order);
 }
 
 QList<ui::GridColumn> TfrmKinder::readersGridColumns() {
@@ -511,8 +522,8 @@ void TfrmKinder::buildStampsPage() {
 QWidget* TfrmKinder::buildBottomPanel() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel2"));
-    Button2 = ui::makeButton(panel, QStringLiteral("Button2"), QStringLiteral("Speichern und beenden"));
-    Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("abbrechen"));
+    Button2 = ui::makeButton(panel, QStringLiteral("Button2"), QStringLiteral("&Speichern und beenden"));
+    Button3 = ui::makeButton(panel, QStringLiteral("Button3"), QStringLiteral("a&bbrechen"));
     Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("aktualisieren"));
     Button4->setToolTip(utf8(kRefreshHint));
     btnVerlaengern =

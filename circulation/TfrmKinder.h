@@ -178,6 +178,9 @@ protected:
     bool formCloseQuery() override;
     void formClose() override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+Insert from any control (an edit would take it as "copy"): a new reader, whose
+    // surname takes the focus.
+    bool formKeyDown(QKeyEvent* event) override;
 
 private:
     // TfrmKinder.cpp

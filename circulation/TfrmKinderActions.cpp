@@ -39,7 +39,7 @@ const char* const kSortIndexes[] = {"kindid", "Klassenameid", "Nameid", "Barcode
 TfrmAusleihen* TfrmKinder::desk() {
     TfrmAusleihen* form = m_desk ? m_desk() : nullptr;
     if (!form) {
-        throw db::Error(QStringLiteral("Die Ausleihe ist nicht verfügbar."));
+        throw db::Error(S(60893));
     }
     return form;
 }
@@ -194,8 +194,8 @@ void TfrmKinder::pwEditExit() {
         return;
     }
     InputRequest confirm;
-    confirm.caption = QStringLiteral("Passwortprüfung");
-    confirm.prompt = QStringLiteral("Bitte das Passwort zur Kontrolle nochmals eingeben");
+    confirm.caption = S(60894);
+    confirm.prompt = S(60895);
     confirm.password = true;
     const std::optional<QString> again = dialogs().input(confirm);
     if (!again) {
@@ -203,8 +203,7 @@ void TfrmKinder::pwEditExit() {
         return;
     }
     if (*again != typed) {
-        showWarning(QStringLiteral(
-            "Passwort und Kontrolleingabe stimmen nicht überein. Bitte geben Sie beides erneut ein."));
+        showWarning(S(60896));
         pwEdit->clear();
         return;
     }
@@ -244,9 +243,7 @@ void TfrmKinder::DBLookupComboBox1Change() {
     bool last = false;
     db::guarded([&] { last = m_logic.lastSettingsRight(group); });
     if (last) {
-        showWarning(
-            QStringLiteral("ACHTUNG!\r\nWenn Sie diese Datenänderung speichern gibt es keinen Anwender mehr "
-                           "mit dem Recht zum Ändern von Vorgaben!"));
+        showWarning(S(60897));
     }
 }
 
@@ -382,7 +379,7 @@ void TfrmKinder::deleteRowsClick() {
 }
 
 void TfrmKinder::Copy1Click() {
-    ui::copyGrid(*DBGrid1, S(64758), S(64751));
+    ui::copyGrid(*DBGrid1, S(64758), S(64751), S(60600));
 }
 
 // ---- Keys -----------------------------------------------------------------------------------------
@@ -392,6 +389,14 @@ void TfrmKinder::keyPressEvent(QKeyEvent* event) {
     if (!event->isAccepted()) {
         ui::Form::keyPressEvent(event);
     }
+}
+
+bool TfrmKinder::formKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Insert || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) {
+        return false;
+    }
+    FormKeyDown(event);
+    return event->isAccepted();
 }
 
 void TfrmKinder::FormKeyDown(QKeyEvent* event) {

@@ -90,3 +90,22 @@ include([==[${list}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
+
+# kolvu_sanitized_test(name SOURCES ... [HEADERS ...] [DEPS ...]) : a GoogleTest program
+# with its own main, built with AddressSanitizer and UndefinedBehaviorSanitizer from
+# the sources it tests (named among SOURCES, not linked from their libraries), so
+# that a read out of bounds, a use after free or an overflow fails it. One ctest entry.
+function(kolvu_sanitized_test name)
+  cmake_parse_arguments(K "" "" "SOURCES;HEADERS;DEPS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  kolvu_own_headers(${name} PRIVATE ${K_SOURCES} ${K_HEADERS})
+  kolvu_warnings(${name})
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(${name} PRIVATE ${sanitizers})
+  target_link_options(${name} PRIVATE ${sanitizers})
+  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
+  target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,5 +1,6 @@
 #include "common/Mail.h"
 
+#include "common/StringTable.h"
 #include "platform/core/DialogService.h"
 
 namespace kolvu {
@@ -8,30 +9,29 @@ QString mailResultText(sys::MailResult result) {
     using R = sys::MailResult;
     switch (result) {
     case R::UserAbort:
-        return QStringLiteral("Benutzer hat Senden abgebrochen oder MAPI nicht installiert.");
+        return S(60955);
     case R::Failure:
-        return QStringLiteral("Unbekannter Fehler.");
+        return S(60954);
     case R::LoginFailure:
-        return QStringLiteral("Benutzerlogin (z.B. bei Outlook) fehlgeschlagen.");
+        return S(60953);
     case R::InsufficientMemory:
-        return QStringLiteral("Nicht genug Speicher.");
+        return S(60952);
     case R::TooManyFiles:
-        return QStringLiteral("Zu viele Dateien zum Anhängen.");
+        return S(60951);
     case R::TooManyRecipients:
-        return QStringLiteral("Zu viele Empfänger angegeben.");
+        return S(60950);
     case R::AttachmentNotFound:
-        return QStringLiteral("Datei zum Anhängen nicht gefunden");
+        return S(60949);
     case R::AttachmentOpenFailure:
-        return QStringLiteral("Datei zum Anhängen konnte nicht geöffnet werden.");
+        return S(60948);
     case R::UnknownRecipient:
-        return QStringLiteral(
-            "Empfänger nicht in Adressbuch gefunden. (Nur möglich, wenn Emailadresse nicht angegeben.)");
+        return S(60947);
     case R::BadRecipientType:
-        return QStringLiteral("Empfängertyp nicht MAPI_TO, MAPI_CC oder MAPI_BCC.");
+        return S(60946);
     case R::TextTooLarge:
-        return QStringLiteral("Text zu groß.");
+        return S(60945);
     case R::AmbiguousRecipient:
-        return QStringLiteral("Empfänger nicht eindeutig. (Nur möglich, wenn Emailadresse nicht angegeben.)");
+        return S(60944);
     case R::Success:
         break;
     }
@@ -63,8 +63,7 @@ void SendMapiMail(const sys::MailMessage& message, bool showDialog, bool confirm
     const sys::MailResult result = showDialog ? transport.compose(message) : transport.send(message);
     if (result == sys::MailResult::Success) {
         if (!showDialog && confirm) {
-            showInfo(QStringLiteral(
-                "E-Mail wurde an Mailprogramm übergeben. Bitte ggf. den Postausgang kontroliieren!"));
+            showInfo(S(60943));
         }
         return;
     }

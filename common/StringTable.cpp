@@ -1,6 +1,7 @@
 #include "common/StringTable.h"
 
 #include "platform/core/Global.h"
+#include "platform/core/TextSource.h"
 #include "platform/db/Messages.h"
 
 #include <QDebug>
@@ -64,13 +65,16 @@ std::optional<QString> unescape(QStringView text) {
     return out;
 }
 
-// The engine's texts come through this table too, so that a language file
-// translates them; an id the table does not hold keeps the engine's German text.
+// The lower layers' texts (the database engine's, the report engine's) come
+// through this table too, so that a language file translates them; an id the
+// table does not hold keeps the layer's German text.
 const bool kEngineTexts = [] {
-    db::setMessageSource([](int id) -> std::optional<QString> {
+    auto fromTable = [](int id) -> std::optional<QString> {
         QString text = S(id);
         return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
-    });
+    };
+    db::setMessageSource(fromTable);
+    setTextSource(fromTable);
     return true;
 }();
 

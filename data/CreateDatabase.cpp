@@ -1,6 +1,8 @@
 #include "data/CreateDatabase.h"
 
+#include "common/StringTable.h"
 #include "data/Schema.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +44,10 @@ public:
     TemporaryDatabase& operator=(const TemporaryDatabase&) = delete;
 
     bool open() {
+        // The indexes name the German collations: the connection must know them.
         return sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+               db::registerSqliteFunctions(m_db);
     }
     bool close() {
         int rc = sqlite3_close(m_db);
@@ -133,18 +137,17 @@ bool createDatabase(const QString& file, const CreateDatabaseOptions& options, Q
 bool detail::writeDatabase(const QString& file, const QStringList& statements, const QList<schema::Row>& rows,
                            QString* error) {
     if (file.trimmed().isEmpty()) {
-        setError(error, QStringLiteral("Für die neue Datenbank wurde kein Dateiname angegeben."));
+        setError(error, S(60857));
         return false;
     }
     const QFileInfo target(file);
     if (target.exists() || target.isSymLink()) {
-        setError(error, QStringLiteral("Die Datei „%1“ gibt es bereits; sie wird nicht überschrieben.")
-                            .arg(shown(target.absoluteFilePath())));
+        setError(error, S(60856, shown(target.absoluteFilePath())));
         return false;
     }
     const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder)) {
-        setError(error, QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(shown(folder)));
+        setError(error, S(60855, shown(folder)));
         return false;
     }
 
@@ -153,8 +156,7 @@ bool detail::writeDatabase(const QString& file, const QStringList& statements, c
         QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
                             QStringLiteral("-XXXXXX.tmp"));
         if (!temp.open()) {
-            setError(error, QStringLiteral("Im Ordner „%1“ kann keine Datei angelegt werden: %2")
-                                .arg(shown(folder), temp.errorString()));
+            setError(error, S(60854, shown(folder), temp.errorString()));
             return false;
         }
         temp.setAutoRemove(false);
@@ -163,8 +165,7 @@ bool detail::writeDatabase(const QString& file, const QStringList& statements, c
 
     TemporaryDatabase db(tempPath);
     auto fail = [&](const QString& reason) {
-        setError(error, QStringLiteral("Die Datenbank „%1“ kann nicht angelegt werden: %2")
-                            .arg(shown(target.absoluteFilePath()), reason));
+        setError(error, S(60853, shown(target.absoluteFilePath()), reason));
         return false;
     };
     if (!db.open()) {
@@ -188,7 +189,7 @@ bool detail::writeDatabase(const QString& file, const QStringList& statements, c
         return fail(db.lastError());
     }
     if (!db.close()) {
-        return fail(QStringLiteral("die Datei lässt sich nicht schließen"));
+        return fail(S(60852));
     }
 
     QFile temp(tempPath);

@@ -1,5 +1,6 @@
 #include "data/FieldChecks.h"
 
+#include "common/StringTable.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 
@@ -32,7 +33,7 @@ QString singleLine(const QString& text) {
 }
 
 QString tooLongMessage(const QString& label, int width) {
-    return QStringLiteral("Der Eintrag für „%1“ ist zu lang: höchstens %2 Zeichen.").arg(label).arg(width);
+    return S(60847, label, QString::number(width));
 }
 
 void requireFits(const db::Field& field, const QString& text, const QString& label) {

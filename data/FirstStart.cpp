@@ -24,8 +24,7 @@ bool EnsureDataFolder(QString* error) {
     const QString shown = QDir::toNativeSeparators(folder);
     if (!QDir().mkpath(folder)) {
         if (error) {
-            *error =
-                fillPlaceholders(QStringLiteral("Der Datenordner #1# konnte nicht angelegt werden."), shown);
+            *error = fillPlaceholders(S(60868), shown);
         }
         return false;
     }
@@ -44,9 +43,7 @@ bool EnsureDataFolder(QString* error) {
     }
     if (!db::EngineConfig::setAliasPath(alias, folder)) {
         if (error) {
-            *error = fillPlaceholders(QStringLiteral("Der Datenordner #1# konnte nicht in die Einstellungen "
-                                                     "der Datenbank eingetragen werden."),
-                                      shown);
+            *error = fillPlaceholders(S(60867), shown);
         }
         return false;
     }

@@ -1,5 +1,6 @@
 #include "data/Reorganisation.h"
 
+#include "common/StringTable.h"
 #include "platform/core/Text.h"
 #include "platform/db/SessionRegistry.h"
 
@@ -115,13 +116,7 @@ RebuildResult rebuildDatabase(db::Database& database) {
         return OthersUseDatabase;
     }
     const QString file = QDir::toNativeSeparators(database.filePath());
-    auto damaged = [&](const QString& what) {
-        return db::Error(
-            QStringLiteral("Die Datenbankdatei %1 ist beschädigt (%2). Die Reorganisation kann sie "
-                           "nicht reparieren; die Daten bleiben unverändert. Bitte lesen Sie die "
-                           "letzte intakte Datensicherung zurück.")
-                .arg(file, what));
-    };
+    auto damaged = [&](const QString& what) { return db::Error(S(60849, file, what)); };
     QStringList problems;
     try {
         problems = integrityProblems(database);
@@ -172,7 +167,7 @@ const QList<ReorganisedTable>& reorganisedTables() {
 void recreateIndexes(db::Database& database, const schema::Table& table) {
     const QString name = database.resolveTable(table.sqlName());
     if (name.isEmpty()) {
-        throw db::Error(QStringLiteral("Die Tabelle %1 fehlt in der Datenbank.").arg(table.fileName));
+        throw db::Error(S(60848, table.fileName));
     }
     db::Transaction transaction(database);
     const db::SqlRows existing = database.select(

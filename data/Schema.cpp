@@ -55,12 +55,25 @@ IndexField desc(const char* column) {
     return {utf8(column), true};
 }
 
-// Case-insensitive index (the reorganisation's usual option).
+Index index(const char* name, std::initializer_list<IndexField> fields, bool caseInsensitive) {
+    Index made;
+    made.name = utf8(name);
+    made.fields = fields;
+    made.caseInsensitive = caseInsensitive;
+    return made;
+}
+// Case-insensitive index (the reorganisation's usual option), in the German order.
 Index ci(const char* name, std::initializer_list<IndexField> fields) {
-    return {utf8(name), fields, true, false};
+    return index(name, fields, true);
+}
+// Case-insensitive index of a code that is looked up exactly ("Barcode = :code COLLATE NOCASE").
+Index codeIndex(const char* name, std::initializer_list<IndexField> fields) {
+    Index made = index(name, fields, true);
+    made.collation = QStringLiteral("NOCASE");
+    return made;
 }
 Index plain(const char* name, std::initializer_list<IndexField> fields) {
-    return {utf8(name), fields, false, false};
+    return index(name, fields, false);
 }
 
 void numbered(QList<Column>& columns, const char* prefix, const char* suffix, int from, int to, int width) {
@@ -104,7 +117,7 @@ Table buch() {
         plain("Antolin", {desc("Antolingelesen")}),
         ci("Buchid", {asc("Id")}),
         ci("autorid", {asc("Autor_id")}),
-        ci("BarcodeId", {asc("Barcode")}),
+        codeIndex("BarcodeId", {asc("Barcode")}),
         ci("idx_Titel", {asc("Titel")}),
         ci("idx_Inventarnummer", {asc("Inventarnummer")}),
         ci("Verlag_id", {asc("Verlag_id")}),
@@ -151,7 +164,7 @@ Table kind() {
     digits.where = namesWithDigits();
     t.indexes = {
         ci("nameid", {asc("Name"), asc("Vorname")}),
-        ci("Barcodeid", {asc("Barcode")}),
+        codeIndex("Barcodeid", {asc("Barcode")}),
         ci("Kindid", {asc("Id")}),
         ci("KlasseNameid", {asc("Klasse"), asc("Name"), asc("Vorname")}),
         digits,
@@ -420,7 +433,7 @@ QString createIndexSql(const Table& table, const Index& index, const QString& co
         QString part = db::Database::quoteIdentifier(f.column);
         const Column* c = table.column(f.column);
         if (index.caseInsensitive && c && c->isText()) {
-            part += QStringLiteral(" COLLATE ") + collation;
+            part += QStringLiteral(" COLLATE ") + (collation.isEmpty() ? index.collation : collation);
         }
         if (f.descending) {
             part += QStringLiteral(" DESC");

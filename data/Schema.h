@@ -21,9 +21,9 @@
 namespace kolvu::schema {
 
 // The schema version a new database gets and the program version stored with it.
-inline constexpr const char* kVersionText = "1.60";
-inline constexpr double kVersion = 1.60;
-inline constexpr double kAppVersion = 2.997;
+inline constexpr const char* kVersionText = "1.61";
+inline constexpr double kVersion = 1.61;
+inline constexpr double kAppVersion = 2.998;
 
 enum class ColumnType { AutoInc, Integer, Number, Currency, Date, DateTime, Time, String, YesNo, Memo, Blob };
 
@@ -52,6 +52,10 @@ struct Index {
     bool caseInsensitive = false;
     bool unique = false;
     QString where; // a partial index: only the rows for which this holds
+    // The collation of a case-insensitive index's text fields: the German order for the
+    // names and titles a user sees sorted, NOCASE for the codes that are looked up exactly
+    // (their texts are ASCII, where both orders agree).
+    QString collation = QStringLiteral("GERMAN_NOCASE");
 };
 
 // The readers whose surname or first name holds a digit, as SQL over Kind:
@@ -81,10 +85,10 @@ QString physicalIndexName(const Table& table, const Index& index);
 // A column's part of CREATE TABLE (and of ALTER TABLE ADD COLUMN): "\"Name\" VARCHAR(30) NOT NULL".
 QString columnSql(const Column& column);
 QString createTableSql(const Table& table);
-// Case-insensitive indexes put the collation on their text fields.
-QString createIndexSql(const Table& table, const Index& index,
-                       const QString& collation = QStringLiteral("NOCASE"));
+// Case-insensitive indexes put their collation on their text fields (or the one given:
+// databases of older versions had NOCASE on all of them).
+QString createIndexSql(const Table& table, const Index& index, const QString& collation = {});
 // All CREATE TABLE statements, then all CREATE INDEX statements.
-QStringList ddl(const QString& collation = QStringLiteral("NOCASE"));
+QStringList ddl(const QString& collation = {});
 
 } // namespace kolvu::schema

@@ -1,5 +1,6 @@
 #include "data/SchemaUpgrade.h"
 
+#include "common/StringTable.h"
 #include "data/CreateDatabase.h"
 #include "data/DefaultRows.h"
 #include "data/LoanLogCheck.h"
@@ -61,7 +62,7 @@ bool reachesMediaTypeStep(int working) {
 }
 
 db::Error notReadable(const QString& reason) {
-    return db::Error(reason + QStringLiteral(" Die Datenbank bleibt unverändert."));
+    return db::Error(reason + S(60866));
 }
 
 class Ladder {
@@ -167,6 +168,37 @@ private:
             .toLongLong();
     }
     void defaultGroups(bool withIds) { insertRows(schema::defaultUserGroups(), withIds); }
+    // Every index the program knows is made again where it stands otherwise than the schema
+    // has it (its collation, say); an index whose columns are not all there is left out.
+    void indexesAsTheSchemaHasThem() {
+        for (const schema::Table& table : schema::tables()) {
+            const QString name = m_db.resolveTable(table.sqlName());
+            if (name.isEmpty()) {
+                continue;
+            }
+            const QVector<db::ColumnInfo> columns = m_db.columns(name);
+            for (const schema::Index& index : table.indexes) {
+                bool complete = true;
+                for (const schema::IndexField& field : index.fields) {
+                    complete = complete && std::any_of(columns.begin(), columns.end(), [&](const auto& c) {
+                                   return c.name.compare(field.column, Qt::CaseInsensitive) == 0;
+                               });
+                }
+                const QString physical = schema::physicalIndexName(table, index);
+                const QString wanted = schema::createIndexSql(table, index);
+                const QString stored =
+                    m_db.selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
+                                                    "name = ?1 COLLATE NOCASE"),
+                                     QVariantList{physical})
+                        .toString();
+                if (!complete || stored == wanted) {
+                    continue;
+                }
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(physical)));
+                exec(wanted);
+            }
+        }
+    }
     void writeVersion(double version, double appVersion) {
         if (appVersion > 0) {
             exec(QStringLiteral("UPDATE vorgaben SET Version = :v, AppVersion = :a"),
@@ -220,14 +252,8 @@ private:
     }
     db::Error failed(const QString& reason, int code) const {
         const QString stays =
-            m_result.from == kNoVersionColumn
-                ? QStringLiteral("die Datenbank bleibt unverändert")
-                : QStringLiteral("die Datenbank bleibt bei Version %1").arg(versionText(m_result.from));
-        return db::Error(
-            QStringLiteral("Das Update der Datenbank wurde beim Schritt ab Version %1 abgebrochen "
-                           "und ganz zurückgenommen; %2.\n%3")
-                .arg(versionText(m_w), stays, reason),
-            code);
+            m_result.from == kNoVersionColumn ? S(60865) : S(60864, versionText(m_result.from));
+        return db::Error(fillPlaceholders(S(60863), {versionText(m_w), stays, reason}), code);
     }
 
     void everyRun();
@@ -483,6 +509,8 @@ Result Ladder::run() {
     step(1570000, 1.58, 2.995);
     step(1580000, 1.59, 2.996);
     step(1590000, 1.60, 2.997);
+    // The names, titles and places a user sees sorted follow the German order.
+    step(1600000, 1.61, 2.998, [&] { indexesAsTheSchemaHasThem(); });
 
     lastOfAll();
     whole.commit();
@@ -506,9 +534,7 @@ QString versionText(int scaledVersion) {
 
 int workingVersion(db::Database& database) {
     if (!database.tableExists(QStringLiteral("vorgaben"))) {
-        throw notReadable(
-            QStringLiteral("Die Datenbank enthält keine Einstellungen (Tabelle „vorgaben“), daher "
-                           "lässt sich ihre Version nicht bestimmen."));
+        throw notReadable(S(60862));
     }
     bool column = false;
     for (const db::ColumnInfo& info : database.columns(QStringLiteral("vorgaben"))) {
@@ -520,35 +546,54 @@ int workingVersion(db::Database& database) {
     const db::SqlRows rows = database.select(
         QStringLiteral("SELECT Version, typeof(Version) FROM vorgaben ORDER BY rowid LIMIT 1"));
     if (rows.isEmpty()) {
-        throw notReadable(
-            QStringLiteral("Die Einstellungen der Datenbank (Tabelle „vorgaben“) enthalten keine "
-                           "Zeile, daher lässt sich ihre Version nicht bestimmen."));
+        throw notReadable(S(60861));
     }
     const QVariant value = rows.value(0, 0);
     const QString type = rows.value(0, 1).toString();
     const QString shown = value.toString().trimmed();
     if (value.isNull() || shown.isEmpty()) {
-        throw notReadable(QStringLiteral("In den Einstellungen der Datenbank fehlt die Versionsnummer "
-                                         "(vorgaben.Version). Ohne sie lässt sich nicht bestimmen, welche "
-                                         "Schritte des Updates fehlen."));
+        throw notReadable(S(60860));
     }
     bool ok = type == QLatin1String("integer") || type == QLatin1String("real");
     double version = ok ? value.toDouble() : QLocale::c().toDouble(shown, &ok);
     if (!ok || !std::isfinite(version) || version <= 0) {
-        throw notReadable(
-            QStringLiteral(
-                "Die Versionsnummer der Datenbank (vorgaben.Version = „%1“) ist keine gültige Zahl.")
-                .arg(shown.left(40)));
+        throw notReadable(S(60859, shown.left(40)));
     }
     const int working = scaled(version);
     if (working > currentSchemaVersionScaled()) {
-        throw notReadable(
-            QStringLiteral("Die Datenbank hat die Version %1; dieses Programm kennt nur Versionen "
-                           "bis %2. Eine Datenbank wird nicht auf eine ältere Version "
-                           "zurückgesetzt: bitte arbeiten Sie mit der neueren Programmversion.")
-                .arg(versionText(working), versionText(currentSchemaVersionScaled())));
+        throw notReadable(S(60858, versionText(working), versionText(currentSchemaVersionScaled())));
     }
     return working;
+}
+
+QString schemaProblem(db::Database& database) {
+    int version = 0;
+    try {
+        version = workingVersion(database);
+    } catch (const db::Error& error) {
+        return error.message();
+    }
+    if (version != currentSchemaVersionScaled()) {
+        return {}; // the upgrade brings an older schema on
+    }
+    for (const schema::Table& table : schema::tables()) {
+        if (!database.tableExists(table.sqlName())) {
+            return S(60999, versionText(version), table.name);
+        }
+        const QVector<db::ColumnInfo> stored = database.columns(table.sqlName());
+        for (const schema::Column& column : table.columns) {
+            const bool found = std::any_of(stored.begin(), stored.end(), [&](const db::ColumnInfo& info) {
+                return info.name.compare(column.name, Qt::CaseInsensitive) == 0;
+            });
+            if (!found) {
+                return QStringLiteral(
+                           "Die Datenbank hat die Version %1, aber in ihrer Tabelle „%2“ fehlt die "
+                           "Spalte „%3“.")
+                    .arg(versionText(version), table.name, column.name);
+            }
+        }
+    }
+    return {};
 }
 
 bool upgradePending(db::Database& database) {

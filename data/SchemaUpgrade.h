@@ -29,6 +29,11 @@ QString versionText(int scaledVersion);
 // column does not exist yet. Throws db::Error with the reason when the version
 // is empty, not a number, or newer than this program knows (nothing is downgraded).
 int workingVersion(db::Database& database);
+// Why the database is none this program can work with, as the start would find:
+// its version cannot be read or is newer (see workingVersion), or it has this
+// program's version and lacks a table or a column of the schema. Empty when
+// it can (an older version is brought on by the upgrade).
+QString schemaProblem(db::Database& database);
 // The stored version is older than this program's: the upgrade will change the
 // schema. Throws as workingVersion does.
 bool upgradePending(db::Database& database);

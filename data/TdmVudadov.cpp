@@ -6,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Text.h"
 #include "platform/db/EngineConfig.h"
+#include "platform/sys/FolderSwap.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -54,7 +55,9 @@ void TdmVudadov::setUpComponents() {
         {&tblBuch, "tblBuch", "buch.db", "Buchid"},
         {&tblKind, "tblKind", "Kind.DB", "Kindid"},
         {&tblAutor, "tblAutor", "Autor.DB", "AutorName"},
-        {&tblVerlag, "tblVerlag", "verlag.db", "VerlagID"},
+        // In name order from the start, as the publishers form orders it: the books form's
+        // publisher picker lists the table as it stands.
+        {&tblVerlag, "tblVerlag", "verlag.db", "VerlagName"},
         {&tblStatus, "tblStatus", "status.db", "statusid"},
         {&tblMedientyp, "tblMedientyp", "Medientyp.db", "Key_id"},
         {&tblVorgaben, "tblVorgaben", "vorgaben.db", nullptr},
@@ -388,6 +391,11 @@ bool TdmVudadov::DataModuleCreate() {
     const auto started = qScopeGuard([this] { m_starting = false; });
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
+    // A backup or restore killed between its folder renames is finished or undone before anything is read.
+    for (const QString& problem :
+         sys::recoverFolderSwaps(sys::stagingPlacesFor({aliasPath, ReportFolderOf(aliasPath)}))) {
+        showWarning(problem);
+    }
 
     ImportMode = false;
 
@@ -479,16 +487,11 @@ bool TdmVudadov::DataModuleCreate() {
 }
 
 QString TdmVudadov::lockedMessage() const {
-    return QStringLiteral("Die Datenbank in \"%1\" ist gerade an einem anderen Arbeitsplatz gesperrt.\n\n"
-                          "Wählen Sie \"Wiederholen\", sobald sie frei ist, oder \"Abbrechen\", um Kolvu "
-                          "zu beenden.")
-        .arg(QDir::toNativeSeparators(DataFolder()));
+    return S(60837, QDir::toNativeSeparators(DataFolder()));
 }
 
 QString TdmVudadov::readOnlyMessage() const {
-    return QStringLiteral("Die Datenbank in \"%1\" ist schreibgeschützt.\n\nSie können Daten ansehen, "
-                          "aber keine Änderungen, Ausleihen oder Rückgaben speichern.")
-        .arg(QDir::toNativeSeparators(DataFolder()));
+    return S(60836, QDir::toNativeSeparators(DataFolder()));
 }
 
 bool TdmVudadov::databaseReadOnly() const {

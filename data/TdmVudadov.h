@@ -8,6 +8,7 @@
 // (rights and user names). It never includes a form's header: forms register
 // their callbacks in formHooks (FormHooks.h).
 
+#include "common/StringTable.h"
 #include "data/FormHooks.h"
 #include "data/UserSettingNames.h"
 #include "platform/core/DialogService.h"
@@ -488,9 +489,7 @@ public:
     }
 
     // The text of a refused delete of a lent copy.
-    static QString CopyLentText() {
-        return QStringLiteral("Dieses Buch ist noch ausgeliehen und kann daher nicht gelöscht werden.");
-    }
+    static QString CopyLentText() { return S(60838); }
 
     // Bulk work on tblBuch, tblKind, tblAutor or tblVerlag by Id, in one unit of
     // work (Table::changeRows / deleteRows) with what the rules ask of every row:
@@ -521,6 +520,9 @@ private:
     void openRuleQuery(const QString& sql, const QVariantMap& params);
     // The first column of the first row, by a statement of its own; null when none.
     QVariant ruleValue(const QString& sql, const QVariantMap& params);
+    // A copy may be entered only while at least one author and one publisher exist (counted in
+    // the database: a search must not hide the ones there are).
+    bool authorsAndPublishersExist();
     // The user name of a reader for the stamp edits (empty for 0 or below).
     QString stampUserName(qint64 readerId);
     // The rights that changing and deleting rows need, for the single post and bulk work alike.
@@ -536,6 +538,18 @@ private:
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
     // A rule's message: to ruleMessageSink when one is set, else shown.
     void ruleMessage(MsgType type, const QString& text);
+
+    // What a copy posted through tblBuch and one added by a RowBatch both pass.
+    friend class RowBatch;
+    // 64705 and a refusal (Abort) while there is no author or no publisher.
+    void requireAuthorAndPublisher();
+    // The highest inventory number + 1 (1 when there is none).
+    qint64 nextInventoryNumber();
+    // The inventory-number rule for a copy (id 0 for a new one): the number to
+    // store, and whether the copy is marked as a duplicate (its notices given).
+    qint64 inventoryNumberRule(qint64 id, qint64 number, bool* duplicate);
+    // A column of the readers whose text is stored on one line (names ignore case).
+    static bool isReaderLineColumn(const QString& column);
 
     // A duplicate barcode found before a post of a copy: its copies are marked
     // once the post is written, so that the marking cannot collide with the post.

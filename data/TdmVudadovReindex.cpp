@@ -21,32 +21,21 @@ namespace kolvu {
 namespace {
 
 QString othersUseDatabaseText(const QString& others) {
-    return utf8("Prüfung kann nicht durchgeführt werden, wenn die Datenbak von einem anderen Programm "
-                "benutzt wird.\r\n\r\nDie Reorganisation wurde nicht durchgeführt, die Daten sind "
-                "unverändert. "
-                "Bitte beenden Sie Kolvu an den anderen Arbeitsplätzen (%1) und starten Sie die "
-                "Reorganisation "
-                "dann erneut.")
-        .arg(others);
+    return S(60846, others);
 }
 
 QString tableFailedText(const QString& caption) {
-    return utf8("Reorganisationsfehler bei Tabelle %1.\r\nBitte führen Sie die Reorganisation erneut aus.")
-        .arg(caption);
+    return S(60845, caption);
 }
 
 QString restartText() {
-    return utf8("Update der Datenbank wurde durchgeführt.\r\nUm das Update fertig zu stellen, muss das "
-                "Programm nun beendet werden.");
+    return S(60844);
 }
 
 QString upgradeBackupQuestion(int fromVersion) {
-    const QString from = fromVersion == upgrade::kNoVersionColumn
-                             ? utf8("eine Version vor 0.92")
-                             : utf8("die Version %1").arg(upgrade::versionText(fromVersion));
-    return utf8("Die Datenbank hat %1; die Reorganisation bringt sie nun auf die Version %2.\r\n"
-                "Möchten Sie vorher eine Datensicherung anlegen?")
-        .arg(from, upgrade::versionText(currentSchemaVersionScaled()));
+    const QString from =
+        fromVersion == upgrade::kNoVersionColumn ? S(60843) : S(60842, upgrade::versionText(fromVersion));
+    return S(60841, from, upgrade::versionText(currentSchemaVersionScaled()));
 }
 
 QString reasonOf(const std::exception& error) {
@@ -169,7 +158,7 @@ void TdmVudadov::Reindex() {
             refuseWhileOthersWork();
         }
 
-        progress.call(&ProgressWindowHooks::begin, utf8("Update der Datenbank"), kProgressSteps, true);
+        progress.call(&ProgressWindowHooks::begin, S(60840), kProgressSteps, true);
         progressShown = true;
         progress.call(&ProgressWindowHooks::step);
 
@@ -241,7 +230,7 @@ void TdmVudadov::EnsureCurrentSchema() {
 
 void TdmVudadov::PruefeStatistik() {
     if (!Database1.isOpen()) {
-        throw db::Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+        throw db::Error(S(60839));
     }
     if (tblProtokoll.active() && tblProtokoll.filtered()) {
         tblProtokoll.setFiltered(false);

@@ -47,9 +47,6 @@ template <class Fn, class... Args> void call(const Fn& fn, Args&&... args) {
 const char* const kInventoryNotice = "Die Inventarnummer #1# ist bereits vergeben.";
 const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
-// The own library's codes begin "20"; they alone have a successor of their own.
-const char* const kOwnCodePrefix = "20";
-
 // The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
 const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
                                           "Barcode", "GebJahr", "email",   "Anrede", "plz",     "Username"};
@@ -100,7 +97,7 @@ void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
         ruleMessageSink(type, text);
         return;
     }
-    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton});
+    dialogs().message(MessageRequest{type, {}, text, Ok, NoButton, {}});
 }
 
 void TdmVudadov::addProtokollNotice(const QString& line) {
@@ -109,6 +106,56 @@ void TdmVudadov::addProtokollNotice(const QString& line) {
             fillPlaceholders(utf8(kProtokollHeader), Formats::formatDateTime(Clock::now())));
     }
     ProtokollListe.append(line);
+}
+
+// ---- Pieces of the copies' rules ---------------------------------------------
+
+void TdmVudadov::requireAuthorAndPublisher() {
+    if (!authorsAndPublishersExist()) {
+        ruleMessage(MsgType::Plain, S(64705));
+        db::abort();
+    }
+}
+
+qint64 TdmVudadov::nextInventoryNumber() {
+    return ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong() + 1;
+}
+
+qint64 TdmVudadov::inventoryNumberRule(qint64 id, qint64 number, bool* duplicate) {
+    *duplicate = false;
+    if (number <= 0) {
+        ruleMessage(MsgType::Warning, S(64733));
+        return 1;
+    }
+    const qint64 count =
+        ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
+            .toLongLong();
+    try {
+        // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
+        if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
+            ++NumMessages;
+            if (NumMessages <= 5) {
+                ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
+            }
+            *duplicate = true;
+            addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
+        }
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
+    }
+    return number;
+}
+
+bool TdmVudadov::isReaderLineColumn(const QString& column) {
+    for (const char* name : kReaderLineColumns) {
+        if (column.compare(utf8(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Before post -----------------------------------------------------------
@@ -154,7 +201,7 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
             // Before the rights below, so that they judge the password change too.
             const QString hash = hashPassword(PendingPassword);
             if (hash.isEmpty()) {
-                throw db::Error(QStringLiteral("Das Passwort konnte nicht gespeichert werden."));
+                throw db::Error(S(60851));
             }
             DataSet.fieldByName(QStringLiteral("Passwort")).setAsString(hash);
         }
@@ -188,37 +235,30 @@ void TdmVudadov::tblBeforePost(db::DataSet& DataSet) {
     }
 }
 
+bool TdmVudadov::authorsAndPublishersExist() {
+    return ruleValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM autor) AND EXISTS (SELECT 1 FROM verlag)"),
+                     {})
+        .toBool();
+}
+
 void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     m_duplicateBarcode.clear();
+    // The rule of a new copy holds when it is saved too: the last author or publisher may
+    // have gone on another computer meanwhile.
+    if (DataSet.state() == db::DataSetState::Insert) {
+        requireAuthorAndPublisher();
+    }
     const qint64 id =
         numberOf(DataSet, "Id"); // 0 for a new copy, so that every stored copy counts as another
 
     db::Field& inventory = DataSet.fieldByName(QStringLiteral("Inventarnummer"));
-    const qint64 number = inventory.asLargeInt();
-    if (number <= 0) {
-        ruleMessage(MsgType::Warning, S(64733));
-        inventory.setAsLargeInt(1);
-    } else {
-        const qint64 count =
-            ruleValue(
-                QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
-                {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
-                .toLongLong();
-        try {
-            // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
-            if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
-                ++NumMessages;
-                if (NumMessages <= 5) {
-                    ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
-                }
-                setText(DataSet, "PMark", QStringLiteral("T"));
-                addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
-            }
-        } catch (const db::Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
-        }
+    bool duplicate = false;
+    const qint64 number = inventoryNumberRule(id, inventory.asLargeInt(), &duplicate);
+    if (number != inventory.asLargeInt()) {
+        inventory.setAsLargeInt(number);
+    }
+    if (duplicate) {
+        setText(DataSet, "PMark", QStringLiteral("T"));
     }
 
     const QString barcode = textOf(DataSet, "Barcode");
@@ -310,13 +350,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         stamp();
     }
     if (copies) {
-        // Counted in the database: a search must not hide the authors and publishers there are.
-        const qint64 authors = ruleValue(QStringLiteral("SELECT COUNT(*) FROM autor"), {}).toLongLong();
-        const qint64 publishers = ruleValue(QStringLiteral("SELECT COUNT(*) FROM verlag"), {}).toLongLong();
-        if (authors == 0 || publishers == 0) {
-            ruleMessage(MsgType::Plain, S(64705));
-            db::abort();
-        }
+        requireAuthorAndPublisher();
         DataSet.fieldByName(QStringLiteral("Medientyp"))
             .setAsInteger(FindOrCreateMedientyp(QStringLiteral("Buch")));
         const TKopierpuffer& k = Kopierpuffer;
@@ -332,13 +366,8 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             setText(DataSet, "Stichwort", k.Stichwort);
             setText(DataSet, "lesealter", k.Lesealter);
             setText(DataSet, "ISBN", k.ISBN);
-            // The successor of a product's EAN would be another product's code
-            // (and its cover picture): such a copy waits for its own label.
-            QString next;
-            if (k.Barcode.startsWith(utf8(kOwnCodePrefix))) {
-                next = NextEan13(k.Barcode).value_or(QString());
-            }
-            setText(DataSet, "Barcode", next);
+            // A code that is no number has no successor: the copy waits for its own label.
+            setText(DataSet, "Barcode", NextEan13(k.Barcode).value_or(QString()));
             setText(DataSet, "IstSchulbuch", k.IstSchulbuch);
             setText(DataSet, "Schulfach", k.Schulfach);
             setText(DataSet, "RLabel", k.RLabel);
@@ -353,9 +382,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             call(books->focusBarcodeEdit);
         }
         if (InvNrAuto()) {
-            const qint64 highest =
-                ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong();
-            DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(highest + 1);
+            DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(nextInventoryNumber());
         }
         stamp();
     }
@@ -575,9 +602,8 @@ void TdmVudadov::tblVorgabenBeforePost(db::DataSet& DataSet) {
         if ((range.zeroAllowed && value == 0) || (value >= range.low && value <= range.high)) {
             continue;
         }
-        showWarning(
-            fillPlaceholders(utf8("Der Wert für „#1#“ muss zwischen #2# und #3# liegen."),
-                             {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
+        showWarning(fillPlaceholders(
+            S(60850), {utf8(range.caption), QString::number(range.low), QString::number(range.high)}));
         db::abort();
     }
 }

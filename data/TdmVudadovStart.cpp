@@ -107,7 +107,7 @@ QString TdmVudadov::CheckDatabaseIntegrity() {
 }
 
 QString TdmVudadov::damagedText(const QString& problem) const {
-    return QStringLiteral("Die Datenbankdatei %1 ist beschädigt (%2).").arg(shown(DatabaseFile()), problem);
+    return S(60834, shown(DatabaseFile()), problem);
 }
 
 void TdmVudadov::checkAfterCrash() {

@@ -1,5 +1,6 @@
 #include "exchange/AntolinList.h"
 
+#include "common/StringTable.h"
 #include "common/TextRoutines.h"
 
 #include <QFile>
@@ -104,7 +105,7 @@ QStringList AntolinList::headerFields() const {
 
 std::optional<QString> AntolinList::problem() const {
     if (lineCount() < 2) {
-        return QStringLiteral("Die Datei enthält unter der Kopfzeile keine Titel.");
+        return S(60942);
     }
     const int header = fieldCount(0);
     if (header < kFieldsNeeded) {

@@ -1,5 +1,6 @@
 #include "exchange/BookTransfer.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 
@@ -48,23 +49,18 @@ bool transferToCopy(TdmVudadov& dm, const ItemInfo& info, const TransferChoice& 
             setId(
                 "Autor_id", info.authorName.surname.isEmpty(),
                 [&] { return dm.GetAutorByName(info.authorName.surname, info.authorName.firstNames); },
-                QStringLiteral(
-                    "Der Autor ist zur Übertragung markiert, aber der Name des Autors ist leer. \r\nBite "
-                    "wählen Sie den Autor noch im Buch-Datensatz aus."));
+                S(60933));
         }
         if (choice.verlag) {
             setId(
                 "Verlag_id", info.publisher.isEmpty(), [&] { return dm.GetVerlagByName(info.publisher); },
-                QStringLiteral("Der Verlag ist zur Übertragung markiert, aber der Name des Verlags ist leer. "
-                               "\r\nBite wählen Sie den Verlag noch im Buch-Datensatz aus."));
+                S(60934));
         }
         if (choice.preis && !info.unformattedPrice().isEmpty()) {
             if (const std::optional<qint64> cents = info.priceCents()) {
                 buch.fieldByName(QStringLiteral("Preis")).setAsFloat(double(*cents) / 100.0);
             } else {
-                showInfo(
-                    QStringLiteral("Der Preis \"%1\" konnte nicht gelesen werden und wurde nicht übernommen.")
-                        .arg(info.unformattedPrice()));
+                showInfo(S(60935, info.unformattedPrice()));
             }
         }
         buch.post();

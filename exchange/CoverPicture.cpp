@@ -1,5 +1,7 @@
 #include "exchange/CoverPicture.h"
 
+#include "common/StringTable.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -32,7 +34,7 @@ bool CoverPicture::load(const QByteArray& bytes, QString* error) {
     clear();
     const QByteArray format = formatOf(bytes);
     if (format.isEmpty()) {
-        setError(error, QStringLiteral("Die empfangenen Daten sind kein JPEG-Bild."));
+        setError(error, S(60940));
         return false;
     }
     QBuffer buffer;
@@ -42,16 +44,12 @@ bool CoverPicture::load(const QByteArray& bytes, QString* error) {
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide)) {
-        setError(error, QStringLiteral("Das empfangene Bild ist mit %1 × %2 Punkten zu groß.")
-                            .arg(size.width())
-                            .arg(size.height()));
+        setError(error, S(60939, QString::number(size.width()), QString::number(size.height())));
         return false;
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        setError(error,
-                 QStringLiteral("Das empfangene Bild ist beschädigt und kann nicht gelesen werden (%1).")
-                     .arg(reader.errorString()));
+        setError(error, S(60938, reader.errorString()));
         return false;
     }
     m_image = std::move(image);
@@ -64,7 +62,7 @@ void CoverPicture::clear() {
 
 bool CoverPicture::saveJpeg(const QString& path, QString* error) const {
     if (m_image.isNull()) {
-        setError(error, QStringLiteral("Es ist kein Bild vorhanden."));
+        setError(error, S(60937));
         return false;
     }
     QSaveFile file(path);
@@ -77,8 +75,7 @@ bool CoverPicture::saveJpeg(const QString& path, QString* error) const {
     writer.setQuality(kQuality);
     if (!writer.write(m_image.hasAlphaChannel() ? m_image.convertToFormat(QImage::Format_RGB32) : m_image) ||
         !file.commit()) {
-        setError(error, QStringLiteral("Das Bild konnte nicht als \"%1\" gespeichert werden: %2")
-                            .arg(QFileInfo(path).fileName(), writer.errorString()));
+        setError(error, S(60936, QFileInfo(path).fileName(), writer.errorString()));
         return false;
     }
     return true;

@@ -14,7 +14,7 @@ int giveReadersWithoutCodeACard(TdmVudadov& dm) {
     }
     const db::SqlRows readers = dm.Database1.select(QStringLiteral(
         "SELECT Id FROM kind WHERE UPPER(aktiv) = 'T' AND (Barcode IS NULL OR TRIM(Barcode) = '') "
-        "ORDER BY Name, Vorname, Id"));
+        "ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE, Id"));
     ReaderLogic cards(dm);
     int given = 0;
     for (int row = 0; row < readers.size(); ++row) {

@@ -1,5 +1,6 @@
 #include "exchange/ServiceSettings.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Settings.h"
 
@@ -85,9 +86,7 @@ net::ProxySettings serviceProxy(const TdmVudadov& dm) {
 }
 
 QString serviceNotConfiguredText() {
-    return QStringLiteral("Die Internet-Buchabfrage ist nicht eingerichtet: Endpunkt, Zugangsschlüssel, "
-                          "Signaturschlüssel und Partner-Tag des Webdienstes fehlen in den "
-                          "Benutzereinstellungen.");
+    return S(60941);
 }
 
 } // namespace kolvu

@@ -1,5 +1,6 @@
 #include "exchange/TfrmAntolin.h"
 
+#include "common/StringTable.h"
 #include "common/TextRoutines.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
@@ -56,8 +57,8 @@ QLabel* previewLabel(QWidget* parent, const char* name) {
 } // namespace
 
 TfrmAntolin::TfrmAntolin(TdmVudadov& dataModule, QWidget* parent)
-    : ui::Wizard(parent), m_dm(dataModule), m_lineCaption(u("verarbeite Zeile ")),
-      m_matchCaption(u("Bestandsabgleich")), m_fileCaption(u("Antolin-Download: ")) {
+    : ui::Wizard(parent), m_dm(dataModule), m_lineCaption(S(60931)), m_matchCaption(u("Bestandsabgleich")),
+      m_fileCaption(u("Antolin-Download: ")) {
     setObjectName(QStringLiteral("frmAntolin"));
     setWindowTitle(u("Abgleich mit Antolin"));
     setWindowName(WindowName());
@@ -273,9 +274,9 @@ void TfrmAntolin::cbInternetDownloadClick() {
 void TfrmAntolin::chooseFile() {
     FileRequest request;
     request.kind = FileDialogKind::Open;
-    request.caption = u("Antolin-Liste öffnen");
+    request.caption = S(60923);
     request.fileName = LMDFileOpenEdit1->text();
-    request.filter = u("CSV-Dateien (*.csv);;Alle Dateien (*)");
+    request.filter = S(60924);
     const QString chosen = dialogs().file(request);
     if (!chosen.isEmpty()) {
         LMDFileOpenEdit1->setText(chosen);
@@ -286,20 +287,20 @@ std::optional<QString> TfrmAntolin::listFile() {
     if (!cbInternetDownload->isChecked()) {
         const QString file = LMDFileOpenEdit1->text().trimmed();
         if (file.isEmpty()) {
-            showError(u("Bitte wählen Sie die Datei mit der Antolin-Liste aus."));
+            showError(S(60925));
             return std::nullopt;
         }
         return file;
     }
     const TitleListDownloadHooks* download = m_dm.formHooks.titleListDownload.get();
     if (!download || !download->download) {
-        showError(u("Die Antolin-Liste kann in dieser Version nicht heruntergeladen werden."));
+        showError(S(60926));
         return std::nullopt;
     }
     QString error;
     const std::optional<QString> file = download->download(&error);
     if (!file && !error.isEmpty()) {
-        showError(u("Die Antolin-Liste konnte nicht heruntergeladen werden.\r\n\r\n") + error);
+        showError(S(60927, error));
     }
     return file;
 }
@@ -473,9 +474,7 @@ bool TfrmAntolin::LMDAssistPage2NextPage() {
         return false;
     }
     if (outcome.problemLines > 0) {
-        showWarning(u("%1 Zeilen der Antolin-Liste konnten nicht vollständig übernommen werden.\r\n"
-                      "Einzelheiten stehen im Protokoll.")
-                        .arg(outcome.problemLines));
+        showWarning(S(60928, QString::number(outcome.problemLines)));
     }
     return true;
 }
@@ -485,8 +484,7 @@ void TfrmAntolin::writeProtocol(const QStringList& lines) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit()) {
-        showError(
-            u("Das Protokoll \"%1\" konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+        showError(S(60929, path, file.errorString()));
         return;
     }
     sys::shell().open(path);
@@ -495,8 +493,7 @@ void TfrmAntolin::writeProtocol(const QStringList& lines) {
 // ---- Cancel and completion ------------------------------------------------------
 
 void TfrmAntolin::LMDAssist1CancelClick() {
-    if (ask(u("Sind Sie sicher, dass Sie den Abgleich abbrechen möchten?"), Yes | No, MsgType::Warning) !=
-        Yes) {
+    if (ask(S(60930), Yes | No, MsgType::Warning) != Yes) {
         return;
     }
     m_cancelled = true;

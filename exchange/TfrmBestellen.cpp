@@ -447,8 +447,7 @@ void TfrmBestellen::AmazonCreateCart() {
         } else {
             m_purchaseUrl = reply.answer.value(QStringLiteral("PurchaseURL"));
             if (!m_purchaseUrl.isEmpty() && !net::isWebAddress(m_purchaseUrl)) {
-                showWarning(u("Die Adresse des Warenkorbs ist keine http- oder https-Adresse und wird nicht "
-                              "geöffnet."));
+                showWarning(S(60932));
                 m_purchaseUrl.clear();
                 return;
             }

@@ -38,13 +38,7 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const char* const kConnectionWarning =
-    "Es konnte keine Verbindung zum Internet hergestellt werden. Bitte überprüfen Sie Ihre "
-    "Online-Verbindung.\r\n"
-    "Möglicherweise nutzen Sie einen Proxy-Server. Dann benötigen Sie einen Benutzernamen und\r\n"
-    "ein Passwort von Ihrem Administrator. Diese tragen Sie in Kolvu unter Extras - > Vorgaben bearbeiten "
-    "\r\n"
-    "auf der Lasche Internetverbindung ein.\n\r\n\rFehlermeldung des Aufrufs:\n\r";
+constexpr int kConnectionWarning = 60917;
 
 // Writes the text to a file of the protocol folder that only the user can read.
 void writePrivateFile(const QString& path, const QByteArray& bytes, bool append) {
@@ -75,7 +69,7 @@ QCheckBox* checkBox(const char* name, const char* caption, QWidget* parent) {
 TfrmBuchAbfrage::TfrmBuchAbfrage(TdmVudadov& dataModule, QWidget* parent)
     : ui::Form(parent), m_dm(dataModule) {
     setObjectName(QStringLiteral("frmBuchAbfrage"));
-    setWindowTitle(QStringLiteral("pr"));
+    setWindowTitle(QStringLiteral("Internet-Buchabfrage"));
     buildControls();
 }
 
@@ -375,7 +369,7 @@ void TfrmBuchAbfrage::AmazonItemLookup(LookupMode mode, const QString& code) {
         }
         bool failed = false;
         if (!reply.response.ok()) {
-            showWarning(u(kConnectionWarning) + reply.response.errorText);
+            showWarning(S(kConnectionWarning) + reply.response.errorText);
             m_protocol << u("Fehlermeldung des Aufrufs: ") + reply.response.errorText;
             failed = true;
         }
@@ -383,8 +377,7 @@ void TfrmBuchAbfrage::AmazonItemLookup(LookupMode mode, const QString& code) {
                    << u("Ergebnisse geladen, übertrage Daten") << QString();
         if (!reply.response.body.isEmpty() && !reply.answer.isValid()) {
             if (!failed) {
-                showWarning(u("Die Antwort des Webdienstes konnte nicht gelesen werden.\n\r") +
-                            reply.answer.error());
+                showWarning(S(60918, reply.answer.error()));
             }
             m_protocol << reply.answer.error() << QString();
             failed = true;
@@ -465,9 +458,7 @@ void TfrmBuchAbfrage::showPicture(const QString& url) {
     }
     QString error;
     if (!response.ok()) {
-        error = response.failure == net::Failure::Timeout
-                    ? u("Zeitüberschreitung beim Warten auf die Bild-Daten\n\r") + url
-                    : response.errorText;
+        error = response.failure == net::Failure::Timeout ? S(60919, url) : response.errorText;
         writeErrorFile(response.body);
     } else if (!m_picture.load(response.body, &error)) {
         error += u("\n\r") + url;
@@ -557,8 +548,7 @@ void TfrmBuchAbfrage::Image1Click() {
         return;
     }
     if (!net::isWebAddress(url)) {
-        showWarning(
-            u("Die Adresse der Detailseite ist keine http- oder https-Adresse und wird nicht geöffnet."));
+        showWarning(S(60920));
         return;
     }
     sys::shell().open(url.trimmed());
@@ -570,7 +560,7 @@ void TfrmBuchAbfrage::KommunikationsbereichtanMarbosenden1Click() {
     writePrivateFile(protocolFile, Memo2->toPlainText().toUtf8(), false);
     const ServiceSettings settings = ServiceSettings::load();
     if (settings.supportMail.isEmpty()) {
-        showWarning(u("Für den Kommunikationsbericht ist keine Support-Adresse eingerichtet."));
+        showWarning(S(60921));
         return;
     }
     const QString body = u("Fehler bei der Internetbuchabfrage\n\rBücherei: ") + settings.libraryName +
@@ -594,7 +584,7 @@ PictureOutcome TfrmBuchAbfrage::BildSpeichern(int buchId, const QString& code, c
     };
     auto noPicture = [&] {
         if (!silent) {
-            showInfo(u("kein Bild verfügbar"));
+            showInfo(S(60922));
         }
         return PictureOutcome::NoPicture;
     };

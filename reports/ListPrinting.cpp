@@ -5,12 +5,14 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 #include "platform/db/Query.h"
 #include "reports/ReportRunner.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace kolvu {
 
@@ -26,6 +28,10 @@ const QString kReaderOrder =
     QStringLiteral(" ORDER BY kind.Klasse COLLATE GERMAN_NOCASE, kind.Name COLLATE GERMAN_NOCASE, "
                    "kind.Vorname COLLATE GERMAN_NOCASE, buch.Inventarnummer");
 
+// The variable that tells a list's heading which rows it holds (in the
+// printouts' German, whatever language the program speaks).
+const QString kSelection = QStringLiteral("Auswahl");
+
 // The scratch tables belong to this connection alone: two computers running
 // labels or statistics at once never see each other's rows.
 const QString kLabelTable = QStringLiteral("kolvu_buchcodes");
@@ -36,10 +42,6 @@ QString readerListOrder(bool byKlasse) {
     const QString names = QStringLiteral("Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE");
     return byKlasse ? QStringLiteral(" ORDER BY Klasse COLLATE GERMAN_NOCASE, ") + names
                     : QStringLiteral(" ORDER BY ") + names;
-}
-
-QString dotted(const QDate& date) {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace
@@ -106,7 +108,21 @@ bool ListPrinting::PrintOffeneAusleihe(QWidget* sender, const QString& dateText,
     openPrintQuery(sql, params);
     load(templates::kOffeneAusleihe);
     m_runner.clearVariables();
-    m_runner.setVariable(QStringLiteral("seit"), dateText);
+    m_runner.setVariable(QStringLiteral("seit"), printoutDateText(dateText));
+    // The heading says which list this is: lent before a day, or overdue.
+    QStringList selection;
+    selection << (beforeDate ? utf8("ausgeliehen vor dem ") + printoutDateText(dateText)
+                             : utf8("überfällig"));
+    if (!klasse.trimmed().isEmpty()) {
+        selection << utf8("Klasse ") + klasse.trimmed();
+    }
+    if (markedReaders) {
+        selection << utf8("nur markierte Leser");
+    }
+    if (noSchoolBooks) {
+        selection << utf8("ohne Schulbücher");
+    }
+    m_runner.setVariable(kSelection, selection.join(QStringLiteral(", ")));
     return output(sender, mode);
 }
 
@@ -123,7 +139,10 @@ bool ListPrinting::PrintSchulvudadov(QWidget* sender, const QString& mode, bool 
     openPrintQuery(sql + kReaderOrder, params);
     load(templates::kSchulvudadov);
     m_runner.clearVariables();
-    m_runner.setVariable(QStringLiteral("seit"), seitText);
+    m_runner.setVariable(QStringLiteral("seit"), printoutDateText(seitText));
+    m_runner.setVariable(kSelection, lentSince.isValid()
+                                         ? utf8("ausgeliehen seit dem ") + printoutDate(lentSince)
+                                         : utf8("alle Ausleihen"));
     return output(sender, mode);
 }
 
@@ -141,23 +160,20 @@ bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, co
         "FROM buch LEFT OUTER JOIN autor ON buch.Autor_id = autor.Id "
         "LEFT OUTER JOIN kind ON buch.Kind_id = kind.Id AND buch.Kind_id > 0");
     QStringList conditions;
-    if (markedOnly) {
-        conditions << QStringLiteral("buch.flags <> 0");
-    }
-    if (antolinOnly) {
-        conditions << QStringLiteral("buch.Antolin = 'J'");
-    }
-    if (duplicatesOnly) {
-        conditions << QStringLiteral("buch.PMark = 'T'");
-    }
-    if (schoolBooksOnly) {
-        conditions << QStringLiteral("buch.IstSchulbuch = 'T'");
-    }
-    if (notLentOnly) {
-        conditions << QStringLiteral("(buch.Kind_id IS NULL OR buch.Kind_id <= 0)");
-    }
-    if (delistedOnly) {
-        conditions << QStringLiteral("buch.ausgelistet = 'T'");
+    QStringList selection; // what the heading says of them
+    const std::tuple<bool, const char*, const char*> filters[] = {
+        {markedOnly, "buch.flags <> 0", "nur markierte Medien"},
+        {antolinOnly, "buch.Antolin = 'J'", "nur Antolin-Bücher"},
+        {duplicatesOnly, "buch.PMark = 'T'", "nur Dubletten"},
+        {schoolBooksOnly, "buch.IstSchulbuch = 'T'", "nur Schulbücher"},
+        {notLentOnly, "(buch.Kind_id IS NULL OR buch.Kind_id <= 0)", "nur nicht verliehene Medien"},
+        {delistedOnly, "buch.ausgelistet = 'T'", "nur ausgelistete Medien"},
+    };
+    for (const auto& [wanted, condition, words] : filters) {
+        if (wanted) {
+            conditions << QString::fromUtf8(condition);
+            selection << utf8(words);
+        }
     }
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -179,7 +195,9 @@ bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, co
     openPrintQuery(sql, {});
     load(markedOnly ? templates::kPruefListe : templates::kInventarListe);
     m_runner.clearVariables();
-    m_runner.setVariable(QStringLiteral("seit"), seitText);
+    m_runner.setVariable(QStringLiteral("seit"), printoutDateText(seitText));
+    m_runner.setVariable(kSelection,
+                         selection.isEmpty() ? utf8("alle Medien") : selection.join(QStringLiteral(", ")));
     return output(sender, mode);
 }
 
@@ -237,9 +255,7 @@ bool ListPrinting::PrintBuchCodes(QWidget* sender, int first, int count, const Q
                                   int* nextStart) {
     const int last = first + std::max(count, 0) - 1;
     if (first < 0 || (count > 0 && last > kMaxLabelNumber)) {
-        showWarning(QStringLiteral("Laufende Nummern über %1 ergeben keine lesbaren Barcodes.\r\n"
-                                   "Bitte wählen Sie eine Startnummer und Anzahl bis höchstens %1.")
-                        .arg(kMaxLabelNumber));
+        showWarning(S(60758, QString::number(kMaxLabelNumber)));
         return false;
     }
     db::Database& database = m_dm.Database1;
@@ -364,8 +380,8 @@ bool ListPrinting::PrintAusleihStatistik(QWidget* sender, const QString& gender,
     openPrintQuery(sql, params);
     load(templates::kStatistik);
     m_runner.clearVariables();
-    m_runner.setVariable(QStringLiteral("von"), dotted(from));
-    m_runner.setVariable(QStringLiteral("bis"), dotted(to));
+    m_runner.setVariable(QStringLiteral("von"), printoutDate(from));
+    m_runner.setVariable(QStringLiteral("bis"), printoutDate(to));
     return output(sender, mode);
 }
 

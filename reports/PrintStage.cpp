@@ -1,5 +1,6 @@
 #include "reports/PrintStage.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
@@ -11,10 +12,19 @@ namespace kolvu {
 bool readDateText(const QString& text, QDate* date) {
     *date = Formats::parseDate(text);
     if (!date->isValid()) {
-        showWarning(QStringLiteral("\"%1\" ist kein gültiges Datum.").arg(text));
+        showWarning(S(60759, text));
         return false;
     }
     return true;
+}
+
+QString printoutDate(const QDate& date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString printoutDateText(const QString& typed) {
+    const QDate date = Formats::parseDate(typed);
+    return date.isValid() ? printoutDate(date) : typed;
 }
 
 QString PrintStage::templatePath(const ListTemplate& tpl) {

@@ -40,6 +40,13 @@ inline constexpr ListTemplate kErsatz{"rpErsatz", "Ersatz.vrx"};
 // no date is said ("… ist kein gültiges Datum.") and gives false.
 bool readDateText(const QString& text, QDate* date);
 
+// Printouts are German whatever language the program speaks: a date in them
+// reads day.month.year ("15.03.2024").
+QString printoutDate(const QDate& date);
+// A date typed in the current short date format as a printout writes it; a
+// text that is no date stays as it is.
+QString printoutDateText(const QString& typed);
+
 class PrintStage {
 public:
     PrintStage(TdmVudadov& dm, ReportRunner& runner) : m_dm(dm), m_runner(runner) {}

@@ -17,8 +17,7 @@ namespace kolvu {
 
 namespace {
 
-const QString kNoEditRight = QStringLiteral(
-    "Druckvorlagen können nur von Anwendern mit dem Recht, die Vorgaben zu bearbeiten, geändert werden.");
+constexpr int kNoEditRight = 60760;
 
 } // namespace
 
@@ -124,14 +123,12 @@ bool ReportRunner::load(const QString& settingsPath, const QString& defaultName)
     m_values.clear();
     if (m_file.existingPath.isEmpty()) {
         const QString shown = m_file.savePath.isEmpty() ? m_file.fileName : m_file.savePath;
-        m_loadError = QStringLiteral("Die Druckvorlage \"%1\" wurde nicht gefunden.")
-                          .arg(QDir::toNativeSeparators(shown.isEmpty() ? settingsPath : shown));
+        m_loadError = S(60761, QDir::toNativeSeparators(shown.isEmpty() ? settingsPath : shown));
         return false;
     }
     report::TemplateError error;
     if (!report::loadTemplateFile(m_file.existingPath, &m_template, &error)) {
-        m_loadError = QStringLiteral("Die Druckvorlage \"%1\" enthält einen Fehler:\n%2")
-                          .arg(QDir::toNativeSeparators(m_file.existingPath), error.text());
+        m_loadError = S(60762, QDir::toNativeSeparators(m_file.existingPath), error.text());
         m_template = report::Template{};
         return false;
     }
@@ -173,7 +170,7 @@ bool ReportRunner::needTemplate() {
     if (m_loaded) {
         return true;
     }
-    showWarning(m_loadError.isEmpty() ? QStringLiteral("Es ist keine Druckvorlage geladen.") : m_loadError);
+    showWarning(m_loadError.isEmpty() ? S(60763) : m_loadError);
     return false;
 }
 
@@ -186,7 +183,7 @@ bool ReportRunner::run(QWidget* sender, OutputMode mode, report::RowSource& rows
         return false;
     }
     if (mode == OutputMode::Bearbeiten && !m_dm.VorgabenRecht) {
-        showWarning(kNoEditRight);
+        showWarning(S(kNoEditRight));
         return false;
     }
     if ((mode == OutputMode::Print || mode == OutputMode::Vorschau) && !needTemplate()) {
@@ -228,7 +225,7 @@ bool ReportRunner::run(QWidget* sender, OutputMode mode, report::RowSource& rows
 
 bool ReportRunner::edit(QWidget* sender) {
     if (m_file.fileName.isEmpty()) {
-        showWarning(QStringLiteral("Es ist keine Druckvorlage geladen."));
+        showWarning(S(60763));
         return false;
     }
     report::EditorInput input;
@@ -263,15 +260,15 @@ bool ReportRunner::ExportPrintData(const report::ReportData& data, QWidget* send
     Q_UNUSED(sender);
     FileRequest request;
     request.kind = FileDialogKind::Save;
-    request.caption = QStringLiteral("Exportdatei speichern");
+    request.caption = S(60764);
     request.directory = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     request.fileName = QStringLiteral("export.csv");
-    request.filter = QStringLiteral("Komma-separierte Textlisten (*.csv)");
+    request.filter = S(60765);
     request.defaultSuffix = QStringLiteral("csv");
     request.overwritePrompt = true;
     const QString path = dialogs().file(request);
     if (path.isEmpty()) {
-        showWarning(QStringLiteral("Der Export wurde abgebrochen"));
+        showWarning(S(60766));
         return false;
     }
     QString error;

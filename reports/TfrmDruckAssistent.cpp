@@ -1,5 +1,6 @@
 #include "reports/TfrmDruckAssistent.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
@@ -80,6 +81,9 @@ TfrmDruckAssistent::TfrmDruckAssistent(TdmVudadov& dm, std::unique_ptr<WizardRou
     : ui::Wizard(parent), m_dm(dm), m_routines(std::move(routines)) {
     setObjectName(QStringLiteral("frmDruckAssistent"));
     setWindowTitle(QStringLiteral("Druckassistent"));
+    // The wizard is not translated: its navigation stays German with it.
+    constexpr int kGerman = 1031;
+    setNavigationLanguage(kGerman);
 
     // ---- Page 1: welcome ----
     QVBoxLayout* content = nullptr;
@@ -476,12 +480,7 @@ FlagChoice TfrmDruckAssistent::chosenFlag() const {
 bool TfrmDruckAssistent::pageNext(int index) {
     if (index == DataPage && rbErsatz->isChecked() && chosenFlag().number == 0) {
         // A letter for "no flag" would pick copies at random.
-        showInfo(
-            m_flags->buttons().isEmpty()
-                ? QStringLiteral("Es ist noch kein Kennzeichen benannt. Die Namen der Kennzeichen werden in "
-                                 "den Vorgaben festgelegt.")
-                : QStringLiteral("Bitte wählen Sie das Kennzeichen der Medien aus, für die Ersatz verlangt "
-                                 "werden soll."));
+        showInfo(m_flags->buttons().isEmpty() ? S(60767) : S(60768));
         return false;
     }
     return true;
@@ -542,7 +541,7 @@ void TfrmDruckAssistent::dispatch(const QString& mode) {
     } else if (rbSchulvudadov->isChecked() && cbAlsLeihschein->isChecked()) {
         const QString klasse = edLeihscheinKlasse->text().trimmed();
         if (klasse.isEmpty()) {
-            showInfo(QStringLiteral("Zur Ausgabe der Leihscheine MUSS eine Klasse angegeben werden!"));
+            showInfo(S(60769));
             return;
         }
         r.PrintLeihschein_Klasse(this, klasse, mode);

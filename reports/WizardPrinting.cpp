@@ -1,5 +1,6 @@
 #include "reports/WizardPrinting.h"
 
+#include "common/StringTable.h"
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
@@ -66,7 +67,7 @@ bool WizardPrinting::Printmahnungen(QWidget* sender, const QString& dateText, co
     m_runner.clearVariables();
     m_runner.setVariable(QStringLiteral("geb_tag"), fees.value(0, 1).toDouble());
     m_runner.setVariable(QStringLiteral("geb_woche"), fees.value(0, 2).toDouble());
-    m_runner.setVariable(QStringLiteral("vor"), dateText);
+    m_runner.setVariable(QStringLiteral("vor"), printoutDate(before));
     // Letters ask for a fee only while the library charges fees.
     m_runner.setVariable(QStringLiteral("gebuehr"), fees.value(0, 0).toString() == QLatin1String("T"));
     return output(sender, mode);
@@ -87,8 +88,7 @@ bool WizardPrinting::PrintLeihschein(QWidget* sender, int kindId, const QString&
                                   QVariantMap{{QStringLiteral("kind"), kindId}});
         const QString name =
             (reader.value(0, 0).toString() + QLatin1Char(' ') + reader.value(0, 1).toString()).trimmed();
-        showInfo(fillPercentS(
-            QStringLiteral("Es wurden keine Schulbücher für den Schüler \r\n>> %s <<\r\ngefunden."), {name}));
+        showInfo(fillPercentS(S(60770), {name}));
         return false;
     }
     load(templates::kLeihschein);
@@ -108,9 +108,7 @@ bool WizardPrinting::PrintLeihschein_Klasse(QWidget* sender, const QString& klas
     if (m_dm.qryDrucken.isEmpty()) {
         // A blank sheet would say nothing; a word does.
         m_dm.qryDrucken.close();
-        showInfo(fillPercentS(
-            QStringLiteral("Für die Klasse \r\n>> %s <<\r\nwurden keine ausgeliehenen Schulbücher gefunden."),
-            {klasse}));
+        showInfo(fillPercentS(S(60771), {klasse}));
         return false;
     }
     load(templates::kLeihscheinKlasse);

@@ -5,6 +5,7 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/report/Template.h"
 #include "platform/sys/FileTree.h"
 #include "platform/sys/ProgramRestart.h"
 #include "platform/ui/ProgressRunner.h"
@@ -29,23 +30,15 @@ QString shown(const QString& path) {
 }
 
 QString noBackupRightText() {
-    return QStringLiteral(
-        "Sie verfügen nicht über die benötigten Rechte, um eine Datensicherung zu erstellen.");
-}
-
-QString noRestoreRightText() {
-    return QStringLiteral(
-        "Die Wiederherstellung ersetzt alle Daten, auch die Leser und Benutzergruppen mit "
-        "ihren Rechten.\r\nSie ist nur Benutzern mit dem Recht zur Benutzerverwaltung erlaubt.");
+    return S(60833);
 }
 
 QString restartText() {
-    return QStringLiteral("Kolvu wird jetzt neu gestartet, damit die zurückgelesenen Daten gelten.");
+    return S(60831);
 }
 
 QString noAliasText() {
-    return QStringLiteral("Der Datenordner ist nicht eingerichtet (Datenbank-Alias \"%1\").")
-        .arg(TdmVudadov::AliasName());
+    return S(60830, TdmVudadov::AliasName());
 }
 
 // The progress window for the time of the work; its "abbrechen" asks the work to stop.
@@ -152,7 +145,7 @@ void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller) {
 
     backup::Result result;
     {
-        ProgressShown progress(QStringLiteral("Datensicherung wird erstellt ..."));
+        ProgressShown progress(S(60829));
         db::Database* database = dm.Database1.isOpen() ? &dm.Database1 : nullptr;
         // From the menu a damaged database must not replace the last sound backup unasked;
         // the repair path saves it as it is, for the maker.
@@ -174,8 +167,8 @@ void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller) {
 }
 
 bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
-    if (caller == BackupCaller::Menu && !dm.UserAdminRecht) {
-        showWarning(noRestoreRightText());
+    if (caller == BackupCaller::Menu && !dm.Schreibrecht && !dm.AendernRecht) {
+        showWarning(S(60050));
         return false;
     }
     if (ask(S(64635)) != Yes) {
@@ -206,17 +199,14 @@ bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
     if (dm.Database1.isOpen() && dm.Database1.sessions()) {
         const QString others = dm.Database1.sessions()->describeOthers();
         if (!others.isEmpty()) {
-            return refuse(
-                QStringLiteral("Kolvu ist noch an anderen Arbeitsplätzen geöffnet (%1). Bitte beenden "
-                               "Sie Kolvu dort und versuchen Sie es dann erneut.")
-                    .arg(others));
+            return refuse(S(60802, others));
         }
     }
 
     backup::Restore restore(folders, source);
     backup::Result result;
     {
-        ProgressShown progress(QStringLiteral("Wiederherstellung wird vorbereitet ..."));
+        ProgressShown progress(S(60828));
         result = restore.stage(progress.progress());
     }
     if (result.status == backup::Result::Cancelled) {
@@ -243,11 +233,23 @@ bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller) {
         }
         return refuse(result.error);
     }
-    QString done = S(64630) + kLineBreak + folderLines(folders);
-    if (caller == BackupCaller::Menu) {
-        done += kLineBreak + kLineBreak + restartText();
+    MessageRequest done;
+    done.type = MsgType::Information;
+    done.text = S(64630) + kLineBreak + folderLines(folders);
+    // The report folder's templates come before the shipped ones: a faulty one is named now,
+    // with its fault in the field below.
+    if (const QStringList faulty = report::faultyTemplatesIn(folders.reports); !faulty.isEmpty()) {
+        QStringList names;
+        for (const QString& fault : faulty) {
+            names << fault.section(QStringLiteral(": "), 0, 0);
+        }
+        done.text += kLineBreak + kLineBreak + S(60206) + kLineBreak + names.join(QStringLiteral(", "));
+        done.details = faulty.join(kLineBreak);
     }
-    showInfo(done);
+    if (caller == BackupCaller::Menu) {
+        done.text += kLineBreak + kLineBreak + restartText();
+    }
+    dialogs().message(done);
     return true;
 }
 

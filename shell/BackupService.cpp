@@ -1,11 +1,15 @@
 #include "shell/BackupService.h"
 
+#include "common/StringTable.h"
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
+#include "platform/core/Placeholders.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/sys/FileLayer.h"
 #include "platform/sys/FileTree.h"
+#include "platform/sys/FolderSwap.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/sys/ZipArchive.h"
 
@@ -39,18 +43,13 @@ QString randomSuffix() {
     return QString::number(QRandomGenerator::global()->generate64(), 36);
 }
 
-// The live path of a folder that may be reached through a link: the folder itself is swapped, not the link.
+// The live path of a folder that may be reached through a link.
 QString resolvedFolder(const QString& folder) {
     const QFileInfo info(folder);
     if (info.isSymLink() && info.exists()) {
         return info.canonicalFilePath();
     }
     return clean(folder);
-}
-
-bool existsOrLink(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // Counts the bytes of a piece of work and asks the caller's progress whether to go on.
@@ -88,132 +87,28 @@ Result cancelled() {
     return {Result::Cancelled, {}, {}};
 }
 
-// Empty folders beside live ones that are filled and then put in their places,
-// all or none. The staging folders are hidden siblings of the live folders, on
-// the same disk, so that each swap is a rename; they are removed at the end,
-// together with the old folders after a swap.
-class FolderSwap {
-public:
-    FolderSwap(QString prefix, sys::FileLayer& layer) : m_prefix(std::move(prefix)), m_layer(layer) {}
-    ~FolderSwap() {
-        for (const QString& root : m_roots) {
-            sys::removeTree(root);
+// Settles the swaps that a backup or restore killed between its renames left,
+// beside the live folders and beside a backup's folders in place; what cannot
+// be settled is the reason of the failure.
+std::optional<Result> settleSwaps(const Folders& live, const QString& backupPlace) {
+    QStringList folders{live.data, live.reports};
+    if (!backupPlace.isEmpty()) {
+        for (const QString& name : {dataName(), reportsName()}) {
+            const QString there = sys::findIgnoringCase(backupPlace, name);
+            folders << (there.isEmpty() ? QDir(backupPlace).filePath(name) : there);
         }
     }
-    FolderSwap(const FolderSwap&) = delete;
-    FolderSwap& operator=(const FolderSwap&) = delete;
-
-    // An empty folder that is to take the place of live (which need not exist); empty on failure.
-    QString replace(const QString& live, QString* error) { return add(live, true, error); }
-    // live goes without a successor.
-    bool remove(const QString& live, QString* error) { return !add(live, false, error).isNull(); }
-
-    bool swap(QString* error) {
-        // What was written must be on the disk before it takes the place of what was there.
-        for (const QString& root : m_roots) {
-            if (!m_layer.sync(root, error)) {
-                return false;
-            }
-        }
-        int done = 0;
-        QString reason;
-        for (; done < m_items.size(); ++done) {
-            Item& item = m_items[done];
-            if (existsOrLink(item.live)) {
-                if (!m_layer.rename(item.live, item.old, &reason)) {
-                    break;
-                }
-                item.movedOld = true;
-            }
-            if (item.replace) {
-                if (!m_layer.rename(item.staged, item.live, &reason)) {
-                    break;
-                }
-                item.movedNew = true;
-            }
-        }
-        if (done == m_items.size()) {
-            for (const QString& parent : m_roots.keys()) {
-                // The swap has happened; a failure to flush the renames changes nothing of that.
-                m_layer.sync(parent, nullptr);
-            }
-            return true;
-        }
-        // Back as it was: the new folders out, the old ones in.
-        QStringList stuck;
-        for (int i = std::min<int>(done, int(m_items.size()) - 1); i >= 0; --i) {
-            Item& item = m_items[i];
-            if (item.movedNew && m_layer.rename(item.live, item.staged, nullptr)) {
-                item.movedNew = false;
-            }
-            if (item.movedOld && !item.movedNew && m_layer.rename(item.old, item.live, nullptr)) {
-                item.movedOld = false;
-            }
-            if (item.movedOld) {
-                stuck << shown(item.old);
-                m_keep << item.old;
-            }
-        }
-        if (error) {
-            *error = reason;
-            if (!stuck.isEmpty()) {
-                *error += QStringLiteral("\nDie bisherigen Ordner liegen jetzt in: ") +
-                          stuck.join(QStringLiteral(", "));
-            }
-        }
-        if (!m_keep.isEmpty()) {
-            // What could not be put back must not be removed with the staging folder.
-            m_roots.clear();
-        }
-        return false;
+    const QStringList problems = sys::recoverFolderSwaps(sys::stagingPlacesFor(folders));
+    if (problems.isEmpty()) {
+        return std::nullopt;
     }
-
-private:
-    struct Item {
-        QString live;
-        QString staged;
-        QString old;
-        bool replace = true;
-        bool movedOld = false;
-        bool movedNew = false;
-    };
-
-    QString add(const QString& live, bool replace, QString* error) {
-        Item item;
-        item.live = resolvedFolder(live);
-        item.replace = replace;
-        const QString parent = QFileInfo(item.live).absolutePath();
-        QString root = m_roots.value(parent);
-        if (root.isEmpty()) {
-            root = parent + QLatin1Char('/') + m_prefix + randomSuffix();
-            if (!m_layer.makeFolder(root, error)) {
-                return {};
-            }
-            m_roots.insert(parent, root);
-        }
-        const QString number = QString::number(m_items.size());
-        item.old = root + QStringLiteral("/alt-") + number;
-        item.staged = root + QStringLiteral("/neu-") + number;
-        if (replace && !m_layer.makeFolder(item.staged, error)) {
-            return {};
-        }
-        m_items.append(item);
-        return replace ? item.staged : QStringLiteral("");
-    }
-
-    QString m_prefix;
-    sys::FileLayer& m_layer;
-    QMap<QString, QString> m_roots; // parent folder -> staging folder
-    QList<Item> m_items;
-    QStringList m_keep;
-};
+    return failed(problems.join(QLatin1Char('\n')));
+}
 
 // ---- Backup --------------------------------------------------------------------
 
 QString insideText() {
-    return QStringLiteral("Die Datensicherung kann nicht im Daten- oder Berichtsordner selbst angelegt "
-                          "werden. Bitte wählen Sie einen anderen Ordner (am besten auf einem anderen "
-                          "Datenträger).");
+    return S(60826);
 }
 
 // Whether a plain copy into target would be written onto the live folders themselves.
@@ -273,7 +168,7 @@ bool snapshotDatabase(const Folders& folders, db::Database* database, const QStr
             return true;
         }
         if (!QFileInfo::exists(file)) {
-            *error = QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(shown(file));
+            *error = S(60825, shown(file));
             return false;
         }
         db::Database own;
@@ -296,7 +191,7 @@ bool snapshotDatabase(const Folders& folders, db::Database* database, const QStr
 
 Result writePlain(const QList<Piece>& pieces, const Folders& folders, const QString& target, Meter& meter) {
     sys::FileLayer& layer = sys::fileLayer();
-    FolderSwap swap(QStringLiteral(".Kolvu-Sicherung-"), layer);
+    sys::FolderSwap swap(QStringLiteral(".Kolvu-Sicherung-"), layer);
     QString error;
     auto liveIn = [&](const QString& name) {
         const QString existing = sys::findIgnoringCase(target, name);
@@ -351,7 +246,7 @@ QString verifyArchive(const QString& file, const QList<Piece>& pieces) {
     }
     for (const Piece& piece : pieces) {
         if (!names.contains(piece.entry)) {
-            return QStringLiteral("Im Archiv %1 fehlt der Eintrag %2.").arg(shown(file), piece.entry);
+            return S(60824, shown(file), piece.entry);
         }
     }
     return {};
@@ -409,15 +304,13 @@ QString checkStagedDatabase(const QString& dataFolder) {
     const QString file = QDir(dataFolder).filePath(databaseName());
     if (!QFileInfo(file).isFile()) {
         if (!sys::findIgnoringCase(dataFolder, QStringLiteral("buch.db")).isEmpty()) {
-            return QStringLiteral("Die Sicherung enthält Daten im alten Format (buch.db); sie kann nicht "
-                                  "zurückgelesen werden.");
+            return S(60823);
         }
-        return QStringLiteral("Die Sicherung enthält keine Datenbank (%1/%2).")
-            .arg(dataName(), databaseName());
+        return S(60822, dataName(), databaseName());
     }
     const QString problem = db::checkDatabaseFile(file, db::FileCheck::Quick);
     if (!problem.isEmpty()) {
-        return QStringLiteral("Die Datenbank der Sicherung ist beschädigt (%1).").arg(problem);
+        return S(60821, problem);
     }
     try {
         db::Database staged;
@@ -432,16 +325,13 @@ QString checkStagedDatabase(const QString& dataFolder) {
                     .arg(QString::fromLatin1(table));
             }
         }
-        const QVariant version = staged.selectValue(QStringLiteral("SELECT Version FROM vorgaben LIMIT 1"));
-        if (!version.isNull() && version.toDouble() > schema::kVersion + 1e-9) {
-            return QStringLiteral(
-                       "Die Sicherung stammt von einer neueren Programmversion (Datenbankversion %1); "
-                       "diese Version von Kolvu kann sie nicht lesen.")
-                .arg(version.toString());
+        // The version exactly and, at this program's version, every table and column.
+        if (const QString problem = upgrade::schemaProblem(staged); !problem.isEmpty()) {
+            return S(60998, problem);
         }
         db::forgetSessions(staged);
     } catch (const db::Error& e) {
-        return QStringLiteral("Die Datenbank der Sicherung kann nicht gelesen werden (%1).").arg(e.message());
+        return S(60820, e.message());
     }
     return {};
 }
@@ -524,7 +414,7 @@ QString archiveIn(const QString& folder) {
 
 QString targetProblem(const Folders& folders, const QString& target) {
     if (target.isEmpty() || !QFileInfo(target).isDir()) {
-        return QStringLiteral("Der Ordner %1 existiert nicht.").arg(shown(target));
+        return S(60819, shown(target));
     }
     for (const QString& folder : {folders.data, folders.reports}) {
         if (QFileInfo::exists(folder) && sys::isSameOrInside(target, folder)) {
@@ -541,15 +431,15 @@ Result createBackup(const Folders& folders, db::Database* database, const QStrin
     if (!problem.isEmpty()) {
         return failed(problem);
     }
+    if (std::optional<Result> unsettled = settleSwaps(folders, target)) {
+        return *unsettled;
+    }
     if (layout == Layout::Plain && landsOnLiveFolders(folders, target)) {
-        return failed(
-            QStringLiteral("Eine ungepackte Kopie in %1 würde die Originalordner selbst überschreiben. "
-                           "Bitte wählen Sie einen anderen Ordner oder eine ZIP-Datei.")
-                .arg(shown(target)));
+        return failed(S(60818, shown(target)));
     }
     const QString temp = sys::privateTempDir();
     if (temp.isEmpty()) {
-        return failed(QStringLiteral("Der Ordner für temporäre Dateien kann nicht angelegt werden."));
+        return failed(S(60817));
     }
     const QString work = temp + QStringLiteral("sicherung-") + randomSuffix();
     struct RemoveWork {
@@ -558,7 +448,7 @@ Result createBackup(const Folders& folders, db::Database* database, const QStrin
     } removeWork{work};
     QString error;
     if (!QDir().mkpath(work)) {
-        return failed(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(shown(work)));
+        return failed(S(60816, shown(work)));
     }
     const QString snapshot = QDir(work).filePath(databaseName());
     if (!snapshotDatabase(folders, database, snapshot, &error)) {
@@ -595,7 +485,7 @@ struct Restore::Impl {
     QString source;
     RestoreLimits limits;
     sys::FileLayer& layer = sys::fileLayer();
-    std::unique_ptr<FolderSwap> swap;
+    std::unique_ptr<sys::FolderSwap> swap;
     QString stagedData;
     QString stagedReports;
     bool staged = false;
@@ -608,7 +498,7 @@ struct Restore::Impl {
 };
 
 bool Restore::Impl::prepare(bool withReports, QString* error) {
-    swap = std::make_unique<FolderSwap>(QStringLiteral(".Kolvu-Wiederherstellung-"), layer);
+    swap = std::make_unique<sys::FolderSwap>(QStringLiteral(".Kolvu-Wiederherstellung-"), layer);
     stagedData = swap->replace(live.data, error);
     if (stagedData.isEmpty()) {
         return false;
@@ -629,9 +519,9 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
     if (!reader.open(source, &error)) {
         return failed(error);
     }
-    const QString refused = QStringLiteral("Das Archiv %1 wird nicht zurückgelesen: ").arg(shown(source));
+    const QString refused = S(60815, shown(source));
     if (reader.entries().size() > limits.maxEntries) {
-        return failed(refused + QStringLiteral("es enthält mehr als %1 Einträge.").arg(limits.maxEntries));
+        return failed(refused + S(60814, QString::number(limits.maxEntries)));
     }
     struct Planned {
         const sys::ZipEntry* entry;
@@ -644,18 +534,15 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
     bool anyReports = false;
     for (const sys::ZipEntry& entry : reader.entries()) {
         if (entry.encrypted) {
-            return failed(refused + QStringLiteral("der Eintrag %1 ist verschlüsselt.").arg(entry.name));
+            return failed(refused + S(60813, entry.name));
         }
         if (entry.link || entry.special) {
-            return failed(
-                refused +
-                QStringLiteral("der Eintrag %1 ist keine gewöhnliche Datei (Verknüpfung).").arg(entry.name));
+            return failed(refused + S(60812, entry.name));
         }
         const std::optional<QString> name = sys::safeEntryName(entry.name);
         const std::optional<Placement> placement = name ? placementOf(*name) : std::nullopt;
         if (!placement) {
-            return failed(refused + QStringLiteral("der Eintrag %1 liegt nicht in %2/ oder %3/.")
-                                        .arg(entry.name, dataName(), reportsName()));
+            return failed(refused + fillPlaceholders(S(60811), {entry.name, dataName(), reportsName()}));
         }
         if (transientPath(placement->relative)) {
             continue;
@@ -666,38 +553,28 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
         }
         const QString key = QString::number(int(placement->reports)) + placement->relative;
         if (targets.contains(key)) {
-            return failed(refused + QStringLiteral("der Eintrag %1 kommt mehrfach vor.").arg(entry.name));
+            return failed(refused + S(60810, entry.name));
         }
         targets.insert(key);
         if (!entry.folder && !placement->folder) {
             if (entry.size > limits.ratioFromBytes &&
                 double(entry.size) > limits.maxRatio * double(std::max<qint64>(entry.compressedSize, 1))) {
-                return failed(refused +
-                              QStringLiteral("der Eintrag %1 ist ungewöhnlich stark gepackt (%2 Bytes "
-                                             "aus %3 Bytes).")
-                                  .arg(entry.name)
-                                  .arg(entry.size)
-                                  .arg(entry.compressedSize));
+                return failed(refused + fillPlaceholders(S(60809), {entry.name, QString::number(entry.size),
+                                                                    QString::number(entry.compressedSize)}));
             }
             total += entry.size;
             if (total > limits.maxTotalBytes) {
-                return failed(
-                    refused +
-                    QStringLiteral("sein Inhalt wäre größer als %1 Bytes.").arg(limits.maxTotalBytes));
+                return failed(refused + S(60808, QString::number(limits.maxTotalBytes)));
             }
         }
         planned.append({&entry, *placement});
     }
     if (!anyData) {
-        return failed(refused + QStringLiteral("es enthält keinen Ordner %1.").arg(dataName()));
+        return failed(refused + S(60807, dataName()));
     }
     const qint64 free = sys::GetDriveFreeSpace(QFileInfo(resolvedFolder(live.data)).absolutePath());
     if (free >= 0 && total >= free) {
-        return failed(
-            QStringLiteral("Für die Wiederherstellung werden %1 Bytes freier Speicher benötigt; der "
-                           "Datenträger hat nur noch %2 Bytes verfügbar.")
-                .arg(total)
-                .arg(free));
+        return failed(S(60806, QString::number(total), QString::number(free)));
     }
     if (!prepare(anyReports, &error)) {
         return failed(error);
@@ -725,8 +602,7 @@ Result Restore::Impl::stageArchive(const Progress& progress) {
 Result Restore::Impl::stageFolder(const Progress& progress) {
     const QString data = sys::findIgnoringCase(source, dataName());
     if (data.isEmpty() || !QFileInfo(data).isDir()) {
-        return failed(QStringLiteral("Im Ordner %1 liegt keine Datensicherung (der Ordner %2 fehlt).")
-                          .arg(shown(source), dataName()));
+        return failed(S(60805, shown(source), dataName()));
     }
     const QString reportsSource = sys::findIgnoringCase(source, reportsName());
     const bool withReports = !reportsSource.isEmpty() && QFileInfo(reportsSource).isDir();
@@ -743,9 +619,7 @@ Result Restore::Impl::stageFolder(const Progress& progress) {
     for (const Part& part : parts) {
         for (const sys::TreeEntry& entry : part.entries) {
             if (entry.link || entry.other) {
-                return failed(QStringLiteral("Die Sicherung in %1 wird nicht zurückgelesen: %2 ist keine "
-                                             "gewöhnliche Datei (Verknüpfung).")
-                                  .arg(shown(source), shown(QDir(part.from).filePath(entry.relativePath))));
+                return failed(S(60804, shown(source), shown(QDir(part.from).filePath(entry.relativePath))));
             }
             total += entry.size;
         }
@@ -788,6 +662,10 @@ bool Restore::hasReports() const {
 Result Restore::stage(const Progress& progress) {
     m->staged = false;
     const bool archive = QFileInfo(m->source).isFile();
+    if (std::optional<Result> unsettled =
+            settleSwaps(m->live, archive ? QFileInfo(m->source).absolutePath() : m->source)) {
+        return *unsettled;
+    }
     Result result = archive ? m->stageArchive(progress) : m->stageFolder(progress);
     if (result.ok()) {
         const QString problem = checkStagedDatabase(m->stagedData);
@@ -806,7 +684,7 @@ Result Restore::stage(const Progress& progress) {
 
 Result Restore::swapIn() {
     if (!m->staged) {
-        return failed(QStringLiteral("Es ist keine geprüfte Sicherung bereit."));
+        return failed(S(60803));
     }
     // The live database stays locked during the swap, so that no computer
     // starting now reads it half-way; one that started since the check refuses the swap.
@@ -828,15 +706,11 @@ Result Restore::swapIn() {
                 }
             }
             if (!others.isEmpty()) {
-                return failed(QStringLiteral("Kolvu ist noch an anderen Arbeitsplätzen geöffnet (%1). Bitte "
-                                             "beenden Sie Kolvu dort und versuchen Sie es dann erneut.")
-                                  .arg(others));
+                return failed(S(60802, others));
             }
         } catch (const db::Error& e) {
             if (e.isLocked()) {
-                return failed(
-                    QStringLiteral("Die Datenbank wird gerade an einem anderen Arbeitsplatz benutzt. "
-                                   "Bitte versuchen Sie es später erneut."));
+                return failed(S(60801));
             }
             // A database that cannot be opened cannot say who uses it: the restore is what repairs it.
             guard.close();

@@ -199,7 +199,7 @@ std::optional<PictureReloadResult> reloadPictures(TdmVudadov& dm, MaintenancePro
         return hooks && hooks->BildSpeichern ? hooks : nullptr;
     };
     if (!lookup()) {
-        showError(QStringLiteral("Die Online-Abfrage der Bücher ist nicht verfügbar."));
+        showError(S(60777));
         return std::nullopt;
     }
     // Codes beginning "20" are our own labels: the service knows none of them.
@@ -229,8 +229,7 @@ std::optional<PictureReloadResult> reloadPictures(TdmVudadov& dm, MaintenancePro
                 if (outcome == PictureOutcome::Failed) {
                     ++result.failed;
                     if (result.firstFailure.isEmpty()) {
-                        result.firstFailure =
-                            hooks ? error : QStringLiteral("Die Online-Abfrage ist beendet.");
+                        result.firstFailure = hooks ? error : S(60778);
                     }
                 }
             }
@@ -248,15 +247,13 @@ std::optional<PictureReloadResult> reloadPictures(TdmVudadov& dm, MaintenancePro
     QString text = S(64595) + QString::number(result.searched) + kLineBreak + S(64596) +
                    QString::number(result.found) + kLineBreak + S(64597) + QString::number(result.total);
     if (result.failed > 0) {
-        text += kLineBreak +
-                QStringLiteral("Fehlgeschlagen: %1 (%2)").arg(result.failed).arg(result.firstFailure);
+        text += kLineBreak + S(60779, QString::number(result.failed), result.firstFailure);
     }
     if (result.skipped > 0) {
-        text += kLineBreak +
-                QStringLiteral("Übersprungen (kein gültiger Code für ein Bild): %1").arg(result.skipped);
+        text += kLineBreak + S(60780, QString::number(result.skipped));
     }
     if (result.cancelled) {
-        text += kLineBreak + QStringLiteral("Das Nachladen wurde abgebrochen.");
+        text += kLineBreak + S(60781);
     }
     showInfo(text);
     return result;

@@ -157,7 +157,7 @@ bool saveExport(const QStringList& lines, const ExportFileChooser& choose, const
 
 bool allowed(bool right) {
     if (!right) {
-        showWarning(QStringLiteral("Sie verfügen nicht über die benötigten Rechte für diesen Export."));
+        showWarning(S(60799));
     }
     return right;
 }

@@ -1,5 +1,7 @@
 #include "shell/DownloadProgress.h"
 
+#include "common/StringTable.h"
+
 #include <cmath>
 
 namespace kolvu {
@@ -16,23 +18,23 @@ DownloadStep downloadStep(int code, bool cancelled, qint64 received, qint64 tota
     }
     switch (status) {
     case DownloadStatus::FindingResource:
-        step.status = QStringLiteral("Datei wurde gefunden...");
+        step.status = S(60748);
         break;
     case DownloadStatus::Connecting:
-        step.status = QStringLiteral("Es wird verbunden...");
+        step.status = S(60749);
         break;
     case DownloadStatus::BeginDownload:
         step.percent = 0;
-        step.status = QStringLiteral("Der Download wurde gestartet...");
+        step.status = S(60750);
         break;
     case DownloadStatus::Downloading:
-        step.status = QStringLiteral("Datei wird heruntergeladen...");
+        step.status = S(60751);
         step.percent =
             total > 0 ? int(std::lround(double(std::min(received, total)) * 100.0 / double(total))) : -1;
         break;
     case DownloadStatus::EndDownload:
         step.percent = 100;
-        step.status = QStringLiteral("Download erfolgreich beendet...");
+        step.status = S(60752);
         break;
     case DownloadStatus::Redirecting:
         break;

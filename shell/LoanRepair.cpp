@@ -60,6 +60,34 @@ QStringList assignLoansOfFirstReader(TdmVudadov& dm) {
     return lines;
 }
 
+// The log rows of existing copies whose reader was deleted: their reader
+// cannot be given back. The first notices are written out in full (the last of
+// them says that the rest follow as short lines); every one gets its short line.
+void noteDeletedReaders(TdmVudadov& dm, QStringList& protocol) {
+    const db::SqlRows rows = dm.Database1.select(
+        QStringLiteral("SELECT p.Aktion, p.Datum, b.Titel FROM protokoll p JOIN buch b ON b.Id = p.Buch_id "
+                       "WHERE (p.Aktion = :loan OR (p.Aktion = :back AND p.Kind_id > 0)) "
+                       "AND NOT EXISTS (SELECT 1 FROM kind k WHERE k.Id = p.Kind_id) ORDER BY p.Id"),
+        QVariantMap{{QStringLiteral("loan"), LogWords::ausleihe()},
+                    {QStringLiteral("back"), LogWords::rueckgabe()}});
+    constexpr int kFullNotices = 5;
+    for (int row = 0; row < rows.size(); ++row) {
+        const bool loan = rows.value(row, 0).toString() == LogWords::ausleihe();
+        const QString title = rows.value(row, 2).toString();
+        const QString date = shownDate(rows.value(row, 1));
+        ++dm.NumMessages;
+        if (dm.NumMessages <= kFullNotices) {
+            QString notice = S(loan ? 64610 : 64616) + kLineBreak + S(64611) + title + kLineBreak + S(64612) +
+                             date + kLineBreak + S(64613);
+            if (dm.NumMessages == kFullNotices) {
+                notice += kLineBreak + S(64614);
+            }
+            protocol.append(notice);
+        }
+        protocol.append(S(loan ? 64615 : 64617, title) + date);
+    }
+}
+
 // A copy's last loan or return in the log.
 struct LastEntry {
     bool loan = false;
@@ -90,9 +118,8 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
                              .arg(unused.value(row, 1).toString(), unused.value(row, 2).toString())
                              .trimmed());
         }
-        if (ask(QStringLiteral("Diese Medientypen werden von keinem Buch verwendet und werden gelöscht:") +
-                    kLineBreak + kLineBreak + names.join(kLineBreak) + kLineBreak + kLineBreak +
-                    QStringLiteral("Sollen sie gelöscht werden?"),
+        if (ask(S(60797) + kLineBreak + kLineBreak + names.join(kLineBreak) + kLineBreak + kLineBreak +
+                    S(60798),
                 Yes | No, MsgType::Confirmation) == Yes) {
             for (int row = 0; row < unused.size(); ++row) {
                 dropTypes.append(unused.value(row, 0).toLongLong());
@@ -161,6 +188,7 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
         }
 
         progress.setStatus(S(64608));
+        noteDeletedReaders(dm, protocol);
         qint64 highest =
             database.selectValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch")).toLongLong();
         const db::SqlRows copies = database.select(
@@ -174,12 +202,10 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
             // Returned copies keep the date of their last loan, as a return at the desk does.
             QVariant datum = lastLoanDate.value(id);
             if (const auto entry = last.constFind(id); entry != last.cend() && entry->loan) {
+                // A loan to a deleted reader leaves the copy on the shelf (noted in the protocol above).
                 if (entry->reader > 0 && readers.contains(entry->reader)) {
                     kind = entry->reader;
                     datum = entry->date;
-                } else {
-                    ++dm.NumMessages;
-                    protocol.append(S(64615, copies.value(row, 1).toString()) + shownDate(entry->date));
                 }
             }
             QVariant number = copies.value(row, 4);
@@ -193,8 +219,19 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
                                            {QStringLiteral("datum"), datum},
                                            {QStringLiteral("number"), number},
                                            {QStringLiteral("id"), id}});
-                update.exec();
-                ++copiesChanged;
+                try {
+                    update.exec();
+                    ++copiesChanged;
+                } catch (const db::Error& error) {
+                    // A copy the file refuses keeps what it had; a database held elsewhere ends the repair.
+                    if (error.isLocked()) {
+                        throw;
+                    }
+                    if (number != copies.value(row, 4)) {
+                        --highest;
+                    }
+                    protocol.append(S(64639) + copies.value(row, 4).toString());
+                }
             }
             if (row % 256 == 0) {
                 progress.setPosition(row);

@@ -80,8 +80,8 @@ std::vector<MainCommand> buildTable() {
     t.push_back(own("Vorgabenbearbeiten1", "&Vorgaben bearbeiten", &TomMain::vorgaben1Click, cmd::Vorgaben,
                     RUseradmin));
     t.push_back(item("Datensicherung4", "D&atensicherung", cmd::Datensicherung, RSchreiben | RAendern));
-    // A restore replaces the readers and their groups too: only a user administrator may run it.
-    t.push_back(item("Wiederherstellung1", "&Wiederherstellung", cmd::Wiederherstellung, RUseradmin));
+    t.push_back(
+        item("Wiederherstellung1", "&Wiederherstellung", cmd::Wiederherstellung, RSchreiben | RAendern));
     t.push_back(own("Reorganisation1", "Re&organisation", &TomMain::Reorganisation1Click, cmd::Reorganisation,
                     RSchreiben | RAendern | RAusleihe));
     t.push_back(item("Wieder1", "P&rotokoll/Buch Ausleihabgleich", cmd::Ausleihabgleich, RUseradmin));

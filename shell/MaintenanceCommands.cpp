@@ -1,5 +1,6 @@
 #include "shell/MaintenanceCommands.h"
 
+#include "common/StringTable.h"
 #include "common/dialogs/TPasswortDialog.h"
 #include "common/dialogs/TfrmProgress.h"
 #include "data/TdmVudadov.h"
@@ -195,7 +196,7 @@ void registerMaintenanceCommands(CommandRegistry& commands) {
                 main->setBusy(false);
             }
         });
-        CancellableProgress progress(main, QStringLiteral("Die Bilder werden nachgeladen ..."));
+        CancellableProgress progress(main, S(60800));
         reloadPictures(dm, progress);
     });
     commands.addAction(cmd::SqlAusfuehren, [&dm, mainWindow] {

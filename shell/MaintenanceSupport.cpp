@@ -24,8 +24,7 @@ bool showProtocol(TdmVudadov& dm, const QString& warningBefore) {
     QSaveFile file(path);
     const QByteArray bytes = (dm.ProtokollListe.join(u'\n') + u'\n').toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        showError(QStringLiteral("Das Protokoll konnte nicht nach %1 geschrieben werden: %2")
-                      .arg(QDir::toNativeSeparators(path), file.errorString()));
+        showError(S(60795, QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
     if (!warningBefore.isEmpty()) {
@@ -59,10 +58,7 @@ bool aloneOnDatabase(TdmVudadov& dm) {
     if (others.isEmpty()) {
         return true;
     }
-    showWarning(QStringLiteral("Kolvu ist noch an anderen Arbeitsplätzen geöffnet (%1).\r\nDiese Funktion "
-                               "braucht die Daten für sich allein: bitte beenden Sie Kolvu dort und "
-                               "versuchen Sie es dann erneut.")
-                    .arg(others));
+    showWarning(S(60796, others));
     return false;
 }
 

@@ -61,9 +61,9 @@ std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& prog
     }
 
     // The active readers in name order, whatever the readers form last showed.
-    const db::SqlRows readers =
-        dm.Database1.select(QStringLiteral("SELECT Id, Name, Vorname, Barcode FROM kind WHERE aktiv = 'T' "
-                                           "ORDER BY Name COLLATE NOCASE, Vorname COLLATE NOCASE, Id"));
+    const db::SqlRows readers = dm.Database1.select(
+        QStringLiteral("SELECT Id, Name, Vorname, Barcode FROM kind WHERE aktiv = 'T' "
+                       "ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE, Id"));
     // The twelve-digit codes are completed before new codes are given: a new
     // code then never repeats one that a reader's check digit completes.
     QList<qint64> ids;
@@ -105,7 +105,7 @@ std::optional<int> checkReaderBarcodes(TdmVudadov& dm, MaintenanceProgress& prog
                 // Within the run's transaction: the codes given before are taken.
                 const std::optional<QString> next = cards.nextCardCode();
                 if (!next) {
-                    throw db::Error(QStringLiteral("Die zwölfstelligen Ausweisnummern sind aufgebraucht."));
+                    throw db::Error(S(60782));
                 }
                 barcode.setAsString(*next);
             } else {
@@ -212,9 +212,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
     }
     const std::optional<qint64> top = topLevel(maxKlasse);
     if (!top) {
-        showError(QStringLiteral("Die höchste Klassenstufe \"%1\" in den Vorgaben ist keine Zahl. Bitte "
-                                 "korrigieren Sie sie unter <Extras - Vorgaben bearbeiten>.")
-                      .arg(maxKlasse));
+        showError(S(60995, maxKlasse));
         return std::nullopt;
     }
 
@@ -258,11 +256,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
         }
     }
     if (!tooLong.isEmpty()) {
-        showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt: die neue Klasse dieser "
-                                   "Leser hätte mehr als %1 Zeichen. Bitte korrigieren Sie zuerst ihre "
-                                   "Klasse.\r\n\r\n%2")
-                        .arg(width)
-                        .arg(tooLong.join(kLineBreak)));
+        showWarning(S(60783, QString::number(width), tooLong.join(kLineBreak)));
         return std::nullopt;
     }
 
@@ -294,9 +288,7 @@ std::optional<SchoolYearResult> changeSchoolYear(TdmVudadov& dm, MaintenanceProg
     }
     progress.finish();
     if (!outcome.refused.isEmpty()) {
-        showWarning(QStringLiteral("Der Schuljahreswechsel wurde nicht durchgeführt, kein Leser wurde "
-                                   "geändert: diese Leser konnten nicht gespeichert werden.\r\n\r\n%1")
-                        .arg(outcome.refused.join(kLineBreak)));
+        showWarning(S(60784, outcome.refused.join(kLineBreak)));
         return std::nullopt;
     }
 

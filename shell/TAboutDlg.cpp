@@ -1,5 +1,6 @@
 #include "shell/TAboutDlg.h"
 
+#include "platform/sys/Shell.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/UiTexts.h"
@@ -38,12 +39,25 @@ void TAboutDlg::Execute() {
     QLabel* version = ui::makeLabel(&box, QStringLiteral("lblVersion"), ui::plainLines(Version));
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(version);
-    for (const auto& [objectName, text] : {std::pair{"lblEmail", Email}, std::pair{"lblUrl", Url}}) {
-        if (!text.isEmpty()) {
-            QLabel* label = ui::makeLabel(&box, QString::fromLatin1(objectName), text);
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            layout->addWidget(label);
+    // The addresses open the mail program and the browser, as the Info menu's entries do.
+    struct Link {
+        const char* objectName;
+        QString text;
+        QString target;
+    };
+    for (const Link& link :
+         {Link{"lblEmail", Email, QStringLiteral("mailto:") + Email}, Link{"lblUrl", Url, Url}}) {
+        if (link.text.isEmpty()) {
+            continue;
         }
+        QLabel* label = ui::makeLabel(&box, QString::fromLatin1(link.objectName), QString());
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                           .arg(link.target.toHtmlEscaped(), link.text.toHtmlEscaped()));
+        label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        QObject::connect(label, &QLabel::linkActivated, &box,
+                         [](const QString& target) { sys::shell().open(target); });
+        layout->addWidget(label);
     }
 
     auto* buttons = new QHBoxLayout;

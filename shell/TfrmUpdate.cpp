@@ -3,9 +3,11 @@
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 #include "common/TextRoutines.h"
+#include "common/Translate.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Placeholders.h"
+#include "platform/db/Errors.h"
 #include "platform/net/PackageSignature.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Controls.h"
@@ -32,9 +34,7 @@ QString u(const char* text) {
 }
 
 QString refusedText(const QString& reason) {
-    return u("Das heruntergeladene Update wurde gelöscht und kann nicht installiert werden: Es ist nicht vom "
-             "Hersteller signiert.\r\n\r\n") +
-           reason;
+    return S(60736, reason);
 }
 
 } // namespace
@@ -135,6 +135,9 @@ void TfrmUpdate::FormActivate() {
         return;
     }
     m_activated = true;
+    int language = LanguageGerman;
+    db::guarded([&] { language = m_dm.GetSprache(); });
+    applyLanguage(this, language);
     Gauge1->setValue(0);
     if (AntolinDownload) {
         downloadAntolinList();
@@ -182,7 +185,7 @@ void TfrmUpdate::ShowDownloadProgress(int code, qint64 received, qint64 total) {
     if (DownloadStatus(code) != DownloadStatus::Downloading) {
         return;
     }
-    lblBytes->setText(total > 0 ? u("%1 von %2").arg(net::byteSizeText(received), net::byteSizeText(total))
+    lblBytes->setText(total > 0 ? S(60737, net::byteSizeText(received), net::byteSizeText(total))
                                 : net::byteSizeText(received));
     const qint64 elapsed = m_started.elapsed() / 1000;
     lblBisher->setText(MinutesSecondsText(elapsed, false));
@@ -238,7 +241,7 @@ void TfrmUpdate::downloadAntolinList() {
     }
     const QString folder = GetTempDirectory();
     const QString target = tempFile(update::kAntolinFile);
-    Label1->setText(u("Die Antolin-Übersicht wird heruntergeladen nach ") + folder + u("..."));
+    Label1->setText(S(60738, folder));
     Label1->repaint();
     // An old list must never pass for the new one.
     QFile::remove(target);
@@ -246,8 +249,8 @@ void TfrmUpdate::downloadAntolinList() {
         download(url, target, update::kAntolinListMaxBytes, m_timeouts.fileTotalMs);
     if (response.ok()) {
         m_antolinFile = target;
-        Button3->setText(u("Weiter"));
-        Label1->setText(u("Datei wurde heruntergeladen nach ") + folder);
+        Button3->setText(S(60739));
+        Label1->setText(S(60740, folder));
     } else if (response.failure != net::Failure::Cancelled) {
         m_antolinError = response.errorText;
         Label1->setText(response.errorText);
@@ -300,7 +303,7 @@ void TfrmUpdate::Button1Click() {
         showInfo(S(64693));
         m_cancelled = true;
     } else if (downloadPackage()) {
-        Label1->setText(u("Klicken Sie auf \"installieren\", wenn Sie das Update jetzt ausführen möchten."));
+        Label1->setText(S(60741));
     }
     if (m_cancelled) {
         QTimer::singleShot(0, this, &QWidget::close);
@@ -310,7 +313,7 @@ void TfrmUpdate::Button1Click() {
 bool TfrmUpdate::downloadPackage() {
     // Without a key the package could never be checked: it is not even fetched.
     if (net::ed25519PublicKeyFromBase64(update::publicKeyText()).isEmpty()) {
-        showError(S(64598) + u("\r\n\r\nEs kann nicht heruntergeladen werden: ") + update::noKeyText());
+        showError(S(64598) + S(60742, update::noKeyText()));
         return false;
     }
     const QString package = tempFile(update::kPackageFile);
@@ -322,7 +325,7 @@ bool TfrmUpdate::downloadPackage() {
                             m_timeouts.versionTextTotalMs);
         if (!response.ok() && response.failure != net::Failure::Cancelled && !m_closeWanted) {
             deletePackage();
-            showError(refusedText(u("Zum Update gibt es keine Signatur: ") + response.errorText));
+            showError(refusedText(S(60743, response.errorText)));
             return false;
         }
     }
@@ -334,7 +337,7 @@ bool TfrmUpdate::downloadPackage() {
     if (!response.ok()) {
         deletePackage();
         if (response.failure != net::Failure::Cancelled) {
-            showError(u("Das Update konnte nicht heruntergeladen werden.\r\n\r\n") + response.errorText);
+            showError(S(60744, response.errorText));
         }
         return false;
     }
@@ -377,7 +380,7 @@ void TfrmUpdate::Button2Click() {
     }
     MessageRequest backup;
     backup.type = MsgType::Confirmation;
-    backup.text = u("Vor dem Update bitte eine Datensicherung erstellen!");
+    backup.text = S(60745);
     backup.buttons = Ok;
     dialogs().message(backup);
     if (m_commands) {
@@ -393,18 +396,11 @@ void TfrmUpdate::Button2Click() {
     const QString kept = folder + QLatin1String(update::kPackageFile);
     QFile::remove(kept);
     if (!QFile::copy(tempFile(update::kPackageFile), kept)) {
-        showError(u("Das Update konnte nicht im Ordner \"%1\" abgelegt werden.").arg(folder));
+        showError(S(60746, folder));
         return;
     }
     sys::shell().open(folder);
-    showInfo(fillPlaceholders(
-        u("Das Update wurde heruntergeladen und seine Signatur geprüft. Es liegt im Ordner\r\n#1#\r\n"
-          "der jetzt geöffnet wird.\r\n\r\nKolvu wird nun beendet. Installieren Sie das Paket anschließend "
-          "mit der "
-          "Paketverwaltung Ihres Systems, zum Beispiel in einem Terminal mit\r\n\r\nsudo apt install "
-          "\"#2#\"\r\n\r\n"
-          "und starten Sie Kolvu danach wieder."),
-        folder, kept));
+    showInfo(S(60747, folder, kept));
     deletePackage();
     done(ui::ModalResult::Ok);
     if (endProgram) {

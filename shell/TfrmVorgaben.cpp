@@ -1,5 +1,6 @@
 #include "shell/TfrmVorgaben.h"
 
+#include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "data/UserSettingNames.h"
 #include "platform/core/DialogService.h"
@@ -338,14 +339,11 @@ void TfrmVorgaben::setLookupMode(int mode) {
 }
 
 QString TfrmVorgaben::restartNotice() {
-    return utf8(
-        "Einige Änderungen in den Vorgaben werden erst nach einem Neustart des Programms wirksam.\r\n\r\n"
-        "Wenn Sie Einstellungen geändert haben, sollten Sie nun Kolvu einmal beenden und neu starten, \r\n"
-        "damit diese Änderungen wirksam werden.");
+    return S(60772);
 }
 
 QString TfrmVorgaben::resetNotice() {
-    return QStringLiteral("Einstellungen wurden zurückgesetzt. Kolvu muss neu gestartet werden.");
+    return S(60773);
 }
 
 // ---- Handlers ---------------------------------------------------------------------
@@ -403,8 +401,7 @@ bool TfrmVorgaben::reportPathsAcceptable() {
         const QString label = utf8(reports[i].label);
         if (path.size() > kPathWidth) {
             showReportEdit(edit);
-            showWarning(fillPlaceholders(utf8("Der Pfad für „#1#“ ist länger als #2# Zeichen."), label,
-                                         QString::number(kPathWidth)));
+            showWarning(S(60774, label, QString::number(kPathWidth)));
             return false;
         }
         // A bare file name is looked for in the report folder.
@@ -414,8 +411,7 @@ bool TfrmVorgaben::reportPathsAcceptable() {
             const QString folder = path.left(slash + 1);
             if (!QFileInfo(folder).isDir()) {
                 showReportEdit(edit);
-                showWarning(
-                    fillPlaceholders(utf8("Der Ordner „#1#“ für „#2#“ existiert nicht."), folder, label));
+                showWarning(S(60775, folder, label));
                 return false;
             }
         }
@@ -462,8 +458,7 @@ void TfrmVorgaben::Button1Click() {
         }
         user->sync();
         if (user->status() != QSettings::NoError) {
-            showError(fillPlaceholders(utf8("Die Einstellungen konnten nicht in „#1#“ gespeichert werden."),
-                                       QDir::toNativeSeparators(user->fileName())));
+            showError(S(60776, QDir::toNativeSeparators(user->fileName())));
         }
     }
     protectUserSettings();
@@ -477,12 +472,17 @@ void TfrmVorgaben::Button2Click() {
     done(ui::ModalResult::Cancel);
 }
 
+bool TfrmVorgaben::formCloseQuery() {
+    db::Table& settings = m_dm.tblVorgaben;
+    // Only the close box comes here with an edit: "OK" has posted it, "abbrechen" cancelled it.
+    if (!settings.active() || !settings.isEditing()) {
+        return true;
+    }
+    return ui::runDataAction([&] { settings.first(); });
+}
+
 void TfrmVorgaben::FormClose() {
     db::Table& settings = m_dm.tblVorgaben;
-    // The close box drops what "OK" did not store, as "abbrechen" does: nothing is half-saved.
-    if (settings.isEditing()) {
-        ui::runDataAction([&] { settings.cancel(); });
-    }
     if (settings.active()) {
         ui::runDataAction([&] {
             settings.first();

@@ -31,9 +31,9 @@ class FileNameEdit;
 
 // Most controls are bound to the settings row (dsVorgaben); the report paths,
 // the mail mode, the lookup mode and the proxy password are filled as each
-// showing begins and written by "OK" alone. "abbrechen", Esc
-// and the close box drop every change. The settings table is open only while
-// the form is shown.
+// showing begins and written by "OK" alone. "abbrechen" and Esc drop every
+// change; the close box stores the bound fields. The settings table is open
+// only while the form is shown.
 class TfrmVorgaben : public ui::Form {
     Q_OBJECT
 
@@ -108,6 +108,9 @@ protected:
     // activations begins a showing, and so the activation's work runs there,
     // before the first paint.
     void formShow() override { FormActivate(); }
+    // Closing stores what was typed into the bound fields; a value the row
+    // refuses keeps the form open with the row's message.
+    bool formCloseQuery() override;
     void formClose() override { FormClose(); }
 
 private:

@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #ifndef KOLVU_MAKER_WEB_ADDRESS
 #define KOLVU_MAKER_WEB_ADDRESS ""
@@ -54,6 +56,12 @@ constexpr int kLanguageEnglish = 1033;
 constexpr int kHintHidePauseMs = 6000;
 
 QString manualFolderOverride;
+
+// The maker's web and mail address when a test sets them instead of the build.
+std::optional<std::pair<QString, QString>>& makerAddresses() {
+    static std::optional<std::pair<QString, QString>> addresses;
+    return addresses;
+}
 
 // Shows every widget's hint for the hint hide pause instead of Qt's own time.
 class HintHidePause final : public QObject {
@@ -589,7 +597,9 @@ void TomMain::Info1Click() {
         db::guarded([&] { settings.close(); });
     }
     const QString lineBreak = QStringLiteral("\r\n");
-    LMDAboutDlg1->Description = S(64667) + lineBreak + lineBreak + S(64640);
+    // The sentence points to the mail address below it: only where one is shown.
+    LMDAboutDlg1->Description =
+        S(64667) + (makerMailAddress().isEmpty() ? QString() : lineBreak + lineBreak + S(64640));
     LMDAboutDlg1->Version = S(64641) + appVersion + lineBreak + S(64642) + dbVersion + lineBreak +
                             QStringLiteral("Build: ") + build + lineBreak + S(64643) +
                             GetAliasPath(TdmVudadov::AliasName()).value_or(QString());
@@ -608,11 +618,19 @@ void TomMain::LMDAboutDlg1CustomClick() {
 }
 
 QString TomMain::makerWebAddress() {
-    return QStringLiteral(KOLVU_MAKER_WEB_ADDRESS);
+    return makerAddresses().value_or(std::pair{QStringLiteral(KOLVU_MAKER_WEB_ADDRESS), QString()}).first;
 }
 
 QString TomMain::makerMailAddress() {
-    return QStringLiteral(KOLVU_MAKER_MAIL_ADDRESS);
+    return makerAddresses().value_or(std::pair{QString(), QStringLiteral(KOLVU_MAKER_MAIL_ADDRESS)}).second;
+}
+
+void TomMain::setMakerAddresses(const QString& web, const QString& mail) {
+    makerAddresses() = std::pair{web, mail};
+}
+
+void TomMain::resetMakerAddresses() {
+    makerAddresses().reset();
 }
 
 void TomMain::MarboimInternet1Click() {

@@ -100,6 +100,9 @@ public:
     // The maker's addresses, values of the build; empty when not configured.
     static QString makerWebAddress();
     static QString makerMailAddress();
+    // Other addresses than the build's (tests); resetMakerAddresses() restores them.
+    static void setMakerAddresses(const QString& web, const QString& mail);
+    static void resetMakerAddresses();
     // The folder of the manual "Handbuch Bücherei.pdf": the program's folder
     // unless a test sets another (empty restores it).
     static void setManualFolder(const QString& folder);

@@ -85,9 +85,7 @@ QString publicKeyText() {
 }
 
 QString noKeyText() {
-    return QStringLiteral("Es ist kein gültiger Schlüssel zur Prüfung von Updates eingestellt\r\n"
-                          "(Einstellung \"%1\", 32 Bytes in Base64).")
-        .arg(reg::UpdateKey());
+    return S(60753, reg::UpdateKey());
 }
 
 QString keptPackageFolder() {
@@ -100,15 +98,11 @@ QString keptPackageFolder() {
 }
 
 QString noUpdateServerText() {
-    return QStringLiteral("In diesem Programm ist kein Update-Server eingestellt:\r\nNach einer neuen "
-                          "Version kann nicht gesucht werden.");
+    return S(60754);
 }
 
 QString noAntolinServerText() {
-    return QStringLiteral(
-        "In diesem Programm ist keine Adresse der Antolin-Liste eingestellt:\r\nDie Liste kann "
-        "nicht heruntergeladen werden.\r\nLaden Sie sie selbst herunter und wählen Sie die Datei "
-        "aus.");
+    return S(60755);
 }
 
 } // namespace update
@@ -147,7 +141,7 @@ std::optional<Versions> installedVersions(TdmVudadov& dm, QString* error) {
             const db::SqlRows rows =
                 dm.Database1.select(QStringLiteral("SELECT Version, AppVersion FROM vorgaben LIMIT 1"));
             if (rows.isEmpty()) {
-                reason = QStringLiteral("Die Vorgaben enthalten keine Versionsangabe.");
+                reason = S(60756);
                 return;
             }
             const QString database = storedVersionText(rows.value(0, 0));
@@ -155,9 +149,7 @@ std::optional<Versions> installedVersions(TdmVudadov& dm, QString* error) {
             const auto databaseValue = versionValue(database);
             const auto programValue = versionValue(program);
             if (!databaseValue || !programValue) {
-                reason =
-                    QStringLiteral("Die Versionsangaben der Vorgaben (\"%1\", \"%2\") sind keine Zahlen.")
-                        .arg(database, program);
+                reason = S(60757, database, program);
                 return;
             }
             installed = Versions{database, program, *databaseValue, *programValue};

@@ -14,7 +14,7 @@ kolvu_library(kolvu_update
     UpdateCheck.cpp
     UpdateCommands.cpp
     UpdateInfo.cpp
-  DEPS kolvu_commands kolvu_net kolvu_data kolvu_ui kolvu_common kolvu_sys Qt6::Widgets)
+  DEPS kolvu_commands kolvu_net kolvu_data kolvu_ui kolvu_lcf kolvu_common kolvu_sys Qt6::Widgets)
 target_compile_definitions(kolvu_update PRIVATE
   QT_NO_CAST_FROM_ASCII
   KOLVU_UPDATE_ADDRESS="${KOLVU_UPDATE_ADDRESS}"

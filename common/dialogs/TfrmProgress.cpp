@@ -1,5 +1,6 @@
 #include "common/dialogs/TfrmProgress.h"
 
+#include "common/StringTable.h"
 #include "platform/core/DialogService.h"
 #include "platform/ui/Controls.h"
 
@@ -34,7 +35,7 @@ void TfrmProgress::frmShow() {
 }
 
 void TfrmProgress::Button1Click() {
-    if (ask(QStringLiteral("Möchten Sie wirklich abbrechen ?"), Yes | No, MsgType::Confirmation) == Yes) {
+    if (ask(S(60956), Yes | No, MsgType::Confirmation) == Yes) {
         Abgebrochen = true;
         close();
     }

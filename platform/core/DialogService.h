@@ -33,6 +33,7 @@ struct MessageRequest {
     QString text;    // plain text; "\r\n" and "\n\r" both break a line
     Buttons buttons = Ok;
     Button defaultButton = NoButton;
+    QString details; // a long plain text shown below the text in a field that scrolls; empty: none
 };
 
 struct InputRequest {

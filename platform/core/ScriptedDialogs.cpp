@@ -154,7 +154,7 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(const ShownBox
         accepts = box.caption == *e.match.caption;
     }
     if (accepts && !e.match.contains.isEmpty()) {
-        accepts = textContains(box.text, e.match.contains) ||
+        accepts = textContains(box.text, e.match.contains) || textContains(box.details, e.match.contains) ||
                   (box.kind != BoxKind::Message && textContains(box.caption, e.match.contains));
     }
     if (accepts && e.fileKind) {
@@ -183,6 +183,7 @@ Button ScriptedDialogs::message(const MessageRequest& request) {
     box.type = request.type;
     box.caption = request.caption;
     box.text = request.text;
+    box.details = request.details;
     box.buttons = request.buttons;
     Button answer = Cancel;
     if (auto e = take(box)) {

@@ -21,7 +21,8 @@ struct ShownBox {
     MsgType type = MsgType::Plain;                  // message boxes
     FileDialogKind fileKind = FileDialogKind::Open; // file dialogs
     QString caption;
-    QString text; // message text, input prompt, or the file dialog's preset name
+    QString text;    // message text, input prompt, or the file dialog's preset name
+    QString details; // a message's scrolling text
     Buttons buttons = NoButton;
     QString answer; // the button's name, the value typed, or the file name chosen
     bool expected = true;
@@ -30,8 +31,8 @@ struct ShownBox {
 // Which box an expectation accepts. Texts compare with "\r\n" and "\n\r" read as "\n".
 struct BoxMatch {
     std::optional<MsgType> type;
-    QString contains;               // part of the text (or, for inputs and files, of the caption)
-    std::optional<QString> exact;   // the whole text
+    QString contains;             // part of the text or the details (for inputs and files: or of the caption)
+    std::optional<QString> exact; // the whole text
     std::optional<QString> caption; // the whole caption
 };
 

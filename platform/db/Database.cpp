@@ -496,6 +496,8 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
 
 void Database::configure(const DatabaseOptions& options) {
     // Every connection of the program is set up here, and only here.
+    // No statement can write the schema itself or pages of the file (SQL files come from users).
+    sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // The rollback journal works on a shared folder; WAL needs shared memory
     // on one host, memory-mapped reads a cache the share keeps coherent.
     if (!options.readOnly) {

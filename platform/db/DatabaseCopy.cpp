@@ -1,4 +1,5 @@
 #include "platform/db/DatabaseCopy.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include "platform/db/Database.h"
 
@@ -45,6 +46,8 @@ void copyDatabase(Database& source, const QString& targetFile) {
         sqlite3_close_v2(target);
         throw failed(detail, rc);
     }
+    // The copy's indexes name the German collations.
+    registerSqliteFunctions(target);
     struct CloseTarget {
         sqlite3* handle;
         ~CloseTarget() { sqlite3_close_v2(handle); }

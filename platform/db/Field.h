@@ -70,6 +70,9 @@ public:
     // Float fields shown as money (Currency fields always are).
     bool currency() const { return m_currency || m_type == FieldType::Currency; }
     void setCurrency(bool currency) { m_currency = currency; }
+    // A number of the program's own for the field (the search dialog orders its rows by it).
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
     // Changes the type of a declared field before the data set opens (for
     // expression columns of a query: "Termin" as Date).
     void setType(FieldType type, int size = 0);
@@ -143,6 +146,7 @@ private:
     bool m_readOnly = false;
     bool m_required = false;
     bool m_currency = false;
+    int m_tag = 0;
     QString m_displayFormat;
     LookupDefinition m_lookup;
     Events m_events;

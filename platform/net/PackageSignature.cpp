@@ -1,5 +1,7 @@
 #include "platform/net/PackageSignature.h"
 
+#include "platform/net/NetTexts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -21,7 +23,7 @@ const unsigned char* bytes(QByteArrayView view) {
 }
 
 QString notASignatureText() {
-    return QStringLiteral("Die Signatur hat nicht die Form einer Ed25519-Signatur.");
+    return netText(txt::NotASignature);
 }
 
 } // namespace
@@ -38,8 +40,7 @@ QByteArray ed25519PublicKeyFromBase64(const QString& text) {
 
 SignatureCheck verifyEd25519(QByteArrayView data, QByteArrayView signature, QByteArrayView publicKey) {
     if (publicKey.size() != kKeyBytes) {
-        return refused(
-            QStringLiteral("In dieses Programm ist kein gültiger Schlüssel zur Prüfung eingebaut."));
+        return refused(netText(txt::NoKeyBuiltIn));
     }
     if (signature.size() != kSignatureBytes) {
         return refused(notASignatureText());
@@ -49,13 +50,13 @@ SignatureCheck verifyEd25519(QByteArrayView data, QByteArrayView signature, QByt
         &EVP_PKEY_free);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
-        return refused(QStringLiteral("Die Signatur konnte nicht geprüft werden."));
+        return refused(netText(txt::SignatureNotChecked));
     }
     // Ed25519 signs the whole message at once: there is no streaming form.
     const int result = EVP_DigestVerify(context.get(), bytes(signature), size_t(signature.size()),
                                         bytes(data), size_t(data.size()));
     if (result != 1) {
-        return refused(QStringLiteral("Die Signatur passt nicht zur Datei."));
+        return refused(netText(txt::SignatureDoesNotFit));
     }
     return {true, {}};
 }
@@ -64,7 +65,7 @@ SignatureCheck verifyFileSignature(const QString& file, const QString& signature
                                    QByteArrayView publicKey, qint64 maxBytes) {
     QFile signature(signatureFile);
     if (!signature.exists()) {
-        return refused(QStringLiteral("Zur Datei gibt es keine Signatur."));
+        return refused(netText(txt::NoSignature));
     }
     if (signature.size() > kSignatureBytes || !signature.open(QIODevice::ReadOnly)) {
         return refused(notASignatureText());
@@ -73,14 +74,13 @@ SignatureCheck verifyFileSignature(const QString& file, const QString& signature
     QFile data(file);
     const QString name = QFileInfo(file).fileName();
     if (!data.exists()) {
-        return refused(QStringLiteral("Die Datei \"%1\" fehlt.").arg(name));
+        return refused(netText(txt::FileMissing, {name}));
     }
     if (data.size() > maxBytes) {
-        return refused(QStringLiteral("Die Datei \"%1\" ist größer als erlaubt.").arg(name));
+        return refused(netText(txt::FileTooLarge, {name}));
     }
     if (!data.open(QIODevice::ReadOnly)) {
-        return refused(
-            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(name, data.errorString()));
+        return refused(netText(txt::FileNotRead, {name, data.errorString()}));
     }
     const qint64 size = data.size();
     // Mapped, so that a package of many megabytes is not copied into memory.

@@ -1,5 +1,8 @@
 #include "platform/net/WebClient.h"
 
+#include "platform/core/Formats.h"
+#include "platform/net/NetTexts.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -121,19 +124,22 @@ Response failed(Failure failure, const QString& text) {
     return response;
 }
 
+// Seconds as the program writes numbers ("2,5" or "2.5").
+QString seconds(int ms) {
+    return QString::number(double(ms) / 1000.0, 'g', 3)
+        .replace(QLatin1Char('.'), Formats::current().decimalSeparator);
+}
+
 QString schemeText() {
-    return QStringLiteral("Es werden nur Adressen mit http oder https abgerufen; die Adresse oder eine "
-                          "Weiterleitung verweist auf ein anderes Protokoll.");
+    return netText(txt::OnlyHttp);
 }
 
 QString timeoutText(int ms) {
-    return QStringLiteral("Zeitüberschreitung: Der Server hat nicht innerhalb von %1 Sekunden geantwortet.")
-        .arg(QString::number(double(ms) / 1000.0, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+    return netText(txt::NoAnswerIn, {seconds(ms)});
 }
 
 QString stallText(int ms) {
-    return QStringLiteral("Zeitüberschreitung: Der Server hat %1 Sekunden lang keine Daten gesendet.")
-        .arg(QString::number(double(ms) / 1000.0, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+    return netText(txt::NoDataFor, {seconds(ms)});
 }
 
 } // namespace
@@ -164,10 +170,10 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
         return failed(Failure::Scheme, schemeText());
     }
     if (!isWebAddress(request.url)) {
-        return failed(Failure::BadAddress, QStringLiteral("Die Adresse ist keine gültige Web-Adresse."));
+        return failed(Failure::BadAddress, netText(txt::BadAddress));
     }
     if (cancel.isCancelled()) {
-        return failed(Failure::Cancelled, QStringLiteral("Der Abruf wurde abgebrochen."));
+        return failed(Failure::Cancelled, netText(txt::Cancelled));
     }
     initialiseCurlOnce();
 
@@ -181,14 +187,14 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
         file.emplace(request.targetFile);
         if (!file->open(QIODevice::WriteOnly)) {
             return failed(Failure::File,
-                          QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2")
-                              .arg(QFileInfo(request.targetFile).fileName(), file->errorString()));
+                          netText(txt::FileNotCreated,
+                                  {QFileInfo(request.targetFile).fileName(), file->errorString()}));
         }
     }
 
     CURL* easy = curl_easy_init();
     if (!easy) {
-        return failed(Failure::Network, QStringLiteral("Der Web-Zugriff konnte nicht eingerichtet werden."));
+        return failed(Failure::Network, netText(txt::NoWebAccess));
     }
     TransferState state;
     state.request = &request;
@@ -305,8 +311,10 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
     }
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    char* finalUrl = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl);
+    char* effectiveUrl = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
+    // The text belongs to the handle: copied before the handle goes.
+    const QString finalUrl = effectiveUrl ? QString::fromUtf8(effectiveUrl) : request.url;
     curl_off_t connectTime = 0;
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
     curl_multi_remove_handle(multi, easy);
@@ -316,18 +324,16 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
 
     response.status = status;
     response.received = state.received;
-    response.finalUrl = finalUrl ? QString::fromUtf8(finalUrl) : request.url;
+    response.finalUrl = finalUrl;
     if (cancelled) {
         response.failure = Failure::Cancelled;
-        response.errorText = QStringLiteral("Der Abruf wurde abgebrochen.");
+        response.errorText = netText(txt::Cancelled);
     } else if (state.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         response.failure = Failure::TooLarge;
-        response.errorText = QStringLiteral("Die Antwort ist größer als %1 und wurde nicht angenommen.")
-                                 .arg(byteSizeText(maxBytes));
+        response.errorText = netText(txt::TooLarge, {byteSizeText(maxBytes)});
     } else if (state.fileError) {
         response.failure = Failure::File;
-        response.errorText = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.")
-                                 .arg(QFileInfo(request.targetFile).fileName());
+        response.errorText = netText(txt::FileNotWritten, {QFileInfo(request.targetFile).fileName()});
     } else if (result == CURLE_UNSUPPORTED_PROTOCOL) {
         response.failure = Failure::Scheme;
         response.errorText = schemeText();
@@ -342,22 +348,21 @@ Response fetch(const Request& request, const Progress& progress, const CancelFla
         response.failure = Failure::Network;
         const QString detail =
             errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(result));
-        response.errorText = QStringLiteral("Die Verbindung ist fehlgeschlagen: ") + detail;
+        response.errorText = netText(txt::ConnectionFailed, {detail});
     } else if (status >= 400) {
         response.failure = Failure::HttpStatus;
-        response.errorText = QStringLiteral("Der Server antwortete mit dem Fehler %1.").arg(status);
+        response.errorText = netText(txt::ServerError, {QString::number(status)});
     } else if (status < 200 || status >= 300) {
         // A redirect not followed or an empty answer is not the thing asked for.
         response.failure = Failure::HttpStatus;
-        response.errorText =
-            QStringLiteral("Der Server antwortete nicht mit dem Verlangten (Status %1).").arg(status);
+        response.errorText = netText(txt::NotWhatWasAsked, {QString::number(status)});
     }
     if (file) {
         response.body.clear();
         if (response.ok() && !file->commit()) {
             response.failure = Failure::File;
-            response.errorText = QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden: %2")
-                                     .arg(QFileInfo(request.targetFile).fileName(), file->errorString());
+            response.errorText =
+                netText(txt::FileNotSaved, {QFileInfo(request.targetFile).fileName(), file->errorString()});
         } else if (!response.ok()) {
             file->cancelWriting();
         }

@@ -5,7 +5,10 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace kolvu::report {
 
@@ -89,12 +92,15 @@ enum class Op { Or, And, Not, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div, IntDiv
 } // namespace
 
 struct ExprNode {
+    // Binary: args[0] ops[0] args[1] ops[1] args[2] ..., from left to right, so
+    // that a chain of any length is one node and is evaluated in a loop.
     enum class Kind { Literal, Name, Field, Unary, Binary, Call };
     Kind kind = Kind::Literal;
     QVariant literal;
-    QString name; // as written
-    QString key;  // lower case
-    Op op = Op::Add;
+    QString name;    // as written
+    QString key;     // lower case
+    Op op = Op::Add; // of a Unary
+    std::vector<Op> ops;
     Fn fn = Fn::Iif;
     std::vector<std::shared_ptr<ExprNode>> args;
 };
@@ -129,6 +135,47 @@ public:
     const ExprError& error() const { return m_error; }
 
 private:
+    // Counts the brackets, operators and calls around what is being read.
+    class Nesting {
+    public:
+        Nesting(Parser& parser, int offset) : m_parser(parser) {
+            if (++m_parser.m_depth > kMaxExpressionDepth) {
+                m_parser.failAt(
+                    QStringLiteral("Der Ausdruck ist zu tief verschachtelt (mehr als %1 Klammern, "
+                                   "Funktionen oder Vorzeichen ineinander)")
+                        .arg(kMaxExpressionDepth),
+                    offset);
+            }
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool tooDeep() const { return m_parser.m_depth > kMaxExpressionDepth; }
+
+    private:
+        Parser& m_parser;
+    };
+
+    // An aggregate runs over the rows of its scope: one inside another would run over them
+    // again for every row.
+    bool nestedAggregate(const FnInfo& info, const QString& name, int offset) {
+        if (!isAggregate(info.fn) || m_aggregates == 0) {
+            return false;
+        }
+        failAt(QStringLiteral("Die Funktion \"%1\" kann nicht in einer anderen Summenfunktion "
+                              "(Sum, Count, Avg, Min, Max) stehen")
+                   .arg(name),
+               offset);
+        return true;
+    }
+
+    void failAt(const QString& message, int offset) {
+        if (!m_failed) {
+            m_failed = true;
+            m_error = {message, offset};
+        }
+    }
+
     void fail(const QString& message) {
         if (!m_failed) {
             m_failed = true;
@@ -237,40 +284,78 @@ private:
         m_pos = n;
     }
 
-    static NodePtr binary(Op op, NodePtr a, NodePtr b) {
+    // A chain of operators of one level: one node, however long.
+    static NodePtr chain(NodePtr first, std::vector<Op> ops, std::vector<NodePtr> rest) {
+        if (ops.empty()) {
+            return first;
+        }
         auto node = std::make_shared<ExprNode>();
         node->kind = ExprNode::Kind::Binary;
-        node->op = op;
-        node->args = {std::move(a), std::move(b)};
+        node->ops = std::move(ops);
+        node->args.reserve(rest.size() + 1);
+        node->args.push_back(std::move(first));
+        for (NodePtr& next : rest) {
+            node->args.push_back(std::move(next));
+        }
         return node;
     }
 
-    NodePtr parseOr() {
-        NodePtr left = parseAnd();
-        while (left && isKeyword("or")) {
+    // The operator at the current token among those of one level, if any.
+    using OperatorAt = std::optional<Op> (Parser::*)() const;
+    std::optional<Op> orOperator() const { return isKeyword("or") ? std::optional(Op::Or) : std::nullopt; }
+    std::optional<Op> andOperator() const { return isKeyword("and") ? std::optional(Op::And) : std::nullopt; }
+    std::optional<Op> additiveOperator() const {
+        if (isSymbol("+")) {
+            return Op::Add;
+        }
+        if (isSymbol("-")) {
+            return Op::Sub;
+        }
+        return std::nullopt;
+    }
+    std::optional<Op> multiplicativeOperator() const {
+        if (isSymbol("*")) {
+            return Op::Mul;
+        }
+        if (isSymbol("/")) {
+            return Op::Div;
+        }
+        if (isKeyword("div")) {
+            return Op::IntDiv;
+        }
+        if (isKeyword("mod")) {
+            return Op::Mod;
+        }
+        return std::nullopt;
+    }
+
+    NodePtr parseChain(OperatorAt operatorAt, NodePtr (Parser::*operand)()) {
+        NodePtr first = (this->*operand)();
+        if (!first) {
+            return nullptr;
+        }
+        std::vector<Op> ops;
+        std::vector<NodePtr> rest;
+        while (const std::optional<Op> op = (this->*operatorAt)()) {
             advance();
-            NodePtr right = parseAnd();
-            if (!right) {
+            NodePtr next = (this->*operand)();
+            if (!next) {
                 return nullptr;
             }
-            left = binary(Op::Or, left, right);
+            ops.push_back(*op);
+            rest.push_back(std::move(next));
         }
-        return left;
+        return chain(std::move(first), std::move(ops), std::move(rest));
     }
-    NodePtr parseAnd() {
-        NodePtr left = parseNot();
-        while (left && isKeyword("and")) {
-            advance();
-            NodePtr right = parseNot();
-            if (!right) {
-                return nullptr;
-            }
-            left = binary(Op::And, left, right);
-        }
-        return left;
-    }
+
+    NodePtr parseOr() { return parseChain(&Parser::orOperator, &Parser::parseAnd); }
+    NodePtr parseAnd() { return parseChain(&Parser::andOperator, &Parser::parseNot); }
     NodePtr parseNot() {
         if (isKeyword("not")) {
+            const Nesting nesting(*this, m_token.offset);
+            if (nesting.tooDeep()) {
+                return nullptr;
+            }
             advance();
             NodePtr operand = parseNot();
             if (!operand) {
@@ -295,50 +380,19 @@ private:
             if (isSymbol(symbol)) {
                 advance();
                 NodePtr right = parseAdditive();
-                return right ? binary(op, left, right) : nullptr;
+                return right ? chain(left, {op}, {right}) : nullptr;
             }
         }
         return left;
     }
-    NodePtr parseAdditive() {
-        NodePtr left = parseMultiplicative();
-        while (left && (isSymbol("+") || isSymbol("-"))) {
-            const Op op = isSymbol("+") ? Op::Add : Op::Sub;
-            advance();
-            NodePtr right = parseMultiplicative();
-            if (!right) {
-                return nullptr;
-            }
-            left = binary(op, left, right);
-        }
-        return left;
-    }
-    NodePtr parseMultiplicative() {
-        NodePtr left = parseUnary();
-        while (left) {
-            Op op;
-            if (isSymbol("*")) {
-                op = Op::Mul;
-            } else if (isSymbol("/")) {
-                op = Op::Div;
-            } else if (isKeyword("div")) {
-                op = Op::IntDiv;
-            } else if (isKeyword("mod")) {
-                op = Op::Mod;
-            } else {
-                break;
-            }
-            advance();
-            NodePtr right = parseUnary();
-            if (!right) {
-                return nullptr;
-            }
-            left = binary(op, left, right);
-        }
-        return left;
-    }
+    NodePtr parseAdditive() { return parseChain(&Parser::additiveOperator, &Parser::parseMultiplicative); }
+    NodePtr parseMultiplicative() { return parseChain(&Parser::multiplicativeOperator, &Parser::parseUnary); }
     NodePtr parseUnary() {
         if (isSymbol("-")) {
+            const Nesting nesting(*this, m_token.offset);
+            if (nesting.tooDeep()) {
+                return nullptr;
+            }
             advance();
             NodePtr operand = parseUnary();
             if (!operand) {
@@ -366,6 +420,10 @@ private:
             return node;
         case Token::Type::Symbol:
             if (isSymbol("(")) {
+                const Nesting nesting(*this, m_token.offset);
+                if (nesting.tooDeep()) {
+                    return nullptr;
+                }
                 advance();
                 NodePtr inner = parseOr();
                 if (!inner) {
@@ -411,6 +469,17 @@ private:
                 m_error = {QStringLiteral("Unbekannte Funktion \"%1\"").arg(name), nameOffset};
                 return nullptr;
             }
+            const Nesting nesting(*this, m_token.offset);
+            if (nesting.tooDeep()) {
+                return nullptr;
+            }
+            if (nestedAggregate(*info, name, nameOffset)) {
+                return nullptr;
+            }
+            const bool aggregate = isAggregate(info->fn);
+            const int aggregatesAround = m_aggregates;
+            m_aggregates += aggregate ? 1 : 0;
+            const auto restore = qScopeGuard([&] { m_aggregates = aggregatesAround; });
             advance();
             std::vector<NodePtr> args;
             if (!isSymbol(")")) {
@@ -444,6 +513,9 @@ private:
             return node;
         }
         if (info && info->minArgs == 0) {
+            if (nestedAggregate(*info, name, nameOffset)) {
+                return nullptr;
+            }
             node->kind = ExprNode::Kind::Call;
             node->fn = info->fn;
             node->name = name;
@@ -460,6 +532,8 @@ private:
     Token m_token;
     bool m_failed = false;
     ExprError m_error;
+    int m_depth = 0;      // brackets, calls and signs around the current token
+    int m_aggregates = 0; // aggregates whose arguments are being read
 };
 
 // ---- Values ----------------------------------------------------------------------
@@ -610,9 +684,42 @@ bool truthy(const QVariant& v) {
 
 // ---- Evaluation -------------------------------------------------------------------
 
+// The value as a whole number of 64 bits, when it is one (null counts as 0).
+bool exactInteger(const QVariant& v, qint64* out) {
+    if (v.isNull()) {
+        *out = 0;
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        *out = v.toLongLong();
+        return true;
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+            return false;
+        }
+        *out = v.toLongLong();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a whole double fits into 64 bits (false for NaN and infinities).
+bool fitsInteger(double value) {
+    return value >= -9223372036854775808.0 && value < 9223372036854775808.0;
+}
+
+// Days added to a date beyond this are no date any more.
+constexpr double kMaxDayShift = 1.0e9;
+
 struct Evaluator {
     const ExprContext& context;
     QString* error;
+    mutable int depth = 0;
 
     void setError(const QString& message) const {
         if (error && error->isEmpty()) {
@@ -621,6 +728,16 @@ struct Evaluator {
     }
 
     QVariant eval(const ExprNode& node) const {
+        // The parser keeps trees this shallow; the guard keeps any other from the stack's end.
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(depth);
+        if (depth > 4 * kMaxExpressionDepth + 16) {
+            setError(QStringLiteral("Der Ausdruck ist zu tief verschachtelt"));
+            return {};
+        }
         switch (node.kind) {
         case ExprNode::Kind::Literal:
             return node.literal;
@@ -645,31 +762,46 @@ struct Evaluator {
             if (node.op == Op::Not) {
                 return !truthy(v);
             }
+            qint64 whole = 0;
+            if (exactInteger(v, &whole) && whole != std::numeric_limits<qint64>::min()) {
+                return QVariant(-whole);
+            }
             double x = 0;
             if (!toNumber(v, &x)) {
                 setError(QStringLiteral("Zahl erwartet: \"%1\"").arg(valueToText(v)));
                 return {};
             }
-            return numberResult(-x, isIntegerValue(v) || v.isNull());
+            return QVariant(-x);
         }
         case ExprNode::Kind::Binary:
-            return binary(node);
+            return chain(node);
         case ExprNode::Kind::Call:
             return call(node);
         }
         return {};
     }
 
-    QVariant binary(const ExprNode& node) const {
-        if (node.op == Op::And) {
-            return truthy(eval(*node.args[0])) && truthy(eval(*node.args[1]));
+    // A chain from left to right; "and" and "or" stop at the first operand that decides.
+    QVariant chain(const ExprNode& node) const {
+        const Op first = node.ops.front();
+        if (first == Op::And || first == Op::Or) {
+            const bool deciding = first == Op::Or;
+            for (const NodePtr& arg : node.args) {
+                if (truthy(eval(*arg)) == deciding) {
+                    return deciding;
+                }
+            }
+            return !deciding;
         }
-        if (node.op == Op::Or) {
-            return truthy(eval(*node.args[0])) || truthy(eval(*node.args[1]));
+        QVariant value = eval(*node.args[0]);
+        for (size_t i = 1; i < node.args.size(); ++i) {
+            value = binary(node.ops[i - 1], value, eval(*node.args[i]));
         }
-        const QVariant a = eval(*node.args[0]);
-        const QVariant b = eval(*node.args[1]);
-        switch (node.op) {
+        return value;
+    }
+
+    QVariant binary(Op op, const QVariant& a, const QVariant& b) const {
+        switch (op) {
         case Op::Eq:
         case Op::Ne:
         case Op::Lt:
@@ -678,7 +810,7 @@ struct Evaluator {
         case Op::Ge: {
             bool ok = true;
             const int c = compareValues(a, b, &ok);
-            switch (node.op) {
+            switch (op) {
             case Op::Eq:
                 return c == 0;
             case Op::Ne:
@@ -696,11 +828,11 @@ struct Evaluator {
         default:
             break;
         }
-        if (node.op == Op::Add && (isTextValue(a) || isTextValue(b)) && !isDateValue(a)) {
+        if (op == Op::Add && (isTextValue(a) || isTextValue(b)) && !isDateValue(a)) {
             return QVariant(valueToText(a) + valueToText(b));
         }
         if (isDateValue(a)) {
-            if (node.op == Op::Sub && (isDateValue(b) || isTextValue(b))) {
+            if (op == Op::Sub && (isDateValue(b) || isTextValue(b))) {
                 const QVariant other = isTextValue(b) ? QVariant(parseDateText(b.toString())) : b;
                 if (!isDateValue(other) || !other.toDate().isValid()) {
                     return {};
@@ -710,13 +842,17 @@ struct Evaluator {
                 }
                 return QVariant(double(toDateTime(other).msecsTo(toDateTime(a))) / 86400000.0);
             }
-            if (node.op == Op::Add || node.op == Op::Sub) {
+            if (op == Op::Add || op == Op::Sub) {
                 double days = 0;
                 if (!toNumber(b, &days)) {
                     setError(QStringLiteral("Zahl erwartet: \"%1\"").arg(valueToText(b)));
                     return {};
                 }
-                if (node.op == Op::Sub) {
+                if (!(std::fabs(days) <= kMaxDayShift)) {
+                    setError(QStringLiteral("Die Zahl der Tage ist zu groß: \"%1\"").arg(valueToText(b)));
+                    return {};
+                }
+                if (op == Op::Sub) {
                     days = -days;
                 }
                 if (a.typeId() == QMetaType::QDate && days == std::floor(days)) {
@@ -731,14 +867,27 @@ struct Evaluator {
             setError(QStringLiteral("Zahl erwartet: \"%1\"").arg(valueToText(toNumber(a, &x) ? b : a)));
             return {};
         }
-        const bool integral = (isIntegerValue(a) || a.isNull()) && (isIntegerValue(b) || b.isNull());
-        switch (node.op) {
+        qint64 xi = 0;
+        qint64 yi = 0;
+        const bool integral = exactInteger(a, &xi) && exactInteger(b, &yi);
+        qint64 result = 0;
+        switch (op) {
         case Op::Add:
-            return numberResult(x + y, integral);
+            // Whole numbers stay exact; one that leaves 64 bits goes on as a fraction number.
+            if (integral && !__builtin_add_overflow(xi, yi, &result)) {
+                return QVariant(result);
+            }
+            return QVariant(x + y);
         case Op::Sub:
-            return numberResult(x - y, integral);
+            if (integral && !__builtin_sub_overflow(xi, yi, &result)) {
+                return QVariant(result);
+            }
+            return QVariant(x - y);
         case Op::Mul:
-            return numberResult(x * y, integral);
+            if (integral && !__builtin_mul_overflow(xi, yi, &result)) {
+                return QVariant(result);
+            }
+            return QVariant(x * y);
         case Op::Div:
             if (y == 0) {
                 setError(QStringLiteral("Division durch null"));
@@ -746,18 +895,38 @@ struct Evaluator {
             }
             return QVariant(x / y);
         case Op::IntDiv:
-        case Op::Mod: {
-            const qint64 xi = qint64(x);
-            const qint64 yi = qint64(y);
-            if (yi == 0) {
-                setError(QStringLiteral("Division durch null"));
-                return {};
-            }
-            return QVariant(node.op == Op::IntDiv ? xi / yi : xi % yi);
-        }
+        case Op::Mod:
+            return wholeDivision(op, integral, xi, yi, x, y);
         default:
             return {};
         }
+    }
+
+    // div and mod of the whole parts; the one quotient that leaves 64 bits
+    // (the smallest number divided by -1) and numbers beyond 64 bits are
+    // computed as fraction numbers.
+    QVariant wholeDivision(Op op, bool integral, qint64 xi, qint64 yi, double x, double y) const {
+        const double xt = std::trunc(x);
+        const double yt = std::trunc(y);
+        if (!integral && fitsInteger(xt) && fitsInteger(yt)) {
+            xi = qint64(xt);
+            yi = qint64(yt);
+            integral = true;
+        }
+        if (integral ? yi == 0 : yt == 0) {
+            setError(QStringLiteral("Division durch null"));
+            return {};
+        }
+        if (!integral) {
+            return QVariant(op == Op::IntDiv ? std::trunc(xt / yt) : std::fmod(xt, yt));
+        }
+        if (yi == -1) {
+            if (op == Op::Mod) {
+                return QVariant(qint64(0));
+            }
+            return xi == std::numeric_limits<qint64>::min() ? QVariant(-double(xi)) : QVariant(-xi);
+        }
+        return QVariant(op == Op::IntDiv ? xi / yi : xi % yi);
     }
 
     QString textArg(const ExprNode& node, int i) const { return valueToText(eval(*node.args[size_t(i)])); }
@@ -837,8 +1006,13 @@ struct Evaluator {
             if (node.args.size() > 2) {
                 toNumber(eval(*node.args[2]), &count);
             }
-            const int start = qMax(0, int(from) - 1);
-            return text.mid(start, qMax(0, int(count)));
+            // Positions before the text or beyond it are cut to it, also huge ones.
+            const auto within = [&text](double value) {
+                return !(value > 0)                   ? qsizetype(0)
+                       : value >= double(text.size()) ? text.size()
+                                                      : qsizetype(value);
+            };
+            return text.mid(within(from - 1), within(count));
         }
         case Fn::Length:
             return QVariant(qint64(textArg(node, 0).size()));
@@ -1146,9 +1320,11 @@ QString formatFloat(const QString& pattern, double value) {
     const int minInt = int(intPart.count(QLatin1Char('0')));
     const bool grouping = intPart.contains(QLatin1Char(','));
 
-    const double scale = std::pow(10.0, maxDecimals);
+    // A double has no more than 17 significant digits: more decimals are zeros.
+    const int computedDecimals = std::min(maxDecimals, 20);
+    const double scale = std::pow(10.0, computedDecimals);
     const double rounded = std::round(std::fabs(value) * scale) / scale;
-    QString digits = QString::number(rounded, 'f', maxDecimals);
+    QString digits = QString::number(rounded, 'f', computedDecimals);
     QString whole = digits;
     QString frac;
     const int dot = int(digits.indexOf(QLatin1Char('.')));
@@ -1159,16 +1335,26 @@ QString formatFloat(const QString& pattern, double value) {
     while (frac.size() > minDecimals && frac.endsWith(QLatin1Char('0'))) {
         frac.chop(1);
     }
+    if (frac.size() < minDecimals) {
+        frac += QString(minDecimals - frac.size(), QLatin1Char('0'));
+    }
     if (whole == QLatin1String("0") && minInt == 0) {
         whole.clear();
     }
-    while (whole.size() < minInt) {
-        whole.prepend(QLatin1Char('0'));
+    if (whole.size() < minInt) {
+        whole.prepend(QString(minInt - whole.size(), QLatin1Char('0')));
     }
-    if (grouping) {
-        for (int i = int(whole.size()) - 3; i > 0; i -= 3) {
-            whole.insert(i, Formats::current().thousandSeparator);
+    if (grouping && whole.size() > 3) {
+        const QString separator = Formats::current().thousandSeparator;
+        QString grouped;
+        grouped.reserve(whole.size() + whole.size() / 3 * separator.size());
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0) {
+                grouped += separator;
+            }
+            grouped += whole.at(i);
         }
+        whole = grouped;
     }
     QString result = whole;
     if (!frac.isEmpty()) {

@@ -12,8 +12,9 @@
 //                Sum(e)  Count()  Avg(e)  Min(e)  Max(e)
 //
 // "+" joins texts when either side is a text; date - date gives days, date + n a
-// date. Null counts as 0 in arithmetic and as '' in texts. Names and function
-// names ignore case.
+// date. Null counts as 0 in arithmetic and as '' in texts. Whole numbers are
+// computed exactly; a result beyond 64 bits becomes a fraction number. An
+// aggregate cannot stand inside another. Names and function names ignore case.
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,11 @@
 namespace kolvu::report {
 
 struct ExprNode;
+
+// How deep brackets, function calls, "not" and signs may nest in an
+// expression: deeper texts are refused, so that neither parsing nor evaluating
+// can exhaust the stack. Chains of operators may be as long as the text.
+inline constexpr int kMaxExpressionDepth = 100;
 
 // Where a parse went wrong: the offset into the expression text.
 struct ExprError {

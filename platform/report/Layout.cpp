@@ -1,5 +1,6 @@
 #include "platform/report/Layout.h"
 
+#include "platform/core/Formats.h"
 #include "platform/report/Barcode.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QSet>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -15,6 +18,9 @@ namespace kolvu::report {
 namespace {
 
 constexpr int kMaxWarnings = 20;
+
+// Printouts are German: the mark of a repeated group header.
+const QString kContinued = QStringLiteral(" (Fortsetzung)");
 
 struct FontMetricsCache {
     std::vector<std::pair<FontSpec, std::unique_ptr<QFontMetricsF>>> entries;
@@ -65,6 +71,81 @@ int qtFlags(const TextObject& t) {
         flags |= Qt::TextWordWrap;
     }
     return flags;
+}
+
+// The width a text has in its box: a framed text keeps off its frame (Painter).
+double innerWidth(const TextObject& t) {
+    return t.frame != FrameNone ? std::max(0.0, t.w - 1.0) : t.w;
+}
+
+// What a stretching text's box needs: its text's height plus the room the
+// box leaves below one line of it.
+double stretchedHeight(const TextObject& t, const QString& text) {
+    const double needed = textHeight(t.font, text, innerWidth(t), true);
+    const double oneLine = textHeight(t.font, QStringLiteral("X"), innerWidth(t), true);
+    return std::max(t.h, needed + std::max(0.0, t.h - oneLine));
+}
+
+// The text as its box can hold it: a line wider than the box, or the last line
+// that fits in its height, is cut and ends with "…", so that nothing is lost
+// without a sign.
+QString fittedText(const TextObject& t, const QString& text) {
+    if (text.isEmpty()) {
+        return text;
+    }
+    const QFontMetricsF& metrics = metricsCache().of(t.font);
+    const double width = innerWidth(t) * kUnitsPerMm;
+    // A little room for the painter's own rounding.
+    const double tolerance = 0.05 * kUnitsPerMm;
+    if (!t.wrap) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        bool changed = false;
+        for (QString& line : lines) {
+            if (metrics.horizontalAdvance(line) > width + tolerance) {
+                line = metrics.elidedText(line, Qt::ElideRight, width);
+                changed = true;
+            }
+        }
+        return changed ? lines.join(QLatin1Char('\n')) : text;
+    }
+    const double height = t.h * kUnitsPerMm;
+    if (textHeight(t.font, text, innerWidth(t), true) * kUnitsPerMm <= height + tolerance) {
+        return text;
+    }
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, qtFont(t.font));
+    layout.beginLayout();
+    QStringList lines;
+    double used = 0;
+    int restStart = -1;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (!lines.isEmpty() && used + line.height() > height + tolerance) {
+            restStart = line.textStart();
+            break;
+        }
+        used += line.height();
+        QString part = laidOut.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace())) {
+            part.chop(1);
+        }
+        lines << part;
+    }
+    layout.endLayout();
+    if (restStart < 0) {
+        return text;
+    }
+    // The last line that fits takes the rest of the text, cut with the mark.
+    QString last = lines.takeLast() + QLatin1Char(' ') + laidOut.mid(restStart);
+    last.replace(QChar::LineSeparator, QLatin1Char(' '));
+    last = last.simplified();
+    QString cut = metrics.elidedText(last, Qt::ElideRight, width);
+    if (!cut.endsWith(QChar(0x2026))) {
+        cut = metrics.elidedText(last + QChar(0x2026), Qt::ElideRight, width);
+    }
+    lines << cut;
+    return lines.join(QLatin1Char('\n'));
 }
 
 // A group's rows: [first, last).
@@ -153,6 +234,7 @@ public:
         const int levels = int(m_tpl.groups.size());
         std::vector<std::vector<Range>> groupRanges = groupBoundaries();
         std::vector<size_t> groupCursor(size_t(levels), 0);
+        m_openRange.assign(size_t(levels), Range{});
 
         m_context.m_scope = {0, rows};
         m_context.m_row = rows > 0 ? 0 : -1;
@@ -172,7 +254,12 @@ public:
                 for (int g = levels - 1; g >= changed; --g) {
                     Range& range = groupRanges[size_t(g)][groupCursor[size_t(g)] - 1];
                     emitGroupFooter(g, range);
+                    m_openLevels = g;
                 }
+            }
+            m_openLevels = std::min(m_openLevels, changed);
+            if (changed < levels) {
+                keepHeadersWithFirstRow(changed, r, groupRanges, groupCursor);
             }
             for (int g = changed; g < levels; ++g) {
                 const Range range = groupRanges[size_t(g)][groupCursor[size_t(g)]];
@@ -186,6 +273,8 @@ public:
                     closeColumns();
                     emitBand(*m_tpl.groups[size_t(g)].header);
                 }
+                m_openRange[size_t(g)] = range;
+                m_openLevels = g + 1;
             }
             m_context.m_row = r;
             const Range inner = levels > 0
@@ -200,8 +289,10 @@ public:
         if (rows > 0) {
             for (int g = levels - 1; g >= 0; --g) {
                 emitGroupFooter(g, groupRanges[size_t(g)][groupCursor[size_t(g)] - 1]);
+                m_openLevels = g;
             }
         }
+        m_openLevels = 0;
         closeColumns();
         if (m_tpl.summary) {
             m_context.m_scope = {0, rows};
@@ -273,6 +364,90 @@ private:
             m_context.m_scope = saved;
             m_y += m_tpl.pageHeader->height;
         }
+        repeatOpenHeaders();
+    }
+
+    // A page that goes on with a group says whose rows these are: the headers
+    // of the groups still open, each marked as continued. They are no body of
+    // the page, so a band too tall for any page still gets placed after them.
+    void repeatOpenHeaders() {
+        if (m_repeating || m_openLevels == 0) {
+            return;
+        }
+        m_repeating = true;
+        const int savedRow = m_context.m_row;
+        const Range savedScope = m_context.m_scope;
+        const qint64 savedLine = m_context.m_line;
+        for (int g = 0; g < m_openLevels; ++g) {
+            const Group& group = m_tpl.groups[size_t(g)];
+            if (!group.header || !group.repeatHeader) {
+                continue;
+            }
+            m_context.m_row = m_openRange[size_t(g)].first;
+            m_context.m_scope = m_openRange[size_t(g)];
+            const double height = measureBand(*group.header);
+            if (m_y + height > pageBottom() + 1e-6) {
+                break;
+            }
+            Page& page = m_model.pages.back();
+            const size_t before = page.texts.size();
+            placeBand(*group.header, m_tpl.marginLeft, m_y, height);
+            markContinued(page, before);
+            m_y += height;
+        }
+        m_context.m_row = savedRow;
+        m_context.m_scope = savedScope;
+        m_context.m_line = savedLine;
+        m_repeating = false;
+    }
+
+    // The first text of a repeated header (its heading) gets the mark.
+    void markContinued(Page& page, size_t firstText) {
+        for (size_t i = firstText; i < page.texts.size(); ++i) {
+            const bool deferred = std::any_of(m_deferred.begin(), m_deferred.end(), [&](const Deferred& d) {
+                return d.page == int(m_model.pages.size()) - 1 && d.text == i;
+            });
+            if (!page.texts[i].text.trimmed().isEmpty() && !deferred) {
+                page.texts[i].text += kContinued;
+                return;
+            }
+        }
+    }
+
+    // Headers that start groups at the row, with the row itself: when they do
+    // not fit together on the rest of the page, they all go to the next one, so
+    // that no heading stands alone at a page's foot.
+    void keepHeadersWithFirstRow(int changed, int row, const std::vector<std::vector<Range>>& ranges,
+                                 const std::vector<size_t>& cursor) {
+        if (!m_pageHasBody) {
+            return;
+        }
+        const int levels = int(m_tpl.groups.size());
+        double needed = 0;
+        for (int g = changed; g < levels; ++g) {
+            const Group& group = m_tpl.groups[size_t(g)];
+            if (group.newPage && row > 0) {
+                return; // the group starts a page of its own anyway
+            }
+            if (group.header) {
+                m_context.m_row = row;
+                m_context.m_scope = ranges[size_t(g)][cursor[size_t(g)]];
+                needed += measureBand(*group.header);
+            }
+        }
+        if (needed == 0) {
+            return;
+        }
+        if (m_tpl.detail) {
+            m_context.m_row = row;
+            m_context.m_scope = ranges[size_t(levels - 1)][cursor[size_t(levels - 1)]];
+            m_context.m_line = 1;
+            needed += measureBand(*m_tpl.detail);
+        }
+        closeColumns();
+        if (m_y + needed > pageBottom() + 1e-6) {
+            newPage();
+        }
     }
 
     void closeColumns() {
@@ -288,13 +463,21 @@ private:
         double height = band.height;
         for (const ReportObject& object : band.objects) {
             if (object.kind == ReportObject::Kind::Text) {
+                const TextObject& t = object.text;
                 QString error;
-                m_texts.push_back(object.text.content.evaluate(m_context, &error));
+                QString text = t.content.evaluate(m_context, &error);
                 warn(error);
-                if (object.text.stretch && !m_texts.back().isEmpty()) {
-                    const double needed = textHeight(object.text.font, m_texts.back(), object.text.w, true);
-                    height = std::max(height, object.text.y + std::max(needed, object.text.h));
+                if (t.stretch && !text.isEmpty()) {
+                    // The box grows by what its text needs beyond it; the room below the
+                    // text and below the box stays, so a wrapped row keeps its distance
+                    // from the next one.
+                    const double grown = stretchedHeight(t, text);
+                    const double below = std::max(0.0, band.height - (t.y + t.h));
+                    height = std::max(height, t.y + grown + below);
+                } else {
+                    text = fittedText(t, text);
                 }
+                m_texts.push_back(std::move(text));
             } else if (object.kind == ReportObject::Kind::Barcode) {
                 QString error;
                 m_texts.push_back(object.barcode.content.evaluate(m_context, &error));
@@ -472,7 +655,9 @@ private:
             m_context.m_line = d.line;
             m_context.m_scope = d.scope;
             QString error;
-            m_model.pages[size_t(d.page)].texts[d.text].text = d.object->content.evaluate(m_context, &error);
+            const QString text = d.object->content.evaluate(m_context, &error);
+            m_model.pages[size_t(d.page)].texts[d.text].text =
+                d.object->stretch ? text : fittedText(*d.object, text);
             warn(error);
         }
         if (!m_tpl.pageFooter) {
@@ -501,12 +686,28 @@ private:
     std::vector<Deferred> m_deferred;
     std::vector<std::pair<int, int>> m_pageRows;
     std::map<QString, QImage> m_images;
+    std::vector<Range> m_openRange; // per level: the rows of the group now open
+    int m_openLevels = 0;           // levels 0 .. m_openLevels - 1 are open
+    bool m_repeating = false;
     double m_y = 0;
     bool m_pageHasBody = false;
     int m_column = 0;
     double m_rowTop = 0;
     double m_rowHeight = 0;
     double m_rowGap = 0;
+};
+
+// Printouts are German whatever language the program speaks (their templates
+// are): dates and numbers in them follow the German formats while they are laid out.
+class PrintoutFormats {
+public:
+    PrintoutFormats() : m_saved(Formats::current()) { Formats::set(Formats::german()); }
+    ~PrintoutFormats() { Formats::set(m_saved); }
+    PrintoutFormats(const PrintoutFormats&) = delete;
+    PrintoutFormats& operator=(const PrintoutFormats&) = delete;
+
+private:
+    const FormatSettings m_saved;
 };
 
 class EmptyContext final : public ExprContext {
@@ -536,6 +737,7 @@ double textHeight(const FontSpec& font, const QString& text, double width, bool 
 }
 
 QVariantMap effectiveVariables(const Template& tpl, const QVariantMap& callerValues) {
+    const PrintoutFormats german;
     QVariantMap values;
     const EmptyContext empty;
     for (const Variable& v : tpl.variables) {
@@ -552,6 +754,7 @@ QVariantMap effectiveVariables(const Template& tpl, const QVariantMap& callerVal
 }
 
 PageModel layoutReport(const Template& tpl, const ReportData& data, const QVariantMap& variables) {
+    const PrintoutFormats german;
     return Layouter(tpl, data, variables).run();
 }
 

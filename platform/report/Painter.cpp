@@ -1,6 +1,7 @@
 #include "platform/report/Painter.h"
 
 #include "platform/report/Layout.h"
+#include "platform/report/Texts.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -158,8 +159,7 @@ bool writePdf(const PageModel& model, const QString& path, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) {
-            *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                         .arg(path, file.errorString());
+            *error = reportText(txt::FileNotWritten, path, file.errorString());
         }
         return false;
     }
@@ -171,7 +171,7 @@ bool writePdf(const PageModel& model, const QString& path, QString* error) {
         if (model.pageCount() > 0 && !paintPages(writer, model)) {
             file.cancelWriting();
             if (error) {
-                *error = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht erzeugt werden.").arg(path);
+                *error = reportText(txt::PdfNotMade, path);
             }
             return false;
         }
@@ -181,8 +181,7 @@ bool writePdf(const PageModel& model, const QString& path, QString* error) {
     }
     if (!file.commit()) {
         if (error) {
-            *error = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                         .arg(path, file.errorString());
+            *error = reportText(txt::FileNotWritten, path, file.errorString());
         }
         return false;
     }

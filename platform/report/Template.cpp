@@ -1,5 +1,10 @@
 #include "platform/report/Template.h"
 
+#include "platform/report/TemplateResolver.h"
+#include "platform/report/Texts.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -8,6 +13,32 @@
 namespace kolvu::report {
 
 namespace {
+
+// The XML reader's own texts are Qt's (English without its translations): say
+// the fault in the program's language.
+QString xmlFault(const QXmlStreamReader& xml) {
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return reportText(txt::XmlEndsEarly);
+    case QXmlStreamReader::NotWellFormedError:
+        // The most common fault of a hand-edited file gets its own words.
+        if (xml.errorString() ==
+            QCoreApplication::translate("QXmlStream", "Opening and ending tag mismatch.")) {
+            return reportText(txt::XmlTagMismatch);
+        }
+        return reportText(txt::XmlNotWellFormed);
+    case QXmlStreamReader::UnexpectedElementError:
+        return reportText(txt::XmlUnexpected);
+    default:
+        return reportText(txt::XmlFault);
+    }
+}
+
+// An expression as an error message quotes it: long ones cut, so that the box stays readable.
+QString quoted(const QString& text) {
+    constexpr int kShown = 80;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral(" …");
+}
 
 struct Reader {
     QXmlStreamReader xml;
@@ -22,7 +53,9 @@ struct Reader {
             return;
         }
         failed = true;
-        error.message = message;
+        // A name or value quoted from a huge file is cut: the message stays readable.
+        constexpr int kLongest = 300;
+        error.message = message.size() <= kLongest ? message : message.left(kLongest) + QStringLiteral(" …");
         error.line = int(line >= 0 ? line : xml.lineNumber());
         error.column = int(column >= 0 ? column : xml.columnNumber());
     }
@@ -119,7 +152,7 @@ struct Reader {
         TextTemplate result;
         ExprError exprError;
         if (!TextTemplate::parse(text, &result, &exprError)) {
-            fail(exprError.message + QStringLiteral(" in \"%1\"").arg(text), line, column);
+            fail(exprError.message + QStringLiteral(" in \"%1\"").arg(quoted(text)), line, column);
         }
         return result;
     }
@@ -368,7 +401,7 @@ struct Reader {
     }
 
     void readGroup() {
-        allowOnly({"expr", "newPage"});
+        allowOnly({"expr", "newPage", "repeat"});
         Group group;
         group.keySource = attr("expr");
         if (group.keySource.trimmed().isEmpty()) {
@@ -376,6 +409,7 @@ struct Reader {
         }
         group.key = textTemplate(group.keySource, xml.lineNumber(), xml.columnNumber());
         group.newPage = flag("newPage", false);
+        group.repeatHeader = flag("repeat", true);
         while (!failed && xml.readNextStartElement()) {
             if (elementName() != QLatin1String("band")) {
                 fail(QStringLiteral("In einer <group> stehen nur Bänder"));
@@ -408,7 +442,7 @@ struct Reader {
         if (!variable.defaultSource.trimmed().isEmpty()) {
             ExprError exprError;
             if (!Expression::parse(variable.defaultSource, &variable.defaultValue, &exprError)) {
-                fail(exprError.message + QStringLiteral(" in \"%1\"").arg(variable.defaultSource));
+                fail(exprError.message + QStringLiteral(" in \"%1\"").arg(quoted(variable.defaultSource)));
             }
         }
         if (tpl->findVariable(variable.name)) {
@@ -515,7 +549,7 @@ struct Reader {
             }
         }
         if (!failed && xml.hasError()) {
-            fail(xml.errorString());
+            fail(xmlFault(xml));
         }
         if (!failed) {
             // Anything after </report> is a fault of the file too.
@@ -527,7 +561,7 @@ struct Reader {
                 }
             }
             if (!failed && xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-                fail(xml.errorString());
+                fail(xmlFault(xml));
             }
         }
     }
@@ -541,7 +575,7 @@ void addNames(const ExprNames& names, QStringList* fields, QStringList* bare) {
 } // namespace
 
 QString TemplateError::text() const {
-    return QStringLiteral("Zeile %1, Spalte %2: %3").arg(line).arg(column).arg(message);
+    return reportText(txt::AtLineColumn, {QString::number(line), QString::number(column), message});
 }
 
 const Variable* Template::findVariable(const QString& name) const {
@@ -559,7 +593,7 @@ bool parseTemplate(const QString& xml, Template* result, TemplateError* error) {
     reader.tpl = &tpl;
     reader.read();
     if (!reader.failed && reader.xml.hasError()) {
-        reader.fail(reader.xml.errorString());
+        reader.fail(xmlFault(reader.xml));
     }
     if (reader.failed) {
         if (error) {
@@ -592,19 +626,31 @@ bool loadTemplateFile(const QString& path, Template* result, TemplateError* erro
     return true;
 }
 
-QStringList checkTemplate(const Template& tpl, const QStringList& columns,
-                          const QStringList& callerVariables) {
-    QStringList fields;
-    QStringList bare;
+QStringList faultyTemplatesIn(const QString& folder) {
+    QStringList faults;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QLatin1Char('*') + QLatin1String(kTemplateSuffix)},
+                                            QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        Template tpl;
+        TemplateError error;
+        if (!loadTemplateFile(dir.filePath(name), &tpl, &error)) {
+            faults << name + QStringLiteral(": ") + (error.line > 0 ? error.text() : error.message);
+        }
+    }
+    return faults;
+}
+
+void forEachTextTemplate(const Template& tpl, const std::function<void(const TextTemplate&)>& visit) {
     auto band = [&](const std::optional<Band>& b) {
         if (!b) {
             return;
         }
         for (const ReportObject& object : b->objects) {
             if (object.kind == ReportObject::Kind::Text) {
-                addNames(object.text.content.names(), &fields, &bare);
+                visit(object.text.content);
             } else if (object.kind == ReportObject::Kind::Barcode) {
-                addNames(object.barcode.content.names(), &fields, &bare);
+                visit(object.barcode.content);
             }
         }
     };
@@ -614,10 +660,17 @@ QStringList checkTemplate(const Template& tpl, const QStringList& columns,
     band(tpl.summary);
     band(tpl.pageFooter);
     for (const Group& group : tpl.groups) {
-        addNames(group.key.names(), &fields, &bare);
+        visit(group.key);
         band(group.header);
         band(group.footer);
     }
+}
+
+QStringList checkTemplate(const Template& tpl, const QStringList& columns,
+                          const QStringList& callerVariables) {
+    QStringList fields;
+    QStringList bare;
+    forEachTextTemplate(tpl, [&](const TextTemplate& text) { addNames(text.names(), &fields, &bare); });
     for (const Variable& variable : tpl.variables) {
         addNames(variable.defaultValue.names(), &fields, &bare);
     }

@@ -6,7 +6,7 @@
 //     <var name="seit" default="''"/>
 //     <band type="title" height="12">...</band>
 //     <band type="pageHeader" height="10">...</band>
-//     <group expr="[Klasse]" newPage="false">
+//     <group expr="[Klasse]" newPage="false" repeat="true">
 //       <band type="groupHeader" height="8">...</band>
 //       <band type="groupFooter" height="8">...</band>
 //     </group>
@@ -25,6 +25,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -122,6 +123,7 @@ struct Group {
     TextTemplate key;
     QString keySource;
     bool newPage = false;
+    bool repeatHeader = true; // the header again atop a page that continues the group
     std::optional<Band> header;
     std::optional<Band> footer;
 };
@@ -159,6 +161,15 @@ struct TemplateError {
 bool parseTemplate(const QString& xml, Template* result, TemplateError* error);
 // Reads a template file; a missing or unreadable file is an error naming it.
 bool loadTemplateFile(const QString& path, Template* result, TemplateError* error);
+
+// Calls visit for every text of the template that holds expressions: the
+// texts and barcodes of the bands and the groups' keys (in the order of the
+// bands, each group's key before its bands); the variables' defaults are apart.
+void forEachTextTemplate(const Template& tpl, const std::function<void(const TextTemplate&)>& visit);
+
+// The templates of a folder (our suffix, in any case) that cannot be read,
+// each as "Name.vrx: Zeile 3, Spalte 7: ..."; empty when all can.
+QStringList faultyTemplatesIn(const QString& folder);
 
 // The template against the report's columns and the variables its caller sets:
 // every name it reads must be one of them (or a declared variable). Returns

@@ -1,5 +1,7 @@
 #include "platform/sys/FileLayer.h"
 
+#include "platform/sys/SysTexts.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -72,8 +74,7 @@ public:
     }
 
     QString errorText() const override {
-        return fileErrorText(
-            QStringLiteral("Die Datei %1 konnte nicht geschrieben werden").arg(shown(m_path)), m_errno);
+        return fileErrorText(sysText(txt::FileNotWritten, {shown(m_path)}), m_errno);
     }
 
 private:
@@ -121,8 +122,7 @@ std::unique_ptr<WriteFile> DiskFileLayer::create(const QString& path, QString* e
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error) {
-            *error = fileErrorText(
-                QStringLiteral("Die Datei %1 konnte nicht angelegt werden").arg(shown(path)), errno);
+            *error = fileErrorText(sysText(txt::FileNotCreated, {shown(path)}), errno);
         }
         return nullptr;
     }
@@ -141,8 +141,7 @@ bool DiskFileLayer::makeFolder(const QString& path, QString* error) {
         const QByteArray native = QFile::encodeName(partial);
         if (::mkdir(native.constData(), 0755) != 0 && errno != EEXIST) {
             if (error) {
-                *error = fileErrorText(
-                    QStringLiteral("Der Ordner %1 konnte nicht angelegt werden").arg(shown(partial)), errno);
+                *error = fileErrorText(sysText(txt::FolderNotCreated, {shown(partial)}), errno);
             }
             return false;
         }
@@ -169,10 +168,7 @@ bool DiskFileLayer::sync(const QString& path, QString* error) {
             ::close(fd);
         }
         if (error) {
-            *error = fileErrorText(
-                QStringLiteral("Die Daten in %1 konnten nicht auf den Datenträger geschrieben werden")
-                    .arg(shown(path)),
-                reason);
+            *error = fileErrorText(sysText(txt::NotFlushed, {shown(path)}), reason);
         }
         return false;
     }
@@ -194,20 +190,20 @@ QString fileErrorText(const QString& message, int errorNumber) {
     switch (errorNumber) {
     case ENOSPC:
     case EDQUOT:
-        reason = QStringLiteral("Der Datenträger ist voll.");
+        reason = sysText(txt::DiskFull);
         break;
     case EROFS:
-        reason = QStringLiteral("Der Datenträger ist schreibgeschützt.");
+        reason = sysText(txt::DiskReadOnly);
         break;
     case EACCES:
     case EPERM:
-        reason = QStringLiteral("Es fehlen die Rechte zum Schreiben.");
+        reason = sysText(txt::NoWriteRight);
         break;
     case ENOENT:
-        reason = QStringLiteral("Der Ordner existiert nicht.");
+        reason = sysText(txt::NoFolder);
         break;
     case EXDEV:
-        reason = QStringLiteral("Die Ordner liegen auf verschiedenen Datenträgern.");
+        reason = sysText(txt::OtherDisk);
         break;
     default:
         reason = QString::fromLocal8Bit(std::strerror(errorNumber)) + QLatin1Char('.');

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include <xlsxwriter.h>
 
+#include <optional>
 #include <utility>
 
 namespace kolvu::sys {
@@ -59,18 +61,106 @@ QString reason(lxw_error error) {
     return QString::fromUtf8(lxw_strerror(error));
 }
 
-bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts, QString* error) {
-    for (qsizetype column = 0; column < texts.size(); ++column) {
-        const QString text = cellText(texts.at(column));
-        if (text.isEmpty()) {
-            continue;
+// The workbook's number formats, one per kind of cell.
+struct NumberFormats {
+    lxw_format* currency = nullptr;
+    lxw_format* date = nullptr;
+    lxw_format* dateTime = nullptr;
+    lxw_format* time = nullptr;
+
+    NumberFormats(lxw_workbook* book, const GridCells& cells) {
+        auto make = [book](const QString& code) {
+            lxw_format* format = workbook_add_format(book);
+            const QByteArray utf8 = code.toUtf8();
+            format_set_num_format(format, utf8.constData());
+            return format;
+        };
+        currency = make(QStringLiteral("#,##0.00 \"\u20AC\""));
+        date = make(cells.dateFormat);
+        dateTime = make(cells.dateFormat + u' ' + cells.timeFormat);
+        time = make(cells.timeFormat);
+    }
+};
+
+lxw_datetime spreadsheetDateTime(const QDate& date, const QTime& time) {
+    lxw_datetime at{};
+    if (date.isValid()) {
+        at.year = date.year();
+        at.month = date.month();
+        at.day = date.day();
+    }
+    if (time.isValid()) {
+        at.hour = time.hour();
+        at.min = time.minute();
+        at.sec = time.second() + time.msec() / 1000.0;
+    }
+    return at;
+}
+
+// A typed cell written as its kind; false when it is none (the text is written then).
+std::optional<lxw_error> writeValue(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, CellKind kind,
+                                    const QVariant& value, const NumberFormats& formats) {
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    switch (kind) {
+    case CellKind::Number:
+    case CellKind::Currency: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok) {
+            return std::nullopt;
         }
-        const QByteArray utf8 = text.left(kCellMax).toUtf8();
-        const lxw_error result =
-            worksheet_write_string(sheet, row, lxw_col_t(column), utf8.constData(), nullptr);
-        if (result != LXW_NO_ERROR) {
+        return worksheet_write_number(sheet, row, column, number,
+                                      kind == CellKind::Currency ? formats.currency : nullptr);
+    }
+    case CellKind::Date:
+    case CellKind::DateTime:
+    case CellKind::Time: {
+        QDate date;
+        QTime time;
+        if (value.typeId() == QMetaType::QDateTime) {
+            date = value.toDateTime().date();
+            time = value.toDateTime().time();
+        } else if (value.typeId() == QMetaType::QDate) {
+            date = value.toDate();
+        } else if (value.typeId() == QMetaType::QTime) {
+            time = value.toTime();
+        }
+        if ((kind != CellKind::Time && !date.isValid()) || (kind == CellKind::Time && !time.isValid())) {
+            return std::nullopt;
+        }
+        lxw_datetime at = spreadsheetDateTime(date, kind == CellKind::Date ? QTime() : time);
+        lxw_format* format = kind == CellKind::Date
+                                 ? formats.date
+                                 : (kind == CellKind::Time ? formats.time : formats.dateTime);
+        return worksheet_write_datetime(sheet, row, column, &at, format);
+    }
+    case CellKind::Text:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts, const GridCells& cells,
+              const QVariantList* values, const NumberFormats& formats, QString* error) {
+    for (qsizetype column = 0; column < texts.size(); ++column) {
+        const CellKind kind = values ? cells.kinds.value(column, CellKind::Text) : CellKind::Text;
+        std::optional<lxw_error> result;
+        if (kind != CellKind::Text) {
+            result = writeValue(sheet, row, lxw_col_t(column), kind, values->value(column), formats);
+        }
+        if (!result) {
+            const QString text = cellText(texts.at(column));
+            if (text.isEmpty()) {
+                continue;
+            }
+            const QByteArray utf8 = text.left(kCellMax).toUtf8();
+            result = worksheet_write_string(sheet, row, lxw_col_t(column), utf8.constData(), nullptr);
+        }
+        if (*result != LXW_NO_ERROR) {
             if (error) {
-                *error = reason(result);
+                *error = reason(*result);
             }
             return false;
         }
@@ -79,6 +169,18 @@ bool writeRow(lxw_worksheet* sheet, lxw_row_t row, const QStringList& texts, QSt
 }
 
 } // namespace
+
+QString spreadsheetFormat(const QString& qtPattern) {
+    // Day, month, year, hour, minute and second letters are the same, only in small
+    // letters ("m" after an hour stands for minutes there).
+    QString code = qtPattern;
+    for (QChar& c : code) {
+        if (c == u'M' || c == u'H' || c == u'D' || c == u'Y') {
+            c = c.toLower();
+        }
+    }
+    return code;
+}
 
 QString cellText(const QString& text) {
     QString cell = text;
@@ -136,11 +238,13 @@ bool writeWorkbook(const QString& path, const QString& sheetName, const GridCell
         }
         return false;
     }
-    if (!writeRow(sheet, 0, cells.header, error)) {
+    const NumberFormats formats(book.get(), cells);
+    if (!writeRow(sheet, 0, cells.header, cells, nullptr, formats, error)) {
         return false;
     }
     for (qsizetype row = 0; row < cells.rows.size(); ++row) {
-        if (!writeRow(sheet, lxw_row_t(row + 1), cells.rows.at(row), error)) {
+        const QVariantList* values = row < cells.values.size() ? &cells.values.at(row) : nullptr;
+        if (!writeRow(sheet, lxw_row_t(row + 1), cells.rows.at(row), cells, values, formats, error)) {
             return false;
         }
     }
@@ -169,10 +273,21 @@ bool openSpreadsheet(const QString& path) {
     return shell().open(path);
 }
 
-bool handOverToSpreadsheet(const GridCells& cells, QString* path) {
-    const QString folder = privateTempDir();
+QString documentsFolder() {
+    QString folder = qEnvironmentVariable("KOLVU_DOCUMENTS_DIR");
     if (folder.isEmpty()) {
-        return false;
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        return {};
+    }
+    return QDir(folder).absolutePath() + u'/';
+}
+
+HandOver handOverToSpreadsheet(const GridCells& cells, QString* path) {
+    const QString folder = documentsFolder();
+    if (folder.isEmpty()) {
+        return HandOver::NotWritten;
     }
     // A file handed over earlier may still be open in the spreadsheet program.
     QString file = folder + gridSheetName() + QStringLiteral(".xlsx");
@@ -182,7 +297,10 @@ bool handOverToSpreadsheet(const GridCells& cells, QString* path) {
     if (path) {
         *path = file;
     }
-    return writeWorkbook(file, gridSheetName(), cells) && openSpreadsheet(file);
+    if (!writeWorkbook(file, gridSheetName(), cells)) {
+        return HandOver::NotWritten;
+    }
+    return openSpreadsheet(file) ? HandOver::Opened : HandOver::NotOpened;
 }
 
 } // namespace kolvu::sys

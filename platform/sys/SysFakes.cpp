@@ -1,5 +1,7 @@
 #include "platform/sys/SysFakes.h"
 
+#include "platform/sys/SysTexts.h"
+
 #include <QDir>
 #include <cerrno>
 
@@ -74,9 +76,7 @@ public:
     }
     QString errorText() const override {
         if (m_full) {
-            return fileErrorText(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden")
-                                     .arg(QDir::toNativeSeparators(m_path)),
-                                 ENOSPC);
+            return fileErrorText(sysText(txt::FileNotWritten, {QDir::toNativeSeparators(m_path)}), ENOSPC);
         }
         return m_disk->errorText();
     }
@@ -102,9 +102,7 @@ bool LimitedFileLayer::readOnly(const QString& path) const {
 std::unique_ptr<WriteFile> LimitedFileLayer::create(const QString& path, QString* error) {
     if (readOnly(path)) {
         if (error) {
-            *error = fileErrorText(QStringLiteral("Die Datei %1 konnte nicht angelegt werden")
-                                       .arg(QDir::toNativeSeparators(path)),
-                                   EROFS);
+            *error = fileErrorText(sysText(txt::FileNotCreated, {QDir::toNativeSeparators(path)}), EROFS);
         }
         return nullptr;
     }
@@ -118,9 +116,7 @@ std::unique_ptr<WriteFile> LimitedFileLayer::create(const QString& path, QString
 bool LimitedFileLayer::makeFolder(const QString& path, QString* error) {
     if (readOnly(path) && !QDir(path).exists()) {
         if (error) {
-            *error = fileErrorText(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden")
-                                       .arg(QDir::toNativeSeparators(path)),
-                                   EROFS);
+            *error = fileErrorText(sysText(txt::FolderNotCreated, {QDir::toNativeSeparators(path)}), EROFS);
         }
         return false;
     }

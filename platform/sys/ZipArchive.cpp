@@ -1,5 +1,7 @@
 #include "platform/sys/ZipArchive.h"
 
+#include "platform/sys/SysTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,24 +23,24 @@ QString shown(const QString& path) {
 QString zipReason(const zip_error_t* error) {
     switch (zip_error_code_zip(error)) {
     case ZIP_ER_NOZIP:
-        return QStringLiteral("Die Datei ist kein ZIP-Archiv oder unvollständig.");
+        return sysText(txt::NoZip);
     case ZIP_ER_INCONS:
-        return QStringLiteral("Das Archiv ist beschädigt.");
+        return sysText(txt::ZipDamaged);
     case ZIP_ER_CRC:
-        return QStringLiteral("Die Prüfsumme eines Eintrags stimmt nicht: das Archiv ist beschädigt.");
+        return sysText(txt::ZipChecksum);
     case ZIP_ER_EOF:
     case ZIP_ER_READ:
-        return QStringLiteral("Das Archiv ist unvollständig oder kann nicht gelesen werden.");
+        return sysText(txt::ZipUnreadable);
     case ZIP_ER_NOENT:
     case ZIP_ER_OPEN:
-        return QStringLiteral("Das Archiv kann nicht geöffnet werden.");
+        return sysText(txt::ZipNotOpened);
     case ZIP_ER_COMPNOTSUPP:
-        return QStringLiteral("Das Archiv ist mit einem unbekannten Verfahren gepackt.");
+        return sysText(txt::ZipMethod);
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
-        return QStringLiteral("Das Archiv ist verschlüsselt.");
+        return sysText(txt::ZipEncrypted);
     case ZIP_ER_MEMORY:
-        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+        return sysText(txt::NoMemory);
     default:
         return QString::fromUtf8(zip_error_strerror(const_cast<zip_error_t*>(error)));
     }
@@ -379,7 +381,8 @@ bool ZipReader::open(const QString& path, QString* error) {
                 entry.link = true;
             } else if (S_ISDIR(mode)) {
                 entry.folder = true;
-            } else if (mode != 0 && !S_ISREG(mode)) {
+            } else if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) {
+                // Some writers store only the permission bits: that is a plain file.
                 entry.special = true;
             }
         }

@@ -38,4 +38,10 @@ void showText(QLineEdit* edit, const QString& text) {
     }
 }
 
+void setTabOrder(const QList<QWidget*>& chain) {
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+    }
+}
+
 } // namespace kolvu::ui

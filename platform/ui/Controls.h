@@ -1,6 +1,7 @@
 #pragma once
 // Making the plain controls of a form under their component names.
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -19,5 +20,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 void setBold(QWidget* widget, bool bold = true);
 // Sets the edit's text unless it shows it already (then it is not repainted).
 void showText(QLineEdit* edit, const QString& text);
+// Tab moves through the widgets in this order (Shift+Tab back): each follows the one before it.
+void setTabOrder(const QList<QWidget*>& chain);
 
 } // namespace kolvu::ui

@@ -1,5 +1,6 @@
 #include "platform/ui/Form.h"
 
+#include "platform/ui/ContentScale.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowStack.h"
 
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 namespace kolvu::ui {
@@ -264,7 +266,8 @@ bool Form::loadWindowPosition() {
     if (!loadWindowFn || m_windowName.isEmpty()) {
         return false;
     }
-    const std::optional<QRect> stored = loadWindowFn(m_windowName);
+    const std::optional<QRect> stored = loadWindowFn(
+        m_windowName, [this](int multiplier, int divisor) { scaleContents(*this, multiplier, divisor); });
     if (!stored || stored->width() <= 0 || stored->height() <= 0) {
         return false;
     }
@@ -311,9 +314,15 @@ void Form::setVisible(bool visible) {
             adoptByModalForm();
         }
         formShow();
+        // Wherever the form stands (stored, by design or nowhere yet), it opens on the screen.
+        placeOnScreen(this);
         m_showActivationPending = true;
         ActivationTracker::instance().windowShown();
         QWidget::setVisible(true);
+        // The window manager frames the window once it is shown, and may place it anew.
+        for (int after : {0, 300}) {
+            QTimer::singleShot(after, this, [this] { keepOnScreen(this); });
+        }
         return;
     }
     QWidget::setVisible(visible);

@@ -38,7 +38,10 @@ class Form : public QWidget {
 
 public:
     using SaveWindowFn = std::function<void(const QString& name, QRect rect)>;
-    using LoadWindowFn = std::function<std::optional<QRect>(const QString& name)>;
+    // Scales a window's contents by multiplier / divisor (scaleContents).
+    using ScaleFn = std::function<void(int multiplier, int divisor)>;
+    // The stored rectangle, if any; the store scales the contents through scaleBy when it has one.
+    using LoadWindowFn = std::function<std::optional<QRect>(const QString& name, const ScaleFn& scaleBy)>;
 
     explicit Form(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
     ~Form() override;
@@ -68,7 +71,8 @@ public:
     // Window positions are stored under the window name ("Menue", "Ausleihe" ...).
     void setWindowName(const QString& name) { m_windowName = name; }
     QString windowName() const { return m_windowName; }
-    // Moves the form to its stored position (clamped to the screen); false when none is stored.
+    // Moves the form to its stored position (clamped to the screen) and scales
+    // its contents to the form size setting; false when none is stored.
     bool loadWindowPosition();
     void saveWindowPosition() const;
     // The program's store (the data module's window table); unset means nothing is stored.

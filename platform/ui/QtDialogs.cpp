@@ -144,7 +144,8 @@ private:
 };
 
 // The texts break their lines themselves, for a box wider than Qt's default
-// width: lines up to two thirds of the screen are not wrapped once more.
+// width: lines up to two thirds of the screen are not wrapped once more, a longer
+// one wraps at its words.
 void keepLineBreaks(QMessageBox& box) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!label) {
@@ -156,11 +157,20 @@ void keepLineBreaks(QMessageBox& box) {
         widest = std::max(widest, metrics.horizontalAdvance(line));
     }
     const QScreen* screen = box.screen();
-    const int limit = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
-    label->setMinimumWidth(std::min(widest + 2, limit));
+    label->setMinimumWidth(
+        screen ? messageTextWidth(widest, screen->availableGeometry().width(), screen->geometry().width())
+               : std::min(widest + 2, 500));
 }
 
 } // namespace
+
+int messageTextWidth(int widestLine, int availableWidth, int screenWidth) {
+    // A message box never grows wider than this (Qt's own bound), and a text wider than the
+    // box leaves it is cut off: the icon, the margins and the spacing take what remains.
+    const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    constexpr int kBesideTheText = 160;
+    return std::max(0, std::min({widestLine + 2, availableWidth * 2 / 3, boxLimit - kBesideTheText}));
+}
 
 QtDialogs::QtDialogs() {
     followFocusWindows();
@@ -223,6 +233,15 @@ Button QtDialogs::message(const MessageRequest& request) {
         escape = find(No);
     }
     box.setEscapeButton(escape);
+    if (!request.details.isEmpty()) {
+        // A long text scrolls in its own field, shown from the start.
+        box.setDetailedText(plainLines(request.details));
+        for (QAbstractButton* button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole) {
+                button->click();
+            }
+        }
+    }
 
     box.exec();
     returnFocus(causedBy);

@@ -21,4 +21,8 @@ public:
     static QWidget* dialogParent();
 };
 
+// How wide a message box's text may stand: its widest line, at most two thirds of the
+// screen and never wider than the box can grow, so that a long line wraps at its words.
+int messageTextWidth(int widestLine, int availableWidth, int screenWidth);
+
 } // namespace kolvu::ui

@@ -16,8 +16,8 @@ bool english() {
     return language == English;
 }
 
-QString pick(const char16_t* german, const char16_t* englishText) {
-    return QString::fromUtf16(english() ? englishText : german);
+QString pick(const char16_t* german, const char16_t* englishText, bool inEnglish = english()) {
+    return QString::fromUtf16(inEnglish ? englishText : german);
 }
 
 QPointer<QTranslator> qtTranslator;
@@ -102,30 +102,37 @@ QString messageCaption(MsgType type) {
     return {};
 }
 
-QString uiText(UiText text) {
+QString uiText(UiText text, int languageId) {
+    const bool inEnglish = languageId == English;
     switch (text) {
     case UiText::WizardBack:
-        return pick(u"Zurück", u"Back");
+        return pick(u"Zurück", u"Back", inEnglish);
     case UiText::WizardNext:
-        return pick(u"Weiter", u"Next");
+        return pick(u"Weiter", u"Next", inEnglish);
     case UiText::WizardFinish:
-        return pick(u"Fertigstellen", u"Finish");
+        return pick(u"Fertigstellen", u"Finish", inEnglish);
     case UiText::WizardCancel:
-        return pick(u"Abbrechen", u"Cancel");
+        return pick(u"Abbrechen", u"Cancel", inEnglish);
     case UiText::FileOpen:
-        return pick(u"Öffnen", u"Open");
+        return pick(u"Öffnen", u"Open", inEnglish);
     case UiText::FileSave:
-        return pick(u"Speichern", u"Save");
+        return pick(u"Speichern", u"Save", inEnglish);
     case UiText::FileChoose:
-        return pick(u"Auswählen", u"Choose");
+        return pick(u"Auswählen", u"Choose", inEnglish);
     case UiText::FileName:
-        return pick(u"Dateiname:", u"File name:");
+        return pick(u"Dateiname:", u"File name:", inEnglish);
     case UiText::FileType:
-        return pick(u"Dateityp:", u"Files of type:");
+        return pick(u"Dateityp:", u"Files of type:", inEnglish);
     case UiText::FileLookIn:
-        return pick(u"Suchen in:", u"Look in:");
+        return pick(u"Suchen in:", u"Look in:", inEnglish);
+    case UiText::DeleteRecord:
+        return pick(u"Datensatz löschen?", u"Delete record?", inEnglish);
     }
     return {};
+}
+
+QString uiText(UiText text) {
+    return uiText(text, language);
 }
 
 QString plainLines(const QString& text) {

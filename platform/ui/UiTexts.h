@@ -20,6 +20,7 @@ enum class UiText {
     FileName,
     FileType,
     FileLookIn,
+    DeleteRecord, // the navigator's question
 };
 
 // 1033 English; every other id German (the program's default 1031). Also
@@ -33,6 +34,8 @@ QString buttonText(Button button);
 // Caption of a typed box whose caller gave none; empty for a plain box.
 QString messageCaption(MsgType type);
 QString uiText(UiText text);
+// The text in a given language, for a window that keeps its language.
+QString uiText(UiText text, int languageId);
 
 // Message texts break lines with "\r\n" or "\n\r" (some with a lone "\r");
 // Qt's plain-text labels want "\n".

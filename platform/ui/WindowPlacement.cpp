@@ -1,7 +1,10 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -42,6 +45,74 @@ QPoint centredOnDesktop(const QSize& size) {
     }
     const QRect area = screen->availableGeometry();
     return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2};
+}
+
+namespace {
+
+QSize frameSize(const QMargins& m) {
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+// Moves and, when it is larger than the screen, shrinks the window so that its
+// frame (at `framePos`, around the window's size) lies on the screen.
+void fitFrame(QWidget* window, const QRect& frame, const QMargins& margins) {
+    const QRect fitted = clampToScreens(frame);
+    if (fitted.topLeft() != frame.topLeft()) {
+        window->move(fitted.topLeft());
+    }
+    const QSize inner = fitted.size() - frameSize(margins);
+    if (fitted.size() != frame.size() && inner.isValid()) {
+        window->resize(inner);
+    }
+}
+
+} // namespace
+
+QMargins windowFrameMargins(const QWidget* window) {
+    if (window && window->windowHandle() && !window->windowHandle()->frameMargins().isNull()) {
+        return window->windowHandle()->frameMargins();
+    }
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && other->windowHandle() &&
+            !other->windowHandle()->frameMargins().isNull()) {
+            return other->windowHandle()->frameMargins();
+        }
+    }
+    return {};
+}
+
+void placeOnScreen(QWidget* window) {
+    if (!window || !window->isWindow()) {
+        return;
+    }
+    // Before its first show a window has not yet taken the size its layout asks for.
+    if (!window->testAttribute(Qt::WA_Resized)) {
+        window->adjustSize();
+    }
+    const QMargins margins = windowFrameMargins(window);
+    QRect frame(window->pos(), window->size() + frameSize(margins));
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        const QWidget* over = QApplication::activeWindow();
+        const QRect area =
+            over && over != window && over->isVisible()
+                ? over->frameGeometry()
+                : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                    : QRect());
+        if (area.isValid()) {
+            frame.moveCenter(area.center());
+        }
+        window->move(frame.topLeft());
+    }
+    fitFrame(window, frame, margins);
+}
+
+void keepOnScreen(QWidget* window) {
+    if (!window || !window->isVisible() ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        return;
+    }
+    const QMargins margins = windowFrameMargins(window);
+    fitFrame(window, QRect(window->pos(), window->size() + frameSize(margins)), margins);
 }
 
 } // namespace kolvu::ui

@@ -1,7 +1,10 @@
 #pragma once
 // Where a window may stand: stored positions are brought back onto a screen.
 
+#include <QMargins>
 #include <QRect>
+
+class QWidget;
 
 namespace kolvu::ui {
 
@@ -12,5 +15,15 @@ QRect clampToArea(const QRect& rect, const QRect& area);
 QRect clampToScreens(const QRect& rect);
 // Top-left corner that centres a window of this size on the primary screen's available area.
 QPoint centredOnDesktop(const QSize& size);
+
+// The frame the window manager puts around the window: its own once it has been shown,
+// else that of another window of the program (the same window manager frames them alike).
+QMargins windowFrameMargins(const QWidget* window);
+// Places a top-level window before it is shown: one that nobody has placed (neither a
+// stored position nor the program moved it) stands in the middle of the window the
+// user works in (else of the desktop); every window, frame included, on its screen.
+void placeOnScreen(QWidget* window);
+// Brings a shown window back onto its screen when it, frame included, stands off it.
+void keepOnScreen(QWidget* window);
 
 } // namespace kolvu::ui

@@ -42,6 +42,13 @@ Wizard::Wizard(QWidget* parent) : Form(parent) {
     updateButtons();
 }
 
+void Wizard::setNavigationLanguage(int languageId) {
+    m_back->setText(uiText(UiText::WizardBack, languageId));
+    m_next->setText(uiText(UiText::WizardNext, languageId));
+    m_finish->setText(uiText(UiText::WizardFinish, languageId));
+    m_cancel->setText(uiText(UiText::WizardCancel, languageId));
+}
+
 int Wizard::addPage(QWidget* page) {
     const int index = m_stack->addWidget(page);
     m_backAllowed.append(true);

@@ -42,6 +42,9 @@ public:
     // Cancel stays, so that the work can be cancelled between its steps.
     void setNavigationEnabled(bool enabled);
     void updateButtons();
+    // The navigation's captions in a given language, for a wizard that keeps
+    // its own language whatever the program speaks; otherwise the program's.
+    void setNavigationLanguage(int languageId);
 
     QPushButton* backButton() const { return m_back; }
     QPushButton* nextButton() const { return m_next; }

@@ -3,7 +3,7 @@
      Rückgabe das gewählte Kennzeichen tragen (beschädigt, verloren ...), und ihrem Preis. -->
 <report paper="A4" orientation="portrait" margins="20,15,15,15" font="Liberation Sans,10">
   <var name="Kennzeichen" default="''"/>
-  <group expr="[Id_1]" newPage="true">
+  <group expr="[Id_1]" newPage="true" repeat="false">
     <band type="groupHeader" height="122">
       <text x="0" y="0" w="175" h="8" font="bold,14">Schulbibliothek</text>
       <line x1="0" y1="10" x2="175" y2="10" width="0.3"/>

@@ -7,7 +7,7 @@
   <var name="geb_tag" default="0"/>
   <var name="geb_woche" default="0"/>
   <var name="gebuehr" default="'F'"/>
-  <group expr="[Id_1]" newPage="true">
+  <group expr="[Id_1]" newPage="true" repeat="false">
     <band type="groupHeader" height="122">
       <text x="0" y="0" w="175" h="8" font="bold,14">Schulbibliothek</text>
       <line x1="0" y1="10" x2="175" y2="10" width="0.3"/>

@@ -2,10 +2,12 @@
 <!-- Prüfliste zum Ausfüllen: je Medium ein Kästchen zum Abhaken und Platz für eine Bemerkung. -->
 <report paper="A4" orientation="portrait" margins="12,10,10,10" font="Liberation Sans,9">
   <var name="seit" default="''"/>
+  <var name="Auswahl" default="''"/>
   <band type="pageHeader" height="24">
     <text x="0" y="0" w="130" h="8" font="bold,14">Prüfliste</text>
     <text x="130" y="1" w="58" h="6" align="right">Stand: [FormatDate('dd.mm.yyyy', Date())]</text>
-    <text x="0" y="8" w="188" h="5" font="8">Geprüft von: ____________________   am: ______________</text>
+    <text x="0" y="8" w="188" h="4.5" font="bold,8.5">[Auswahl]</text>
+    <text x="0" y="12.5" w="188" h="4.5" font="8">Geprüft von: ____________________   am: ______________</text>
     <text x="0" y="17" w="9" h="5" font="bold,8">da</text>
     <text x="10" y="17" w="16" h="5" font="bold,8">Inv.-Nr.</text>
     <text x="27" y="17" w="75" h="5" font="bold,8">Titel</text>

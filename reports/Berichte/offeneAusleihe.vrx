@@ -2,9 +2,11 @@
 <!-- Ausgeliehene Bücher: je Klasse die Leser mit ihren ausgeliehenen Medien. -->
 <report paper="A4" orientation="portrait" margins="12,10,10,10" font="Liberation Sans,9">
   <var name="seit" default="''"/>
+  <var name="Auswahl" default="''"/>
   <band type="pageHeader" height="20">
     <text x="0" y="0" w="130" h="8" font="bold,14">Ausgeliehene Bücher</text>
     <text x="130" y="1" w="58" h="6" align="right">Stand: [FormatDate('dd.mm.yyyy', Date())]</text>
+    <text x="0" y="8" w="188" h="5" font="bold,9">[Auswahl]</text>
     <text x="0" y="13" w="16" h="5" font="bold,8">Inv.-Nr.</text>
     <text x="17" y="13" w="78" h="5" font="bold,8">Titel</text>
     <text x="96" y="13" w="36" h="5" font="bold,8">Autor</text>

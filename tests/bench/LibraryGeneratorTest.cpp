@@ -1,5 +1,6 @@
 #include "bench/LibraryGenerator.h"
 #include "platform/core/Text.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -33,6 +34,7 @@ class Reader {
 public:
     explicit Reader(const QString& file) {
         sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        kolvu::db::registerSqliteFunctions(m_db);
     }
     ~Reader() { sqlite3_close(m_db); }
     // Every row of the statement, each column as text ("" for NULL).

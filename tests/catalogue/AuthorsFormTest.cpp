@@ -10,6 +10,7 @@
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,9 @@ TEST_F(AuthorsFormTest, ANewAuthorStartsFromThePlaceholderOncePerShowing) {
     EXPECT_EQ(table().state(), DataSetState::Insert);
     EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Neuer Autor"));
     EXPECT_EQ(form.PageControl1->currentWidget(), form.tsDetails);
+    // The name edit has the focus with the placeholder selected: typing replaces it.
+    EXPECT_TRUE(form.DBEdit2->hasFocus());
+    EXPECT_EQ(form.DBEdit2->selectedText(), QStringLiteral("Neuer Autor"));
 
     // Coming back from another window starts no second one (that would store the first).
     leaveAndComeBack(authors());
@@ -51,6 +55,7 @@ TEST_F(AuthorsFormTest, ANewAuthorStartsFromThePlaceholderOncePerShowing) {
     EXPECT_EQ(stored(QStringLiteral("Neuer Autor")), 0);
 
     // Entering the name edit empties the placeholder; what is typed is saved.
+    form.DBEdit1->setFocus();
     form.DBEdit2->setFocus();
     EXPECT_EQ(form.DBEdit2->text(), QString());
     QTest::keyClicks(form.DBEdit2, QStringLiteral("Preußler"));
@@ -203,6 +208,22 @@ TEST_F(AuthorsFormTest, TheKeysActBeforeTheControlWithTheFocus) {
     QTest::keyClick(form.DBMemo1, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(table().state(), DataSetState::Insert);
     table().cancel();
+
+    // From the table page or the search edit: the new author's name is typed at once.
+    for (QWidget* from : std::initializer_list<QWidget*>{form.DBGrid1, form.EdFilter}) {
+        SCOPED_TRACE(from->objectName().toStdString());
+        if (from == form.DBGrid1) {
+            form.PageControl1->setCurrentWidget(form.tsTabelle);
+        }
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Insert, Qt::ControlModifier);
+        ASSERT_EQ(table().state(), DataSetState::Insert);
+        EXPECT_EQ(form.PageControl1->currentWidget(), form.tsDetails);
+        EXPECT_TRUE(form.DBEdit2->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Pressler"));
+        EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("Pressler"));
+        table().cancel();
+    }
 }
 
 TEST_F(AuthorsFormTest, ClosingAnEditAsksWhetherToSave) {
@@ -266,6 +287,22 @@ TEST_F(AuthorsFormTest, ClosingKeepsTheRecordFoundAndStoresThePosition) {
     TfrmAutor again(dm());
     again.ensureCreated();
     EXPECT_EQ(again.size(), QSize(600, 450));
+}
+
+TEST_F(AuthorsFormTest, TheFormSizeSettingScalesTheStoredWindowAndItsContents) {
+    start();
+    exec(QStringLiteral("INSERT INTO Fenster (WindowName, XPos, YPos, Width, Height) "
+                        "VALUES ('Autor', 10, 10, 300, 200)"));
+    const qreal designPoints = QApplication::font().pointSizeF();
+    for (const auto& [factor, size] : {std::pair{150, QSize(450, 300)}, std::pair{100, QSize(300, 200)}}) {
+        SCOPED_TRACE(factor);
+        dm().Scalefactor = factor;
+        TfrmAutor form(dm());
+        form.ensureCreated();
+        EXPECT_EQ(form.size(), size);
+        EXPECT_DOUBLE_EQ(form.font().pointSizeF(), designPoints * factor / 100);
+        EXPECT_DOUBLE_EQ(form.EdFilter->font().pointSizeF(), designPoints * factor / 100);
+    }
 }
 
 TEST_F(AuthorsFormTest, TheCopiesPageListsTheAuthorsCopiesAndOpensTheBooksForm) {

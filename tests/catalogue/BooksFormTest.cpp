@@ -14,6 +14,7 @@
 #include "platform/ui/data/DBLookupComboBox.h"
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
+#include "platform/ui/data/GridLayout.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -547,10 +548,11 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
         [this](const QString& name, QRect rect) {
             dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
-        [this](const QString& name) -> std::optional<QRect> {
+        [this](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
             std::optional<QRect> found;
             WindowTarget target;
             target.setGeometry = [&](const QRect& rect) { found = rect; };
+            target.scaleBy = scaleBy;
             dm().LoadWindow(name, target);
             return found;
         });
@@ -577,10 +579,16 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
     EXPECT_EQ(form.DBGrid1->columns().at(0).fieldName, QStringLiteral("Titel"));
     EXPECT_EQ(form.DBGrid1->columns().at(0).width, 333);
     EXPECT_EQ(form.DBGrid1->columns().at(0).title, QStringLiteral("Titel"));
-    EXPECT_EQ(form.size(), ui::clampToScreens(QRect(form.pos(), size)).size());
-    // Coming back from another window keeps what was set meanwhile.
+    // The stored size, as far as the screen holds it with the window's frame.
+    const QMargins frame = ui::windowFrameMargins(&form);
+    const QSize framed = size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    EXPECT_EQ(form.size() + (framed - size), ui::clampToScreens(QRect(form.pos(), framed)).size());
+    // Each activation, also a return from another window, takes the stored order and layout again.
     form.ComboBox1->setCurrentIndex(3);
     form.ComboBox1Change();
+    columns = form.DBGrid1->columns();
+    columns[0].width = 120;
+    form.DBGrid1->setColumns(columns);
     ui::Form other;
     other.showNonModal();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
@@ -588,7 +596,35 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     settle();
-    EXPECT_EQ(copies().indexName(), QStringLiteral("ISBN"));
+    EXPECT_EQ(copies().indexName(), QStringLiteral("idx_Inventarnummer"));
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(form.DBGrid1->columns().at(0).width, 333);
+}
+
+// The lookup mode is read on activation only after the stored layout of the
+// grid: without a layout that can be read the mode stays as it was.
+TEST_F(BooksFormTest, TheLookupModeIsReadOnlyAfterTheStoredLayout) {
+    startBooks();
+    const struct {
+        const char* what;
+        std::function<void()> storeLayout;
+        int mode;
+    } cases[] = {
+        {"no layout stored", [] { userSettings()->remove(TfrmVudadov::GridSettingName()); }, 0},
+        {"a layout that cannot be read",
+         [] { userSettings()->setValue(TfrmVudadov::GridSettingName(), QByteArray("kaputt")); }, 0},
+        {"a stored layout",
+         [this] { ui::storeGridLayout(TfrmVudadov::GridSettingName(), books().DBGrid1->columns()); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        books().LookupMode = 0;
+        c.storeLayout();
+        userSettings()->setValue(TfrmVudadov::LookupSettingName(), 1);
+        showBooks();
+        EXPECT_EQ(books().LookupMode, c.mode);
+        books().Button4->click();
+    }
 }
 
 } // namespace

@@ -105,6 +105,8 @@ TEST_F(BooksLoansTest, TheLookupIsAskedForANewCopyAndByTheButton) {
     TfrmVudadov& form = books();
     bool connected = true;
     form.isConnected = [&] { return connected; };
+    bool configured = true;
+    form.isServiceConfigured = [&] { return configured; };
     struct Case {
         const char* what;
         bool insert;
@@ -112,6 +114,7 @@ TEST_F(BooksLoansTest, TheLookupIsAskedForANewCopyAndByTheButton) {
         bool online;
         const char* barcode;
         int lookups;
+        bool configured = true;
     };
     const Case cases[] = {
         {"a new copy with a product code", true, 0, true, "4012345678901", 1},
@@ -119,12 +122,14 @@ TEST_F(BooksLoansTest, TheLookupIsAskedForANewCopyAndByTheButton) {
         {"lookup by button only", true, 1, true, "4012345678901", 0},
         {"no connection", true, 0, false, "4012345678901", 0},
         {"an existing copy", false, 0, true, "4012345678901", 0},
+        {"no web service set up", true, 0, true, "4012345678901", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         lookups = 0;
         form.LookupMode = c.mode;
         connected = c.online;
+        configured = c.configured;
         onCopy(momo);
         if (c.insert) {
             ASSERT_TRUE(form.DBNavigator2->btnClick(ui::NavButton::Insert));
@@ -135,6 +140,8 @@ TEST_F(BooksLoansTest, TheLookupIsAskedForANewCopyAndByTheButton) {
         form.DBEdit4->setFocus();
         settle();
         EXPECT_EQ(lookups, c.lookups);
+        // The status bar says why a lookup that would be due does not start.
+        EXPECT_EQ(form.StatusLookup->text(), c.configured ? QString() : S(60601));
         if (copies().isEditing()) {
             copies().cancel();
         }

@@ -83,6 +83,8 @@ TEST(BooksLookupTest, ANewCopyWithAProductCodeIsLookedUpAtOnce) {
         const char* isbn;
         bool inserting;
         bool wanted;
+        bool configured = true;
+        bool notSetUpNote = false; // the status bar says the service is missing
     };
     const Case cases[] = {
         {"a new copy with a 13-character barcode", 0, true, "4012345678901", "", true, true},
@@ -93,6 +95,9 @@ TEST(BooksLookupTest, ANewCopyWithAProductCodeIsLookedUpAtOnce) {
         {"lookup by button only", 1, true, "4012345678901", "", true, false},
         {"no connection", 0, false, "4012345678901", "", true, false},
         {"codes of other lengths", 0, true, "12345678901", "978-3-12-345678-9", true, false},
+        {"no web service set up", 0, true, "4012345678901", "", true, false, false, true},
+        {"no web service, no connection either", 0, false, "", "9783123456789", true, false, false, true},
+        {"no web service, an existing copy", 0, true, "4012345678901", "", false, false, false, false},
     };
     for (const Case& c : cases) {
         books::LookupEntry entry;
@@ -101,7 +106,9 @@ TEST(BooksLookupTest, ANewCopyWithAProductCodeIsLookedUpAtOnce) {
         entry.barcode = QString::fromUtf8(c.barcode);
         entry.isbn = QString::fromUtf8(c.isbn);
         entry.inserting = c.inserting;
+        entry.configured = c.configured;
         EXPECT_EQ(books::automaticLookupWanted(entry), c.wanted) << c.what;
+        EXPECT_EQ(books::lookupWantedButNotSetUp(entry), c.notSetUpNote) << c.what;
     }
 }
 

@@ -23,7 +23,7 @@ TEST_F(CatalogueLanguageTest, TheFormsSpeakEnglish) {
     EXPECT_EQ(a.PageControl1->tabText(2), QStringLiteral("Books"));
     EXPECT_EQ(a.DBGrid1->columnTitle(1), QStringLiteral("First name"));
     EXPECT_EQ(a.RxDBGrid1->columnTitle(3), QStringLiteral("Inv. no."));
-    EXPECT_EQ(a.Button2->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(a.Button2->text(), QStringLiteral("&Cancel"));
 
     showAndActivate(publishers());
     TfrmVerlag& p = publishers();

@@ -9,6 +9,7 @@
 #include "platform/ui/data/DBText.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -93,6 +94,15 @@ TEST_F(PublishersFormTest, TheKeysActOnlyWhileNoControlHasTheFocus) {
     form.setFocus();
     QTest::keyClick(&form, Qt::Key_PageDown);
     EXPECT_EQ(table().recNo(), 2);
+
+    // Ctrl+Insert alone comes to the form from any control: a new publisher, its name typed at once.
+    form.EdFilter->setFocus();
+    QTest::keyClick(form.EdFilter, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(table().state(), DataSetState::Insert);
+    EXPECT_TRUE(form.DBEdit1->hasFocus());
+    QTest::keyClicks(form.DBEdit1, QStringLiteral("Carlsen"));
+    EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("Carlsen"));
+    table().cancel();
 }
 
 } // namespace

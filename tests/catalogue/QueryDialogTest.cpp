@@ -235,17 +235,27 @@ TEST_F(QueryDialogTest, ClearDialogStartsEveryRunEmpty) {
     }));
 }
 
-TEST_F(QueryDialogTest, HelpIsShownAndTheSearchGoesOn) {
-    dialogs().expectMessage(MsgType::Information, q("Die erweiteret Suche bietet Ihnen folgende"));
+// After the help the run ends as cancelled: the condition stays as it was and
+// the entries wait in the window for the next run.
+TEST_F(QueryDialogTest, HelpIsShownAndEndsTheRunAsCancelled) {
     EXPECT_TRUE(execute([](TQueryForm& window) {
-        window.BitBtn1->click();
-        EXPECT_TRUE(window.isVisible());
         type(window, valueOf(window, "Titel1"), q("Emil"));
         window.BBOk->click();
     }));
+    dialogs().expectMessage(MsgType::Information, q("Die erweiteret Suche bietet Ihnen folgende"));
+    EXPECT_FALSE(execute([](TQueryForm& window) {
+        type(window, valueOf(window, "Titel1"), q("Momo"));
+        window.BitBtn1->click();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.QueryResult, 0);
+    }));
     EXPECT_EQ(dialog->QueryString, q("Titel = 'Emil'"));
     ASSERT_FALSE(dialogs().shown().isEmpty());
-    EXPECT_TRUE(dialogs().shown().first().text.contains(q("Mit einer Suche \"< 1\" finden Sie alle Daten")));
+    EXPECT_TRUE(dialogs().shown().last().text.contains(q("Mit einer Suche \"< 1\" finden Sie alle Daten")));
+    EXPECT_FALSE(execute([](TQueryForm& window) {
+        EXPECT_EQ(valueOf(window, "Titel1")->text(), q("Momo"));
+        window.BBCancel->click();
+    }));
 }
 
 TEST_F(QueryDialogTest, RangesSplitTheFieldAndJoinItAgain) {
@@ -295,21 +305,26 @@ TEST_F(QueryDialogTest, LeavingAFieldSetsOrClearsItsOperator) {
     }));
 }
 
+// Each keystroke is checked: ">" and then ">=" pass, while a single letter is
+// no operator of the list, whether or not one begins with it.
 TEST_F(QueryDialogTest, TypedOperatorsAreCheckedAsTheyAreTyped) {
-    dialogs().expectExactMessage(MsgType::Error, q("Invalid Operator. Please choose from list."));
-    EXPECT_FALSE(execute([](TQueryForm& window) {
+    EXPECT_FALSE(execute([this](TQueryForm& window) {
         TOpComboBox* box = row(window, "Preis1").box;
         QTest::keyClicks(box, q(">="));
         EXPECT_EQ(box->currentText(), q(">="));
+        EXPECT_TRUE(dialogs().shown().isEmpty());
+        for (const char* letter : {"z", "x"}) {
+            SCOPED_TRACE(letter);
+            box->setOperatorText(QString());
+            dialogs().expectExactMessage(MsgType::Error, q("Invalid Operator. Please choose from list."));
+            QTest::keyClicks(box, q(letter));
+            EXPECT_TRUE(dialogs().pending().isEmpty());
+            EXPECT_EQ(box->currentText(), q(letter)) << "the letter stays in the box";
+            EXPECT_FALSE(secondOf(window, "Preis1"));
+        }
         box->setOperatorText(QString());
-        QTest::keyClicks(box, q("ZWISCHEN"));
-        EXPECT_EQ(box->currentText(), q("zwischen"));
-        EXPECT_TRUE(secondOf(window, "Preis1"));
-        box->setOperatorText(QString());
-        QTest::keyClicks(box, q("x"));
         window.BBCancel->click();
     }));
-    EXPECT_TRUE(dialogs().pending().isEmpty());
 }
 
 TEST_F(QueryDialogTest, AValueThatDoesNotFitItsTypeIsRefused) {
@@ -385,19 +400,23 @@ TEST_F(QueryDialogTest, ClearingTheFormResetsEveryRow) {
     }));
 }
 
-TEST_F(QueryDialogTest, AWindowWhoseBuildingFailedIsNotKept) {
+// A window whose building failed stays cached as far as it was built: the
+// next run on a grid shows those rows.
+TEST_F(QueryDialogTest, AWindowWhoseBuildingFailedIsKeptAsFarAsItWasBuilt) {
     QList<ui::GridColumn> columns = templateColumns();
     ui::GridColumn unknown;
     unknown.fieldName = q("Unbekannt");
-    columns << unknown;
+    columns.insert(3, unknown);
     grid->setColumns(columns);
     dialogs().expectMessage(BoxMatch{MsgType::Plain, {}, q("Error Creating Query Dialog"), q("Query Dialog")},
                             Ok);
     EXPECT_FALSE(dialog->Execute(grid.get()));
-    EXPECT_EQ(TQueryDialog::cachedForm(TQueryDialog::SourceKind::Grid), nullptr);
+    ASSERT_NE(TQueryDialog::cachedForm(TQueryDialog::SourceKind::Grid), nullptr);
     grid->setColumns(templateColumns());
     EXPECT_FALSE(execute([](TQueryForm& window) {
-        EXPECT_EQ(window.rows().size(), 21u);
+        EXPECT_EQ(window.rows().size(), 3u);
+        EXPECT_EQ(window.rows().back().caption->text(), q("Titel1"));
+        EXPECT_GE(window.FldArea->height(), window.rows().back().box->geometry().bottom());
         window.BBCancel->click();
     }));
 }
@@ -477,7 +496,6 @@ TEST_F(QueryDialogTest, TheWindowFollowsTheLanguage) {
         // The operators of the search stay as they are.
         EXPECT_EQ(row(window, "Titel1").box->shownOperators().value(8), q("beginnt mit"));
         window.BitBtn1->click();
-        window.BBCancel->click();
     }));
     ui::setUiLanguage(1031);
     EXPECT_FALSE(execute([](TQueryForm& window) {
@@ -526,6 +544,58 @@ TEST_F(QueryDialogTest, DataSetAndFormSources) {
     });
     EXPECT_TRUE(dialog->Execute(&source));
     EXPECT_EQ(dialog->QueryString, q("Titel = 'Emil' and IstSchulbuch =  'T'"));
+}
+
+// With orTag the rows of a data set follow the fields' tags and those of a
+// form the labels' tags: equal tags in reverse order, a tag beyond the items
+// left out.
+TEST_F(QueryDialogTest, TheRowsCanFollowTheTags) {
+    dialog->FieldOrder = orTag;
+    const auto captions = [](TQueryForm& window) {
+        QStringList shown;
+        for (const TQueryForm::Row& r : window.rows()) {
+            shown << r.caption->text();
+        }
+        return shown;
+    };
+    db::DataSet& types = dm().tblMedientyp;
+    const std::vector<db::Field*>& fields = types.fields();
+    ASSERT_GE(fields.size(), 3u);
+    for (db::Field* field : fields) {
+        field->setTag(100); // beyond the fields: left out
+    }
+    fields[0]->setTag(1);
+    fields[1]->setTag(0);
+    fields[2]->setTag(0);
+    QStringList fromFields;
+    later([&] {
+        fromFields = captions(*dialog->currentForm());
+        dialog->currentForm()->BBCancel->click();
+    });
+    EXPECT_FALSE(dialog->Execute(&types));
+    EXPECT_EQ(fromFields,
+              (QStringList{fields[2]->displayLabel(), fields[1]->displayLabel(), fields[0]->displayLabel()}));
+    for (db::Field* field : fields) {
+        field->setTag(0);
+    }
+
+    ui::Form source;
+    const auto row = [&](const char* caption, const char* column, int tag) {
+        auto* label = new QLabel(q(caption), &source);
+        label->setBuddy(new ui::DBEdit(&dm().dsBuch, q(column), &source));
+        label->setProperty("Tag", tag);
+    };
+    row("Titel:", "Titel", 2);
+    row("ISBN:", "ISBN", 0);
+    row("Barcode:", "Barcode", 2);
+    row("Jahr:", "Jahr", 500);
+    QStringList fromLabels;
+    later([&] {
+        fromLabels = captions(*dialog->currentForm());
+        dialog->currentForm()->BBCancel->click();
+    });
+    EXPECT_FALSE(dialog->Execute(&source));
+    EXPECT_EQ(fromLabels, (QStringList{q("ISBN:"), q("Barcode:"), q("Titel:")}));
 }
 
 } // namespace

@@ -74,7 +74,11 @@ TEST_F(QueryFilterTest, TheConditionSelectsTheCopiesItDescribes) {
     const std::vector<Case> cases = {
         {"begins with, any case", {plainRow("Titel", T::String, "beginnt mit", q("HARRY"))}, {harry, sally}},
         {"an own final star", {plainRow("Titel", T::String, "beginnt mit", q("ha*"))}, {harry, sally, star}},
-        {"an inner star is a character", {plainRow("Titel", T::String, "beginnt mit", q("Ha*r"))}, {star}},
+        // An entry with a star of its own is compared as typed: only a final star begins.
+        {"an inner star is taken as typed",
+         {plainRow("Titel", T::String, "beginnt mit", q("Ha*ry"))},
+         {star}},
+        {"and begins nothing", {plainRow("Titel", T::String, "beginnt mit", q("Ha*r"))}, {}},
         {"a quote and brackets", {plainRow("Titel", T::String, "=", q("o'brien (band 2)"))}, {obrien}},
         {"percent and square brackets begin",
          {plainRow("Titel", T::String, "beginnt mit", q("50% mehr [n"))},

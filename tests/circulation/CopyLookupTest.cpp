@@ -61,8 +61,8 @@ TEST_P(CopyLookupTable, FindsTheCopy) {
         prompts().copyChoices.push_back(c.pick);
     }
     if (c.expected < 0 && c.pickerRows == 0) {
-        expectBox(desk::kFalscheEingabe, QStringLiteral("Soll ein Buch mit dieser Nummer angelegt werden?"),
-                  No);
+        expectBox(desk::wrongEntryCaption(),
+                  QStringLiteral("Soll ein Buch mit dieser Nummer angelegt werden?"), No);
     }
     const bool found = desk().PruefeBuch(QString::fromUtf8(c.code));
     EXPECT_EQ(found, c.expected >= 0);
@@ -96,7 +96,7 @@ TEST_F(CopyLookupTest, AnUnknownCodeOf13CharactersBecomesTheNewCopysBarcode) {
     exec(QStringLiteral("UPDATE vorgaben SET InvNrAuto = 'T'"));
     start();
     const int before = copies();
-    expectBox(desk::kFalscheEingabe, desk::noCopyText(), Yes);
+    expectBox(desk::wrongEntryCaption(), desk::noCopyText(), Yes);
     ASSERT_TRUE(desk().PruefeBuch(QStringLiteral("4006381333931")));
     EXPECT_EQ(copies(), before + 1);
     const int id = desk().currentCopy();
@@ -112,7 +112,7 @@ TEST_F(CopyLookupTest, AnUnknownCodeOf13CharactersBecomesTheNewCopysBarcode) {
 }
 
 TEST_F(CopyLookupTest, AnyOtherUnknownNumberBecomesItsInventoryNumber) {
-    expectBox(desk::kFalscheEingabe, desk::noCopyText(), Yes);
+    expectBox(desk::wrongEntryCaption(), desk::noCopyText(), Yes);
     ASSERT_TRUE(desk().PruefeBuch(QStringLiteral("555")));
     EXPECT_EQ(value(QStringLiteral("SELECT Inventarnummer FROM buch WHERE Id = :id"),
                     {{QStringLiteral("id"), desk().currentCopy()}})
@@ -123,8 +123,8 @@ TEST_F(CopyLookupTest, AnyOtherUnknownNumberBecomesItsInventoryNumber) {
 TEST_F(CopyLookupTest, ACodeThatIsNoInventoryNumberCreatesNothing) {
     const int before = copies();
     for (const char* code : {"312345678X", "3123456789", "12-34"}) {
-        expectBox(desk::kFalscheEingabe, desk::noCopyText(), Yes);
-        expectBox(desk::kFalscheEingabe, QStringLiteral("Es wurde kein Buch angelegt."));
+        expectBox(desk::wrongEntryCaption(), desk::noCopyText(), Yes);
+        expectBox(desk::wrongEntryCaption(), QStringLiteral("Es wurde kein Buch angelegt."));
         EXPECT_FALSE(desk().PruefeBuch(QString::fromUtf8(code))) << code;
     }
     EXPECT_EQ(copies(), before);
@@ -134,7 +134,7 @@ TEST_F(CopyLookupTest, ACodeThatIsNoInventoryNumberCreatesNothing) {
 
 TEST_F(CopyLookupTest, NoCreatesNothing) {
     const int before = copies();
-    expectBox(desk::kFalscheEingabe, desk::noCopyText(), No);
+    expectBox(desk::wrongEntryCaption(), desk::noCopyText(), No);
     EXPECT_FALSE(desk().PruefeBuch(QStringLiteral("777")));
     EXPECT_EQ(copies(), before);
     EXPECT_EQ(desk().view().focus, DeskField::Book);

@@ -108,6 +108,7 @@ TEST_F(DeskFormTest, TheReaderPickerChoosesAmongNames) {
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("Mehrere Leser gefunden"));
         EXPECT_EQ(picker->DBGrid1->model()->rowCount(), 2);
         EXPECT_EQ(picker->DBGrid1->columnTitle(0), QStringLiteral("Name1"));
+        // In the order of the names: Schmidt, Lea before Schmidt, Tom.
         picker->DBGrid1->moveToRow(1);
         grab(QStringLiteral("4-picker"), picker);
         QTest::keyClick(picker, Qt::Key_Return);
@@ -115,8 +116,8 @@ TEST_F(DeskFormTest, TheReaderPickerChoosesAmongNames) {
     });
     scan(form().edBarcodeKind, QStringLiteral("schmidt"));
     EXPECT_TRUE(picked);
-    EXPECT_EQ(logic().currentReader(), m_lea);
-    EXPECT_EQ(form().DBText2->text(), QStringLiteral("Lea"));
+    EXPECT_EQ(logic().currentReader(), m_tom);
+    EXPECT_EQ(form().DBText2->text(), QStringLiteral("Tom"));
 }
 
 TEST_F(DeskFormTest, TheConfirmButtonLendsTheTypedCode) {

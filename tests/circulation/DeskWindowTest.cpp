@@ -120,7 +120,7 @@ TEST_F(DeskWindowTest, BothBoxesOfAReservedCopyBroughtBackStandOverTheDesk) {
     answerBoxes(2, seen);
     scan(form().edBarcodeBuch, QStringLiteral("1000000000002"));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].title, desk::kFehlerBeiRueckgabe);
+    EXPECT_EQ(seen[0].title, desk::returnErrorCaption());
     EXPECT_EQ(seen[1].title, QStringLiteral("Information")); // the set-aside notice
     for (const BoxSeen& box : seen) {
         EXPECT_EQ(box.parent, &form()) << box.title.toStdString();
@@ -188,7 +188,7 @@ TEST_F(DeskWindowTest, AfterACancelledReaderPickerACopyScanShowsNobody) {
     scan(form().edBarcodeKind, QStringLiteral("schmidt"));
     EXPECT_EQ(logic().currentReader(), 0);
 
-    expectBox(desk::kFalscheEingabe, desk::noCurrentReaderText());
+    expectBox(desk::wrongEntryCaption(), desk::noCurrentReaderText());
     scan(form().edBarcodeBuch, QStringLiteral("1000000000002"));
     EXPECT_EQ(borrowerOf(m_ronja), 0);
     for (ui::DBText* text : {form().DBText1, form().DBText2, form().DBText3}) {
@@ -299,6 +299,7 @@ TEST_F(DeskWindowTest, TheEnglishDeskAndItsPickersAndBackToGerman) {
         EXPECT_EQ(picker->DBGrid1->columnTitle(3), QStringLiteral("Year of birth"));
         EXPECT_EQ(picker->Button2->text(), QStringLiteral("cancel"));
         pickerSeen = true;
+        picker->DBGrid1->moveToRow(1); // Tom, after Lea in the order of the names
         picker->Button1->click();
     });
     scan(form().edBarcodeKind, QStringLiteral("schmidt"));

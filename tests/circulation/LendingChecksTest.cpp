@@ -269,7 +269,7 @@ TEST_F(LendingTest, TheReservationChecksClearOwnAndExpiredReservations) {
     enterReader(QStringLiteral("2000002000015"));
     enterBook(QStringLiteral("1000000000005")); // Paul's third counted loan
     // The reservation is looked at before the limit refuses the copy.
-    expectBox(desk::kMehrfachausleihe, desk::limitText(3));
+    expectBox(desk::severalLoansCaption(), desk::limitText(3));
     enterBook(QStringLiteral("1000000000007"));
     EXPECT_EQ(reservedFor(copyId(QStringLiteral("1000000000005"))), 0);
     EXPECT_EQ(reservedFor(copyId(QStringLiteral("1000000000007"))), 0);
@@ -280,7 +280,7 @@ TEST_F(LendingTest, TheReservationChecksClearOwnAndExpiredReservations) {
 }
 
 TEST_F(LendingTest, TakingBackFirstLogsTheFormerBorrowerWithHisLoanDate) {
-    expectBox(desk::kBuchrueckgabeFehlt, QStringLiteral("Olga Other 2c"), Yes);
+    expectBox(desk::returnMissingCaption(), QStringLiteral("Olga Other 2c"), Yes);
     enterReader(QStringLiteral("2000002000015"));
     const int copy = copyId(QStringLiteral("1000000000008"));
     enterBook(QStringLiteral("1000000000008"));
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LendingTest, TheLimitRefusalKeepsTheReaderButHidesTheParts) {
     enterReader(QStringLiteral("2000002000022"));
-    expectBox(desk::kMehrfachausleihe, desk::limitText(3));
+    expectBox(desk::severalLoansCaption(), desk::limitText(3));
     enterBook(QStringLiteral("1000000000004"));
     EXPECT_EQ(desk().AnzahlVudadov, 3);
     EXPECT_EQ(desk().view().countsText, QStringLiteral("3"));
@@ -351,7 +351,7 @@ TEST_F(LendingTest, TheLimitRefusalKeepsTheReaderButHidesTheParts) {
 
 TEST_F(LendingTest, ACopyScannedWithoutAReaderIsNeitherLentNorChecked) {
     // No reader yet: the copy still lent to Olga must not be taken back either.
-    expectBox(desk::kFalscheEingabe, desk::noCurrentReaderText());
+    expectBox(desk::wrongEntryCaption(), desk::noCurrentReaderText());
     enterBook(QStringLiteral("1000000000008"));
     EXPECT_EQ(borrowerOf(copyId(QStringLiteral("1000000000008"))), m_olga);
     EXPECT_TRUE(logRows().isEmpty());
@@ -372,7 +372,7 @@ TEST_F(LendingTest, ACopyHandedOverByTheBooksFormWaitsForAReader) {
     desk().BuchNachLeserCode = value(QStringLiteral("SELECT Inventarnummer FROM buch WHERE Id = :id"),
                                      {{QStringLiteral("id"), copy}})
                                    .toString();
-    expectBox(desk::kFalscheEingabe, desk::noReaderText());
+    expectBox(desk::wrongEntryCaption(), desk::noReaderText());
     enterReader(QStringLiteral("0000"));
     EXPECT_TRUE(desk().BuchNachLeser);
     EXPECT_EQ(borrowerOf(copy), 0);
@@ -385,7 +385,7 @@ TEST_F(LendingTest, ACopyHandedOverByTheBooksFormWaitsForAReader) {
 TEST_F(LendingTest, TheConfirmButtonDoesNotLendTwice) {
     enterReader(QStringLiteral("2000002000015"));
     enterBook(QStringLiteral("1000000000001"));
-    expectBox(desk::kSpeichern, desk::lentElsewhereText());
+    expectBox(desk::saveCaption(), desk::lentElsewhereText());
     EXPECT_FALSE(desk().btnAusleiheSpeichernClick());
     EXPECT_EQ(logRows().size(), 1);
 }
@@ -393,7 +393,7 @@ TEST_F(LendingTest, TheConfirmButtonDoesNotLendTwice) {
 TEST_F(LendingTest, WithoutTheRightNothingIsWritten) {
     dm().Ausleihrecht = false;
     dm().AendernRecht = false;
-    expectBox(desk::kSpeichern, desk::noLendingRightText());
+    expectBox(desk::saveCaption(), desk::noLendingRightText());
     enterReader(QStringLiteral("2000002000015"));
     enterBook(QStringLiteral("1000000000001"));
     EXPECT_EQ(borrowerOf(copyId(QStringLiteral("1000000000001"))), 0);
@@ -403,7 +403,7 @@ TEST_F(LendingTest, WithoutTheRightNothingIsWritten) {
 TEST_F(LendingTest, TheLogWordIsGermanInEveryLanguage) {
     dm().AusleiheText = QStringLiteral("Loan");
     dm().RueckgabeText = QStringLiteral("Return");
-    expectBox(desk::kBuchrueckgabeFehlt, QStringLiteral("Olga"), Yes);
+    expectBox(desk::returnMissingCaption(), QStringLiteral("Olga"), Yes);
     enterReader(QStringLiteral("2000002000015"));
     enterBook(QStringLiteral("1000000000008"));
     ASSERT_EQ(logRows().size(), 2);

@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"part of a surname with an umlaut, other case", "müll", "Anna", nullptr},
         ReaderCase{"part of a first name", "ANN", "Anna", nullptr},
         ReaderCase{"digits in a first name", "12", "Zimmer 12", nullptr},
-        ReaderCase{"several readers, picker OK on the second", "schmidt", "Lea", nullptr, nullptr, 1},
+        // Listed by name: Schmidt, Lea before Schmidt, Tom.
+        ReaderCase{"several readers, picker OK on the second", "schmidt", "Tom", nullptr, nullptr, 1},
+        ReaderCase{"several readers, picker OK on the first", "schmidt", "Lea", nullptr, nullptr, 0},
         ReaderCase{"several readers, picker abbrechen: no reader, no box", "schmidt", nullptr, nullptr,
                    nullptr, std::nullopt},
         ReaderCase{"inactive reader refused", "2000002000046", nullptr, "Abgelaufene Karte",
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReaderEntryTest, AFailedEntryClearsTheReaderBefore) {
     enterReader(QStringLiteral("2000002000015"));
     ASSERT_EQ(desk().currentReader(), m_anna);
-    expectBox(desk::kFalscheEingabe, desk::noReaderText());
+    expectBox(desk::wrongEntryCaption(), desk::noReaderText());
     enterReader(QStringLiteral("0815"));
     EXPECT_EQ(desk().currentReader(), 0);
     EXPECT_EQ(desk().LeserId, 0);
@@ -193,7 +195,7 @@ TEST_P(CardInBookField, SelectsTheReaderInLendingModeOrLooksUpACopy) {
     desk().btnRueckgabemodusClick();
     if (!c.isCard) {
         // In return mode a copy that is not lent is reported.
-        expectBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
+        expectBox(desk::returnErrorCaption(), desk::notLentText());
     }
     enterBook(code);
     if (c.isCard) {

@@ -3,6 +3,7 @@
 // the language, and the reader search dialog.
 
 #include "tests/circulation/DeskFixture.h"
+#include "tests/support/KeyboardWalk.h"
 
 #include "catalogue/TfrmMultiEdit.h"
 #include "circulation/CirculationCommands.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ScanEdit.h"
 #include "platform/ui/data/DBEdit.h"
 #include "platform/ui/data/DBGrid.h"
+#include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
 #include "shell/CommandIds.h"
 
@@ -404,6 +406,43 @@ TEST_F(ReadersFormTest, APastedNameWithATabIsSavedWithoutIt) {
     QTest::keyClick(form().DBEdit2, Qt::Key_Tab);
     form().Button2->click();
     EXPECT_EQ(reader(m_paul, "Name"), QStringLiteral("Pu pil"));
+}
+
+TEST_F(ReadersFormTest, TabWalksTheDetailsColumnByColumnAndLeavesTheRemarks) {
+    open(allRights);
+    standOn(m_paul);
+    exec(QStringLiteral("UPDATE kind SET MaxVudadovInd = 'T' WHERE Id = :id"),
+         {{QStringLiteral("id"), m_paul}});
+    form().Button4->click(); // "aktualisieren": the own limit's edit shows
+    standOn(m_paul);
+    settle();
+    const QStringList forward =
+        QStringLiteral("DBEdit2 DBEdit3 DBEdit4 DBEdit5 DBEdit6 DBEdit7 DBEdit11 DBEdit12 DBMemo1 DBEdit8 "
+                       "DBEdit9 Button1 DBEdit10 DBRadioGroup1/M DBCheckBox1 DBCheckBox2 DBEdit1")
+            .split(u' ');
+    EXPECT_EQ(tabStops(form().DBEdit2, form().tsDetails), forward);
+    // The remarks take no TAB: Tab goes on to the class.
+    form().DBMemo1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form().DBMemo1, QStringLiteral("liest gern"));
+    QTest::keyClick(form().DBMemo1, Qt::Key_Tab);
+    EXPECT_TRUE(form().DBEdit8->hasFocus());
+    EXPECT_EQ(form().DBMemo1->toPlainText(), QStringLiteral("liest gern"));
+    dm().tblKind.cancel();
+    // Accelerators: "Speichern und beenden", "abbrechen", "neu".
+    EXPECT_EQ(QKeySequence::mnemonic(form().Button2->text()), QKeySequence(Qt::ALT | Qt::Key_S));
+    EXPECT_EQ(QKeySequence::mnemonic(form().Button3->text()), QKeySequence(Qt::ALT | Qt::Key_B));
+    EXPECT_EQ(QKeySequence::mnemonic(form().Button1->text()), QKeySequence(Qt::ALT | Qt::Key_N));
+    // Ctrl+Insert from the search edit (which would take it as "copy"): a new reader, typed at once.
+    form().edFilter->setFocus();
+    QTest::keyClick(form().edFilter, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(dm().tblKind.state(), db::DataSetState::Insert);
+    EXPECT_TRUE(form().DBEdit2->hasFocus());
+    dm().tblKind.cancel();
+    form().DBEdit2->setFocus();
+    QTest::keyClick(form().DBEdit2, Qt::Key_N, Qt::AltModifier);
+    // The button clicks itself a moment later, as a click with the mouse would look.
+    EXPECT_TRUE(waitFor([&] { return form().DBEdit9->text() == QStringLiteral("2000002000044"); }));
+    dm().tblKind.cancel();
 }
 
 TEST_F(ReadersFormTest, NeuAndANewReaderGetTheNextCardCode) {

@@ -81,7 +81,7 @@ TEST_F(ReturnTest, ACopyThatIsNotLentWritesNothing) {
     addCopy({QStringLiteral("Momo"), QStringLiteral("1000000000001")});
     start();
     returnMode();
-    expectBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
+    expectBox(desk::returnErrorCaption(), desk::notLentText());
     enterBook(QStringLiteral("1000000000001"));
     EXPECT_TRUE(logRows().isEmpty());
 }
@@ -220,7 +220,7 @@ TEST_F(ReturnTest, AReservedCopyThatWasNotLentIsSetAsideToo) {
           {QStringLiteral("id"), copy}});
     start();
     returnMode();
-    expectBox(desk::kFehlerBeiRueckgabe, desk::notLentText());
+    expectBox(desk::returnErrorCaption(), desk::notLentText());
     dialogs().expectMessage(MsgType::Information, QStringLiteral("Sommer,Lisa"));
     enterBook(QStringLiteral("1000000000001"));
     EXPECT_TRUE(logRows().isEmpty());

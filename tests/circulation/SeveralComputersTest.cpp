@@ -35,7 +35,7 @@ TEST_F(SeveralComputersTest, ACopyLentElsewhereMeanwhileIsRefusedAndNothingIsWri
     other().exec(QStringLiteral("UPDATE buch SET Kind_id = :k, Datum = '2024-03-14' WHERE Id = :id"),
                  QVariantMap{{QStringLiteral("k"), m_olga}, {QStringLiteral("id"), m_copy}});
 
-    expectBox(desk::kSpeichern, desk::lentElsewhereText());
+    expectBox(desk::saveCaption(), desk::lentElsewhereText());
     EXPECT_FALSE(desk().btnAusleiheSpeichernClick());
     EXPECT_EQ(borrowerOf(m_copy), m_olga);
     EXPECT_EQ(loanDateOf(m_copy), QStringLiteral("2024-03-14"));
@@ -51,7 +51,7 @@ TEST_F(SeveralComputersTest, ACopyDeletedElsewhereMeanwhileIsNotLent) {
     other().exec(QStringLiteral("DELETE FROM buch WHERE Id = :id"),
                  QVariantMap{{QStringLiteral("id"), m_copy}});
 
-    expectBox(desk::kSpeichern, desk::copyGoneText());
+    expectBox(desk::saveCaption(), desk::copyGoneText());
     EXPECT_FALSE(desk().btnAusleiheSpeichernClick());
     EXPECT_TRUE(logRows().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM buch")).toInt(), 0);
@@ -116,7 +116,7 @@ TEST_F(SeveralComputersTest, WhileAnotherComputerWritesTheLoanFailsWholly) {
     other().begin();
     other().exec(QStringLiteral("UPDATE kind SET Bemerkungen = 'x' WHERE Id = :id"),
                  QVariantMap{{QStringLiteral("id"), m_olga}});
-    expectBox(desk::kSpeichern, QStringLiteral("Konnte Kind/Buch-Zuordnung nicht speichern"));
+    expectBox(desk::saveCaption(), QStringLiteral("Konnte Kind/Buch-Zuordnung nicht speichern"));
     EXPECT_FALSE(desk().btnAusleiheSpeichernClick());
     other().rollback();
     EXPECT_EQ(borrowerOf(m_copy), 0);
@@ -133,7 +133,7 @@ TEST_F(SeveralComputersTest, ALogRowThatCannotBeWrittenTakesTheLoanBack) {
                                 "SELECT RAISE(ABORT, 'Protokoll gesperrt'); END"));
     start();
     enterReader(QStringLiteral("2000002000015"));
-    expectBox(desk::kSpeichern, QStringLiteral("Protokoll gesperrt"));
+    expectBox(desk::saveCaption(), QStringLiteral("Protokoll gesperrt"));
     enterBook(QStringLiteral("1000000000001"));
     EXPECT_EQ(borrowerOf(m_copy), 0);
     EXPECT_TRUE(logRows().isEmpty());
@@ -152,7 +152,7 @@ TEST_F(SeveralComputersTest, AReturnWhoseLogRowFailsStaysLent) {
     start();
     dm().LeihModus = TLeihModus::Rueckgabe;
     desk().FormActivate();
-    expectBox(desk::kSpeichern, QStringLiteral("Konnte Kind/Buch-Zuordnung nicht löschen"));
+    expectBox(desk::saveCaption(), QStringLiteral("Konnte Kind/Buch-Zuordnung nicht löschen"));
     enterBook(QStringLiteral("1000000000001"));
     EXPECT_EQ(borrowerOf(m_copy), m_paul);
     EXPECT_TRUE(logRows().isEmpty());

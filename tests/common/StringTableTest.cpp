@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kolvu;
@@ -22,9 +23,16 @@ TEST(StringTable, TheSourceFileReadsWithoutErrorsAndIsWhatIsBuiltIn) {
     QFile file(QStringLiteral(KOLVU_STRINGS_TSV));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList errors;
-    const QMap<int, QString> source = parseStringTable(file.readAll(), &errors);
+    const QByteArray bytes = file.readAll();
+    const QMap<int, QString> source = parseStringTable(bytes, &errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(source.size(), 214);
+    // Every text line of the file is read: one entry per line that starts with an id.
+    const qsizetype lines = QString::fromUtf8(bytes)
+                                .split(QLatin1Char('\n'))
+                                .filter(QRegularExpression(QStringLiteral("^\\d+\t")))
+                                .size();
+    EXPECT_GT(lines, 197);
+    EXPECT_EQ(source.size(), lines);
     EXPECT_EQ(source.keys(), builtinIds());
     for (auto it = source.cbegin(); it != source.cend(); ++it) {
         EXPECT_EQ(builtinText(it.key()), it.value()) << it.key();

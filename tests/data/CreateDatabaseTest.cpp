@@ -98,33 +98,33 @@ struct ExpectedIndex {
 };
 
 const ExpectedIndex kExpectedIndexes[] = {
-    {"kind", "kind__nameid", "Name nocase, Vorname nocase"},
+    {"kind", "kind__nameid", "Name german, Vorname german"},
     {"kind", "kind__Barcodeid", "Barcode nocase"},
     {"kind", "kind__Kindid", "Id"},
-    {"kind", "kind__KlasseNameid", "Klasse nocase, Name nocase, Vorname nocase"},
+    {"kind", "kind__KlasseNameid", "Klasse german, Name german, Vorname german"},
     {"kind", "kind__NamenMitZiffern", "Id"},
     {"autor", "autor__AutorID", "Id"},
-    {"autor", "autor__AutorName", "Name nocase, Vorname nocase"},
+    {"autor", "autor__AutorName", "Name german, Vorname german"},
     {"buch", "buch__Antolin", "Antolingelesen desc"},
     {"buch", "buch__Buchid", "Id"},
     {"buch", "buch__autorid", "Autor_id"},
     {"buch", "buch__BarcodeId", "Barcode nocase"},
-    {"buch", "buch__idx_Titel", "Titel nocase"},
+    {"buch", "buch__idx_Titel", "Titel german"},
     {"buch", "buch__idx_Inventarnummer", "Inventarnummer"},
     {"buch", "buch__Verlag_id", "Verlag_id"},
     {"buch", "buch__Kind_id", "Kind_id"},
     {"buch", "buch__Statusid", "Status_id"},
     {"buch", "buch__ISBN", "ISBN"},
     {"buch", "buch__Medientyp", "Medientyp"},
-    {"buch", "buch__Rueckenlabel", "RLabel nocase"},
+    {"buch", "buch__Rueckenlabel", "RLabel german"},
     {"buch", "buch__Jahr", "Jahr"},
     {"verlag", "verlag__VerlagID", "Id"},
-    {"verlag", "verlag__VerlagName", "Name nocase"},
-    {"verlag", "verlag__idxPlzOrt", "Plz, Ort nocase"},
+    {"verlag", "verlag__VerlagName", "Name german"},
+    {"verlag", "verlag__idxPlzOrt", "Plz, Ort german"},
     {"protokoll", "protokoll__Kind_id", "Kind_id"},
     {"protokoll", "protokoll__Buch_id", "Buch_id"},
     {"protokoll", "protokoll__Datum", "Datum"},
-    {"medientyp", "medientyp__Key_id", "TypS nocase"},
+    {"medientyp", "medientyp__Key_id", "TypS german"},
     {"antolin", "antolin__ImBestand", "ImBestand"},
     {"antolin", "antolin__ISBN", "Isbn"},
     {"antolin", "antolin__ISBN13", "Isbn13"},
@@ -207,6 +207,8 @@ TEST_F(NewDatabase, HasTheNamedIndexes) {
             QString field = f[2].toString();
             if (f[4].toString() == QStringLiteral("NOCASE")) {
                 field += QStringLiteral(" nocase");
+            } else if (f[4].toString() == QStringLiteral("GERMAN_NOCASE")) {
+                field += QStringLiteral(" german");
             }
             if (f[3].toInt()) {
                 field += QStringLiteral(" desc");
@@ -240,8 +242,8 @@ TEST_F(NewDatabase, HasOneSettingsRowWithTheUpgradePresets) {
                                                "entfernt.\n\r\n\rMit freundlichen Grüßen,\n\rIhr "
                                                "Büchereiteam");
     const std::pair<const char*, QVariant> expected[] = {
-        {"Version", 1.6},
-        {"AppVersion", 2.997},
+        {"Version", 1.61},
+        {"AppVersion", 2.998},
         {"MaxVudadov", 5.0},
         {"SpeichernFragen", QStringLiteral("T")},
         {"FlagName0", QVariant()},
@@ -287,8 +289,8 @@ TEST_F(NewDatabase, HasOneSettingsRowWithTheUpgradePresets) {
 }
 
 TEST_F(NewDatabase, StoredVersionIsTheCurrentSchemaVersion) {
-    EXPECT_EQ(kolvu::currentSchemaVersion(), QStringLiteral("1.60"));
-    EXPECT_EQ(kolvu::currentSchemaVersionScaled(), 1600000);
+    EXPECT_EQ(kolvu::currentSchemaVersion(), QStringLiteral("1.61"));
+    EXPECT_EQ(kolvu::currentSchemaVersionScaled(), 1610000);
     const double stored = db->value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble();
     EXPECT_EQ(std::lround(stored * 1000000.0), kolvu::currentSchemaVersionScaled());
 }

@@ -1,4 +1,5 @@
 #include "tests/data/SqliteFile.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -8,7 +9,9 @@ SqliteFile::SqliteFile(const QString& path) {
         SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
+        return;
     }
+    kolvu::db::registerSqliteFunctions(m_db);
 }
 
 SqliteFile::~SqliteFile() {

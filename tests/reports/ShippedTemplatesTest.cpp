@@ -1,11 +1,14 @@
 // Every shipped template against the rows of its list on the small library:
-// every name it reads exists, it lays out without a warning, and its PDF,
-// turned back into text with pdftotext, shows the library's names and titles.
+// every name it reads exists, it lays out without a warning, its PDF, turned
+// back into text with pdftotext, shows the library's names and titles in German
+// whatever language the program speaks, and nothing is printed in the outer
+// 5 mm of the sheet.
 
 #include "tests/reports/ReportFixture.h"
 
 #include "circulation/Receipt.h"
 #include "data/TdmVudadov.h"
+#include "platform/core/Formats.h"
 #include "platform/report/Painter.h"
 
 #include <QDir>
@@ -36,15 +39,17 @@ protected:
         log(today, QStringLiteral("Rückgabe"), m_ben, m_regal);
     }
 
+    // The dates are typed as the program's language writes them.
     std::vector<Printout> printouts() {
-        const auto date = QStringLiteral("08.03.2024");
+        const QString date = Formats::formatDate(QDate(2024, 3, 8));
         return {
             {"offeneAusleihe.vrx",
              [date](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
                  return l.PrintOffeneAusleihe(nullptr, date, mode, false, false, false, {});
              },
-             {QStringLiteral("Ausgeliehene Bücher"), QStringLiteral("Äbert, Anna"), QStringLiteral("Momo"),
-              QStringLiteral("Çelik, Cem"), QStringLiteral("Lieder für Kinder"), QStringLiteral("Klasse 4b"),
+             {QStringLiteral("Ausgeliehene Bücher"), QString::fromUtf8("überfällig"),
+              QStringLiteral("Äbert, Anna"), QStringLiteral("Momo"), QStringLiteral("Çelik, Cem"),
+              QStringLiteral("Lieder für Kinder"), QStringLiteral("Klasse 4b"),
               QStringLiteral("Seite 1 von 1")}},
             {"Schulvudadov.vrx",
              [date](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
@@ -57,7 +62,8 @@ protected:
                  return l.PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), mode, false, false, false,
                                         false, false, false, true, {});
              },
-             {QStringLiteral("Inventarliste"), QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse"),
+             {QStringLiteral("Inventarliste"), QStringLiteral("alle Medien"),
+              QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse"),
               QStringLiteral("Nöstlinger, Christine"), QStringLiteral("Becker, Ben (3a)"),
               QStringLiteral("Anzahl der Medien: 7")}},
             {"PruefListe.vrx",
@@ -65,8 +71,8 @@ protected:
                  return l.PrintInventar(nullptr, QStringLiteral("Titel"), mode, true, false, false, false,
                                         false, false, false, {});
              },
-             {QStringLiteral("Prüfliste"), QStringLiteral("Mathematik 3"),
-              QStringLiteral("Konrad oder Das Kind")}},
+             {QStringLiteral("Prüfliste"), QStringLiteral("nur markierte Medien"),
+              QStringLiteral("Mathematik 3"), QStringLiteral("Konrad oder Das Kind")}},
             {"Schuelerliste.vrx",
              [](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
                  return l.PrintSchuelerliste(nullptr, mode, false, true);
@@ -109,8 +115,8 @@ protected:
              [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
                  t.exec(QStringLiteral(
                      "UPDATE vorgaben SET Gebuehr = 'T', Geb_Betrag_Tag = 0.1, Geb_Betrag_Woche = 0.5"));
-                 return t.letters().Printmahnungen(nullptr, QStringLiteral("01.03.2024"), mode, false,
-                                                   DunningOrder::Name);
+                 return t.letters().Printmahnungen(nullptr, Formats::formatDate(QDate(2024, 3, 1)), mode,
+                                                   false, DunningOrder::Name);
              },
              // Momo: 20 days out, 14 allowed: 6 days; the copy without media type: 90 days, 12 weeks 6 days.
              {QStringLiteral("Mahnung: überfällige Medien"), QStringLiteral("Anna Äbert"),
@@ -175,29 +181,106 @@ TEST_F(ShippedTemplatesTest, EveryTemplateRendersToAPdfThatShowsTheLibrary) {
     startLibrary();
     // KOLVU_REPORT_PDF_DIR keeps the files for a look at them.
     const QString keep = qEnvironmentVariable("KOLVU_REPORT_PDF_DIR");
+    for (const int language : {1031, 1033}) {
+        Formats::setForLanguage(language);
+        const QString suffix = language == 1033 ? QStringLiteral("-en") : QStringLiteral("-de");
+        for (const Printout& p : printouts()) {
+            frontEnd().shown.clear();
+            p.run(*this, lists(), QStringLiteral("Print"));
+            ASSERT_EQ(frontEnd().shown.size(), 1) << p.templateName;
+            const QString pdf = tempPath(QFileInfo(QLatin1String(p.templateName)).completeBaseName() +
+                                         suffix + QStringLiteral(".pdf"));
+            QString error;
+            ASSERT_TRUE(report::writePdf(frontEnd().shown[0].model, pdf, &error)) << error.toStdString();
+            if (!keep.isEmpty()) {
+                QDir().mkpath(keep);
+                QFile::remove(keep + QLatin1Char('/') + QFileInfo(pdf).fileName());
+                QFile::copy(pdf, keep + QLatin1Char('/') + QFileInfo(pdf).fileName());
+            }
+            QProcess process;
+            process.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                      QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+            ASSERT_TRUE(process.waitForFinished(30000)) << p.templateName;
+            const QString text = QString::fromUtf8(process.readAllStandardOutput());
+            for (const QString& expected : p.expectedTexts) {
+                EXPECT_TRUE(text.contains(expected))
+                    << p.templateName << suffix.toStdString() << ": " << expected.toStdString() << "\n"
+                    << text.toStdString();
+            }
+        }
+    }
+    Formats::setForLanguage(1031);
+}
+
+// Common laser printers leave the outer 4 to 5 mm of a sheet white.
+TEST_F(ShippedTemplatesTest, NothingIsPrintedInTheOuterFiveMillimetres) {
+    startLibrary();
+    constexpr double kEdge = 5.0;
     for (const Printout& p : printouts()) {
         frontEnd().shown.clear();
         p.run(*this, lists(), QStringLiteral("Print"));
         ASSERT_EQ(frontEnd().shown.size(), 1) << p.templateName;
-        const QString pdf =
-            tempPath(QFileInfo(QLatin1String(p.templateName)).completeBaseName() + QStringLiteral(".pdf"));
-        QString error;
-        ASSERT_TRUE(report::writePdf(frontEnd().shown[0].model, pdf, &error)) << error.toStdString();
-        if (!keep.isEmpty()) {
-            QDir().mkpath(keep);
-            QFile::remove(keep + QLatin1Char('/') + QFileInfo(pdf).fileName());
-            QFile::copy(pdf, keep + QLatin1Char('/') + QFileInfo(pdf).fileName());
-        }
-        QProcess process;
-        process.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                  pdf, QStringLiteral("-")});
-        ASSERT_TRUE(process.waitForFinished(30000)) << p.templateName;
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
-        for (const QString& expected : p.expectedTexts) {
-            EXPECT_TRUE(text.contains(expected)) << p.templateName << ": " << expected.toStdString() << "\n"
-                                                 << text.toStdString();
+        const report::PageModel& model = frontEnd().shown[0].model;
+        auto expectInside = [&](const QRectF& mark, const QString& what, int page) {
+            constexpr double e = 1e-6;
+            EXPECT_TRUE(mark.left() >= kEdge - e && mark.top() >= kEdge - e &&
+                        mark.right() <= model.paper.width() - kEdge + e &&
+                        mark.bottom() <= model.paper.height() - kEdge + e)
+                << p.templateName << ", page " << page + 1 << ": " << what.toStdString() << " at ("
+                << mark.left() << ", " << mark.top() << ") - (" << mark.right() << ", " << mark.bottom()
+                << ")";
+        };
+        for (int page = 0; page < model.pageCount(); ++page) {
+            const report::Page& sheet = model.pages[size_t(page)];
+            for (const report::PageText& t : sheet.texts) {
+                expectInside(t.rect, t.text, page);
+            }
+            for (const report::PageLine& l : sheet.lines) {
+                expectInside(QRectF(l.from, l.to).normalized(), QStringLiteral("line"), page);
+            }
+            for (const report::PageRect& r : sheet.rects) {
+                expectInside(r.rect, QStringLiteral("rectangle"), page);
+            }
+            for (const report::PageBarcode& b : sheet.barcodes) {
+                expectInside(b.rect, b.code, page);
+            }
         }
     }
+}
+
+TEST_F(ShippedTemplatesTest, TheLoanListsHeadingSaysWhetherItListsOverdueOrLentBeforeADay) {
+    startLibrary();
+    for (const int language : {1031, 1033}) {
+        Formats::setForLanguage(language);
+        ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, Formats::formatDate(QDate(2024, 3, 8)),
+                                                QStringLiteral("Print"), false, false, true, {}));
+        EXPECT_TRUE(allTexts().contains(QStringLiteral("ausgeliehen vor dem 08.03.2024"))) << language;
+        ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, Formats::formatDate(QDate(2024, 3, 8)),
+                                                QStringLiteral("Print"), false, false, false,
+                                                QStringLiteral("4b")));
+        EXPECT_TRUE(allTexts().contains(QString::fromUtf8("überfällig, Klasse 4b"))) << language;
+        ASSERT_TRUE(
+            lists().PrintSchulvudadov(nullptr, QStringLiteral("Print"), false, {}, QDate(2024, 3, 1)));
+        EXPECT_TRUE(allTexts().contains(QStringLiteral("ausgeliehen seit dem 01.03.2024"))) << language;
+        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Titel"), QStringLiteral("Print"), false,
+                                          true, false, false, true, false, true, {}));
+        EXPECT_TRUE(allTexts().contains(QStringLiteral("nur Antolin-Bücher, nur nicht verliehene Medien")))
+            << language;
+    }
+    Formats::setForLanguage(1031);
+}
+
+TEST_F(ShippedTemplatesTest, AReceiptOfReturnsOnlyIsAReturnReceiptWithoutADueDate) {
+    startLibrary();
+    log(testToday(), QStringLiteral("Rückgabe"), m_cem, m_cd);
+    printReceipt(m_cem, testToday(), QStringLiteral("Print"));
+    ASSERT_EQ(frontEnd().shown.size(), 1);
+    const QString text = allTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Rückgabebeleg"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Zurückgegeben"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Ausleihbeleg"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("bis zum angegebenen Tag"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("zurück bis"))) << text.toStdString();
 }
 
 } // namespace

@@ -98,6 +98,7 @@ TEST_F(CommandsTest, TheManualOpensWithTheShellAndAFailureIsShown) {
 
 TEST_F(CommandsTest, TheAboutBoxShowsTheVersionsAndTheDataFolder) {
     exec(QStringLiteral("UPDATE vorgaben SET AppVersion = 2.5, Version = 1.6"));
+    TomMain::setMakerAddresses({}, {});
     makeMain();
     QString version;
     QString description;
@@ -115,9 +116,59 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheVersionsAndTheDataFolder) {
     EXPECT_TRUE(version.contains(QStringLiteral("Build: " KOLVU_PROJECT_VERSION "\n")))
         << version.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral("DB-Verzeichnis: ") + folder())) << version.toStdString();
-    EXPECT_TRUE(description.contains(QStringLiteral("Bei Fragen wenden Sie sich")));
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Kolvu ermöglicht")));
+    // No address to point to, so no sentence that points to one.
+    EXPECT_FALSE(description.contains(QStringLiteral("Bei Fragen wenden Sie sich")));
     // Without the system information form, its button cannot be pressed.
     EXPECT_FALSE(customEnabled);
+}
+
+TEST_F(CommandsTest, TheAboutBoxShowsTheMakersAddressesWhereTheBuildNamesThem) {
+    struct Case {
+        const char* web;
+        const char* mail;
+    };
+    for (const Case& c : {Case{"https://marbo.example", "hilfe@marbo.example"},
+                          Case{"https://marbo.example", ""}, Case{"", ""}}) {
+        const QString web = QString::fromLatin1(c.web);
+        const QString mail = QString::fromLatin1(c.mail);
+        TomMain::setMakerAddresses(web, mail);
+        makeMain();
+        QString description;
+        QStringList links;
+        QTimer::singleShot(0, &main(), [&] {
+            ASSERT_TRUE(waitFor([&] { return main().LMDAboutDlg1->shownBox() != nullptr; }));
+            ui::Form* box = main().LMDAboutDlg1->shownBox();
+            description = box->findChild<QLabel*>(QStringLiteral("lblDescription"))->text();
+            for (const char* name : {"lblEmail", "lblUrl"}) {
+                if (auto* label = box->findChild<QLabel*>(QLatin1String(name))) {
+                    links << label->text();
+                    // A click on the address opens it as the menu's entry does.
+                    emit label->linkActivated(
+                        name == std::string("lblEmail") ? QStringLiteral("mailto:") + mail : web);
+                }
+            }
+            box->done(ui::ModalResult::Ok);
+        });
+        main().Info1Click();
+        EXPECT_EQ(description.contains(QStringLiteral("Bei Fragen wenden Sie sich")), !mail.isEmpty())
+            << c.web;
+        QStringList expectedLinks;
+        QStringList opened;
+        if (!mail.isEmpty()) {
+            expectedLinks << QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(mail);
+            opened << QStringLiteral("mailto:") + mail;
+        }
+        if (!web.isEmpty()) {
+            expectedLinks << QStringLiteral("<a href=\"%1\">%1</a>").arg(web);
+            opened << web;
+        }
+        EXPECT_EQ(links, expectedLinks);
+        EXPECT_EQ(env().shell().opened, opened);
+        env().shell().opened.clear();
+        EXPECT_EQ(main().menuAction(QStringLiteral("MarboimInternet1"))->isEnabled(), !web.isEmpty());
+        EXPECT_EQ(main().menuAction(QStringLiteral("EMailanMarbo1"))->isEnabled(), !mail.isEmpty());
+    }
 }
 
 TEST_F(CommandsTest, TheMaintenanceCommandsRunFromTheWindowAndFromOtherWork) {

@@ -9,6 +9,7 @@
 #include "platform/ui/UiTexts.h"
 #include "shell/FileDialogComponent.h"
 #include "shell/TAboutDlg.h"
+#include "shell/TfrmVorgaben.h"
 
 #include <QAction>
 #include <QMenu>
@@ -112,6 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Stored, StoredLanguageTest,
                                            StoredLanguageCase{"Empty", QVariant(), false},
                                            StoredLanguageCase{"French", 1036, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The settings form stays German, its notices speak the program's language.
+TEST_F(LanguageTest, TheSettingsNoticesSpeakTheLanguage) {
+    makeMain();
+    main().English1Click();
+    EXPECT_TRUE(TfrmVorgaben::restartNotice().startsWith(QStringLiteral("Some changes to the settings")))
+        << TfrmVorgaben::restartNotice().toStdString();
+    EXPECT_EQ(TfrmVorgaben::resetNotice(),
+              QStringLiteral("The settings have been reset. Kolvu must be restarted."));
+    main().Deutsch1Click();
+    EXPECT_TRUE(
+        TfrmVorgaben::restartNotice().startsWith(QStringLiteral("Einige Änderungen in den Vorgaben")));
+    EXPECT_EQ(TfrmVorgaben::resetNotice(),
+              QString::fromUtf8("Einstellungen wurden zurückgesetzt. Kolvu muss neu gestartet werden."));
+}
 
 TEST_F(LanguageTest, AnUnknownStoredLanguageKeepsWhatWasShown) {
     makeMain();

@@ -33,10 +33,11 @@ void MainWindowTest::SetUp() {
         [&module](const QString& name, QRect rect) {
             module.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
-        [&module](const QString& name) -> std::optional<QRect> {
+        [&module](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
             std::optional<QRect> stored;
             WindowTarget target;
             target.setGeometry = [&stored](const QRect& rect) { stored = rect; };
+            target.scaleBy = scaleBy;
             module.LoadWindow(name, target);
             return stored;
         });
@@ -50,6 +51,7 @@ void MainWindowTest::TearDown() {
     unloadLanguageFile();
     setLanguageFolder({});
     ui::setUiLanguage(1031);
+    TomMain::resetMakerAddresses();
     DataModuleTest::TearDown();
 }
 

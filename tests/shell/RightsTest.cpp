@@ -38,7 +38,7 @@ const Expected kExpected[] = {
     {"Protokoll2", "S"},
     {"Vorgabenbearbeiten1", "U"},
     {"Datensicherung4", "SN"},
-    {"Wiederherstellung1", "U"},
+    {"Wiederherstellung1", "SN"},
     {"Reorganisation1", "SNA"},
     {"Wieder1", "U"},
     {"LMDSpeedButton5", "A", true},

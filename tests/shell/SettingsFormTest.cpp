@@ -1,5 +1,5 @@
 // The settings form: every page stored by "OK" and read back, nothing stored by
-// "abbrechen", Esc or the close box, the passwords, the lookup and mail modes,
+// "abbrechen" or Esc, the bound fields by the close box, the passwords, the lookup and mail modes,
 // the report paths and their rewrite, the reset, bad input, and the forms it opens.
 
 #include "tests/shell/MainWindowFixture.h"
@@ -180,10 +180,40 @@ TEST_F(SettingsFormTest, EveryPageIsStoredByOkAndShownAgain) {
     EXPECT_EQ(f.DBMemoReservierungsText->toPlainText(), QStringLiteral("Ihr Buch %s liegt bis %s bereit."));
 }
 
-TEST_F(SettingsFormTest, AbbrechenEscAndTheCloseBoxStoreNothing) {
+TEST_F(SettingsFormTest, TheReservationMailTextShowsOneLineForEachBreakAndOkKeepsIt) {
+    const QString text = QString::fromUtf8("das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n\r"
+                                           "Die Reservierung wird aufrecht erhalten bis: %s\n\r\n\r"
+                                           "Ihr Bibliotheksteam");
+    exec(QStringLiteral("UPDATE vorgaben SET ReservierungsMailText = :t"), {{QStringLiteral("t"), text}});
+    open();
+    TfrmVorgaben& f = form();
+    EXPECT_EQ(f.DBMemoReservierungsText->toPlainText(),
+              QString::fromUtf8("das reservierte Buch/Medium [ %s ] ist nun verfügbar.\n"
+                                "Die Reservierung wird aufrecht erhalten bis: %s\n\n"
+                                "Ihr Bibliotheksteam"));
+    // A change elsewhere on the page: the text is written back as it was.
+    type(f.DBEdit23, QStringLiteral("21"));
+    closeBy("OK");
+    EXPECT_EQ(row("ReservierungsMailText").toString(), text);
+
+    // A line typed into it gets the text's own breaks.
+    open();
+    QPlainTextEdit* memo = form().DBMemoReservierungsText;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("Tel. 123"));
+    closeBy("OK");
+    EXPECT_EQ(row("ReservierungsMailText").toString(), text + QStringLiteral("\n\rTel. 123"));
+}
+
+// "abbrechen" and Esc store nothing; the close box stores what was typed into
+// the bound fields, and only those.
+TEST_F(SettingsFormTest, AbbrechenAndEscStoreNothingTheCloseBoxStoresTheBoundFields) {
     userSettings()->setValue(reg::ProxyPassword(), QStringLiteral("alt"));
     for (const char* way : {"abbrechen", "Esc", "close box"}) {
         SCOPED_TRACE(way);
+        const bool stored = QByteArray(way) == "close box";
         open();
         TfrmVorgaben& f = form();
         type(f.DBEdit1, QStringLiteral("9"));
@@ -198,15 +228,29 @@ TEST_F(SettingsFormTest, AbbrechenEscAndTheCloseBoxStoreNothing) {
         ASSERT_TRUE(dm().tblVorgaben.isEditing());
         ASSERT_EQ(dm().tblVorgaben.fieldByName(QStringLiteral("MaxVudadov")).asInteger(), 9);
         closeBy(way);
-        EXPECT_EQ(row("MaxVudadov").toInt(), 5);
-        EXPECT_EQ(row("reservierungszeit").isNull() ? 0 : row("reservierungszeit").toInt(), 0);
+        EXPECT_EQ(row("MaxVudadov").toInt(), stored ? 9 : 5);
+        EXPECT_EQ(row("reservierungszeit").isNull() ? 0 : row("reservierungszeit").toInt(), stored ? 30 : 0);
         EXPECT_EQ(reportFileName(row("rpMahnungen").toString()), QStringLiteral("Mahnungen.frf"));
         EXPECT_EQ(row("MailMitClient").toString(), QStringLiteral("1"));
         EXPECT_EQ(user(reg::ProxyPassword()).toString(), QStringLiteral("alt"));
         EXPECT_FALSE(user(reg::BuchabfrageTyp()).isValid());
-        EXPECT_EQ(dm().MaxVudadov, 5);
+        EXPECT_EQ(dm().MaxVudadov, stored ? 9 : 5);
         EXPECT_FALSE(dm().tblVorgaben.active());
     }
+}
+
+TEST_F(SettingsFormTest, AValueOutOfRangeKeepsTheFormOpenAtTheCloseBox) {
+    open();
+    type(form().DBEdit1, QStringLiteral("8"));
+    type(form().DBEdit23, QStringLiteral("400"));
+    dialogs().expectMessage(MsgType::Warning,
+                            QString::fromUtf8("„Reservierungszeit (Tage)“ muss zwischen 0 und 365 liegen."));
+    form().close();
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(dialogs().pending().isEmpty());
+    closeBy("abbrechen");
+    EXPECT_EQ(row("MaxVudadov").toInt(), 5) << "nothing stored";
+    EXPECT_EQ(row("reservierungszeit").isNull() ? 0 : row("reservierungszeit").toInt(), 0);
 }
 
 TEST_F(SettingsFormTest, TheSettingsPasswordIsShownMaskedAndKeptAsStored) {

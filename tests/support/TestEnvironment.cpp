@@ -27,8 +27,8 @@ TestEnvironment* running = nullptr;
 
 const char* const kVariables[] = {
     "KOLVU_SETTINGS_DIR", "KOLVU_ENGINE_CONFIG", "KOLVU_ENGINE_CONFIG_SYSTEM",
-    "KOLVU_DATA_HOME",    "XDG_CONFIG_HOME",     "XDG_DATA_HOME",
-    "XDG_CACHE_HOME",     "XDG_RUNTIME_DIR",
+    "KOLVU_DATA_HOME",    "KOLVU_DOCUMENTS_DIR", "XDG_CONFIG_HOME",
+    "XDG_DATA_HOME",      "XDG_CACHE_HOME",      "XDG_RUNTIME_DIR",
 };
 
 // tmpfs's magic number in statfs (linux/magic.h).
@@ -67,6 +67,7 @@ TestEnvironment::TestEnvironment() : m_folders(new Folders) {
         {"KOLVU_ENGINE_CONFIG", root + QStringLiteral("/config/kolvu-engine.ini")},
         {"KOLVU_ENGINE_CONFIG_SYSTEM", root + QStringLiteral("/config/machine/kolvu-engine.ini")},
         {"KOLVU_DATA_HOME", root + QStringLiteral("/home-data")},
+        {"KOLVU_DOCUMENTS_DIR", root + QStringLiteral("/documents")},
         {"XDG_CONFIG_HOME", root + QStringLiteral("/xdg/config")},
         {"XDG_DATA_HOME", root + QStringLiteral("/xdg/data")},
         {"XDG_CACHE_HOME", root + QStringLiteral("/xdg/cache")},

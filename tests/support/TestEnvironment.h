@@ -23,7 +23,7 @@ constexpr int kTestPasswordIterations = 1000;
 
 // The running test's surroundings, made before it starts and removed after it ends.
 // Environment for the test: KOLVU_SETTINGS_DIR, KOLVU_ENGINE_CONFIG,
-// KOLVU_ENGINE_CONFIG_SYSTEM, KOLVU_DATA_HOME and the XDG folders point into its
+// KOLVU_ENGINE_CONFIG_SYSTEM, KOLVU_DATA_HOME, KOLVU_DOCUMENTS_DIR and the XDG folders point into its
 // own temporary folder.
 class TestEnvironment {
 public:

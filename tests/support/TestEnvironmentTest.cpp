@@ -27,7 +27,7 @@ TEST_F(TestEnvironmentTest, EveryPathPointsIntoTheTestsOwnFolder) {
     EXPECT_TRUE(dataDir().endsWith(QStringLiteral("/Kolvu/DATEN")));
     for (const char* name :
          {"KOLVU_SETTINGS_DIR", "KOLVU_ENGINE_CONFIG", "KOLVU_ENGINE_CONFIG_SYSTEM", "KOLVU_DATA_HOME",
-          "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+          "KOLVU_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         EXPECT_TRUE(qEnvironmentVariable(name).startsWith(root + QLatin1Char('/'))) << name;
     }
     EXPECT_EQ(qEnvironmentVariable("KOLVU_ENGINE_CONFIG"), env().engineConfigPath());

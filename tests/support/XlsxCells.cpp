@@ -1,6 +1,7 @@
 #include "tests/support/XlsxCells.h"
 
 #include <QFile>
+#include <QMap>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -72,6 +73,7 @@ std::optional<XlsxContent> readXlsx(const QString& path, QString* error) {
     const auto workbook = entry(archive, "xl/workbook.xml");
     const auto sheet = entry(archive, "xl/worksheets/sheet1.xml");
     const auto shared = entry(archive, "xl/sharedStrings.xml");
+    const auto styles = entry(archive, "xl/styles.xml");
     zip_close(archive);
     if (!workbook || !sheet) {
         if (error) {
@@ -98,10 +100,33 @@ std::optional<XlsxContent> readXlsx(const QString& path, QString* error) {
         }
     }
 
+    // The number format of each cell style: <numFmts> names the codes, <cellXfs> the styles.
+    QMap<int, QString> codes;
+    QStringList styleFormats;
+    if (styles) {
+        QXmlStreamReader xml(*styles);
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement && xml.name() == u"numFmt") {
+                codes.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                             xml.attributes().value(QStringLiteral("formatCode")).toString());
+            } else if (token == QXmlStreamReader::StartElement && xml.name() == u"cellXfs") {
+                inCellXfs = true;
+            } else if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs") {
+                inCellXfs = false;
+            } else if (token == QXmlStreamReader::StartElement && inCellXfs && xml.name() == u"xf") {
+                const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
+                styleFormats << (id == 0 ? QString() : codes.value(id, QStringLiteral("builtin %1").arg(id)));
+            }
+        }
+    }
+
     QXmlStreamReader xml(*sheet);
     int column = 0;
     int row = 0;
     QString type;
+    QString format;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) {
             continue;
@@ -111,6 +136,7 @@ std::optional<XlsxContent> readXlsx(const QString& path, QString* error) {
                 column = row = -1;
             }
             type = xml.attributes().value(QStringLiteral("t")).toString();
+            format = styleFormats.value(xml.attributes().value(QStringLiteral("s")).toInt());
             continue;
         }
         QString text;
@@ -127,14 +153,20 @@ std::optional<XlsxContent> readXlsx(const QString& path, QString* error) {
         if (row < 0 || column < 0) {
             continue;
         }
-        while (content.rows.size() <= row) {
-            content.rows.append(QStringList());
-        }
-        QStringList& cells = content.rows[row];
-        while (cells.size() <= column) {
-            cells.append(QString());
-        }
-        cells[column] = text;
+        const auto place = [&](QList<QStringList>& table, const QString& value) {
+            while (table.size() <= row) {
+                table.append(QStringList());
+            }
+            QStringList& cells = table[row];
+            while (cells.size() <= column) {
+                cells.append(QString());
+            }
+            cells[column] = value;
+        };
+        place(content.rows, text);
+        place(content.kinds,
+              type.isEmpty() || type == u"n" ? QStringLiteral("number") : QStringLiteral("text"));
+        place(content.formats, format);
     }
     if (xml.hasError() && error) {
         *error = xml.errorString();

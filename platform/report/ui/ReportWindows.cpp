@@ -3,6 +3,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Painter.h"
+#include "platform/report/Texts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,14 +41,13 @@ bool printPages(const PageModel& model, QPrinter& printer, QString* error) {
     }
     if (model.pageCount() == 0) {
         if (error) {
-            *error = QStringLiteral("Der Bericht hat keine Seiten.");
+            *error = reportText(txt::NoPages);
         }
         return false;
     }
     if (!paintPages(printer, model)) {
         if (error) {
-            *error = QStringLiteral("Der Druckauftrag konnte nicht an den Drucker \"%1\" gegeben werden.")
-                         .arg(printer.printerName());
+            *error = reportText(txt::PrinterRefused, printer.printerName());
         }
         return false;
     }
@@ -58,7 +58,7 @@ bool printOnDefaultPrinter(const PageModel& model, const QString& jobName, QStri
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         if (error) {
-            *error = QStringLiteral("Es ist kein Standarddrucker eingerichtet.");
+            *error = reportText(txt::NoDefaultPrinter);
         }
         return false;
     }
@@ -111,7 +111,7 @@ private:
 PreviewDialog::PreviewDialog(PageModel model, Relayout relayout, const QString& title, QWidget* parent)
     : QDialog(parent), m_model(std::move(model)), m_relayout(std::move(relayout)), m_title(title) {
     setObjectName(QStringLiteral("PreviewDialog"));
-    setWindowTitle(QStringLiteral("Vorschau - %1").arg(title));
+    setWindowTitle(reportText(txt::PreviewTitle, title));
     auto* bar = new QToolBar(this);
     auto add = [&](const char* name, const QString& text, auto slot) {
         QAction* action = bar->addAction(text);
@@ -119,33 +119,31 @@ PreviewDialog::PreviewDialog(PageModel model, Relayout relayout, const QString& 
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("actFirst", QStringLiteral("|<"), &PreviewDialog::firstPage)
-        ->setToolTip(QStringLiteral("Erste Seite"));
+    add("actFirst", QStringLiteral("|<"), &PreviewDialog::firstPage)->setToolTip(reportText(txt::FirstPage));
     add("actPrior", QStringLiteral("<"), &PreviewDialog::previousPage)
-        ->setToolTip(QStringLiteral("Vorige Seite"));
+        ->setToolTip(reportText(txt::PreviousPage));
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("sePage"));
     bar->addWidget(m_pageBox);
     m_pageCount = new QLabel(bar);
+    m_pageCount->setObjectName(QStringLiteral("lblPageCount"));
     bar->addWidget(m_pageCount);
-    add("actNext", QStringLiteral(">"), &PreviewDialog::nextPage)
-        ->setToolTip(QStringLiteral("Nächste Seite"));
-    add("actLast", QStringLiteral(">|"), &PreviewDialog::lastPage)
-        ->setToolTip(QStringLiteral("Letzte Seite"));
+    add("actNext", QStringLiteral(">"), &PreviewDialog::nextPage)->setToolTip(reportText(txt::NextPage));
+    add("actLast", QStringLiteral(">|"), &PreviewDialog::lastPage)->setToolTip(reportText(txt::LastPage));
     bar->addSeparator();
     m_zoomBox = new QComboBox(bar);
     m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
-    m_zoomBox->addItem(QStringLiteral("Seitenbreite"), 0);
-    m_zoomBox->addItem(QStringLiteral("Ganze Seite"), -1);
+    m_zoomBox->addItem(reportText(txt::PageWidth), 0);
+    m_zoomBox->addItem(reportText(txt::WholePage), -1);
     for (int percent : {50, 75, 100, 150, 200}) {
         m_zoomBox->addItem(QStringLiteral("%1 %").arg(percent), percent);
     }
     bar->addWidget(m_zoomBox);
     bar->addSeparator();
-    add("actPageSetup", QStringLiteral("Seite einrichten"), &PreviewDialog::pageSetup);
-    add("actPrint", QStringLiteral("Drucken"), &PreviewDialog::print);
-    add("actPdf", QStringLiteral("PDF speichern"), [this] { savePdf(); });
-    add("actClose", QStringLiteral("Schließen"), &QDialog::accept);
+    add("actPageSetup", reportText(txt::PageSetup), &PreviewDialog::pageSetup);
+    add("actPrint", reportText(txt::Print), &PreviewDialog::print);
+    add("actPdf", reportText(txt::SavePdf), [this] { savePdf(); });
+    add("actClose", reportText(txt::Close), &QDialog::accept);
 
     m_view = new PageView(&m_model);
     m_scroll = new QScrollArea(this);
@@ -224,7 +222,7 @@ void PreviewDialog::showEvent(QShowEvent* event) {
 void PreviewDialog::updateView() {
     m_view->setModel(&m_model);
     m_pageBox->setRange(1, std::max(1, m_model.pageCount()));
-    m_pageCount->setText(QStringLiteral(" von %1 ").arg(m_model.pageCount()));
+    m_pageCount->setText(reportText(txt::OfPages, QString::number(m_model.pageCount())));
     setZoom(m_zoom);
     showPage(currentPage());
 }
@@ -258,10 +256,10 @@ void PreviewDialog::print() {
 bool PreviewDialog::savePdf() {
     FileRequest request;
     request.kind = FileDialogKind::Save;
-    request.caption = QStringLiteral("PDF speichern");
+    request.caption = reportText(txt::SavePdf);
     request.directory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     request.fileName = QFileInfo(m_title).completeBaseName() + QStringLiteral(".pdf");
-    request.filter = QStringLiteral("PDF-Dateien (*.pdf)");
+    request.filter = reportText(txt::PdfFilter);
     request.defaultSuffix = QStringLiteral("pdf");
     const QString path = dialogs().file(request);
     if (path.isEmpty()) {
@@ -280,7 +278,7 @@ bool PreviewDialog::savePdf() {
 TemplateEditor::TemplateEditor(EditorInput input, QWidget* parent)
     : QDialog(parent), m_input(std::move(input)) {
     setObjectName(QStringLiteral("TemplateEditor"));
-    setWindowTitle(QStringLiteral("Vorlage bearbeiten - %1").arg(m_input.title));
+    setWindowTitle(reportText(txt::EditorTitle, m_input.title));
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QStringLiteral("edTemplate"));
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -297,7 +295,7 @@ TemplateEditor::TemplateEditor(EditorInput input, QWidget* parent)
         m_names->addItem(column);
     }
     for (const QString& variable : m_input.variables) {
-        auto* item = new QListWidgetItem(variable + QStringLiteral(" (Variable)"));
+        auto* item = new QListWidgetItem(variable + reportText(txt::VariableMark));
         item->setData(Qt::UserRole, variable);
         m_names->addItem(item);
     }
@@ -306,7 +304,7 @@ TemplateEditor::TemplateEditor(EditorInput input, QWidget* parent)
             item->data(Qt::UserRole).isValid() ? item->data(Qt::UserRole).toString() : item->text();
         insertName(name);
     });
-    auto* namesLabel = new QLabel(QStringLiteral("Felder und Variablen\n(Doppelklick fügt ein):"), this);
+    auto* namesLabel = new QLabel(reportText(txt::NamesLabel), this);
     auto* side = new QWidget(this);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
@@ -324,13 +322,13 @@ TemplateEditor::TemplateEditor(EditorInput input, QWidget* parent)
     m_statusLabel->setWordWrap(true);
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* checkButton = new QPushButton(QStringLiteral("Prüfen"), this);
+    auto* checkButton = new QPushButton(reportText(txt::Check), this);
     checkButton->setObjectName(QStringLiteral("btnPruefen"));
-    auto* showButton = new QPushButton(QStringLiteral("Vorschau"), this);
+    auto* showButton = new QPushButton(reportText(txt::Preview), this);
     showButton->setObjectName(QStringLiteral("btnVorschau"));
-    auto* store = new QPushButton(QStringLiteral("Speichern"), this);
+    auto* store = new QPushButton(reportText(txt::Save), this);
     store->setObjectName(QStringLiteral("btnSpeichern"));
-    auto* cancel = new QPushButton(QStringLiteral("Schließen"), this);
+    auto* cancel = new QPushButton(reportText(txt::Close), this);
     cancel->setObjectName(QStringLiteral("btnAbbrechen"));
     connect(checkButton, &QPushButton::clicked, this, [this] { check(); });
     connect(showButton, &QPushButton::clicked, this, [this] { preview(); });
@@ -379,7 +377,7 @@ bool TemplateEditor::check() {
         setStatus(problems.join(QLatin1Char('\n')));
         return false;
     }
-    setStatus(QStringLiteral("Die Vorlage ist in Ordnung."));
+    setStatus(reportText(txt::TemplateFine));
     return true;
 }
 
@@ -410,32 +408,28 @@ bool TemplateEditor::save() {
     TemplateError error;
     if (!parseTemplate(text, &tpl, &error)) {
         setStatus(error.text());
-        if (ask(QStringLiteral("Die Vorlage enthält einen Fehler:\n%1\n\nTrotzdem speichern?")
-                    .arg(error.text())) != Yes) {
+        if (ask(reportText(txt::SaveWithError, error.text())) != Yes) {
             return false;
         }
     }
     if (m_input.savePath.isEmpty()) {
-        showError(QStringLiteral("Für diese Vorlage ist kein Ordner zum Speichern bekannt."));
+        showError(reportText(txt::NoSaveFolder));
         return false;
     }
     QDir().mkpath(QFileInfo(m_input.savePath).absolutePath());
     QSaveFile file(m_input.savePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        showError(QStringLiteral("Die Vorlage \"%1\" konnte nicht gespeichert werden: %2")
-                      .arg(m_input.savePath, file.errorString()));
+        showError(reportText(txt::NotSaved, m_input.savePath, file.errorString()));
         return false;
     }
     m_edit->document()->setModified(false);
     m_saved = true;
-    setStatus(QStringLiteral("Gespeichert: %1").arg(m_input.savePath));
+    setStatus(reportText(txt::Saved, m_input.savePath));
     return true;
 }
 
 void TemplateEditor::reject() {
-    if (m_edit->document()->isModified() &&
-        ask(QStringLiteral("Die Änderungen an der Vorlage wurden nicht gespeichert. Trotzdem schließen?")) !=
-            Yes) {
+    if (m_edit->document()->isModified() && ask(reportText(txt::CloseUnsaved)) != Yes) {
         return;
     }
     QDialog::reject();

@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace kolvu::ui {
 
@@ -219,7 +222,10 @@ bool DBLookupComboBox::setKeyValue(const QVariant& key) {
 }
 
 void DBLookupComboBox::picked(int index) {
-    choose(index);
+    const bool fromList = std::exchange(m_justClosed, false);
+    if (choose(index) && fromList && index >= 0 && m_model->item(index, 0)->data(EmptyEntryRole).toBool()) {
+        emit emptyEntryChosen();
+    }
 }
 
 bool DBLookupComboBox::choose(int index) {
@@ -255,10 +261,20 @@ void DBLookupComboBox::showPopup() {
         table->setMinimumWidth(width + 24);
     }
     QComboBox::showPopup();
+    m_popupOpen = view()->isVisible();
 }
 
 void DBLookupComboBox::hidePopup() {
+    // Qt also calls this when the box is hidden, with or without a drop-down.
+    const bool wasOpen = std::exchange(m_popupOpen, false);
     QComboBox::hidePopup();
+    if (!wasOpen) {
+        return;
+    }
+    // The list hands its choice over after it has closed; a choice that does not follow
+    // at once (Escape, a click elsewhere) never comes.
+    m_justClosed = true;
+    QTimer::singleShot(0, this, [this] { m_justClosed = false; });
     emit closeUp();
 }
 

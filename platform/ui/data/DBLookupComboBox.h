@@ -57,8 +57,12 @@ public:
     void hidePopup() override;
 
 signals:
-    // The drop-down closed (CloseUp); currentText() is the entry shown.
+    // The drop-down that was open closed (CloseUp); currentText() is the entry shown.
+    // Hiding the box closes an open drop-down too.
     void closeUp();
+    // The user closed the drop-down by choosing its empty entry (a click or Return
+    // on it); the field holds NULL by then.
+    void emptyEntryChosen();
     // The user's (or setKeyValue's) choice has been written into the field.
     void changed();
 
@@ -87,6 +91,8 @@ private:
     bool m_listDirty = true;
     bool m_locating = false;
     bool m_readOnly = false;
+    bool m_popupOpen = false;
+    bool m_justClosed = false; // the drop-down closed; a choice from it follows in the same event
 };
 
 } // namespace kolvu::ui

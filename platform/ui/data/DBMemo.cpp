@@ -1,6 +1,7 @@
 #include "platform/ui/data/DBMemo.h"
 
 #include "platform/db/Field.h"
+#include "platform/ui/UiTexts.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -21,10 +22,13 @@ void DBMemo::init() {
     m_link.onStateChange = [this] { updateState(); };
     m_link.onWrite = [this] {
         if (db::Field* f = m_link.field()) {
-            f->setText(toPlainText());
+            f->setText(storedText(toPlainText()));
         }
     };
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::userChanged);
+    // Tab and Shift+Tab move on as in every other field: a TAB in a title or remark
+    // would split its cell in the copies handed to a spreadsheet. Return breaks the line.
+    setTabChangesFocus(true);
     updateState();
 }
 
@@ -41,11 +45,36 @@ void DBMemo::updateState() {
     QPlainTextEdit::setReadOnly(m_readOnly || !m_link.canModify());
 }
 
+namespace {
+
+// Whether a stored text breaks its lines the program's way, "\n\r" (its
+// settings texts do); any other text is written with "\n".
+bool breaksWithLfCr(const QString& text) {
+    const qsizetype at = text.indexOf(QLatin1Char('\n'));
+    const qsizetype cr = text.indexOf(QLatin1Char('\r'));
+    return at >= 0 && (cr < 0 || cr > at) && at + 1 < text.size() && text.at(at + 1) == u'\r';
+}
+
+} // namespace
+
+QString DBMemo::storedText(const QString& shown) const {
+    // Unchanged on screen is unchanged in the field, byte for byte.
+    if (shown == m_shown) {
+        return m_stored;
+    }
+    QString text = shown;
+    if (breaksWithLfCr(m_stored)) {
+        text.replace(QLatin1Char('\n'), QStringLiteral("\n\r"));
+    }
+    return text;
+}
+
 void DBMemo::display() {
     db::Field* f = m_link.field();
-    QString text = f ? f->asString() : QString();
-    // Texts written by older installations on Windows break lines with CR LF.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_stored = f ? f->asString() : QString();
+    // Every break is one line on screen: "\n\r" and "\r\n" as well as "\n".
+    m_shown = plainLines(m_stored);
+    const QString text = m_shown;
     // A memo showing the text already keeps its layout (and the caret).
     if (text == toPlainText()) {
         return;

@@ -9,7 +9,11 @@ namespace kolvu::ui {
 
 // Shows the current record's text and writes the user's text back when the
 // user leaves the memo or a post asks for it; the first change puts the data
-// set into edit state, Escape drops the change. Read-only as DBEdit is.
+// set into edit state, Escape drops the change, Tab moves to the next field.
+// Read-only as DBEdit is. Every line break of the field ("\n\r", "\r\n",
+// "\n") is one line on screen; a text left as it was is written back
+// unchanged, an edited one with "\n", or with "\n\r" where the field broke
+// its lines so.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -36,8 +40,11 @@ private:
     void display();
     void updateState();
     void userChanged();
+    QString storedText(const QString& shown) const;
 
     FieldLink m_link;
+    QString m_stored; // the field's text as displayed last
+    QString m_shown;  // and as it was shown
     bool m_readOnly = false;
     bool m_displaying = false;
     bool m_committing = false;

@@ -153,13 +153,17 @@ bool DBNavigator::automaticallyEnabled(NavButton button) const {
     }
     const bool editing = set->isEditing();
     const bool canModify = set->canModify();
+    // On the first or last row there is nowhere to go that way, also before a move has
+    // tried (a search that leaves one row).
+    const int row = set->displayCurrentRow();
+    const int rows = set->displayRowCount();
     switch (button) {
     case NavButton::First:
     case NavButton::Prior:
-        return !set->bof();
+        return !set->bof() && row > 0;
     case NavButton::Next:
     case NavButton::Last:
-        return !set->eof();
+        return !set->eof() && row >= 0 && row < rows - 1;
     case NavButton::Insert:
     case NavButton::Edit:
         return canModify && !editing;

@@ -3,6 +3,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Errors.h"
+#include "platform/ui/UiTexts.h"
 
 namespace kolvu::ui {
 
@@ -11,7 +12,7 @@ bool runDataAction(const std::function<void()>& work) {
 }
 
 QString deleteRecordQuestion() {
-    return QStringLiteral("Datensatz löschen?");
+    return uiText(UiText::DeleteRecord);
 }
 
 bool confirmRecordDelete() {

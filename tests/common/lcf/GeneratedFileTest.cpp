@@ -1,13 +1,24 @@
-// The language file the build generates, and the generator's output against a golden file.
+// The language file the build generates, the generator's output against a
+// golden file, and a German and an English text for every id the code uses
+// (the ids read from the sources themselves).
 
 #include "common/Lcf.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
+#include "platform/db/Messages.h"
+#include "platform/net/NetTexts.h"
+#include "platform/report/Texts.h"
+#include "platform/sys/SysTexts.h"
 #include "tests/common/lcf/FixtureForms.h"
 #include "tests/common/lcf/LcfFixtures.h"
 #include "tools/lcfgen/LcfSource.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kolvu::test {
@@ -18,6 +29,39 @@ QByteArray readFile(const QString& path) {
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
     return file.readAll();
 }
+
+// The ids are numbers from 60001 to 65535 (other numbers of that size in the
+// code are none of ours); where each one was seen.
+QMap<int, QString> idsInTheSources() {
+    const QString root = QStringLiteral(KOLVU_SOURCE_DIR);
+    const QRegularExpression number(QStringLiteral("(?<![\\w.])(6[0-5]\\d{3})(?![\\w.])"));
+    QMap<int, QString> ids;
+    for (const char* folder :
+         {"app", "common", "data", "shell", "catalogue", "circulation", "exchange", "reports", "platform"}) {
+        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = number.globalMatch(text); match.hasNext();) {
+                const int id = match.next().captured(1).toInt();
+                if (id > 60000 && !ids.contains(id)) {
+                    ids.insert(id, path.mid(root.size() + 1));
+                }
+            }
+        }
+    }
+    return ids;
+}
+
+// Texts that stay German in English on purpose: the language file says why.
+const QSet<int> kKeptGerman = {
+    64762, // "L", the class of teachers as the readers' data store it
+    64766, // "FREIES FELD", compared with the flag captions stored in the settings
+};
 
 class GeneratedFileTest : public ::testing::Test {
 protected:
@@ -80,6 +124,59 @@ TEST_F(GeneratedFileTest, MainWindowTranslatesAndTurnsBack) {
     EXPECT_EQ(quit->text(), QStringLiteral("Beenden"));
     EXPECT_EQ(extras->title(), QStringLiteral("&Extras"));
     EXPECT_EQ(settings->text(), QStringLiteral("&Vorgaben bearbeiten"));
+}
+
+TEST_F(GeneratedFileTest, EveryIdTheCodeUsesHasAGermanAndAnEnglishText) {
+    const QMap<int, QString> ids = idsInTheSources();
+    ASSERT_TRUE(ids.contains(64602) && ids.contains(report::txt::PreviewTitle) &&
+                ids.contains(db::msg::First))
+        << "the sources were not read";
+    ASSERT_EQ(LoadLanguageFile(languageFileName(), LanguageEnglish), 1);
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        const int id = it.key();
+        const std::string where = std::to_string(id) + " (" + it.value().toStdString() + ")";
+        EXPECT_FALSE(builtinText(id).isEmpty()) << where << " has no German text";
+        if (!kKeptGerman.contains(id)) {
+            const std::optional<QString> english = currentLanguageFile()->text(id);
+            EXPECT_TRUE(english && !english->isEmpty()) << where << " has no English text";
+        }
+    }
+}
+
+// The lower layers keep their German built in for use without the program's
+// table; it is the same as the table's.
+TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
+    struct Layer {
+        const char* name;
+        QList<int> ids;
+        std::function<QString(int)> builtin;
+    };
+    const Layer layers[] = {
+        {"report", report::reportTextIds(), report::builtinReportText},
+        {"net", net::netTextIds(), net::builtinNetText},
+        {"sys", sys::sysTextIds(), sys::builtinSysText},
+    };
+    for (const Layer& layer : layers) {
+        EXPECT_FALSE(layer.ids.isEmpty()) << layer.name;
+        for (int id : layer.ids) {
+            EXPECT_FALSE(layer.builtin(id).isEmpty()) << layer.name << " " << id;
+            EXPECT_EQ(layer.builtin(id), builtinText(id)) << layer.name << " " << id;
+        }
+    }
+    for (int id = db::msg::First; id <= db::msg::Last; ++id) {
+        EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
+    }
+}
+
+TEST_F(GeneratedFileTest, TheEnginesTextsSpeakTheLanguageOfTheProgram) {
+    EXPECT_EQ(report::reportText(report::txt::PreviewTitle, QStringLiteral("Liste")),
+              QStringLiteral("Vorschau - Liste"));
+    EXPECT_EQ(db::message(db::msg::NoDate, QStringLiteral("x")),
+              QString::fromUtf8("'x' ist kein gültiges Datum."));
+    ASSERT_EQ(LoadLanguageFile(languageFileName(), LanguageEnglish), 1);
+    EXPECT_EQ(report::reportText(report::txt::PreviewTitle, QStringLiteral("Liste")),
+              QStringLiteral("Preview - Liste"));
+    EXPECT_EQ(db::message(db::msg::NoDate, QStringLiteral("x")), QStringLiteral("'x' is not a valid date."));
 }
 
 TEST(GoldenLanguageFile, SourceBuildsTheKeptFile) {

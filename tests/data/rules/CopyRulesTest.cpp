@@ -190,6 +190,18 @@ TEST_F(CopyRulesTest, ANewCopyNeedsAnAuthorAndAPublisher) {
     }
 }
 
+TEST_F(CopyRulesTest, ANewCopyIsNotSavedWhenTheLastPublisherWentMeanwhile) {
+    buch().insert();
+    buch().fieldByName(QStringLiteral("Inventarnummer")).setAsInteger(40);
+    // Another computer deletes the publishers (none holds a copy).
+    exec(QStringLiteral("DELETE FROM verlag"));
+    dialogs().expectExactMessage(MsgType::Plain, S(64705));
+    EXPECT_FALSE(succeeds([&] { buch().post(); }));
+    EXPECT_EQ(buch().state(), db::DataSetState::Insert) << "what was typed stays";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Inventarnummer = 40")).toInt(), 0);
+    buch().cancel();
+}
+
 TEST_F(CopyRulesTest, ANewCopyIsABookNeitherSchoolBookNorDelisted) {
     buch().insert();
     EXPECT_EQ(buch().fieldByName(QStringLiteral("Medientyp")).asInteger(), 2); // "Buch" of the default types
@@ -223,14 +235,28 @@ TEST_F(CopyRulesTest, CopyModeCopiesTheCurrentCopyWithTheNextBarcode) {
     EXPECT_TRUE(dm().CopyMode);
 }
 
-TEST_F(CopyRulesTest, CopyModeGivesAProductCodeNoSuccessor) {
-    const int source = addCopyRow({{QStringLiteral("Inventarnummer"), 5},
-                                   {QStringLiteral("Barcode"), QStringLiteral("9783789141626")}});
-    ASSERT_TRUE(buch().locate(QStringLiteral("Id"), source));
-    dm().CopyMode = true;
-    buch().insert();
-    EXPECT_TRUE(buch().fieldByName(QStringLiteral("Barcode")).isNull());
-    buch().cancel();
+// Every copied barcode gets its successor, a product's EAN as well as an own
+// label; a code without one leaves the new copy's barcode empty.
+TEST_F(CopyRulesTest, CopyModeGivesEveryBarcodeItsSuccessor) {
+    const struct {
+        const char* copied;
+        const char* next;
+    } cases[] = {
+        {"9783789141626", "9783789141638"},
+        {"4006381333931", "4006381333948"},
+        {"978-3-7891", ""},
+        {"ABC123456789X", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copied);
+        const int source = addCopyRow({{QStringLiteral("Inventarnummer"), 5},
+                                       {QStringLiteral("Barcode"), QString::fromUtf8(c.copied)}});
+        ASSERT_TRUE(buch().locate(QStringLiteral("Id"), source));
+        dm().CopyMode = true;
+        buch().insert();
+        EXPECT_EQ(buch().fieldByName(QStringLiteral("Barcode")).asString(), QString::fromUtf8(c.next));
+        buch().cancel();
+    }
 }
 
 TEST_F(CopyRulesTest, TakingOverAuthorAndPublisherHappensOnce) {

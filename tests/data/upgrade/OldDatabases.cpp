@@ -242,11 +242,11 @@ const ColumnSince kColumns[] = {
 // The program version stored with each schema version from the one that added the column.
 double appVersionAt(double version) {
     static const std::pair<double, double> versions[] = {
-        {1.08, 2.0},   {1.11, 2.2},   {1.12, 2.3},   {1.13, 2.4},   {1.14, 2.5},
-        {1.16, 2.6},   {1.17, 2.61},  {1.19, 2.63},  {1.20, 2.64},  {1.42, 2.982},
-        {1.43, 2.983}, {1.44, 2.984}, {1.45, 2.985}, {1.46, 2.986}, {1.47, 2.987},
-        {1.48, 2.988}, {1.50, 2.989}, {1.51, 2.990}, {1.52, 2.991}, {1.53, 2.992},
-        {1.55, 2.993}, {1.56, 2.994}, {1.57, 2.995}, {1.59, 2.996}, {1.60, 2.997},
+        {1.08, 2.0},   {1.11, 2.2},   {1.12, 2.3},   {1.13, 2.4},   {1.14, 2.5},   {1.16, 2.6},
+        {1.17, 2.61},  {1.19, 2.63},  {1.20, 2.64},  {1.42, 2.982}, {1.43, 2.983}, {1.44, 2.984},
+        {1.45, 2.985}, {1.46, 2.986}, {1.47, 2.987}, {1.48, 2.988}, {1.50, 2.989}, {1.51, 2.990},
+        {1.52, 2.991}, {1.53, 2.992}, {1.55, 2.993}, {1.56, 2.994}, {1.57, 2.995}, {1.59, 2.996},
+        {1.60, 2.997}, {1.61, 2.998},
     };
     double app = 0;
     for (const auto& [schemaVersion, appVersion] : versions) {
@@ -303,7 +303,11 @@ public:
                     complete = complete && has(table.sqlName(), field.column);
                 }
                 if (complete) {
-                    m_db.exec(schema::createIndexSql(table, index));
+                    // Up to 1.60 every case-insensitive index was NOCASE.
+                    m_db.exec(schema::createIndexSql(table, index,
+                                                     scaledVersion(m_version) < scaledVersion(1.61)
+                                                         ? QStringLiteral("NOCASE")
+                                                         : QString()));
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -74,11 +75,11 @@ TEST_F(UpgradeLadderTest, TheOldestDatabaseKeepsItsDataThroughEveryConversion) {
     const upgrade::Result result = upgradeSchema(db(), hooks);
 
     EXPECT_EQ(result.from, upgrade::kNoVersionColumn);
-    EXPECT_EQ(result.to, 1600000);
+    EXPECT_EQ(result.to, 1610000);
     EXPECT_TRUE(result.restart);
     EXPECT_EQ(questions, 1);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.6);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.997);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.998);
     // Numbers become their text without decimals; a reading age of 0 is none.
     EXPECT_EQ(texts(QStringLiteral("SELECT lesealter FROM buch ORDER BY Id")),
               (QStringList{QStringLiteral("<null>"), QStringLiteral("3"), QStringLiteral("8"),
@@ -181,7 +182,7 @@ TEST_F(UpgradeLadderTest, TheUserGroupsComeAtTheirVersionOnceOnly) {
         EXPECT_EQ(texts(QStringLiteral("SELECT Id || ' ' || Gruppenname FROM benutzergruppen ORDER BY Id")),
                   c.groups);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kind WHERE usergruppe = 4")).toInt(), 4);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.6);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
         db().close();
     }
 }
@@ -210,11 +211,12 @@ TEST_F(UpgradeLadderTest, VersionsOffTheLadderGoOnFromWhereThePartSays) {
         double after;
     } cases[] = {
         // Between 1.20 and 1.42 the every-run block runs, then the ladder goes on from 1.42.
-        {"1.20", 1.20, 1.20, 1.6},
-        {"1.3", 1.20, 1.3, 1.6},
+        {"1.20", 1.20, 1.20, 1.61},
+        {"1.3", 1.20, 1.3, 1.61},
         // Above 1.42 and on no step: nothing runs, the version stays.
         {"1.555", 1.53, 1.555, 1.555},
-        {"current", 1.60, 1.60, 1.6},
+        {"1.60", 1.60, 1.60, 1.61},
+        {"current", 1.61, 1.61, 1.61},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +238,7 @@ TEST_F(UpgradeLadderTest, AVersionThatCannotBeReadIsRefusedAndNothingChanges) {
         {"text", "UPDATE vorgaben SET Version = 'eins'", "„eins“) ist keine gültige Zahl"},
         {"zero", "UPDATE vorgaben SET Version = 0", "ist keine gültige Zahl"},
         {"newer", "UPDATE vorgaben SET Version = 1.7",
-         "Version 1.70; dieses Programm kennt nur Versionen bis 1.60"},
+         "Version 1.70; dieses Programm kennt nur Versionen bis 1.61"},
         {"no row", "DELETE FROM vorgaben", "enthalten keine Zeile"},
     };
     for (const auto& c : cases) {
@@ -253,6 +255,101 @@ TEST_F(UpgradeLadderTest, AVersionThatCannotBeReadIsRefusedAndNothingChanges) {
             EXPECT_TRUE(error.message().contains(QStringLiteral("bleibt unverändert")));
         }
         EXPECT_EQ(catalogue(db()) + contents(db()), before);
+        db().close();
+    }
+}
+
+TEST_F(UpgradeLadderTest, AVersion160DatabaseGetsItsNameIndexesInTheGermanOrder) {
+    old(1.60);
+    db().exec(
+        QStringLiteral("INSERT INTO autor (Name, Vorname) VALUES ('Öztürk', 'Emre'), ('Zander', 'Zoë')"));
+    const QString rowsBefore = contents(db());
+    auto collations = [&](const char* index) {
+        QStringList shown;
+        for (const QVariantList& f :
+             db().select(QStringLiteral("PRAGMA index_xinfo(\"%1\")").arg(QString::fromUtf8(index))).rows) {
+            if (f.value(5).toInt()) {
+                shown << f.value(4).toString();
+            }
+        }
+        return shown.join(u' ');
+    };
+    ASSERT_EQ(collations("kind__nameid"), QStringLiteral("NOCASE NOCASE"));
+    QStringList changing;
+    Hooks hooks;
+    hooks.beforeStatement = [&](int step, const QString& sql) {
+        if (step == 1600000 && sql.startsWith(QLatin1String("CREATE INDEX"))) {
+            changing << sql.section(u'"', 1, 1);
+        }
+    };
+
+    const upgrade::Result result = upgradeSchema(db(), hooks);
+
+    EXPECT_EQ(result.from, 1600000);
+    EXPECT_EQ(result.to, 1610000);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.998);
+    changing.sort();
+    EXPECT_EQ(changing,
+              (QStringList{QStringLiteral("autor__AutorName"), QStringLiteral("buch__Rueckenlabel"),
+                           QStringLiteral("buch__idx_Titel"), QStringLiteral("kind__KlasseNameid"),
+                           QStringLiteral("kind__nameid"), QStringLiteral("medientyp__Key_id"),
+                           QStringLiteral("verlag__VerlagName"), QStringLiteral("verlag__idxPlzOrt")}));
+    EXPECT_EQ(collations("kind__nameid"), QStringLiteral("GERMAN_NOCASE GERMAN_NOCASE"));
+    EXPECT_EQ(collations("kind__Barcodeid"), QStringLiteral("NOCASE"));
+    EXPECT_EQ(collations("buch__BarcodeId"), QStringLiteral("NOCASE"));
+    // The indexes stand as a new database has them; the rows are untouched.
+    QString error;
+    db::Database made;
+    const QString madeFile = tempPath(QStringLiteral("neu.sqlite"));
+    ASSERT_TRUE(createDatabase(madeFile, &error)) << error.toStdString();
+    openPlain(made, madeFile);
+    const auto indexLines = [](db::Database& database) {
+        return catalogue(database).split(u'\n').filter(QStringLiteral("index "));
+    };
+    EXPECT_EQ(indexLines(db()), indexLines(made));
+    const auto referenceRows = [](const QString& dump) {
+        return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^(autor|verlag|medientyp): ")));
+    };
+    EXPECT_EQ(referenceRows(contents(db())), referenceRows(rowsBefore));
+    EXPECT_EQ(texts(QStringLiteral("SELECT Name FROM autor INDEXED BY autor__AutorName WHERE Name > '' "
+                                   "COLLATE GERMAN_NOCASE ORDER BY Name COLLATE GERMAN_NOCASE")),
+              (QStringList{QStringLiteral("Ende"), QStringLiteral("Funke"), QStringLiteral("Lindgren"),
+                           QStringLiteral("Öztürk"), QStringLiteral("Zander")}));
+}
+
+TEST_F(UpgradeLadderTest, TheSchemaCheckTakesEveryLadderResultAndRefusesWhatIsMissing) {
+    fresh();
+    EXPECT_EQ(upgrade::schemaProblem(db()), QString());
+    db().close();
+    // Older versions are the upgrade's; every one it brings on has the program's schema.
+    for (const double version : {kOldest, 1.52}) {
+        SCOPED_TRACE(version);
+        old(version);
+        EXPECT_EQ(upgrade::schemaProblem(db()), QString());
+        upgradeSchema(db(), answering(true));
+        EXPECT_EQ(upgrade::schemaProblem(db()), QString());
+        db().close();
+    }
+    const struct {
+        const char* name;
+        const char* change;
+        const char* message;
+    } cases[] = {
+        {"no version", "UPDATE vorgaben SET Version = NULL", "fehlt die Versionsnummer"},
+        {"decimal comma", "UPDATE vorgaben SET Version = '99,0'", "„99,0“) ist keine gültige Zahl"},
+        {"newer", "UPDATE vorgaben SET Version = 1.62", "dieses Programm kennt nur Versionen bis 1.61"},
+        {"no settings row", "DELETE FROM vorgaben", "enthalten keine Zeile"},
+        {"a column missing", "ALTER TABLE kind DROP COLUMN Anrede",
+         "Tabelle „Kind“ fehlt die Spalte „Anrede“"},
+        {"a table missing", "DROP TABLE medientyp", "fehlt die Tabelle „Medientyp“"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        fresh();
+        db().exec(QString::fromUtf8(c.change));
+        const QString problem = upgrade::schemaProblem(db());
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.message))) << problem.toStdString();
         db().close();
     }
 }
@@ -279,8 +376,8 @@ TEST_F(UpgradeLadderTest, TheEveryRunBlockChangesNothingOnACurrentDatabase) {
 
     const upgrade::Result result = upgradeSchema(db(), hooks);
 
-    EXPECT_EQ(result.from, 1600000);
-    EXPECT_EQ(result.to, 1600000);
+    EXPECT_EQ(result.from, 1610000);
+    EXPECT_EQ(result.to, 1610000);
     EXPECT_FALSE(result.restart);
     EXPECT_TRUE(changing.isEmpty()) << changing.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(catalogue(db()) + contents(db()), before);
@@ -361,7 +458,7 @@ TEST_F(UpgradeLadderTest, AFailingStepEndsBeforeItsVersionIsWritten) {
         EXPECT_FALSE(db().inTransaction());
         // The next run does the step.
         upgradeSchema(db());
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.6);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
         db().close();
     }
 }

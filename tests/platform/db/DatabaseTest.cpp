@@ -14,6 +14,20 @@ TEST_F(DatabaseTest, OpensWithRollbackJournalAndNoForeignKeys) {
     EXPECT_EQ(db.busyTimeoutMs(), 5000);
 }
 
+TEST_F(DatabaseTest, NoStatementCanWriteTheSchemaItself) {
+    const QString file = db.filePath();
+    // The pragma is ignored; the schema table stays read-only.
+    db.exec(QStringLiteral("PRAGMA writable_schema=ON"));
+    EXPECT_THROW(db.exec(QStringLiteral("UPDATE sqlite_master SET sql = 'kaputt' WHERE name = 'buch'")),
+                 Error);
+    EXPECT_THROW(db.exec(QStringLiteral("PRAGMA writable_schema=ON; DELETE FROM sqlite_master")), Error);
+    db.close();
+    Database again;
+    again.open(file);
+    EXPECT_TRUE(again.tableExists(QStringLiteral("buch")));
+    EXPECT_EQ(again.selectValue(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+}
+
 TEST_F(DatabaseTest, RefusesAFileThatIsNoDatabase) {
     const QString bad = m_dir.filePath(QStringLiteral("kaputt.sqlite"));
     QFile file(bad);

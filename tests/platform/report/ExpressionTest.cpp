@@ -158,6 +158,104 @@ TEST_F(ExpressionTest, RunTimeFaultsGiveNothingAndSayWhy) {
     EXPECT_TRUE(error.startsWith(QStringLiteral("Zahl erwartet"))) << error.toStdString();
 }
 
+TEST_F(ExpressionTest, WholeNumbersStayExactAndNeverTrap) {
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The quotient and remainder that leave 64 bits.
+        {"[(-9223372036854775807 - 1) mod -1]", "0"},
+        {"[(-9223372036854775807 - 1) div -1]", "9223372036854775808"},
+        {"[99999999999999999999 div -1]", "-100000000000000000000"},
+        {"[99999999999999999999 mod 7]", "2"},
+        {"[7 div 2] [-7 div 2] [-7 mod 2] [7.9 div 2] [Anzahl div -1]", "3 -3 -1 3 -3"},
+        // Exact beyond the 53 bits of a fraction number; beyond 64 bits a fraction number.
+        {"[9007199254740993 + 0] [9007199254740993 * 1]", "9007199254740993 9007199254740993"},
+        {"[9223372036854775807 + 1]", "9223372036854775808"},
+        {"[-9223372036854775807 - 1]", "-9223372036854775808"},
+        {"[-(-9223372036854775807 - 1)]", "9223372036854775808"},
+        {"[4611686018427387904 * 4]", "18446744073709551616"},
+        // Positions of Copy far outside the text.
+        {"[Copy('abc', 99999999999, 5)]|[Copy('abc', 2, 99999999999)]|[Copy('abc', -99999999999, 2)]",
+         "|bc|ab"},
+        {"[Copy('abc', 2, -99999999999)]|[Copy('abc', 0, 99999999999999999999)]", "|abc"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected)) << c.source;
+    }
+
+    TextTemplate tpl;
+    ExprError parseError;
+    ASSERT_TRUE(TextTemplate::parse(QStringLiteral("[Datum + 99999999999]"), &tpl, &parseError));
+    QString error;
+    EXPECT_EQ(tpl.evaluate(context, &error), QString());
+    EXPECT_TRUE(error.contains(QStringLiteral("zu groß"))) << error.toStdString();
+}
+
+TEST_F(ExpressionTest, LongChainsAndWidePatternsAreComputedInOnePass) {
+    // Left to right, as before, however long the chain.
+    EXPECT_EQ(text(QStringLiteral("[10 - 2 - 3] [100 div 10 div 2] [2 * 3 mod 4] [1 + 2 * 3 - 4]")),
+              QStringLiteral("5 5 2 3"));
+    const int terms = 30000;
+    QStringList ones(terms, QStringLiteral("1"));
+    EXPECT_EQ(text(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')),
+              QString::number(terms));
+    EXPECT_EQ(text(QLatin1Char('[') + ones.join(QStringLiteral(" and ")) + QStringLiteral(" and 0]")),
+              QStringLiteral("Nein"));
+    EXPECT_EQ(text(QStringLiteral("[0 or ") + ones.join(QStringLiteral(" or ")) + QLatin1Char(']')),
+              QStringLiteral("Ja"));
+    QStringList texts(terms, QStringLiteral("'x'"));
+    EXPECT_EQ(text(QLatin1Char('[') + texts.join(QLatin1Char('+')) + QLatin1Char(']')).size(), terms);
+
+    // A pattern of many digits is filled without moving the text once per digit.
+    const int digits = 200000;
+    const QString zeros(digits, QLatin1Char('0'));
+    EXPECT_EQ(text(QStringLiteral("[FormatFloat('%1', 42)]").arg(zeros)),
+              zeros.left(digits - 2) + QStringLiteral("42"));
+    const QString grouped = text(QStringLiteral("[FormatFloat('#,%1', 7)]").arg(zeros));
+    EXPECT_EQ(grouped.size(), digits + (digits - 1) / 3);
+    EXPECT_TRUE(grouped.endsWith(QStringLiteral("0.007"))) << grouped.right(10).toStdString();
+    const QString decimals = text(QStringLiteral("[FormatFloat('0.%1', 0.5)]").arg(zeros.left(40)));
+    EXPECT_EQ(decimals, QStringLiteral("0,5") + zeros.left(39));
+}
+
+TEST_F(ExpressionTest, NestingBeyondTheLimitAndNestedAggregatesAreRefused) {
+    const int limit = kMaxExpressionDepth;
+    const QString atLimit =
+        QString(limit, QLatin1Char('(')) + QStringLiteral("1") + QString(limit, QLatin1Char(')'));
+    EXPECT_EQ(text(QLatin1Char('[') + atLimit + QLatin1Char(']')), QStringLiteral("1"));
+    struct Case {
+        const char* what;
+        QString source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"brackets",
+         QString(20000, QLatin1Char('(')) + QStringLiteral("1") + QString(20000, QLatin1Char(')')),
+         "zu tief verschachtelt"},
+        {"one bracket too many", QStringLiteral("(") + atLimit + QStringLiteral(")"),
+         "zu tief verschachtelt"},
+        {"not", QStringLiteral("not ").repeated(50000) + QStringLiteral("1"), "zu tief verschachtelt"},
+        {"signs", QStringLiteral("-").repeated(5000) + QStringLiteral("1"), "zu tief verschachtelt"},
+        {"calls",
+         QStringLiteral("Upper(").repeated(5000) + QStringLiteral("'a'") + QString(5000, QLatin1Char(')')),
+         "zu tief verschachtelt"},
+        {"sum of sums", QStringLiteral("Sum(Sum(Sum(Anzahl)))"), "Summenfunktion"},
+        {"count in a sum", QStringLiteral("Sum(Anzahl + Count())"), "Summenfunktion"},
+        {"maximum of an average", QStringLiteral("Max(IIF(1, Avg(Dauer), 0))"), "Summenfunktion"},
+    };
+    for (const Case& c : cases) {
+        Expression expression;
+        ExprError error;
+        EXPECT_FALSE(Expression::parse(c.source, &expression, &error)) << c.what;
+        EXPECT_TRUE(error.message.contains(QString::fromUtf8(c.message)))
+            << c.what << ": " << error.message.toStdString();
+    }
+    // Aggregates side by side are fine.
+    EXPECT_EQ(text(QStringLiteral("[Sum(Anzahl) + Count() * Max(Anzahl)]")), QStringLiteral("19"));
+}
+
 TEST_F(ExpressionTest, NamesForTheCheck) {
     TextTemplate tpl;
     ExprError error;

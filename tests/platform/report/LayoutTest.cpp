@@ -2,11 +2,13 @@
 // stretching text and barcodes, checked on the page model.
 
 #include "platform/report/Layout.h"
+#include "platform/core/Formats.h"
 #include "platform/report/Barcode.h"
 #include "platform/report/Template.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 namespace kolvu::report {
@@ -222,6 +224,190 @@ TEST_F(LayoutTest, BarcodesThatCannotBeEncodedAreWarnedAndShownAsText) {
         EXPECT_EQ(model.textsOf(0), QStringList{QString::fromLatin1(c.code)});
         EXPECT_EQ(model.warnings.size(), 1);
     }
+}
+
+// A class list whose heading and reader rows are told apart by their texts.
+const QString kClassList = QStringLiteral(R"(<report margins="10,10,10,10">
+  <band type="pageHeader" height="12"><text x="0" y="0" w="100" h="8">Liste</text></band>
+  <group expr="[Klasse]">
+    <band type="groupHeader" height="9"><text x="0" y="2" w="100" h="6">Klasse [Klasse]</text></band>
+    <band type="groupFooter" height="3"/>
+  </group>
+  <band type="detail" height="5"><text x="0" y="0" w="100" h="5">[Name]</text></band>
+  <band type="pageFooter" height="8"><text x="0" y="0" w="190" h="6">Seite [Page]</text></band>
+</report>)");
+
+ReportData twoClasses(int first, int second) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= first; ++i) {
+        rows.push_back({QStringLiteral("6a-%1").arg(i), QStringLiteral("6a"), qint64(i)});
+    }
+    for (int i = 1; i <= second; ++i) {
+        rows.push_back({QStringLiteral("6c-%1").arg(i), QStringLiteral("6c"), qint64(i)});
+    }
+    return ReportData({QStringLiteral("Name"), QStringLiteral("Klasse"), QStringLiteral("Anzahl")},
+                      std::move(rows));
+}
+
+TEST_F(LayoutTest, AGroupHeadingNeverEndsAPageAndAContinuedGroupIsHeadedAgain) {
+    const Template tpl = parsed(kClassList);
+    int continued = 0;
+    int movedHeadings = 0;
+    // Every length of the first class moves the second class's heading across
+    // the page's foot once.
+    for (int first = 1; first <= 80; ++first) {
+        const PageModel model = layoutReport(tpl, twoClasses(first, 60), {});
+        for (int p = 0; p < model.pageCount(); ++p) {
+            QStringList body = model.textsOf(p);
+            ASSERT_EQ(body.takeFirst(), QStringLiteral("Liste"));
+            ASSERT_EQ(body.takeLast(), QStringLiteral("Seite %1").arg(p + 1));
+            ASSERT_FALSE(body.isEmpty());
+            EXPECT_FALSE(body.last().startsWith(QStringLiteral("Klasse")))
+                << "first class of " << first << ": page " << p + 1 << " ends with "
+                << body.last().toStdString();
+            // Every reader stands under the heading of the reader's own class.
+            QString heading;
+            for (const QString& text : body) {
+                if (text.startsWith(QStringLiteral("Klasse"))) {
+                    heading = text;
+                    continue;
+                }
+                const QString klasse = text.section(QLatin1Char('-'), 0, 0);
+                ASSERT_TRUE(heading == QStringLiteral("Klasse ") + klasse ||
+                            heading == QStringLiteral("Klasse %1 (Fortsetzung)").arg(klasse))
+                    << "first class of " << first << ", page " << p + 1 << ": " << text.toStdString()
+                    << " under \"" << heading.toStdString() << "\"";
+            }
+            if (p > 0 && body.first().endsWith(QStringLiteral("(Fortsetzung)"))) {
+                ++continued;
+            }
+            if (p > 0 && body.first() == QStringLiteral("Klasse 6c") &&
+                model.textsOf(p - 1).contains(QStringLiteral("6a-%1").arg(first))) {
+                ++movedHeadings;
+            }
+        }
+    }
+    EXPECT_GT(continued, 80);
+    EXPECT_GE(movedHeadings, 1);
+}
+
+TEST_F(LayoutTest, HeadingWithItsFirstRowMovesToTheNextPage) {
+    const Template tpl = parsed(kClassList);
+    // Page body: 297 - 20 margins - 12 header - 8 footer = 257 mm; class 6a's
+    // heading, 47 rows and footer take 9 + 235 + 3 = 247 mm: 10 mm are left,
+    // enough for 6c's heading (9 mm) but not for it and a row.
+    const PageModel model = layoutReport(tpl, twoClasses(47, 3), {});
+    ASSERT_EQ(model.pageCount(), 2);
+    EXPECT_FALSE(model.textsOf(0).contains(QStringLiteral("Klasse 6c")));
+    const QStringList second = model.textsOf(1);
+    ASSERT_GE(second.size(), 3);
+    EXPECT_EQ(second[1], QStringLiteral("Klasse 6c"));
+    EXPECT_EQ(second[2], QStringLiteral("6c-1"));
+    EXPECT_FALSE(second.join(QLatin1Char('|')).contains(QStringLiteral("Fortsetzung")));
+}
+
+TEST_F(LayoutTest, ContinuedPagesRepeatEveryOpenHeaderUnlessTheGroupSaysNo) {
+    const QString twoLevels = QStringLiteral(R"(<report>
+      <group expr="[Klasse]" repeat="%1">
+        <band type="groupHeader" height="8"><text x="0" y="0" w="100" h="6">Klasse [Klasse] ([Count()])</text>
+          <text x="100" y="0" w="50" h="6">Titel</text></band>
+      </group>
+      <group expr="[Name]">
+        <band type="groupHeader" height="6"><text x="0" y="0" w="100" h="6">[Name]</text></band>
+      </group>
+      <band type="detail" height="10"><text x="0" y="0" w="100" h="6">Zeile [Anzahl]</text></band>
+    </report>)");
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= 40; ++i) {
+        rows.push_back({QStringLiteral("Anna"), QStringLiteral("4b"), qint64(i)});
+    }
+    const ReportData data({QStringLiteral("Name"), QStringLiteral("Klasse"), QStringLiteral("Anzahl")},
+                          std::move(rows));
+    const PageModel repeated = layoutReport(parsed(twoLevels.arg(QStringLiteral("true"))), data, {});
+    ASSERT_EQ(repeated.pageCount(), 2);
+    const QStringList second = repeated.textsOf(1);
+    ASSERT_GE(second.size(), 4);
+    EXPECT_EQ(second[0], QStringLiteral("Klasse 4b (40) (Fortsetzung)"));
+    EXPECT_EQ(second[1], QStringLiteral("Titel"));
+    EXPECT_EQ(second[2], QStringLiteral("Anna (Fortsetzung)"));
+    EXPECT_TRUE(second[3].startsWith(QStringLiteral("Zeile")));
+
+    const PageModel inner = layoutReport(parsed(twoLevels.arg(QStringLiteral("false"))), data, {});
+    ASSERT_EQ(inner.pageCount(), 2);
+    EXPECT_EQ(inner.textsOf(1).first(), QStringLiteral("Anna (Fortsetzung)"));
+}
+
+TEST_F(LayoutTest, TextsWiderOrTallerThanTheirBoxEndWithAnEllipsis) {
+    const Template tpl = parsed(QStringLiteral(R"(<report>
+      <band type="detail" height="12">
+        <text x="0" y="0" w="30" h="5">[Name]</text>
+        <text x="40" y="0" w="30" h="9" wrap="true">[Name]</text>
+        <text x="80" y="0" w="30" h="5" frame="all">[Name]</text>
+      </band>
+    </report>)"));
+    const QString longText = QStringLiteral("Nöstlinger, Christine und viele weitere Autorinnen und Autoren");
+    const PageModel model =
+        layoutReport(tpl, ReportData({QStringLiteral("Name")}, {{longText}, {QStringLiteral("Ende")}}), {});
+    const auto& texts = model.pages[0].texts;
+    ASSERT_EQ(texts.size(), 6u);
+    const QFontMetricsF metrics(qtFont(tpl.detail->objects[0].text.font));
+    struct Case {
+        size_t index;
+        double width;
+        int lines;
+    };
+    for (const Case& c : {Case{0, 30, 1}, Case{1, 30, 2}, Case{2, 29, 1}}) {
+        const QString& shown = texts[c.index].text;
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(longText.startsWith(shown.left(8))) << shown.toStdString();
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), c.lines) << shown.toStdString();
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width * kUnitsPerMm) << line.toStdString();
+        }
+    }
+    // A text that fits stays as it is.
+    EXPECT_EQ(texts[3].text, QStringLiteral("Ende"));
+    EXPECT_EQ(texts[4].text, QStringLiteral("Ende"));
+    EXPECT_EQ(texts[5].text, QStringLiteral("Ende"));
+}
+
+TEST_F(LayoutTest, AWrappedRowKeepsTheDistanceOfAOneLineRowToTheNext) {
+    const Template tpl = parsed(QStringLiteral(R"(<report>
+      <band type="detail" height="4.8"><text x="0" y="0.2" w="40" h="4.6" stretch="true">[Name]</text></band>
+    </report>)"));
+    const QString longTitle = QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse, neu erzählt");
+    const PageModel model =
+        layoutReport(tpl,
+                     ReportData({QStringLiteral("Name")},
+                                {{QStringLiteral("Momo")}, {longTitle}, {QStringLiteral("Ende")}}),
+                     {});
+    const auto& texts = model.pages[0].texts;
+    ASSERT_EQ(texts.size(), 3u);
+    const FontSpec font = tpl.detail->objects[0].text.font;
+    const double oneLine = textHeight(font, QStringLiteral("Momo"), 40, true);
+    const double wrapped = textHeight(font, longTitle, 40, true);
+    ASSERT_GT(wrapped, 1.5 * oneLine);
+    // Below its last line each row keeps the room a one-line row has.
+    const double room = texts[1].rect.top() - texts[0].rect.top() - oneLine;
+    EXPECT_NEAR(texts[2].rect.top() - texts[1].rect.top() - wrapped, room, 0.01);
+    EXPECT_NEAR(room, 4.8 - oneLine, 0.01);
+}
+
+TEST_F(LayoutTest, DatesAndNumbersArePrintedGermanWhateverTheProgramSpeaks) {
+    const Template tpl = parsed(QStringLiteral(R"(<report>
+      <var name="geb" default="0.5"/>
+      <band type="detail" height="6"><text x="0" y="0" w="150" h="6">[Datum] [FormatDate('dd/mm/yyyy', Datum)] [Preis] [FormatFloat('0.00', Preis * 2)] [geb]</text></band>
+    </report>)"));
+    const ReportData data({QStringLiteral("Datum"), QStringLiteral("Preis")}, {{QDate(2026, 3, 11), 6.2}});
+    const FormatSettings before = Formats::current();
+    Formats::set(Formats::english());
+    const QVariantMap values = effectiveVariables(tpl, {});
+    const PageModel model = layoutReport(tpl, data, values);
+    EXPECT_EQ(model.textsOf(0), QStringList{QStringLiteral("11.03.2026 11.03.2026 6,2 12,40 0,5")});
+    // The program's own formats stay English.
+    EXPECT_EQ(Formats::formatDate(QDate(2026, 3, 11)), QStringLiteral("03/11/2026"));
+    Formats::set(before);
 }
 
 } // namespace

@@ -81,7 +81,10 @@ TEST_F(TemplateTest, ErrorsNameLineAndColumn) {
         {"<report>\n<band type=\"detail\" height=\"6\"></band>\n<band type=\"detail\" "
          "height=\"6\"></band>\n</report>",
          3, "Das Band \"detail\" gibt es zweimal"},
-        {"<report>\n<band type=\"detail\" height=\"6\">\n</report>", 3, "Opening and ending tag mismatch"},
+        {"<report>\n<band type=\"detail\" height=\"6\">\n</report>", 3,
+         "unter einem anderen Namen geschlossen"},
+        {"<report>\n<band type=\"detail\" height=\"6\">", 2, "endet, bevor alle ihre Elemente geschlossen"},
+        {"<report>\n<band type=\"detail\" height=\"6\" / >\n</report>", 2, "kein gültiges XML"},
         {"<bericht/>", 1, "Eine Vorlage beginnt mit <report>"},
         {"<report paper=\"B9\"/>", 1, "Unbekanntes Papierformat \"B9\""},
         {"<report>\n<band type=\"groupHeader\" height=\"6\"/>\n</report>", 2, "Gruppenkopf und Gruppenfuß"},
@@ -97,6 +100,61 @@ TEST_F(TemplateTest, ErrorsNameLineAndColumn) {
         EXPECT_TRUE(error.message.contains(QString::fromUtf8(c.message)))
             << c.xml << " -> " << error.message.toStdString();
     }
+}
+
+TEST_F(TemplateTest, HostileTemplatesGiveATemplateErrorThatStaysShort) {
+    const QString deep =
+        QString(20000, QLatin1Char('(')) + QStringLiteral("1") + QString(20000, QLatin1Char(')'));
+    const auto inDetail = [](const QString& content) {
+        return QStringLiteral("<report>\n<band type=\"detail\" height=\"6\">\n<text x=\"0\" y=\"0\" w=\"10\" "
+                              "h=\"5\">%1</text></band></report>")
+            .arg(content);
+    };
+    struct Case {
+        const char* what;
+        QString xml;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nested brackets", inDetail(QLatin1Char('[') + deep + QLatin1Char(']')), "zu tief verschachtelt"},
+        {"nested nots in a variable",
+         QStringLiteral("<report><var name=\"v\" default=\"%1 1\"/></report>")
+             .arg(QStringLiteral("not ").repeated(50000)),
+         "zu tief verschachtelt"},
+        {"nested sums in a group",
+         QStringLiteral("<report><group expr=\"[Sum(Sum(Sum(Anzahl)))]\"/></report>"), "Summenfunktion"},
+        {"elements inside a text", inDetail(QStringLiteral("<b>").repeated(100000)), "Zeile"},
+    };
+    for (const Case& c : cases) {
+        Template tpl;
+        TemplateError error;
+        EXPECT_FALSE(parseTemplate(c.xml, &tpl, &error)) << c.what;
+        EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.message)))
+            << c.what << ": " << error.text().left(300).toStdString();
+        EXPECT_LT(error.text().size(), 400) << c.what;
+    }
+}
+
+TEST_F(TemplateTest, AFolderNamesItsTemplatesThatCannotBeRead) {
+    const QString folder = test::TestEnvironment::current().path(QStringLiteral("Berichte"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [&](const QString& name, const QString& content) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    };
+    write(QStringLiteral("Gut.vrx"), skeletonTemplate());
+    write(QStringLiteral("Kaputt.vrx"), QStringLiteral("<report><band type=\"detail\" height=\"6\">"));
+    write(QStringLiteral("Tief.VRX"),
+          QStringLiteral("<report><var name=\"v\" default=\"%1\"/></report>")
+              .arg(QString(5000, QLatin1Char('(')) + QStringLiteral("1") + QString(5000, QLatin1Char(')'))));
+    write(QStringLiteral("Notiz.txt"), QStringLiteral("keine Vorlage"));
+    const QStringList faults = faultyTemplatesIn(folder);
+    ASSERT_EQ(faults.size(), 2) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults[0].startsWith(QStringLiteral("Kaputt.vrx: Zeile "))) << faults[0].toStdString();
+    EXPECT_TRUE(faults[1].startsWith(QStringLiteral("Tief.VRX: Zeile 1"))) << faults[1].toStdString();
+    EXPECT_TRUE(faults[1].contains(QStringLiteral("zu tief verschachtelt")));
+    EXPECT_TRUE(faultyTemplatesIn(folder + QStringLiteral("/fehlt")).isEmpty());
 }
 
 TEST_F(TemplateTest, CheckFindsNamesThatAreNeitherColumnsNorVariables) {

@@ -18,6 +18,12 @@ namespace {
 
 using sys::GridCells;
 
+GridCells textCells(const QStringList& header) {
+    GridCells cells;
+    cells.header = header;
+    return cells;
+}
+
 GridCells sample() {
     GridCells cells;
     cells.header = {QStringLiteral("Name"), QStringLiteral("Barcode"), QStringLiteral("Bemerkungen")};
@@ -37,7 +43,7 @@ TEST_F(GridHandOverTest, TheTextHasATabAfterEachCellAndCrLfBetweenLines) {
                                             "Öztürk\t0001234567890\t=1+1\t\r\n"
                                             "Tab Name\t\t\"zitiert\"\t");
     EXPECT_EQ(sys::tabSeparatedText(sample()), expected);
-    EXPECT_EQ(sys::tabSeparatedText(GridCells{{QStringLiteral("Nur")}, {}}), QStringLiteral("Nur\t"));
+    EXPECT_EQ(sys::tabSeparatedText(textCells({QStringLiteral("Nur")})), QStringLiteral("Nur\t"));
 
     sys::putOnClipboard(expected);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
@@ -59,6 +65,40 @@ TEST_F(GridHandOverTest, TheWorkbookHoldsOneSheetGridDataWithTheCellsAsTexts) {
         {QStringLiteral("Tab Name"), QString(), QStringLiteral("\"zitiert\"")},
     };
     EXPECT_EQ(content->rows, expected);
+}
+
+TEST_F(GridHandOverTest, NumbersAmountsAndDatesAreCellsASpreadsheetReckonsWith) {
+    using sys::CellKind;
+    GridCells cells;
+    cells.header = {QStringLiteral("Inventarnr."), QStringLiteral("Preis"), QStringLiteral("Datum"),
+                    QStringLiteral("Barcode"), QStringLiteral("Geändert")};
+    cells.kinds = {CellKind::Number, CellKind::Currency, CellKind::Date, CellKind::Text, CellKind::DateTime};
+    cells.rows = {{QStringLiteral("101"), QStringLiteral("12,95 €"), QStringLiteral("15.03.2024"),
+                   QStringLiteral("0001234567890"), QStringLiteral("15.03.2024 10:30:00")},
+                  {QString(), QString(), QString(), QString(), QString()}};
+    cells.values = {
+        {101.0, 12.95, QDate(2024, 3, 15), QVariant(), QDateTime(QDate(2024, 3, 15), QTime(10, 30))},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
+    cells.dateFormat = sys::spreadsheetFormat(QStringLiteral("dd.MM.yyyy"));
+    cells.timeFormat = sys::spreadsheetFormat(QStringLiteral("HH:mm:ss"));
+    const QString file = tempPath(QStringLiteral("Zahlen.xlsx"));
+    QString error;
+    ASSERT_TRUE(sys::writeWorkbook(file, sys::gridSheetName(), cells, &error)) << error.toStdString();
+    const std::optional<XlsxContent> content = readXlsx(file, &error);
+    ASSERT_TRUE(content) << error.toStdString();
+    ASSERT_EQ(content->rows.size(), 2) << "an empty row writes no cells";
+    // 2024-03-15 is day 45366 of the spreadsheet's calendar; 10:30 is 0.4375 of a day.
+    EXPECT_EQ(content->rows.value(1),
+              (QStringList{QStringLiteral("101"), QStringLiteral("12.95"), QStringLiteral("45366"),
+                           QStringLiteral("0001234567890"), QStringLiteral("45366.4375")}));
+    EXPECT_EQ(content->kinds.value(1),
+              (QStringList{QStringLiteral("number"), QStringLiteral("number"), QStringLiteral("number"),
+                           QStringLiteral("text"), QStringLiteral("number")}));
+    EXPECT_EQ(content->formats.value(1),
+              (QStringList{QString(), QStringLiteral("#,##0.00 \"€\""), QStringLiteral("dd.mm.yyyy"),
+                           QString(), QStringLiteral("dd.mm.yyyy hh:mm:ss")}));
+    EXPECT_EQ(content->kinds.value(0), QStringList(5, QStringLiteral("text"))) << "the titles are texts";
+    EXPECT_EQ(sys::spreadsheetFormat(QStringLiteral("MM/dd/yyyy")), QStringLiteral("mm/dd/yyyy"));
 }
 
 TEST_F(GridHandOverTest, AWorkbookThatCannotBeWrittenLeavesNoFile) {
@@ -92,7 +132,8 @@ TEST_F(GridHandOverTest, TheDesktopsSpreadsheetProgramOpensTheFileIfItHasOne) {
         env().processes().queueResult(answer);
 
         QString path;
-        EXPECT_EQ(sys::handOverToSpreadsheet(sample(), &path), c.expectOpened);
+        EXPECT_EQ(sys::handOverToSpreadsheet(sample(), &path),
+                  c.expectOpened ? sys::HandOver::Opened : sys::HandOver::NotOpened);
         ASSERT_EQ(env().processes().requests.size(), 1);
         const sys::ProcessRequest& query = env().processes().requests.first();
         EXPECT_EQ(query.program, QStringLiteral("xdg-mime"));
@@ -100,8 +141,10 @@ TEST_F(GridHandOverTest, TheDesktopsSpreadsheetProgramOpensTheFileIfItHasOne) {
                   (QStringList{
                       QStringLiteral("query"), QStringLiteral("default"),
                       QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")}));
-        // The file goes into the program's own temporary folder, never to a fixed name in a shared one.
-        EXPECT_TRUE(path.startsWith(sys::privateTempDir()));
+        // The file goes into the user's documents folder, where the user finds it again
+        // also when no program opened it.
+        EXPECT_TRUE(path.startsWith(qEnvironmentVariable("KOLVU_DOCUMENTS_DIR") + QLatin1Char('/')));
+        EXPECT_EQ(path.left(path.lastIndexOf(u'/') + 1), sys::documentsFolder());
         EXPECT_TRUE(path.endsWith(QStringLiteral(".xlsx")));
         EXPECT_TRUE(QFileInfo::exists(path));
         EXPECT_EQ(env().shell().opened, c.expectOpened ? QStringList{path} : QStringList{});
@@ -115,8 +158,9 @@ TEST_F(GridHandOverTest, AFileStillOpenFromEarlierIsNotOverwritten) {
     env().processes().defaultResult = answer;
     QString first;
     QString second;
-    ASSERT_TRUE(sys::handOverToSpreadsheet(sample(), &first));
-    ASSERT_TRUE(sys::handOverToSpreadsheet(GridCells{{QStringLiteral("zwei")}, {}}, &second));
+    ASSERT_EQ(sys::handOverToSpreadsheet(sample(), &first), sys::HandOver::Opened);
+    ASSERT_EQ(sys::handOverToSpreadsheet(textCells({QStringLiteral("zwei")}), &second),
+              sys::HandOver::Opened);
     EXPECT_NE(first, second);
     EXPECT_EQ(readXlsx(first)->rows.value(1).value(0), QStringLiteral("Müller"));
     EXPECT_EQ(readXlsx(second)->rows, (QList<QStringList>{{QStringLiteral("zwei")}}));

@@ -192,16 +192,18 @@ TEST_F(ZipArchiveTest, EntriesSayWhetherTheyAreLinksOrFolders) {
                                    storedEntry(QStringLiteral("Daten/dir/"), {}, S_IFDIR | 0755),
                                    storedEntry(QStringLiteral("Daten/fifo"), {}, S_IFIFO | 0644),
                                    storedEntry(QStringLiteral("Daten/plain"), "x", S_IFREG | 0644),
-                                   storedEntry(QStringLiteral("Daten/dos"), "y")}));
+                                   storedEntry(QStringLiteral("Daten/dos"), "y"),
+                                   // Permission bits without a file type, as common tools write them.
+                                   storedEntry(QStringLiteral("Daten/bare"), "z", 0644)}));
     ZipReader reader;
     QString error;
     ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
     const QList<ZipEntry>& entries = reader.entries();
-    ASSERT_EQ(entries.size(), 5);
+    ASSERT_EQ(entries.size(), 6);
     EXPECT_TRUE(entries[0].link);
     EXPECT_TRUE(entries[1].folder);
     EXPECT_TRUE(entries[2].special);
-    for (int i : {3, 4}) {
+    for (int i : {3, 4, 5}) {
         EXPECT_FALSE(entries[i].link || entries[i].folder || entries[i].special) << i;
     }
 }

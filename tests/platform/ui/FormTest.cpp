@@ -15,6 +15,7 @@
 
 #include <QTest>
 #include <map>
+#include <optional>
 #include <vector>
 
 using kolvu::testing::later;
@@ -384,11 +385,52 @@ TEST(WindowPlacement, ClampsIntoTheArea) {
               QRect(-900, 50, 300, 200));
 }
 
+TEST_F(FormTest, AFormOpensOnTheScreenFrameIncludedAndOverTheWindowInUseWhenNobodyPlacedIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CountingForm main(QStringLiteral("main"));
+    main.move(screen.left() + 40, screen.top() + 30);
+    main.resize(400, 300);
+    main.showNonModal();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    struct Case {
+        const char* what;
+        std::optional<QPoint> placed; // moved by the program before it is shown
+        QSize size;
+        bool overMain;
+    } cases[] = {
+        {"nobody placed it", std::nullopt, {200, 120}, true},
+        {"placed below the screen's foot",
+         QPoint(screen.left() + 10, screen.bottom() - 40),
+         {200, 120},
+         false},
+        {"taller than the screen", QPoint(screen.left(), screen.top()), {300, screen.height() + 200}, false},
+        {"placed off the right", QPoint(screen.right() - 20, screen.top() + 10), {200, 120}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingForm form(QStringLiteral("form"));
+        form.resize(c.size);
+        if (c.placed) {
+            form.move(*c.placed);
+        }
+        form.showNonModal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(350); // the second look, once a window manager has framed it
+        EXPECT_TRUE(screen.contains(form.frameGeometry()))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        if (c.overMain) {
+            EXPECT_LE((form.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+        }
+        form.close();
+    }
+}
+
 TEST_F(FormTest, StoredPositionIsClampedToTheScreenAndSavedUnderTheWindowName) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     std::map<QString, QRect> store{{QStringLiteral("Ausleihe"), QRect(screen.right() + 500, -300, 250, 150)}};
     Form::setWindowStore([&](const QString& name, QRect rect) { store[name] = rect; },
-                         [&](const QString& name) -> std::optional<QRect> {
+                         [&](const QString& name, const Form::ScaleFn&) -> std::optional<QRect> {
                              auto it = store.find(name);
                              return it == store.end() ? std::nullopt : std::optional<QRect>(it->second);
                          });

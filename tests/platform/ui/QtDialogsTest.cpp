@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,6 +206,47 @@ TEST_F(QtDialogsTest, SaveDialogAppendsTheDefaultSuffixAndOffersTheFilters) {
 
     whenUp<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(dialogs.file(request), QString());
+}
+
+TEST_F(QtDialogsTest, ALongLineWrapsAtItsWordsInsideTheBoxAndTheScreen) {
+    kolvu::MessageRequest request;
+    request.type = kolvu::MsgType::Warning;
+    request.text =
+        QStringLiteral("Die Internet-Buchabfrage ist nicht eingerichtet: Endpunkt, Zugangsschlüssel, "
+                       "Signaturschlüssel und Partner-Tag des Webdienstes fehlen in den "
+                       "Benutzereinstellungen. Bitte tragen Sie sie ein.");
+    whenUp<QMessageBox>([](QMessageBox& box) {
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        QApplication::processEvents();
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_LE(box.frameGeometry().width(), screen.width());
+        EXPECT_TRUE(screen.contains(box.frameGeometry()));
+        // The whole text is shown: the label is as wide as it asks and tall enough for its lines.
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_GE(label->width(), label->minimumWidth());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_GT(label->heightForWidth(label->width()), label->fontMetrics().lineSpacing() * 3 / 2)
+            << "the line is wrapped";
+        box.buttons().first()->click();
+    });
+    dialogs.message(request);
+}
+
+TEST(MessageTextWidth, NeverWiderThanTheBoxCanGrowOnAnyScreen) {
+    struct Case {
+        int widest, available, screen, expected;
+    } cases[] = {
+        {300, 1600, 1600, 302},  // a short line as it is
+        {1400, 1920, 1920, 840}, // a long one: the box stops at 1000 pixels, the text leaves it room
+        {1400, 1600, 1600, 840}, // 1600 - 480 is more than 1000 too
+        {1400, 1280, 1280, 640}, // 1280 - 480 = 800
+        {1400, 1024, 1024, 682}, // a small screen: two thirds of it
+        {1400, 800, 800, 533},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kolvu::ui::messageTextWidth(c.widest, c.available, c.screen), c.expected) << c.screen;
+    }
 }
 
 TEST(PlainLines, BothBreakOrdersAndLoneCarriageReturns) {

@@ -160,17 +160,24 @@ TEST_F(BackupCommandsTest, AFailedBackupSaysWhereAndWhy) {
     Datensicherung4Click(module, BackupCaller::Menu);
 }
 
-TEST_F(BackupCommandsTest, ARestoreIsForUserAdministratorsOnly) {
+// A restore from the menu needs the right to write or to change data, as a backup does.
+TEST_F(BackupCommandsTest, ARestoreNeedsTheRightToWriteOrToChange) {
     TdmVudadov& module = startedDataModule();
     module.SetAllRights(true);
-    module.UserAdminRecht = false;
-    dialogs().expectMessage(MsgType::Warning, QStringLiteral("Recht zur Benutzerverwaltung"));
+    module.Schreibrecht = false;
+    module.AendernRecht = false;
+    dialogs().expectExactMessage(MsgType::Warning, S(60050));
     EXPECT_FALSE(Wiederherstellung1Click(module, BackupCaller::Menu));
 
-    module.UserAdminRecht = true;
-    dialogs().expectExactMessage(MsgType::Confirmation, S(64635), No);
-    dialogs().expectExactMessage(MsgType::Information, S(64636));
-    EXPECT_FALSE(Wiederherstellung1Click(module, BackupCaller::Menu));
+    for (const bool writing : {true, false}) {
+        SCOPED_TRACE(writing);
+        module.SetAllRights(false);
+        module.Schreibrecht = writing;
+        module.AendernRecht = !writing;
+        dialogs().expectExactMessage(MsgType::Confirmation, S(64635), No);
+        dialogs().expectExactMessage(MsgType::Information, S(64636));
+        EXPECT_FALSE(Wiederherstellung1Click(module, BackupCaller::Menu));
+    }
     EXPECT_TRUE(module.tblBuch.active());
 }
 
@@ -208,6 +215,33 @@ TEST_F(BackupCommandsTest, ARestoreFromTheMenuStartsTheProgramAnew) {
     expectBoxWith(MsgType::Information, QStringLiteral("neu gestartet"));
     EXPECT_TRUE(commands.run(cmd::Wiederherstellung));
     EXPECT_TRUE(sys::restartRequested());
+}
+
+TEST_F(BackupCommandsTest, TheRestoreNamesTheFaultyTemplatesItBrought) {
+    TdmVudadov& module = startedDataModule();
+    module.SetAllRights(true);
+    // A template that once crashed the loader and one that is only damaged.
+    writeFile(reportsFolder() + QStringLiteral("/Mahnungen.vrx"),
+              (QStringLiteral("<report><band type=\"detail\" height=\"6\"><text x=\"0\" y=\"0\" w=\"9\" "
+                              "h=\"5\">[") +
+               QString(20000, QLatin1Char('(')) + QStringLiteral("1") + QString(20000, QLatin1Char(')')) +
+               QStringLiteral("]</text></band></report>"))
+                  .toUtf8());
+    writeFile(reportsFolder() + QStringLiteral("/Beleg.vrx"), "<report><band");
+    const QString target = newFolder(QStringLiteral("stick"));
+    backUp(module, target, true);
+    expectRestoreQuestions(target, Yes);
+    dialogs().expectExactMessage(MsgType::Information, restoreDone() + QStringLiteral("\n\r\n\r") + S(60206) +
+                                                           QStringLiteral("\n\rBeleg.vrx, Mahnungen.vrx"));
+    EXPECT_TRUE(Wiederherstellung1Click(module, BackupCaller::Repair));
+    // The faults themselves in the field that scrolls.
+    EXPECT_EQ(
+        dialogs().shown().back().details,
+        QStringLiteral(
+            "Beleg.vrx: Zeile 1, Spalte 13: Die Vorlage endet, bevor alle ihre Elemente geschlossen sind.\n\r"
+            "Mahnungen.vrx: Zeile 1, Spalte 69: Der Ausdruck ist zu tief verschachtelt (mehr als "
+            "100 Klammern, Funktionen oder Vorzeichen ineinander) in \"[") +
+            QString(79, QLatin1Char('(')) + QStringLiteral(" …\""));
 }
 
 TEST_F(BackupCommandsTest, ARestoreIsRefusedWhileAnotherComputerWorksAndTheDataStayOpen) {

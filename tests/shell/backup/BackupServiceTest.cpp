@@ -18,8 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kolvu::test {
 namespace {
@@ -51,6 +53,31 @@ QStringList archiveNames(const QString& archive) {
     }
     return names;
 }
+
+// The disk's layer in a program that is killed before its n-th rename or new file.
+class KillingLayer final : public sys::FileLayer {
+public:
+    explicit KillingLayer(int at) : m_left(at) {}
+    std::unique_ptr<sys::WriteFile> create(const QString& path, QString* error) override {
+        step();
+        return m_disk.create(path, error);
+    }
+    bool makeFolder(const QString& path, QString* error) override { return m_disk.makeFolder(path, error); }
+    bool rename(const QString& from, const QString& to, QString* error) override {
+        step();
+        return m_disk.rename(from, to, error);
+    }
+    bool sync(const QString& path, QString* error) override { return m_disk.sync(path, error); }
+
+private:
+    void step() {
+        if (--m_left == 0) {
+            ::kill(::getpid(), SIGKILL);
+        }
+    }
+    sys::DiskFileLayer m_disk;
+    int m_left;
+};
 
 class BackupServiceTest : public BackupTest {
 protected:
@@ -242,14 +269,18 @@ TEST_F(BackupServiceTest, NoBadArchiveGetsIntoTheLiveFolders) {
     for (int page = 2; page < 8; ++page) {
         damagedDatabase.replace(page * 4096, 12, QByteArray(12, '\x77'));
     }
-    const QString newer = databaseCopy(QStringLiteral("neuer.sqlite"));
-    {
+    // The live database changed by a statement, as a backup's database.
+    auto changedDatabase = [&](const QString& name, const QString& change) {
+        const QString file = databaseCopy(name);
         db::Database database;
         db::DatabaseOptions options;
         options.registerSession = false;
-        database.open(newer, options);
-        database.exec(QStringLiteral("UPDATE vorgaben SET Version = 9.5"));
-    }
+        database.open(file, options);
+        database.exec(change);
+        return deflatedEntry(QStringLiteral("Daten/kolvu.sqlite"), readFile(file));
+    };
+    const RawZipEntry newer =
+        changedDatabase(QStringLiteral("neuer.sqlite"), QStringLiteral("UPDATE vorgaben SET Version = 9.5"));
     RawZipEntry bomb = deflatedEntry(QStringLiteral("Daten/gross.bin"), QByteArray(1 << 20, '\0'));
     bomb.declaredSize = qint64(10) << 30;
     const QByteArray goodArchive = rawZip(sound);
@@ -290,10 +321,26 @@ TEST_F(BackupServiceTest, NoBadArchiveGetsIntoTheLiveFolders) {
          {sound[0], storedEntry(QStringLiteral("Daten/BUCH.DB"), "paradox")},
          {},
          "alten Format"},
-        {"a newer program",
-         {sound[0], deflatedEntry(QStringLiteral("Daten/kolvu.sqlite"), readFile(newer))},
+        {"a newer program", {sound[0], newer}, {}, "neueren Programmversion"},
+        {"no version",
+         {sound[0], changedDatabase(QStringLiteral("ohne.sqlite"),
+                                    QStringLiteral("UPDATE vorgaben SET Version = NULL"))},
          {},
-         "neueren Programmversion"},
+         "fehlt die Versionsnummer"},
+        {"a version with a decimal comma",
+         {sound[0], changedDatabase(QStringLiteral("komma.sqlite"),
+                                    QStringLiteral("UPDATE vorgaben SET Version = '99,0'"))},
+         {},
+         "keine gültige Zahl"},
+        {"no settings row",
+         {sound[0], changedDatabase(QStringLiteral("leer.sqlite"), QStringLiteral("DELETE FROM vorgaben"))},
+         {},
+         "keine Zeile"},
+        {"a table without a column of this version",
+         {sound[0], changedDatabase(QStringLiteral("spalte.sqlite"),
+                                    QStringLiteral("ALTER TABLE kind DROP COLUMN Anrede"))},
+         {},
+         "fehlt die Spalte „Anrede“"},
         {"nothing of the data", {sound[3]}, {}, "keinen Ordner Daten"},
     };
     const QStringList before = liveState();
@@ -314,9 +361,16 @@ TEST_F(BackupServiceTest, NoBadArchiveGetsIntoTheLiveFolders) {
         EXPECT_FALSE(QFileInfo::exists(outside));
         EXPECT_FALSE(QFileInfo::exists(absolute));
     }
-    // The sound archive itself is taken.
-    const Result sane = backup::restoreBackup(folders(), archiveOf(sound));
-    EXPECT_TRUE(sane.ok()) << sane.error.toStdString();
+    // The sound archive itself is taken, also with the permission bits that common tools write
+    // without a file type.
+    QList<RawZipEntry> bare = sound;
+    for (RawZipEntry& entry : bare) {
+        entry.unixMode = entry.name.endsWith(QLatin1Char('/')) ? 0755 : 0644;
+    }
+    for (const QList<RawZipEntry>& entries : {sound, bare}) {
+        const Result sane = backup::restoreBackup(folders(), archiveOf(entries));
+        EXPECT_TRUE(sane.ok()) << sane.error.toStdString();
+    }
 }
 
 TEST_F(BackupServiceTest, TheTotalSizeOfAnArchiveIsCapped) {
@@ -481,6 +535,179 @@ TEST_F(BackupServiceTest, ARealDiskThatRunsFullLeavesTheOldBackup) {
                                               QString::number(sys::GetDriveFreeSpace(smallDisk))));
     Datensicherung4Click(module, BackupCaller::Repair);
     EXPECT_EQ(files(smallDisk), old);
+}
+
+} // namespace
+} // namespace kolvu::test
+
+namespace kolvu::test {
+namespace {
+
+// The restore or backup of the killing test, run in a program of its own that is killed on the way.
+constexpr char kKillTest[] = "BackupServiceTest.AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole";
+
+class KilledRun {
+public:
+    // Runs the job with a kill before step n; true when the program was killed.
+    static bool killedAt(int n, const QString& job, const QString& dataFolder, const QString& place) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KOLVU_KILL_AT"), QString::number(n));
+        environment.insert(QStringLiteral("KOLVU_KILL_JOB"), job);
+        environment.insert(QStringLiteral("KOLVU_KILL_DATA"), dataFolder);
+        environment.insert(QStringLiteral("KOLVU_KILL_PLACE"), place);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=") + QString::fromLatin1(kKillTest)});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        if (child.exitStatus() == QProcess::CrashExit) {
+            return true;
+        }
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return false;
+    }
+
+    // In the killed program: the job, through the killing layer.
+    static bool runHere() {
+        const QString at = qEnvironmentVariable("KOLVU_KILL_AT");
+        if (at.isEmpty()) {
+            return false;
+        }
+        const backup::Folders live = backup::foldersFor(qEnvironmentVariable("KOLVU_KILL_DATA"));
+        const QString place = qEnvironmentVariable("KOLVU_KILL_PLACE");
+        KillingLayer layer(at.toInt());
+        LayerInUse inUse(layer);
+        const Result result = qEnvironmentVariable("KOLVU_KILL_JOB") == QLatin1String("restore")
+                                  ? backup::restoreBackup(live, place)
+                                  : backup::createBackup(live, nullptr, place, Layout::Plain);
+        EXPECT_TRUE(result.ok()) << result.error.toStdString();
+        return true;
+    }
+};
+
+// A restore and a plain backup killed before each of their renames and new files, in turn: the
+// next start (for a restore) or the next restore from the backup finds the old or the new folders
+// in place, whole, and nothing else beside them.
+TEST_F(BackupServiceTest, AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole) {
+    if (KilledRun::runHere()) {
+        return;
+    }
+    closeSql();
+    const QStringList oldState = withoutLockFiles(liveState());
+    const QString oldBackup = newFolder(QStringLiteral("alt"));
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, oldBackup, Layout::Zip).ok());
+    const QString oldArchive = oldBackup + QLatin1Char('/') + backup::archiveName();
+    exec(QStringLiteral("DELETE FROM kind"));
+    closeSql();
+    writeFile(dataFolder() + QStringLiteral("/JPG/neu.jpg"), "neu");
+    QFile::remove(reportsFolder() + QStringLiteral("/Leihschein.xml"));
+    const QStringList newState = withoutLockFiles(liveState());
+    const QString newBackup = newFolder(QStringLiteral("neu"));
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, newBackup, Layout::Plain).ok());
+    ASSERT_TRUE(backup::restoreBackup(folders(), oldArchive).ok());
+    ASSERT_EQ(withoutLockFiles(liveState()), oldState);
+
+    SCOPED_TRACE("restore");
+    bool sawOld = false;
+    bool sawNew = false;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const bool killed = KilledRun::killedAt(n, QStringLiteral("restore"), dataFolder(), newBackup);
+        // The start settles what the kill left.
+        TdmVudadov& module = makeDataModule();
+        EXPECT_TRUE(module.DataModuleCreate());
+        module.Database1.close();
+        const QStringList now = withoutLockFiles(liveState());
+        EXPECT_TRUE(now == oldState || now == newState) << now.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(besideLive(), m_beside);
+        // Once the new folders are in, every later kill leaves them in.
+        EXPECT_FALSE(sawNew && now == oldState);
+        sawOld = sawOld || now == oldState;
+        sawNew = sawNew || now == newState;
+        if (!killed) {
+            EXPECT_EQ(now, newState);
+            break;
+        }
+        if (now == newState) {
+            ASSERT_TRUE(backup::restoreBackup(folders(), oldArchive).ok());
+        }
+        ASSERT_LT(n, 500);
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+
+    // A plain backup of the new folders over an old backup on a stick.
+    const QString stick = newFolder(QStringLiteral("stick"));
+    auto stickState = [&] {
+        QStringList state = contents(stick + QStringLiteral("/Daten/") + db::Database::defaultFileName());
+        for (const QString& line : files(stick)) {
+            if (!line.startsWith(QStringLiteral("Daten/") + db::Database::defaultFileName())) {
+                state << line;
+            }
+        }
+        return state;
+    };
+    // The old folders on the stick, the new ones live.
+    auto oldOnStick = [&] {
+        ASSERT_TRUE(backup::restoreBackup(folders(), oldArchive).ok());
+        ASSERT_TRUE(backup::createBackup(folders(), nullptr, stick, Layout::Plain).ok());
+        ASSERT_TRUE(backup::restoreBackup(folders(), newBackup).ok());
+    };
+    oldOnStick();
+    const QStringList oldPlain = stickState();
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, stick, Layout::Plain).ok());
+    const QStringList newPlain = stickState();
+    ASSERT_NE(oldPlain, newPlain);
+    oldOnStick();
+    sawOld = sawNew = false;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const bool killed = KilledRun::killedAt(n, QStringLiteral("backup"), dataFolder(), stick);
+        {
+            // A restore from the stick settles what the kill left there first.
+            backup::Restore restore(folders(), stick);
+            const Result staged = restore.stage();
+            EXPECT_TRUE(staged.ok()) << staged.error.toStdString();
+        }
+        const QStringList now = stickState();
+        EXPECT_TRUE(now == oldPlain || now == newPlain) << now.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Berichte"), QStringLiteral("Daten")}));
+        EXPECT_FALSE(sawNew && now == oldPlain);
+        sawOld = sawOld || now == oldPlain;
+        sawNew = sawNew || now == newPlain;
+        if (!killed) {
+            EXPECT_EQ(now, newPlain);
+            break;
+        }
+        if (now == newPlain) {
+            oldOnStick();
+        }
+        ASSERT_LT(n, 500);
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+
+    // The next backup settles a kill between the renames before it writes.
+    oldOnStick();
+    for (int n = 1; KilledRun::killedAt(n, QStringLiteral("backup"), dataFolder(), stick); ++n) {
+        if (QDir(stick).entryList({QStringLiteral(".Kolvu-*")}, QDir::Dirs | QDir::Hidden).isEmpty() ||
+            QFileInfo::exists(stick + QStringLiteral("/Daten"))) {
+            oldOnStick();
+            continue;
+        }
+        // Killed with the old data out and the new not yet in.
+        const Result again = backup::createBackup(folders(), nullptr, stick, Layout::Plain);
+        ASSERT_TRUE(again.ok()) << again.error.toStdString();
+        EXPECT_EQ(stickState(), newPlain);
+        EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Berichte"), QStringLiteral("Daten")}));
+        return;
+    }
+    ADD_FAILURE() << "no kill left the stick without its data folder";
 }
 
 } // namespace

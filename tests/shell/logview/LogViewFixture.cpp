@@ -20,10 +20,11 @@ void LogViewTest::SetUp() {
         [this](const QString& name, QRect rect) {
             dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
-        [this](const QString& name) -> std::optional<QRect> {
+        [this](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
             std::optional<QRect> stored;
             WindowTarget target;
             target.setGeometry = [&stored](const QRect& rect) { stored = rect; };
+            target.scaleBy = scaleBy;
             dm().LoadWindow(name, target);
             return stored;
         });

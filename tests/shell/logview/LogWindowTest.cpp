@@ -12,6 +12,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 namespace kolvu::test {
@@ -104,7 +106,15 @@ TEST_P(LogWindowWidthTest, AllColumnsFitTheWindowAtItsDefaultSize) {
     const int last = grid->model()->columnCount() - 1;
     ASSERT_EQ(last, 7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->viewport()->width() > 0; }, 5000));
-    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    const int overflow =
+        grid->columnViewportPosition(last) + grid->columnWidth(last) - grid->viewport()->width();
+    if (window().frameGeometry().width() < window().screen()->availableGeometry().width()) {
+        EXPECT_LE(overflow, 0);
+    } else {
+        // A screen narrower than the window's default width holds the window with its frame; the
+        // last columns are then reached by scrolling.
+        EXPECT_TRUE(overflow <= 0 || grid->horizontalScrollBar()->maximum() > 0);
+    }
     const QFontMetrics metrics(grid->horizontalHeader()->font());
     for (int column = 0; column <= last; ++column) {
         EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(grid->columnTitle(column)))

@@ -92,6 +92,67 @@ TEST_F(LoanRepairTest, EveryCopyCarriesItsLastLogEntry) {
     EXPECT_EQ(progress.statuses, (QStringList{S(64637), S(64638), S(64608), QString()}));
 }
 
+// What the repair cannot restore is said in the protocol: each loan or return
+// whose reader was deleted (the first five in full words), and each copy the
+// file refuses to store, which keeps what it had.
+TEST_F(LoanRepairTest, DeletedReadersAndRefusedCopiesAreNamedInTheProtocol) {
+    const int anna = reader({{QStringLiteral("Name"), QStringLiteral("Anna")}});
+    const int gone = 999;
+    const QString loan = LogWords::ausleihe();
+    const QString back = LogWords::rueckgabe();
+    const int emil =
+        copy({{QStringLiteral("Titel"), QStringLiteral("Emil")}, {QStringLiteral("Inventarnummer"), 10}});
+    const int pippi =
+        copy({{QStringLiteral("Titel"), QStringLiteral("Pippi")}, {QStringLiteral("Inventarnummer"), 11}});
+    const int momo = copy({{QStringLiteral("Titel"), QStringLiteral("Momo")},
+                           {QStringLiteral("Inventarnummer"), 42},
+                           {QStringLiteral("Kind_id"), anna}});
+    logRow(QStringLiteral("2024-03-01"), loan, gone, emil);
+    logRow(QStringLiteral("2024-03-02"), back, gone, emil);
+    logRow(QStringLiteral("2024-03-03"), loan, gone, pippi);
+    logRow(QStringLiteral("2024-03-04"), back, gone, pippi);
+    // A return without a reader and the rows of a copy that is gone lose nobody.
+    logRow(QStringLiteral("2024-03-05"), back, 0, pippi);
+    logRow(QStringLiteral("2024-03-05"), loan, gone, 4711);
+    logRow(QStringLiteral("2024-03-06"), loan, gone, emil);
+    logRow(QStringLiteral("2024-03-07"), back, gone, emil);
+    logRow(QStringLiteral("2024-03-08"), loan, anna, pippi);
+    exec(QStringLiteral("CREATE TRIGGER refuse_momo BEFORE UPDATE OF Kind_id ON buch "
+                        "WHEN OLD.Inventarnummer = 42 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+
+    expectRepairBoxes();
+    EXPECT_TRUE(repairLoans(dm(), progress));
+    const auto date = [](int day) { return Formats::formatDate(QDate(2024, 3, day)); };
+    const auto full = [&](int word, const char* title, int day, bool last = false) {
+        const QString breakLine = QStringLiteral("\r\n");
+        return S(word) + breakLine + S(64611) + QString::fromUtf8(title) + breakLine + S(64612) + date(day) +
+               breakLine + S(64613) + (last ? breakLine + S(64614) : QString());
+    };
+    const auto line = [&](int word, const char* title, int day) {
+        return S(word, QString::fromUtf8(title)) + date(day);
+    };
+    const QStringList expected{
+        S(64609, Formats::formatDate(testToday())),
+        full(64610, "Emil", 1),
+        line(64615, "Emil", 1),
+        full(64616, "Emil", 2),
+        line(64617, "Emil", 2),
+        full(64610, "Pippi", 3),
+        line(64615, "Pippi", 3),
+        full(64616, "Pippi", 4),
+        line(64617, "Pippi", 4),
+        full(64610, "Emil", 6, true),
+        line(64615, "Emil", 6),
+        line(64617, "Emil", 7),
+        S(64639) + QStringLiteral("42"),
+    };
+    EXPECT_EQ(dm().ProtokollListe, expected);
+    EXPECT_EQ(dm().NumMessages, 6);
+    EXPECT_EQ(bookValue(pippi, QStringLiteral("Kind_id")).toInt(), anna);
+    EXPECT_TRUE(bookValue(emil, QStringLiteral("Kind_id")).isNull());
+    EXPECT_EQ(bookValue(momo, QStringLiteral("Kind_id")).toInt(), anna);
+}
+
 TEST_F(LoanRepairTest, DanglingReferencesAndUnusedOwnMediaTypesAreCleared) {
     exec(QStringLiteral("INSERT INTO medientyp (ID, TypS, Bezeichnung) VALUES (11, 'CD', 'Hörbuch'), "
                         "(12, 'DVD', 'Film'), (13, 'Spiel', 'Brettspiel')"));

@@ -4,6 +4,7 @@
 
 #include "shell/TfrmUpdate.h"
 #include "common/StringTable.h"
+#include "common/Translate.h"
 #include "data/UserSettingNames.h"
 #include "platform/core/Settings.h"
 #include "shell/CommandIds.h"
@@ -431,6 +432,30 @@ INSTANTIATE_TEST_SUITE_P(Table, TfrmUpdateListTest,
                                            ListCase{"stalled", 2, "keine Daten"},
                                            ListCase{"cutOff", 3, "Die Verbindung ist fehlgeschlagen"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TfrmUpdateTest, TheFormSpeaksTheProgramsLanguage) {
+    server.serve(QLatin1String(kListPath), plain("\"Autor\";\"Titel\"\r\n"));
+    setLanguageFolder(QStringLiteral(KOLVU_PROGRAM_DIR));
+    for (const int language : {1033, 1031}) {
+        dm().SetSprache(language);
+        form = std::make_unique<TfrmUpdate>(dm(), commands.get());
+        form->AntolinDownload = true;
+        form->show();
+        form->FormActivate();
+        const bool english = language == 1033;
+        EXPECT_EQ(form->windowTitle(),
+                  english ? QStringLiteral("Download update") : QStringLiteral("Update herunterladen"));
+        EXPECT_EQ(form->Label2->text(),
+                  english ? QStringLiteral("Time so far:") : QStringLiteral("bisherige Zeit:"));
+        EXPECT_EQ(form->Button3->text(), english ? QStringLiteral("Continue") : QStringLiteral("Weiter"));
+        EXPECT_TRUE(
+            form->Label1->text().startsWith(english ? QStringLiteral("The file has been downloaded to ")
+                                                    : QStringLiteral("Datei wurde heruntergeladen nach ")))
+            << form->Label1->text().toStdString();
+    }
+    unloadLanguageFile();
+    setLanguageFolder({});
+}
 
 TEST_F(TfrmUpdateTest, CancellingTheListDownloadReportsNoError) {
     LocalWebServer::Reply slow;

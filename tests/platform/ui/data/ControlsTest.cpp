@@ -268,6 +268,40 @@ TEST_F(ControlsTest, MemoShowsLinesAndWritesOnPost) {
     EXPECT_EQ(memo.toPlainText(), QString());
 }
 
+TEST_F(ControlsTest, MemoShowsEveryKindOfLineBreakAsOneAndKeepsTheFieldsOwn) {
+    struct Case {
+        const char* stored;
+        const char* typedInFront;
+        const char* shown;
+        const char* written; // after typing in front of the text: "\n\r" kept, other breaks "\n"
+    };
+    const Case cases[] = {
+        {"A,\n\rB\n\r\n\rC", "x", "A,\nB\n\nC", "xA,\n\rB\n\r\n\rC"},
+        {"A,\r\nB\r\n\r\nC", "x", "A,\nB\n\nC", "xA,\nB\n\nC"},
+        {"A,\nB", "x", "A,\nB", "xA,\nB"},
+        {"A,\rB", "x", "A,\nB", "xA,\nB"},
+    };
+    for (const Case& c : cases) {
+        table->edit();
+        field("Bemerkungen").setAsString(QString::fromLatin1(c.stored));
+        table->post();
+        {
+            // Changed and changed back, the text goes back byte for byte.
+            DBMemo memo(source.get(), QStringLiteral("Bemerkungen"));
+            EXPECT_EQ(memo.toPlainText(), QString::fromLatin1(c.shown)) << c.stored;
+            QTest::keyClicks(&memo, QString::fromLatin1(c.typedInFront));
+            QTest::keyClick(&memo, Qt::Key_Backspace);
+            ASSERT_EQ(table->state(), DataSetState::Edit);
+            table->post();
+            EXPECT_EQ(stored(1, "Bemerkungen").toString(), QString::fromLatin1(c.stored));
+        }
+        DBMemo memo(source.get(), QStringLiteral("Bemerkungen"));
+        QTest::keyClicks(&memo, QString::fromLatin1(c.typedInFront));
+        table->post();
+        EXPECT_EQ(stored(1, "Bemerkungen").toString(), QString::fromLatin1(c.written)) << c.stored;
+    }
+}
+
 TEST_F(ControlsTest, ComboBoxWritesAPickedItemAtOnceAndTypedTextOnLeaving) {
     DBComboBox combo(source.get(), QStringLiteral("Titel"));
     combo.addItems({QStringLiteral("Alpha"), QStringLiteral("Omega")});

@@ -69,9 +69,11 @@ TEST_F(GridCopyTest, TheCellsAreTheShownColumnsOfTheMarkedRowsInTheirOrder) {
         select(c.marked);
         ASSERT_TRUE(table->locate(QStringLiteral("Id"), 3));
         const sys::GridCells cells = gridCells(*grid);
-        // The fields' display labels, not the grid's own titles.
-        EXPECT_EQ(cells.header, (QStringList{QStringLiteral("Titel"), QStringLiteral("Medientyp"),
+        // The titles the grid shows: its own, else the field's display label.
+        EXPECT_EQ(cells.header, (QStringList{QStringLiteral("Titel1"), QStringLiteral("Medientyp"),
                                              QStringLiteral("Geschlecht")}));
+        EXPECT_EQ(cells.kinds,
+                  (QList<sys::CellKind>{sys::CellKind::Text, sys::CellKind::Number, sys::CellKind::Text}));
         EXPECT_EQ(cells.rows, c.rows);
         EXPECT_EQ(currentId(), 3); // back on its row
     }
@@ -93,12 +95,12 @@ TEST_F(GridCopyTest, CancelCopiesToTheClipboardOnly) {
     copyGrid(*grid, QStringLiteral("Möchten Sie die Tabelle an Excel übergeben?"),
              QStringLiteral("kein Excel"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Titel\tMedientyp\tGeschlecht\t\r\nBeta\t1\tM\t"));
+              QStringLiteral("Titel1\tMedientyp\tGeschlecht\t\r\nBeta\t1\tM\t"));
     EXPECT_TRUE(env().processes().requests.isEmpty());
     EXPECT_TRUE(env().shell().opened.isEmpty());
 }
 
-TEST_F(GridCopyTest, OkOpensTheSpreadsheetOrSaysThatNoProgramOpensIt) {
+TEST_F(GridCopyTest, OkOpensTheSpreadsheetOrSaysThatNoProgramOpensItAndWhereTheFileIs) {
     for (const bool has : {true, false}) {
         SCOPED_TRACE(has ? "a spreadsheet program" : "no spreadsheet program");
         desktopHasSpreadsheet(has);
@@ -106,13 +108,15 @@ TEST_F(GridCopyTest, OkOpensTheSpreadsheetOrSaysThatNoProgramOpensIt) {
         QGuiApplication::clipboard()->clear();
         dialogs().expectMessage(QStringLiteral("an Excel"), Ok);
         if (!has) {
-            dialogs().expectMessage(MsgType::Error, QStringLiteral("kein Excel"));
+            dialogs().expectExactMessage(MsgType::Error, QStringLiteral("kein Excel\n\rgespeichert als ") +
+                                                             sys::documentsFolder() +
+                                                             QStringLiteral("Grid Data 2.xlsx"));
         }
         copyGrid(*grid, QStringLiteral("Möchten Sie die Tabelle an Excel übergeben?"),
-                 QStringLiteral("kein Excel"));
+                 QStringLiteral("kein Excel"), QStringLiteral("gespeichert als #1#"));
         EXPECT_TRUE(dialogs().pending().isEmpty());
         // The text is on the clipboard either way.
-        EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Titel\t")));
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Titel1\t")));
         ASSERT_EQ(env().shell().opened.size(), has ? 1 : 0);
         if (has) {
             const auto content = kolvu::test::readXlsx(env().shell().opened.first());

@@ -40,7 +40,26 @@ TEST_F(NavigatorTest, EnablesButtonsByTheDataSetsState) {
         {"last row", [](DbUiTest& t) { t.table->last(); }, QStringLiteral("FP--IDE--R")},
         {"editing", [](DbUiTest& t) { t.table->edit(); }, QStringLiteral("FP---D-SCR")},
         {"inserting", [](DbUiTest& t) { t.table->insert(); }, QStringLiteral("FPNL-D-SCR")},
-        {"cancelled", [](DbUiTest& t) { t.table->cancel(); }, QStringLiteral("FPNLIDE--R")},
+        // Back on the last row: nothing lies ahead.
+        {"cancelled", [](DbUiTest& t) { t.table->cancel(); }, QStringLiteral("FP--IDE--R")},
+        {"a filter leaves one row",
+         [](DbUiTest& t) {
+             t.table->setFilter(QStringLiteral("Titel = 'Beta'"));
+             t.table->setFiltered(true);
+         },
+         QStringLiteral("----IDE--R")},
+        {"a filter leaves two rows, on the first",
+         [](DbUiTest& t) {
+             t.table->setFilter(QStringLiteral("Titel = 'Beta' OR Titel = 'Delta'"));
+             t.table->first();
+         },
+         QStringLiteral("--NLIDE--R")},
+        {"no filter, on the first row",
+         [](DbUiTest& t) {
+             t.table->setFiltered(false);
+             t.table->first();
+         },
+         QStringLiteral("--NLIDE--R")},
         {"read-only",
          [](DbUiTest& t) {
              t.table->close();

@@ -1,0 +1,57 @@
+#pragma once
+// Folders filled beside live ones and then put in their places by renames, all
+// or none, also when the program is killed half-way: before the first rename a
+// record in the staging folder names what is swapped, a marker after the last
+// one says the swap is complete, and recoverFolderSwaps finishes (marker there)
+// or undoes (no marker) a swap that a record names. After a kill at any point
+// either the old or the new folders are live, whole, and the others are gone.
+//
+// The staging folders are hidden siblings of the live folders, on the same
+// disk, so that each swap is a rename; their names begin with ".Kolvu-". While
+// a FolderSwap exists it holds a lock on its staging folders, so that another
+// program's recovery (another computer starting) leaves a running swap alone.
+
+#include "platform/sys/FileLayer.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace kolvu::sys {
+
+// Swaps folders; the staging folders go when it ends, with the old folders after a swap.
+class FolderSwap {
+public:
+    // prefix: how the staging folders' names begin (".Kolvu-Sicherung-").
+    FolderSwap(QString prefix, FileLayer& layer);
+    // Removes the staging folders; a swap that was broken off and could not be
+    // undone leaves them (and its record) for the next recovery.
+    ~FolderSwap();
+    FolderSwap(const FolderSwap&) = delete;
+    FolderSwap& operator=(const FolderSwap&) = delete;
+
+    // An empty folder that is to take the place of live (which need not exist); empty on failure.
+    QString replace(const QString& live, QString* error);
+    // live goes without a successor.
+    bool remove(const QString& live, QString* error);
+    // All the renames; on a failure everything is put back as it was (as far
+    // as the disk lets it: *error then says where the old folders are).
+    bool swap(QString* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+// The folders in which swaps of the live folders put their staging folders:
+// each one's parent (and the parent of the folder a link points to).
+QStringList stagingPlacesFor(const QStringList& liveFolders);
+
+// Finishes or undoes every swap whose staging folder lies in one of the
+// places and that no running program holds, and removes staging folders of a
+// filling that was broken off. Returns what could not be set right, in German
+// (naming where the old folders lie); empty when all is well.
+QStringList recoverFolderSwaps(const QStringList& places, FileLayer& layer);
+QStringList recoverFolderSwaps(const QStringList& places);
+
+} // namespace kolvu::sys
