@@ -372,7 +372,8 @@ bool isTransient(const QString& fileName) {
     const QString name = fileName.toLower();
     // The folder's lock and its record of the locking protocol belong to the
     // folder, not to its data: a restored lock would lock out everybody.
-    for (const char* suffix : {"-journal", "-wal", "-shm", ".lck", ".lock", ".sperrverfahren"}) {
+    for (const char* suffix :
+         {"-journal", "-wal", "-shm", ".lck", ".lock", ".lock-wartet", ".sperrverfahren"}) {
         if (name.endsWith(QLatin1String(suffix))) {
             return true;
         }

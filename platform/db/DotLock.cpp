@@ -92,6 +92,8 @@ public:
         m_held.erase(found);
     }
 
+    qint64 clockMs() const { return m_clock.elapsed(); }
+
 private:
     Keeper() {
         m_clock.start();
@@ -151,6 +153,9 @@ struct ShimFile {
     bool mainDb;      // only the database file itself is locked
     const char* name; // SQLite keeps the name until the file is closed
     int look;         // a descriptor of its own on the database file, for the cache (-1: none)
+    qint64 waitSince; // when the running attempt to take the lock began (ms of the keeper's clock), 0: none
+    qint64 lastTry;
+    bool announced; // this file's wait is announced by the marker it made
 };
 
 sqlite3_vfs* g_real = nullptr;
@@ -226,13 +231,54 @@ int shimFileSize(sqlite3_file* file, sqlite3_int64* size) {
 // The directory is the whole lock: every level above none is the same lock,
 // so only the first one makes a trip to the file server (unix-dotfile would
 // touch the directory's time on every step up).
+// The lock directory has no queue: a desk that scans without a pause would
+// take it again each time before a waiting one polls. A program that has
+// waited a while says so with a marker beside the lock; a program that comes
+// fresh to a marked lock stands back for a moment, so that the waiting one
+// gets its turn. A marker left behind costs each newcomer one short wait,
+// after which it takes the lock and removes the marker.
+constexpr qint64 kAnnounceAfterMs = 10;
+constexpr qint64 kStandBackMs = 60;
+constexpr qint64 kNewAttemptAfterMs = 200;
+
+std::string markerOf(const ShimFile* self) {
+    return std::string(self->name) + ".lock-wartet";
+}
+
+int takeLock(ShimFile* self, sqlite3_file* file, int level) {
+    const qint64 now = Keeper::instance().clockMs();
+    if (self->waitSince == 0 || now - self->lastTry > kNewAttemptAfterMs) {
+        self->waitSince = now;
+        self->announced = false;
+    }
+    self->lastTry = now;
+    const qint64 waited = now - self->waitSince;
+    const std::string marker = markerOf(self);
+    struct stat facts {};
+    if (!self->announced && waited < kStandBackMs && ::stat(marker.c_str(), &facts) == 0) {
+        return SQLITE_BUSY;
+    }
+    const int rc = innerMethods(file)->xLock(inner(file), level);
+    if (rc == SQLITE_BUSY && waited >= kAnnounceAfterMs && !self->announced) {
+        self->announced = ::mkdir(marker.c_str(), 0755) == 0;
+    }
+    if (rc == SQLITE_OK) {
+        if (self->announced || waited >= kStandBackMs) {
+            ::rmdir(marker.c_str());
+        }
+        self->waitSince = 0;
+        self->announced = false;
+    }
+    return rc;
+}
+
 int shimLock(sqlite3_file* file, int level) {
     ShimFile* self = shim(file);
     if (!self->mainDb) {
         return innerMethods(file)->xLock(inner(file), level);
     }
     if (self->level == SQLITE_LOCK_NONE) {
-        const int rc = innerMethods(file)->xLock(inner(file), level);
+        const int rc = takeLock(self, file, level);
         if (rc != SQLITE_OK) {
             return rc;
         }
@@ -347,6 +393,9 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     self->name = name;
     self->mainDb = self->mainDb && name != nullptr;
     self->look = -1;
+    self->waitSince = 0;
+    self->lastTry = 0;
+    self->announced = false;
     const int rc = g_real->xOpen(g_real, name, self->real, flags, outFlags);
     if (rc == SQLITE_OK && self->mainDb) {
         // No POSIX locks are in play under the dot lock: a second descriptor is harmless.

@@ -369,6 +369,26 @@ TEST_F(SharedFolderTest, ALiveHolderBeatsWhileItKeepsTheLock) {
     EXPECT_FALSE(watch.look().locked);
 }
 
+// A program that waited marks the lock, so that a newcomer stands back and the
+// waiting one gets its turn; a mark left behind by a program that is gone
+// holds up nobody for long.
+TEST_F(SharedFolderTest, AWaitingMarkLeftBehindHoldsUpANewcomerOnlyBriefly) {
+    Database db;
+    db.open(path(), dotLocked());
+    db.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+    const QString mark = path() + QStringLiteral(".lock-wartet");
+    ASSERT_TRUE(QDir().mkdir(mark));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+    EXPECT_GE(timer.elapsed(), 40);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    timer.restart();
+    db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+    EXPECT_LT(timer.elapsed(), 40);
+}
+
 // ---- Statement groups ------------------------------------------------------------------------
 
 TEST_F(SharedFolderTest, AGroupTakesTheLockOnceWritesAtOnceAndLetsGoWhileTheProgramWaits) {
