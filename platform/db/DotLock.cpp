@@ -178,6 +178,8 @@ void releaseHolder(ShimFile* file) {
     Keeper::instance().release(file);
 }
 
+void withdrawMarker(ShimFile* self);
+
 int shimClose(sqlite3_file* file) {
     ShimFile* self = shim(file);
     if (self->mainDb && self->level > SQLITE_LOCK_NONE) {
@@ -187,6 +189,9 @@ int shimClose(sqlite3_file* file) {
     if (self->look >= 0) {
         ::close(self->look);
         self->look = -1;
+    }
+    if (self->mainDb) {
+        withdrawMarker(self);
     }
     return innerMethods(file)->xClose(inner(file));
 }
@@ -245,11 +250,19 @@ std::string markerOf(const ShimFile* self) {
     return std::string(self->name) + ".lock-wartet";
 }
 
+void withdrawMarker(ShimFile* self) {
+    if (self->announced) {
+        ::rmdir(markerOf(self).c_str());
+        self->announced = false;
+    }
+}
+
 int takeLock(ShimFile* self, sqlite3_file* file, int level) {
     const qint64 now = Keeper::instance().clockMs();
     if (self->waitSince == 0 || now - self->lastTry > kNewAttemptAfterMs) {
+        // A wait given up earlier takes its marker back: nobody waits any more.
+        withdrawMarker(self);
         self->waitSince = now;
-        self->announced = false;
     }
     self->lastTry = now;
     const qint64 waited = now - self->waitSince;
