@@ -19,7 +19,7 @@ namespace kolvu::bench {
 namespace {
 
 // Raised with every change to what the generator writes, so that old cached files are not reused.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 constexpr int kLogDays = 730; // the log covers two years
 constexpr int kLongestLoanDays = 35;

@@ -381,6 +381,10 @@ struct CsvReader::Parser {
             }
             fill();
         }
+        // Whether the line's end came in the same read as its first 256 KB or not, it is too long.
+        if (!*tooLong && parsed->textEnd - pos > kMaxRecordBytes) {
+            *tooLong = true;
+        }
         return true;
     }
 

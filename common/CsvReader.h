@@ -37,7 +37,8 @@ struct CsvRecord {
     // within the length a record may have): the record is its first line read
     // with every quote as a plain character.
     bool unbalancedQuote = false;
-    // Longer than CsvReader::kMaxRecordBytes: the fields up to there; the rest of its line is skipped.
+    // Longer than CsvReader::kMaxRecordBytes: the fields up to there (or all of them, when
+    // its end came in the same read); the rest of its line is skipped.
     bool tooLong = false;
     bool isBlank() const; // every field is empty
 };

@@ -47,8 +47,6 @@ template <class Fn, class... Args> void call(const Fn& fn, Args&&... args) {
 const char* const kInventoryNotice = "Die Inventarnummer #1# ist bereits vergeben.";
 const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
 
-// The own library's codes begin "20"; they alone have a successor of their own.
-
 // The readers' one-line columns: a name pasted with a TAB or a line break is stored without it.
 const char* const kReaderLineColumns[] = {"Name",    "Vorname", "Strasse", "Ort",    "Telefon", "Klasse",
                                           "Barcode", "GebJahr", "email",   "Anrede", "plz",     "Username"};
@@ -108,6 +106,56 @@ void TdmVudadov::addProtokollNotice(const QString& line) {
             fillPlaceholders(utf8(kProtokollHeader), Formats::formatDateTime(Clock::now())));
     }
     ProtokollListe.append(line);
+}
+
+// ---- Pieces of the copies' rules ---------------------------------------------
+
+void TdmVudadov::requireAuthorAndPublisher() {
+    if (!authorsAndPublishersExist()) {
+        ruleMessage(MsgType::Plain, S(64705));
+        db::abort();
+    }
+}
+
+qint64 TdmVudadov::nextInventoryNumber() {
+    return ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong() + 1;
+}
+
+qint64 TdmVudadov::inventoryNumberRule(qint64 id, qint64 number, bool* duplicate) {
+    *duplicate = false;
+    if (number <= 0) {
+        ruleMessage(MsgType::Warning, S(64733));
+        return 1;
+    }
+    const qint64 count =
+        ruleValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
+                  {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
+            .toLongLong();
+    try {
+        // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
+        if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
+            ++NumMessages;
+            if (NumMessages <= 5) {
+                ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
+            }
+            *duplicate = true;
+            addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
+        }
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
+    }
+    return number;
+}
+
+bool TdmVudadov::isReaderLineColumn(const QString& column) {
+    for (const char* name : kReaderLineColumns) {
+        if (column.compare(utf8(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Before post -----------------------------------------------------------
@@ -197,39 +245,20 @@ void TdmVudadov::tblBuchBeforePost(db::DataSet& DataSet) {
     m_duplicateBarcode.clear();
     // The rule of a new copy holds when it is saved too: the last author or publisher may
     // have gone on another computer meanwhile.
-    if (DataSet.state() == db::DataSetState::Insert && !authorsAndPublishersExist()) {
-        ruleMessage(MsgType::Plain, S(64705));
-        db::abort();
+    if (DataSet.state() == db::DataSetState::Insert) {
+        requireAuthorAndPublisher();
     }
     const qint64 id =
         numberOf(DataSet, "Id"); // 0 for a new copy, so that every stored copy counts as another
 
     db::Field& inventory = DataSet.fieldByName(QStringLiteral("Inventarnummer"));
-    const qint64 number = inventory.asLargeInt();
-    if (number <= 0) {
-        ruleMessage(MsgType::Warning, S(64733));
-        inventory.setAsLargeInt(1);
-    } else {
-        const qint64 count =
-            ruleValue(
-                QStringLiteral("SELECT COUNT(*) FROM buch WHERE Id <> :id AND Inventarnummer = :number"),
-                {{QStringLiteral("id"), id}, {QStringLiteral("number"), number}})
-                .toLongLong();
-        try {
-            // A 1 shared by three or more copies is the placeholder of untended numbers: no notice.
-            if ((number > 1 && count > 0) || (number == 1 && count == 1)) {
-                ++NumMessages;
-                if (NumMessages <= 5) {
-                    ruleMessage(MsgType::Warning, S(64729, QString::number(number)));
-                }
-                setText(DataSet, "PMark", QStringLiteral("T"));
-                addProtokollNotice(fillPlaceholders(utf8(kInventoryNotice), QString::number(number)));
-            }
-        } catch (const db::Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            ruleMessage(MsgType::Warning, S(64732) + QString::number(number));
-        }
+    bool duplicate = false;
+    const qint64 number = inventoryNumberRule(id, inventory.asLargeInt(), &duplicate);
+    if (number != inventory.asLargeInt()) {
+        inventory.setAsLargeInt(number);
+    }
+    if (duplicate) {
+        setText(DataSet, "PMark", QStringLiteral("T"));
     }
 
     const QString barcode = textOf(DataSet, "Barcode");
@@ -321,10 +350,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         stamp();
     }
     if (copies) {
-        if (!authorsAndPublishersExist()) {
-            ruleMessage(MsgType::Plain, S(64705));
-            db::abort();
-        }
+        requireAuthorAndPublisher();
         DataSet.fieldByName(QStringLiteral("Medientyp"))
             .setAsInteger(FindOrCreateMedientyp(QStringLiteral("Buch")));
         const TKopierpuffer& k = Kopierpuffer;
@@ -356,9 +382,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             call(books->focusBarcodeEdit);
         }
         if (InvNrAuto()) {
-            const qint64 highest =
-                ruleValue(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch"), {}).toLongLong();
-            DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(highest + 1);
+            DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(nextInventoryNumber());
         }
         stamp();
     }

@@ -19,6 +19,8 @@ size_t groupIndex(ImportGroup group) {
 
 // The preview starts at line 1 at most, and shows four lines.
 constexpr int kHeadRecords = ImportModel::kPreviewRows + 1;
+// So far the columns are looked for when the first lines are too long to read.
+constexpr qint64 kColumnSearch = 1000;
 
 } // namespace
 
@@ -80,6 +82,7 @@ void ImportModel::readPreview() {
     m_head.clear();
     m_firstLine.clear();
     m_columnCount = 0;
+    m_columnsFrom = 1;
     if (!m_info) {
         return;
     }
@@ -91,12 +94,22 @@ void ImportModel::readPreview() {
     }
     CsvReader reader(file, csvSeparator(m_separatorText), m_info->encoding);
     CsvRecord record;
-    while (m_head.size() < kHeadRecords && reader.next(&record)) {
-        if (m_head.isEmpty()) {
+    bool counted = false;
+    while ((m_head.size() < kHeadRecords || (!counted && record.number < kColumnSearch)) &&
+           reader.next(&record)) {
+        if (record.number == 1) {
             m_firstLine = record.text;
             m_columnCount = int(std::max<qsizetype>(record.fields.size() - 1, 0));
         }
-        m_head.append(record.fields);
+        // A line cut at the length a record may have has lost its last columns.
+        if (!counted && !record.tooLong) {
+            counted = true;
+            m_columnsFrom = record.number;
+            m_columnCount = int(std::max<qsizetype>(record.fields.size() - 1, 0));
+        }
+        if (m_head.size() < kHeadRecords) {
+            m_head.append(record.fields);
+        }
     }
     fillPreview();
 }
@@ -258,6 +271,7 @@ ImportPlan ImportModel::plan() const {
     }
     plan.firstLineIncluded = m_firstLineIncluded;
     plan.columnCount = m_columnCount;
+    plan.columnsFrom = m_columnsFrom;
     plan.mapping = m_mapping;
     plan.autoren = groupChecked(ImportGroup::Autor);
     plan.verlage = groupChecked(ImportGroup::Verlag);

@@ -23,6 +23,7 @@ struct ImportPlan {
     qint64 lines = 0;                              // records of the file
     bool firstLineIncluded = true;                 // "erste Zeile mit einlesen"
     int columnCount = 0;                           // separators of the first line ("Spaltenzahl")
+    qint64 columnsFrom = 1;                        // the line they were counted in: the first one readable
     std::array<int, kImportTargetCount> mapping{}; // import column per target, -1 for none
     bool autoren = false;
     bool verlage = false;
@@ -57,7 +58,10 @@ public:
     // The file's first line as it stands there (empty for an empty file).
     const QString& firstLine() const { return m_firstLine; }
     // Separators in the first line ("Spaltenzahl"): fields are numbered 0 to it.
+    // A first line too long to be read whole does not count: the first one that
+    // can be read does (columnsFrom(), 1-based).
     int columnCount() const { return m_columnCount; }
+    qint64 columnsFrom() const { return m_columnsFrom; }
     qint64 lineCount() const { return m_info ? m_info->records : 0; }
     // Some line is there to import.
     bool canImport() const;
@@ -108,6 +112,7 @@ private:
     std::optional<CsvFileInfo> m_info;
     QString m_firstLine;
     int m_columnCount = 0;
+    qint64 m_columnsFrom = 1;
     // The first records of the file (enough for the preview from line 1).
     QList<QStringList> m_head;
     std::array<std::array<QString, kPreviewColumns>, kPreviewRows> m_preview;

@@ -1,8 +1,11 @@
 #include "exchange/ImportRun.h"
 
 #include "common/Isbn.h"
+#include "common/StringTable.h"
 #include "common/TextRoutines.h"
+#include "data/RowBatch.h"
 #include "data/TdmVudadov.h"
+#include "exchange/ImportProtocol.h"
 #include "exchange/ImportTexts.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <exception>
 #include <map>
@@ -37,14 +41,11 @@ std::optional<int> wholeNumber(const QString& text) {
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
-// The price as the copy's price field takes typed text; an Error for text that is no number.
+// The price as the copy's price field takes typed text (a currency cell's "12,95 €"
+// or "7,-" too); an Error for text that is no amount.
 std::optional<double> priceOf(const QString& text) {
     if (text.isEmpty()) {
         return std::nullopt;
-    }
-    double number = 0;
-    if (db::textFormats().parseFloat(text, &number)) {
-        return number;
     }
     QVariant stored;
     QString error;
@@ -55,17 +56,21 @@ std::optional<double> priceOf(const QString& text) {
 }
 
 // A text column compared with a value as it is stored: an empty value is NULL
-// (or an empty text), any other exactly, letter case included (the comparison
-// in the collation of the column's index comes first, so that the index serves:
-// German for names and places, NOCASE for codes).
-QString textIs(const char* column, const char* parameter, const QString& value,
-               const char* indexCollation = "GERMAN_NOCASE") {
+// (or an empty text), any other exactly, letter case included. The comparisons
+// in the collations the column's index may have come first, so that the index
+// serves: names and places are indexed in the German order since the
+// reorganisation that brings version 1.61 and without letter case before it,
+// codes without letter case.
+QString textIs(const char* column, const char* parameter, const QString& value, bool code = false) {
     const QString c = u8(column);
     if (value.isEmpty()) {
         return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
     }
     const QString p = QLatin1Char(':') + u8(parameter);
-    return QStringLiteral("%1 = %2 COLLATE %3 AND %1 = %2").arg(c, p, u8(indexCollation));
+    if (code) {
+        return QStringLiteral("%1 = %2 COLLATE NOCASE AND %1 = %2").arg(c, p);
+    }
+    return QStringLiteral("%1 = %2 COLLATE GERMAN_NOCASE AND %1 = %2 COLLATE NOCASE AND %1 = %2").arg(c, p);
 }
 
 // The run's look-ups, each prepared once. They read the tables themselves,
@@ -127,13 +132,23 @@ private:
     TdmVudadov::RuleMessageSink m_sink;
 };
 
-// What one line leaves behind once it is kept.
+// What one line leaves behind once it is kept; nothing of it outlives the line.
 struct LineState {
     qint64 number = 0;
     QStringList protocol;     // lines for the protocol, in order
     QStringList ruleMessages; // of the step running now
     QStringList newAuthors, oldAuthors, newPublishers, oldPublishers, newCopies, oldCopies;
     int added = 0;
+    bool present = false; // the copy or reader was there already
+};
+
+// What the protocol's head counts.
+struct RunCounts {
+    qint64 read = 0; // lines looked at
+    qint64 added = 0;
+    qint64 present = 0;
+    qint64 authors = 0;
+    qint64 publishers = 0;
 };
 
 // What both imports share: the loop over the lines with its transaction, the
@@ -141,13 +156,12 @@ struct LineState {
 class ImportRunBase {
 public:
     ImportRunBase(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress)
-        : m_dm(dm), m_plan(plan), m_progress(progress), m_lookups(dm.Database1) {}
+        : m_dm(dm), m_plan(plan), m_progress(progress), m_lookups(dm.Database1), m_batch(dm) {}
     virtual ~ImportRunBase() = default;
 
     ImportResult run(bool importMode) {
         RunSwitches switches(m_dm, importMode,
                              [this](MsgType, const QString& text) { m_line.ruleMessages.append(text); });
-        header();
         const qsizetype noticesBefore = m_dm.ProtokollListe.size();
         try {
             openTables();
@@ -162,31 +176,44 @@ public:
             m_result.outcome = ImportResult::Outcome::BrokeOff;
             m_result.reason = u8(e.what());
         }
-        if (m_result.outcome == ImportResult::Outcome::Completed) {
-            footer();
-        } else {
+        if (m_result.outcome != ImportResult::Outcome::Completed) {
             // Nothing of the run stays: neither its rows nor the notices it gave.
             m_dm.ProtokollListe.resize(std::min(noticesBefore, m_dm.ProtokollListe.size()));
             const QString reason =
                 m_result.outcome == ImportResult::Outcome::Cancelled ? cancelledByUser() : m_result.reason;
-            m_protocol << brokeOffAfter(m_result.lastLine, reason) << nothingImported();
             m_result.added = 0;
+            m_counts.added = m_counts.authors = m_counts.publishers = 0;
+            db::guarded([&] {
+                m_protocol.add(ImportProtocol::Part::Lines,
+                               QStringList{brokeOffAfter(m_result.lastLine, reason), nothingImported()});
+            });
         }
         afterRun();
-        m_result.protocol = m_protocol;
+        try {
+            m_result.protocolFile = finish();
+            m_result.protocolFolder = m_protocol.folder();
+        } catch (const db::Error& e) {
+            // The rows stay; the user is told that their protocol is missing.
+            if (m_result.outcome == ImportResult::Outcome::Completed) {
+                m_result.reason = e.message();
+            }
+        }
         return m_result;
     }
 
 protected:
-    virtual void header() {}
     virtual void openTables() = 0;
     virtual void beforeLines() {}
     // One line inside its savepoint: false when it is refused (its protocol lines written).
     virtual bool line(const CsvRecord& record) = 0;
-    virtual void keepLine() { m_protocol << m_line.protocol; }
-    virtual void lineUndone() {}
-    virtual void footer() {}
-    virtual void afterRun() {}
+    virtual void keepLine() { m_protocol.add(ImportProtocol::Part::Lines, m_line.protocol); }
+    virtual void lineUndone() { m_batch.undone(); }
+    // The rows went in by statements: the tables show what the file holds.
+    virtual void afterRun() {
+        db::guarded([this] { m_batch.refreshTables(); });
+    }
+    // The whole protocol, the counts at its head; its path.
+    virtual QString finish() = 0;
 
     static void openIfClosed(db::DataSet& dataSet) {
         if (!dataSet.active()) {
@@ -202,16 +229,21 @@ protected:
     // values would land in the wrong columns.
     bool columnsFit(const CsvRecord& record) {
         QString refusal;
+        QString kind;
         if (record.tooLong) {
-            refusal = kTooLong;
+            refusal = tooLong(record.number);
+            kind = S(reason::kTooLong);
         } else if (record.unbalancedQuote) {
             refusal = kOpenQuote;
+            kind = S(reason::kOpenQuote);
         } else if (record.fields.size() - 1 < m_plan.columnCount) {
             refusal = kTooFewColumns;
+            kind = S(reason::kTooFewColumns);
         } else {
             for (qsizetype i = m_plan.columnCount + 1; i < record.fields.size(); ++i) {
                 if (!record.fields.at(i).isEmpty()) {
                     refusal = kTooManyColumns;
+                    kind = S(reason::kTooManyColumns);
                     break;
                 }
             }
@@ -219,7 +251,7 @@ protected:
         if (refusal.isEmpty()) {
             return true;
         }
-        m_protocol << refusal + QString(record.text).replace(u'\n', u' ').replace(u'\r', u' ');
+        m_protocol.refuse(kind, {refusal + quotedLine(record.text)});
         return false;
     }
 
@@ -229,23 +261,24 @@ protected:
         return width > 0 && value.size() > width ? value.left(width) : value;
     }
 
-    // Assigns a text, noting in the protocol when the column cuts it.
-    void assign(db::DataSet& dataSet, const char* column, const QString& value, const QString& title) {
-        db::Field& target = dataSet.fieldByName(u8(column));
-        if (target.size() > 0 && value.size() > target.size()) {
-            notice(cutNotice(title, target.size()));
+    // Notes in the protocol when the column cuts the target's text.
+    void noteCut(int width, const QString& value, int targetIndex) {
+        if (width > 0 && value.size() > width) {
+            notice(cutNotice(u8(importTargets()[size_t(targetIndex)].title), width));
         }
-        target.setAsString(value);
     }
-    void assign(db::DataSet& dataSet, const char* column, const QString& value, int targetIndex) {
-        assign(dataSet, column, value, u8(importTargets()[size_t(targetIndex)].title));
+    // A text for a column of the table, noted in the protocol when the column cuts it.
+    void put(QVariantMap& row, const db::DataSet& table, const char* column, const QString& value,
+             int targetIndex) {
+        const QString name = u8(column);
+        noteCut(table.fieldByName(name).size(), value, targetIndex);
+        row.insert(name, value);
     }
 
     void notice(const QString& text) { m_line.protocol << lineNotice(m_line.number, text); }
 
     // Runs one step of a line; on an error the line is refused with the protocol's error block.
-    bool step(const QString& recordText, const std::function<void()>& work,
-              std::initializer_list<db::DataSet*> tables) {
+    bool step(const QString& recordText, const std::function<void()>& work) {
         m_line.ruleMessages.clear();
         QString message;
         try {
@@ -263,23 +296,27 @@ protected:
         } catch (const std::exception& e) {
             message = u8(e.what());
         }
-        for (db::DataSet* table : tables) {
-            if (table->isEditing()) {
-                table->cancel();
-            }
-        }
         m_line.protocol.clear();
-        m_protocol << QString() << kError << recordText << message << lineNotImported(m_line.number)
-                   << QString();
+        m_protocol.refuse(
+            message, {QString(), kError, recordText, message, lineNotImported(m_line.number), QString()});
         return false;
+    }
+
+    // The counts that begin the protocol, refusals by reason included.
+    QStringList countLines(std::initializer_list<QString> counts) const {
+        QStringList lines{countLine(count::kLinesRead, m_counts.read)};
+        lines << counts << m_protocol.refusalCounts();
+        return lines;
     }
 
     TdmVudadov& m_dm;
     const ImportPlan& m_plan;
     ImportProgress& m_progress;
     Lookups m_lookups;
+    RowBatch m_batch;
     LineState m_line;
-    QStringList m_protocol;
+    ImportProtocol m_protocol;
+    RunCounts m_counts;
     ImportResult m_result;
 
 private:
@@ -294,11 +331,15 @@ private:
         db::UnitOfWork work(m_dm.Database1);
         beforeLines();
         const qint64 first = m_plan.firstLineIncluded ? 0 : 1;
+        if (m_plan.columnsFrom > 1) {
+            m_protocol.add(ImportProtocol::Part::Lines, columnsCountedFrom(1, m_plan.columnsFrom));
+        }
         m_progress.start(m_plan.lines);
         CsvRecord record;
         while (reader.next(&record)) {
             const qint64 index = record.number - 1;
             if (index >= first && !record.isBlank()) {
+                ++m_counts.read;
                 runLine(work, record);
             }
             m_result.lastLine = record.number;
@@ -337,6 +378,8 @@ private:
         if (kept) {
             keepLine();
             m_result.added += m_line.added;
+            m_counts.added += m_line.added;
+            m_counts.present += m_line.present ? 1 : 0;
         } else {
             lineUndone();
             m_dm.ProtokollListe.resize(std::min(notices, m_dm.ProtokollListe.size()));
@@ -351,24 +394,7 @@ public:
     using ImportRunBase::ImportRunBase;
 
 private:
-    struct Lists {
-        QStringList newAuthors{kNewAuthors, QString()};
-        QStringList oldAuthors{kOldAuthors, QString()};
-        QStringList newPublishers{kNewPublishers, QString()};
-        QStringList oldPublishers{kOldPublishers, QString()};
-        QStringList newCopies{kNewCopies, QString()};
-        QStringList oldCopies{kOldCopies, QString()};
-    };
-
-    void header() override {
-        m_protocol << kHeader + Formats::formatDateTime(Clock::now()) << kRule << kColumns;
-        for (int i = 0; i < kImportTargetCount; ++i) {
-            if (const char* name = importTargets()[size_t(i)].protocolName) {
-                m_protocol << u8(name) + (m_plan.mapped(i) ? kMapped : kUnmapped);
-            }
-        }
-        m_protocol << QString();
-    }
+    using Part = ImportProtocol::Part;
 
     void openTables() override {
         for (db::DataSet* table :
@@ -379,9 +405,10 @@ private:
     }
 
     void beforeLines() override {
-        // A marker left NULL counts as not marked.
+        // Every copy not marked "T" is "F" afterwards (a NULL left too); rows that hold "F"
+        // already are not written again, which in a large catalogue is most of them.
         m_dm.Database1.exec(
-            QStringLiteral("UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark <> 'T'"));
+            QStringLiteral("UPDATE buch SET PMark = 'F' WHERE PMark IS NULL OR PMark NOT IN ('T', 'F')"));
     }
 
     bool line(const CsvRecord& record) override {
@@ -396,20 +423,20 @@ private:
                                  QStringLiteral(", Barcode") + field(f, target::BuchBarcode);
         // What refuses the copy without a write comes first: a line refused after its
         // author was written would have to be taken out of the authors' view again.
-        if (m_plan.buecher && !step(copyText, [&] { checkCopy(f); }, {})) {
+        if (m_plan.buecher && !step(copyText, [&] { checkCopy(f); })) {
             return false;
         }
         if (m_plan.autoren && !step(QStringLiteral("Autor ") + field(f, target::AutorName) + u',' +
                                         field(f, target::AutorVorname),
-                                    [&] { importAuthor(f); }, {&m_dm.tblAutor})) {
+                                    [&] { importAuthor(f); })) {
             return false;
         }
         if (m_plan.verlage && !step(QStringLiteral("Verlag ") + field(f, target::VerlagName) + u',' +
                                         field(f, target::VerlagPlz) + u',' + field(f, target::VerlagOrt),
-                                    [&] { importPublisher(f); }, {&m_dm.tblVerlag})) {
+                                    [&] { importPublisher(f); })) {
             return false;
         }
-        if (m_plan.buecher && !step(copyText, [&] { importCopy(f); }, {&m_dm.tblBuch})) {
+        if (m_plan.buecher && !step(copyText, [&] { importCopy(f); })) {
             return false;
         }
         return true;
@@ -417,33 +444,49 @@ private:
 
     void keepLine() override {
         ImportRunBase::keepLine();
-        m_lists.newAuthors << m_line.newAuthors;
-        m_lists.oldAuthors << m_line.oldAuthors;
-        m_lists.newPublishers << m_line.newPublishers;
-        m_lists.oldPublishers << m_line.oldPublishers;
-        m_lists.newCopies << m_line.newCopies;
-        m_lists.oldCopies << m_line.oldCopies;
+        m_protocol.add(Part::NewAuthors, m_line.newAuthors);
+        m_protocol.add(Part::OldAuthors, m_line.oldAuthors);
+        m_protocol.add(Part::NewPublishers, m_line.newPublishers);
+        m_protocol.add(Part::OldPublishers, m_line.oldPublishers);
+        m_protocol.add(Part::NewCopies, m_line.newCopies);
+        m_protocol.add(Part::OldCopies, m_line.oldCopies);
+        m_counts.authors += m_line.newAuthors.size();
+        m_counts.publishers += m_line.newPublishers.size();
     }
 
-    void footer() override {
-        const std::pair<const QStringList*, const QString*> parts[] = {
-            {&m_lists.newAuthors, &kEndNewAuthors},       {&m_lists.newPublishers, &kEndNewPublishers},
-            {&m_lists.newCopies, &kEndNewCopies},         {&m_lists.oldAuthors, &kEndOldAuthors},
-            {&m_lists.oldPublishers, &kEndOldPublishers}, {&m_lists.oldCopies, &kEndOldCopies},
-        };
-        for (const auto& [list, end] : parts) {
-            m_protocol << *list << *end << QString();
+    QString finish() override {
+        QStringList head{kHeader + Formats::formatDateTime(Clock::now()), kRule};
+        head << countLines({countLine(count::kCopiesImported, m_counts.added),
+                            countLine(count::kCopiesPresent, m_counts.present),
+                            countLine(count::kAuthorsImported, m_counts.authors),
+                            countLine(count::kPublishersImported, m_counts.publishers)})
+             << QString() << kColumns;
+        for (int i = 0; i < kImportTargetCount; ++i) {
+            if (const char* name = importTargets()[size_t(i)].protocolName) {
+                head << u8(name) + (m_plan.mapped(i) ? kMapped : kUnmapped);
+            }
         }
+        head << QString();
+        const auto list = [](Part part, const QString& heading, const QString& end) {
+            return ImportProtocol::Section{part, {heading, QString()}, {end, QString()}};
+        };
+        if (m_result.outcome != ImportResult::Outcome::Completed) {
+            return m_protocol.finish(head, {}, kBookProtocolName);
+        }
+        return m_protocol.finish(head,
+                                 {list(Part::NewAuthors, kNewAuthors, kEndNewAuthors),
+                                  list(Part::NewPublishers, kNewPublishers, kEndNewPublishers),
+                                  list(Part::NewCopies, kNewCopies, kEndNewCopies),
+                                  list(Part::OldAuthors, kOldAuthors, kEndOldAuthors),
+                                  list(Part::OldPublishers, kOldPublishers, kEndOldPublishers),
+                                  list(Part::OldCopies, kOldCopies, kEndOldCopies)},
+                                 kBookProtocolName);
     }
 
     void afterRun() override {
-        // The duplicate markers were set by statements; the copies' view shows them.
-        for (db::DataSet* table :
-             {static_cast<db::DataSet*>(&m_dm.tblBuch), static_cast<db::DataSet*>(&m_dm.tblMedientyp)}) {
-            if (table->active() && table->state() == db::DataSetState::Browse) {
-                db::guarded([table] { table->refresh(); });
-            }
-        }
+        // The rows went in by statements, the duplicate marks too, and a media type made by a
+        // line undone later is gone again: the tables show what the file holds.
+        db::guarded([this] { m_batch.refreshTables({&m_dm.tblBuch, &m_dm.tblMedientyp}); });
     }
 
     void importAuthor(const QStringList& f) {
@@ -452,7 +495,7 @@ private:
         if (name.isEmpty() && vorname.isEmpty()) {
             return;
         }
-        db::Table& autor = m_dm.tblAutor;
+        const db::Table& autor = m_dm.tblAutor;
         const QString text = QStringLiteral("Autor ") + name + u',' + vorname;
         const QString storedName = stored(autor, "Name", name);
         const QString storedVorname = stored(autor, "Vorname", vorname);
@@ -467,11 +510,10 @@ private:
         if (name.isEmpty()) {
             return;
         }
-        autor.insert();
-        assign(autor, "Name", name, target::AutorName);
-        assign(autor, "Vorname", vorname, target::AutorVorname);
-        autor.post();
-        m_autorId = autor.fieldByName(QStringLiteral("Id")).asLargeInt();
+        QVariantMap row;
+        put(row, autor, "Name", name, target::AutorName);
+        put(row, autor, "Vorname", vorname, target::AutorVorname);
+        m_autorId = m_batch.addAuthor(row);
         m_line.newAuthors << text;
     }
 
@@ -479,7 +521,7 @@ private:
         const QString name = field(f, target::VerlagName);
         const QString plz = field(f, target::VerlagPlz);
         const QString ort = field(f, target::VerlagOrt);
-        db::Table& verlag = m_dm.tblVerlag;
+        const db::Table& verlag = m_dm.tblVerlag;
         const QString text = QStringLiteral("Verlag ") + name + u',' + plz + u',' + ort;
         const std::optional<int> postcode = wholeNumber(plz);
         qint64 id = 0;
@@ -504,19 +546,18 @@ private:
         if (name.isEmpty()) {
             return;
         }
-        verlag.insert();
-        assign(verlag, "Name", name, target::VerlagName);
+        QVariantMap row;
+        put(row, verlag, "Name", name, target::VerlagName);
         if (postcode) {
-            verlag.fieldByName(QStringLiteral("Plz")).setAsInteger(*postcode);
+            row.insert(QStringLiteral("Plz"), *postcode);
         } else if (!plz.isEmpty()) {
             notice(noPostcodeNotice(plz));
         }
-        assign(verlag, "Ort", ort, target::VerlagOrt);
-        assign(verlag, "Strasse", field(f, target::VerlagStrasse), target::VerlagStrasse);
-        assign(verlag, "Tel", field(f, target::VerlagTelefon), target::VerlagTelefon);
-        assign(verlag, "Fax", field(f, target::VerlagFax), target::VerlagFax);
-        verlag.post();
-        m_verlagId = verlag.fieldByName(QStringLiteral("Id")).asLargeInt();
+        put(row, verlag, "Ort", ort, target::VerlagOrt);
+        put(row, verlag, "Strasse", field(f, target::VerlagStrasse), target::VerlagStrasse);
+        put(row, verlag, "Tel", field(f, target::VerlagTelefon), target::VerlagTelefon);
+        put(row, verlag, "Fax", field(f, target::VerlagFax), target::VerlagFax);
+        m_verlagId = m_batch.addPublisher(row);
         m_line.newPublishers << text;
     }
 
@@ -532,7 +573,7 @@ private:
     }
 
     void importCopy(const QStringList& f) {
-        db::Table& buch = m_dm.tblBuch;
+        const db::Table& buch = m_dm.tblBuch;
         const QString inventarnr = field(f, target::BuchInventarnr);
         const QString titel = field(f, target::BuchTitel);
         const QString barcode = field(f, target::BuchBarcode);
@@ -540,6 +581,7 @@ private:
         if (m_copyExists) {
             m_line.oldCopies << QStringLiteral("Buch ") + titel + QStringLiteral(", Inventarnr. ") +
                                     inventarnr;
+            m_line.present = true;
             return;
         }
         const std::optional<int> inventory = wholeNumber(inventarnr);
@@ -547,41 +589,41 @@ private:
         const QString storedIsbn = stored(buch, "ISBN", isbn);
         const bool sameBarcode = !storedBarcode.isEmpty() &&
                                  m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE %1 LIMIT 1")
-                                                       .arg(textIs("Barcode", "b", storedBarcode, "NOCASE")),
+                                                       .arg(textIs("Barcode", "b", storedBarcode, true)),
                                                    {{QStringLiteral("b"), storedBarcode}});
         const bool sameIsbn = !IsbnCharsOnly(isbn).isEmpty() &&
                               m_lookups.firstId(QStringLiteral("SELECT Id FROM buch WHERE ISBN = :i LIMIT 1"),
                                                 {{QStringLiteral("i"), storedIsbn}});
 
-        // The new-record rule gives automatic inventory numbers (the highest + 1) itself.
-        buch.insert();
+        // Without a number of its own the copy gets the next one when the settings say so.
+        QVariantMap row;
         if (m_autorId > 0) {
-            buch.fieldByName(QStringLiteral("Autor_id")).setAsLargeInt(m_autorId);
+            row.insert(QStringLiteral("Autor_id"), m_autorId);
         }
         if (m_verlagId > 0) {
-            buch.fieldByName(QStringLiteral("Verlag_id")).setAsLargeInt(m_verlagId);
+            row.insert(QStringLiteral("Verlag_id"), m_verlagId);
         }
-        assign(buch, "Titel", titel, target::BuchTitel);
+        put(row, buch, "Titel", titel, target::BuchTitel);
         if (inventory) {
-            buch.fieldByName(QStringLiteral("Inventarnummer")).setAsInteger(*inventory);
+            row.insert(QStringLiteral("Inventarnummer"), *inventory);
         }
-        assign(buch, "lesealter", field(f, target::BuchLesealter), target::BuchLesealter);
-        assign(buch, "Barcode", barcode, target::BuchBarcode);
-        assign(buch, "Stichwort", field(f, target::BuchStichwoerter), target::BuchStichwoerter);
-        buch.fieldByName(QStringLiteral("Medientyp"))
-            .setAsInteger(mediaType(field(f, target::BuchMedientyp)));
-        assign(buch, "ISBN", isbn, target::BuchIsbn);
-        assign(buch, "RLabel", field(f, target::BuchRueckenlabel), target::BuchRueckenlabel);
-        assign(buch, "Jahr", field(f, target::BuchJahr), target::BuchJahr);
+        put(row, buch, "lesealter", field(f, target::BuchLesealter), target::BuchLesealter);
+        put(row, buch, "Barcode", barcode, target::BuchBarcode);
+        put(row, buch, "Stichwort", field(f, target::BuchStichwoerter), target::BuchStichwoerter);
+        row.insert(QStringLiteral("Medientyp"), mediaType(field(f, target::BuchMedientyp)));
+        put(row, buch, "ISBN", isbn, target::BuchIsbn);
+        put(row, buch, "RLabel", field(f, target::BuchRueckenlabel), target::BuchRueckenlabel);
+        put(row, buch, "Jahr", field(f, target::BuchJahr), target::BuchJahr);
         for (int i = 0; i < 5; ++i) {
             const QByteArray column = "Freitext" + QByteArray::number(i + 1);
-            assign(buch, column.constData(), field(f, target::BuchFreitext1 + i), target::BuchFreitext1 + i);
+            put(row, buch, column.constData(), field(f, target::BuchFreitext1 + i),
+                target::BuchFreitext1 + i);
         }
-        buch.fieldByName(QStringLiteral("PMark")).setAsString(QStringLiteral("F"));
+        row.insert(QStringLiteral("PMark"), QStringLiteral("F"));
         if (m_price) {
-            buch.fieldByName(QStringLiteral("preis")).setAsFloat(*m_price);
+            row.insert(QStringLiteral("preis"), *m_price);
         }
-        buch.post();
+        m_batch.addCopy(row);
         ++m_line.added;
         m_line.newCopies << QStringLiteral("Buch ") + titel + QStringLiteral(", Inventarnr. ") + inventarnr +
                                 QStringLiteral(", Barcode") + barcode;
@@ -594,8 +636,10 @@ private:
     }
 
     // A file names few media types: each is looked up (or created) once, and
-    // again after a line was undone, which may have created it.
+    // again after a line was undone, which may have created it. A name longer
+    // than the column is cut like every other text, and said so each time.
     int mediaType(const QString& text) {
+        noteCut(m_dm.tblMedientyp.fieldByName(QStringLiteral("TypS")).size(), text, target::BuchMedientyp);
         const auto known = m_mediaTypes.constFind(text);
         if (known != m_mediaTypes.cend()) {
             return *known;
@@ -604,9 +648,11 @@ private:
         m_mediaTypes.insert(text, id);
         return id;
     }
-    void lineUndone() override { m_mediaTypes.clear(); }
+    void lineUndone() override {
+        m_mediaTypes.clear();
+        ImportRunBase::lineUndone();
+    }
 
-    Lists m_lists;
     QHash<QString, int> m_mediaTypes;
     qint64 m_autorId = 0;
     qint64 m_verlagId = 0;
@@ -632,7 +678,7 @@ private:
         const QString vorname = field(f, target::KindVorname);
         const QString klasse = field(f, target::KindKlasse);
         const QString text = name + u',' + vorname + u',' + klasse;
-        db::Table& kind = m_dm.tblKind;
+        const db::Table& kind = m_dm.tblKind;
         // Among the active readers, as the readers table shows them, whatever a search hides.
         const QString storedName = stored(kind, "Name", name);
         const QString storedVorname = stored(kind, "Vorname", vorname);
@@ -645,42 +691,49 @@ private:
                                     {QStringLiteral("n"), storedName},
                                     {QStringLiteral("v"), storedVorname}})) {
             m_line.protocol << text + kReaderPresent;
+            m_line.present = true;
             return true;
         }
         if (name.isEmpty()) {
-            m_line.protocol << text + kReaderWithoutName;
-            return true;
+            m_protocol.refuse(S(reason::kWithoutName), {text + kReaderWithoutName});
+            return false;
         }
-        return step(text, [&] { importReader(f, text); }, {&kind});
+        return step(text, [&] { importReader(f, text); });
+    }
+
+    QString finish() override {
+        QStringList head = countLines({countLine(count::kReadersImported, m_counts.added),
+                                       countLine(count::kReadersPresent, m_counts.present)});
+        head << QString();
+        return m_protocol.finish(head, {}, kReaderProtocolName);
     }
 
     void importReader(const QStringList& f, const QString& text) {
-        db::Table& kind = m_dm.tblKind;
-        kind.insert();
-        assign(kind, "Name", field(f, target::KindName), target::KindName);
-        assign(kind, "Vorname", field(f, target::KindVorname), target::KindVorname);
+        const db::Table& kind = m_dm.tblKind;
+        QVariantMap row;
+        put(row, kind, "Name", field(f, target::KindName), target::KindName);
+        put(row, kind, "Vorname", field(f, target::KindVorname), target::KindVorname);
         const QString plz = field(f, target::KindPlz);
         if (wholeNumber(plz)) {
-            assign(kind, "plz", plz, target::KindPlz);
+            put(row, kind, "plz", plz, target::KindPlz);
         } else if (!plz.isEmpty()) {
             notice(noPostcodeNotice(plz));
         }
-        assign(kind, "Ort", field(f, target::KindOrt), target::KindOrt);
-        assign(kind, "Strasse", field(f, target::KindStrasse), target::KindStrasse);
-        assign(kind, "Telefon", field(f, target::KindTelefon), target::KindTelefon);
-        assign(kind, "Barcode", field(f, target::KindBarcode), target::KindBarcode);
-        assign(kind, "Klasse", field(f, target::KindKlasse), target::KindKlasse);
-        kind.fieldByName(QStringLiteral("Markiert")).setAsString(QStringLiteral("F"));
-        kind.fieldByName(QStringLiteral("aktiv")).setAsString(QStringLiteral("T"));
-        kind.fieldByName(QStringLiteral("MaxVudadov")).setAsInteger(0);
-        kind.fieldByName(QStringLiteral("MaxVudadovInd")).setAsString(QStringLiteral("F"));
+        put(row, kind, "Ort", field(f, target::KindOrt), target::KindOrt);
+        put(row, kind, "Strasse", field(f, target::KindStrasse), target::KindStrasse);
+        put(row, kind, "Telefon", field(f, target::KindTelefon), target::KindTelefon);
+        put(row, kind, "Barcode", field(f, target::KindBarcode), target::KindBarcode);
+        put(row, kind, "Klasse", field(f, target::KindKlasse), target::KindKlasse);
+        row.insert(QStringLiteral("Markiert"), QStringLiteral("F"));
+        row.insert(QStringLiteral("aktiv"), QStringLiteral("T"));
+        row.insert(QStringLiteral("MaxVudadov"), 0);
+        row.insert(QStringLiteral("MaxVudadovInd"), QStringLiteral("F"));
         // The one-character column keeps the first letter.
-        kind.fieldByName(QStringLiteral("Geschlecht"))
-            .setAsString(field(f, target::KindGeschlecht).toUpper());
-        kind.fieldByName(QStringLiteral("GebJahr")).setAsString(birthYear(field(f, target::KindJahr)));
-        assign(kind, "email", field(f, target::KindEMail), target::KindEMail);
-        assign(kind, "Bemerkungen", field(f, target::KindBemerkung), target::KindBemerkung);
-        kind.post();
+        row.insert(QStringLiteral("Geschlecht"), field(f, target::KindGeschlecht).toUpper());
+        row.insert(QStringLiteral("GebJahr"), birthYear(field(f, target::KindJahr)));
+        put(row, kind, "email", field(f, target::KindEMail), target::KindEMail);
+        put(row, kind, "Bemerkungen", field(f, target::KindBemerkung), target::KindBemerkung);
+        m_batch.addReader(row);
         ++m_line.added;
         m_line.protocol.prepend(text + kReaderAdded);
     }
@@ -722,6 +775,10 @@ void sayOutcome(const ImportResult& result) {
 // The save dialog with the preset name; true when the protocol was written.
 bool offerProtocol(const ImportResult& result, const QString& presetFolder, const QString& name,
                    const std::function<QString(const QString&)>& savedText) {
+    if (result.protocolFile.isEmpty()) {
+        showError(protocolNotWritable(result.reason));
+        return false;
+    }
     FileRequest request;
     request.kind = FileDialogKind::Save;
     request.caption = kSaveProtocolTitle;
@@ -734,7 +791,7 @@ bool offerProtocol(const ImportResult& result, const QString& presetFolder, cons
         return false;
     }
     QString error;
-    if (!writeProtocol(path, result.protocol, &error)) {
+    if (!saveProtocol(result.protocolFile, path, &error)) {
         showError(protocolNotWritten(path, error));
         return false;
     }
@@ -744,12 +801,31 @@ bool offerProtocol(const ImportResult& result, const QString& presetFolder, cons
 
 } // namespace
 
+namespace {
+
+// A run whose protocol cannot even be begun does not start.
+template <class Import>
+ImportResult runImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress, bool importMode) {
+    std::unique_ptr<Import> import;
+    try {
+        import = std::make_unique<Import>(dm, plan, progress);
+    } catch (const db::Error& e) {
+        ImportResult result;
+        result.outcome = ImportResult::Outcome::BrokeOff;
+        result.reason = e.message();
+        return result;
+    }
+    return import->run(importMode);
+}
+
+} // namespace
+
 ImportResult runBookImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress) {
-    return BookImport(dm, plan, progress).run(true);
+    return runImport<BookImport>(dm, plan, progress, true);
 }
 
 ImportResult runReaderImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress) {
-    return ReaderImport(dm, plan, progress).run(false);
+    return runImport<ReaderImport>(dm, plan, progress, false);
 }
 
 void importBooks(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress,
@@ -781,18 +857,29 @@ void importReaders(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progr
     }
 }
 
-bool writeProtocol(const QString& path, const QStringList& protocol, QString* error) {
+bool saveProtocol(const QString& protocolFile, const QString& path, QString* error) {
+    QFile from(protocolFile);
+    if (!from.open(QIODevice::ReadOnly)) {
+        *error = from.errorString();
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = file.errorString();
         return false;
     }
-    QByteArray bytes;
-    for (const QString& line : protocol) {
-        bytes += line.toUtf8();
-        bytes += '\n';
+    QByteArray chunk;
+    while (!(chunk = from.read(1 << 20)).isEmpty()) {
+        if (file.write(chunk) != chunk.size()) {
+            *error = file.errorString();
+            return false;
+        }
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (from.error() != QFileDevice::NoError) {
+        *error = from.errorString();
+        return false;
+    }
+    if (!file.commit()) {
         *error = file.errorString();
         return false;
     }

@@ -2,14 +2,18 @@
 // The import itself without widgets: copies with their authors, publishers and
 // media types, or readers, line by line from the file through the mapping,
 // each line in a savepoint of the run's one transaction, with the protocol of
-// every line. The dataset rules run for every row added; their messages go
-// into the protocol beside the line instead of a box per line.
+// every line written to a file as the run goes. The dataset rules run for
+// every row added; their messages go into the protocol beside the line instead
+// of a box per line.
 
 #include "exchange/ImportModel.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 namespace kolvu {
 
@@ -32,7 +36,10 @@ struct ImportResult {
         BrokeOff,  // an error beyond a single line: nothing of the run stays
     };
     Outcome outcome = Outcome::Completed;
-    QStringList protocol;
+    // The protocol, written while the run went, in a file of the run's own
+    // folder, which goes with the last copy of the result.
+    QString protocolFile;
+    std::shared_ptr<QTemporaryDir> protocolFolder;
     qint64 lastLine = 0; // the number of the last line gone through
     QString reason;      // why it broke off
     int added = 0;       // copies or readers added
@@ -50,7 +57,7 @@ void importBooks(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progres
 void importReaders(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress,
                    const QString& presetFolder, const std::function<void()>& readerBarcodeCheck);
 
-// Writes a protocol as UTF-8 text; false with the reason.
-bool writeProtocol(const QString& path, const QStringList& protocol, QString* error);
+// Copies a run's protocol to the path the user chose; false with the reason.
+bool saveProtocol(const QString& protocolFile, const QString& path, QString* error);
 
 } // namespace kolvu

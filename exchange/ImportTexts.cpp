@@ -1,5 +1,7 @@
 #include "exchange/ImportTexts.h"
 
+#include "common/StringTable.h"
+#include "platform/core/Formats.h"
 #include "platform/core/Placeholders.h"
 
 #include <QDir>
@@ -55,6 +57,41 @@ QString cancelledByUser() {
 QString nothingImported() {
     return QStringLiteral(
         "Es wurde nichts importiert: alle Änderungen dieses Imports wurden zurückgenommen.");
+}
+
+QString tooLong(qint64 line) {
+    return S(60516, QString::number(line));
+}
+
+QString columnsCountedFrom(qint64 unreadLine, qint64 countedLine) {
+    return S(60517, QString::number(unreadLine), QString::number(countedLine));
+}
+
+QString quotedLine(const QString& text) {
+    // A line of 256 KB helps nobody in the protocol: its beginning names it.
+    constexpr qsizetype kShown = 500;
+    QString line = text.left(kShown + 1);
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    if (line.size() > kShown) {
+        line = line.left(kShown) + QChar(0x2026);
+    }
+    return line;
+}
+
+QString countLine(int id, qint64 count) {
+    return S(id, Formats::formatCount(count));
+}
+
+QString reasonCount(qint64 count, const QString& reason) {
+    return S(60508, Formats::formatCount(count), reason);
+}
+
+QString moreWithSameError(const QString& reason, qint64 more) {
+    return S(60509, reason, Formats::formatCount(more));
+}
+
+QString protocolNotWritable(const QString& reason) {
+    return S(60518, reason);
 }
 
 QString unreadableFile(const QString& path, const QString& reason) {

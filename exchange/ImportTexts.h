@@ -15,7 +15,6 @@ inline const QString kError = QStringLiteral("!!!Fehler!!!");
 inline const QString kTooFewColumns = QStringLiteral("Fehler: zu wenige Spalten in Zeile -> ");
 inline const QString kTooManyColumns = QStringLiteral("Fehler: zu viele Spalten in Zeile -> ");
 inline const QString kOpenQuote = QStringLiteral("Fehler: Anführungszeichen nicht geschlossen in Zeile -> ");
-inline const QString kTooLong = QStringLiteral("Fehler: Zeile zu lang, nicht eingelesen -> ");
 inline const QString kReaderPresent = QStringLiteral(": bereits vorhanden, nicht eingefügt");
 inline const QString kReaderAdded = QStringLiteral(": eingefügt");
 inline const QString kReaderWithoutName = QStringLiteral(": ohne Namen, nicht eingefügt");
@@ -51,6 +50,40 @@ QString refusedWithoutMessage();
 QString brokeOffAfter(qint64 line, const QString& reason);
 QString cancelledByUser();
 QString nothingImported();
+// A line over the length a record may have, quoted after this.
+QString tooLong(qint64 line);
+// The first line could not be read: the columns came from a later one.
+QString columnsCountedFrom(qint64 unreadLine, qint64 countedLine);
+// A quoted line of the file: on one line and not longer than a protocol line should be.
+QString quotedLine(const QString& text);
+
+// ---- Counts at the protocol's head -------------------------------------------------
+// The string-table ids of the count lines ("Zeilen gelesen: #1#").
+namespace count {
+inline constexpr int kLinesRead = 60500;
+inline constexpr int kCopiesImported = 60501;
+inline constexpr int kCopiesPresent = 60502;
+inline constexpr int kAuthorsImported = 60503;
+inline constexpr int kPublishersImported = 60504;
+inline constexpr int kReadersImported = 60505;
+inline constexpr int kReadersPresent = 60506;
+inline constexpr int kRefused = 60507;
+} // namespace count
+// The ids of refusals' reasons that are no error message.
+namespace reason {
+inline constexpr int kTooFewColumns = 60510;
+inline constexpr int kTooManyColumns = 60511;
+inline constexpr int kOpenQuote = 60512;
+inline constexpr int kTooLong = 60513;
+inline constexpr int kWithoutName = 60514;
+inline constexpr int kOthers = 60515;
+} // namespace reason
+// A count line of that id, the count with its thousands separator.
+QString countLine(int id, qint64 count);
+QString reasonCount(qint64 count, const QString& reason);
+// After the refusals of a reason that were written out: how many more there were.
+QString moreWithSameError(const QString& reason, qint64 more);
+QString protocolNotWritable(const QString& reason);
 
 // ---- Messages ------------------------------------------------------------------------
 QString unreadableFile(const QString& path, const QString& reason);

@@ -512,14 +512,17 @@ void TfrmImport::setRunning(bool running) {
 void TfrmImport::start(qint64 lines) {
     ProgressBar1->setRange(0, int(std::max<qint64>(lines - 1, 0)));
     ProgressBar1->setValue(0);
+    m_showNextLine = true;
     m_sincePump.start();
     ui::pumpEvents(true);
 }
 
 bool TfrmImport::lineDone(qint64 index, qint64 lines) {
-    ProgressBar1->setValue(int(std::min<qint64>(index, ProgressBar1->maximum())));
-    m_status->setText(QStringLiteral("Satz %1 von %2").arg(index + 1).arg(lines));
-    if (m_sincePump.elapsed() >= kPumpMs) {
+    // The bar and the status text change where the window repaints: setting them
+    // for every line of a large file would cost more than the line's own work.
+    if (std::exchange(m_showNextLine, false) || m_sincePump.elapsed() >= kPumpMs || index + 1 >= lines) {
+        ProgressBar1->setValue(int(std::min<qint64>(index, ProgressBar1->maximum())));
+        m_status->setText(QStringLiteral("Satz %1 von %2").arg(index + 1).arg(lines));
         ui::pumpEvents(true);
         m_sincePump.restart();
     }

@@ -135,6 +135,7 @@ private:
     bool m_running = false;
     bool m_showing = false; // showModel() is setting the widgets
     bool m_cancelWanted = false;
+    bool m_showNextLine = false; // the first line of a run is shown at once
     QElapsedTimer m_sincePump;
 };
 

@@ -4,11 +4,12 @@
 kolvu_library(kolvu_import
   SOURCES
     ImportModel.cpp
+    ImportProtocol.cpp
     ImportRun.cpp
     ImportTargets.cpp
     ImportTexts.cpp
     ReaderCards.cpp
-  DEPS kolvu_readers_logic kolvu_data kolvu_common kolvu_db kolvu_core Qt6::Core)
+  DEPS kolvu_readers_logic kolvu_data kolvu_common kolvu_db kolvu_core kolvu_sys Qt6::Core)
 target_compile_definitions(kolvu_import PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # The import window.

@@ -327,6 +327,14 @@ QString Formats::formatNumber(double value, int decimals) {
     return text;
 }
 
+QString Formats::formatCount(qint64 count) {
+    QString text = QString::number(count < 0 ? 0 - quint64(count) : quint64(count));
+    for (qsizetype i = text.size() - 3; i > 0; i -= 3) {
+        text.insert(i, current().thousandSeparator);
+    }
+    return count < 0 ? u'-' + text : text;
+}
+
 bool Formats::parseNumber(const QString& text, double* value) {
     const QChar separator = current().decimalSeparator;
     QString t = text.trimmed();

@@ -47,6 +47,8 @@ public:
     // With a Qt pattern (from toQtPattern), names and marks in the current language.
     static QString formatDateTime(const QDateTime& dateTime, const QString& qtPattern);
     static QString formatNumber(double value, int decimals);
+    // A count with the thousands separator: "2.599.990".
+    static QString formatCount(qint64 count);
     // Only the current decimal separator counts; no grouping.
     static bool parseNumber(const QString& text, double* value);
 };

@@ -284,6 +284,44 @@ bool toInt64(const QVariant& value, qint64* out) {
     }
 }
 
+// The number of a currency cell's text: its currency sign or code before or
+// after it goes, and a dash for the cents of a whole amount ("7,-") with the
+// separator before it. Blanks of either kind (a spreadsheet writes U+00A0) go too.
+QString withoutCurrencyMarks(const QString& text) {
+    QString amount = text.trimmed();
+    const auto isCode = [](QStringView part) {
+        return part.compare(u"EUR", Qt::CaseInsensitive) == 0 ||
+               part.compare(u"Euro", Qt::CaseInsensitive) == 0;
+    };
+    for (int pass = 0; pass < 2 && !amount.isEmpty(); ++pass) {
+        if (amount.front().category() == QChar::Symbol_Currency) {
+            amount.remove(0, 1);
+        } else if (amount.back().category() == QChar::Symbol_Currency) {
+            amount.chop(1);
+        } else {
+            qsizetype letters = 0;
+            while (letters < amount.size() && amount.at(letters).isLetter()) {
+                ++letters;
+            }
+            if (letters > 0 && isCode(QStringView(amount).left(letters))) {
+                amount.remove(0, letters);
+            } else {
+                letters = 0;
+                while (letters < amount.size() && amount.at(amount.size() - 1 - letters).isLetter()) {
+                    ++letters;
+                }
+                if (letters > 0 && isCode(QStringView(amount).right(letters))) {
+                    amount.chop(letters);
+                }
+            }
+        }
+        amount = amount.trimmed();
+    }
+    static const QRegularExpression wholeAmount(QStringLiteral("[.,][-\\x{2012}\\x{2013}]{1,2}$"));
+    amount.remove(wholeAmount);
+    return amount;
+}
+
 bool toDouble(const QVariant& value, double* out) {
     switch (value.typeId()) {
     case QMetaType::Double:
@@ -426,7 +464,12 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
             return true;
         }
         double number = 0;
-        if (!toDouble(value, &number) || !std::isfinite(number)) {
+        bool read = toDouble(value, &number);
+        if (!read && type == FieldType::Currency && value.typeId() == QMetaType::QString) {
+            const QString amount = withoutCurrencyMarks(value.toString());
+            read = !amount.isEmpty() && toDouble(amount, &number);
+        }
+        if (!read || !std::isfinite(number)) {
             return fail(msg::NoNumber);
         }
         *stored = number;

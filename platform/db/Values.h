@@ -84,6 +84,9 @@ QVariant presentedValue(FieldType type, const QVariant& stored);
 // The stored form of a value assigned to a field of this type, applying the
 // storage rules above. Returns false with a German message in *error when the
 // value does not fit the type ("abc" into an Integer field).
+// A Currency field also takes an amount as a currency cell shows it: with the
+// currency's sign or code before or after the number ("12,95 €", "€ 12,95",
+// "EUR 12,95") and a whole amount with a dash for its cents ("7,-").
 bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stored, QString* error);
 
 // The form in which a value is bound to an SQL parameter: temporal values as ISO

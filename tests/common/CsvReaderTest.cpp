@@ -111,6 +111,11 @@ TEST(CsvReader, ARecordTooLongIsCutAndTheNextOneRead) {
     EXPECT_EQ(read.tooLong, (QList<bool>{true, false}));
     EXPECT_EQ(read.fields.at(0).first(), QStringLiteral("a"));
     EXPECT_EQ(read.fields.at(1), list({"c", "d"}));
+    // Just over the limit, its end read together with the rest: too long all the same.
+    const Read over = readAll(QByteArray(CsvReader::kMaxRecordBytes + 40000, 'x') + "\nc;d\n", ';');
+    EXPECT_EQ(over.tooLong, (QList<bool>{true, false}));
+    const Read within = readAll(QByteArray(CsvReader::kMaxRecordBytes, 'x') + "\nc;d\n", ';');
+    EXPECT_EQ(within.tooLong, (QList<bool>{false, false}));
 }
 
 TEST(CsvReader, Windows1252) {

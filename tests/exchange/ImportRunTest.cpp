@@ -5,6 +5,8 @@
 #include "exchange/ImportRun.h"
 
 #include "common/StringTable.h"
+#include "data/FieldChecks.h"
+#include "exchange/ImportProtocol.h"
 #include "exchange/ReaderCards.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/ImportFiles.h"
@@ -13,13 +15,26 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace kolvu::test {
 namespace {
 
 QString fixture(const char* name) {
     return QDir(QStringLiteral(KOLVU_IMPORT_FIXTURES)).filePath(QString::fromUtf8(name));
+}
+
+// The lines of the run's protocol file.
+QStringList protocolOf(const ImportResult& result) {
+    QFile file(result.protocolFile);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << result.protocolFile.toStdString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
 }
 
 class Progress : public ImportProgress {
@@ -55,7 +70,8 @@ protected:
         exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer, Barcode, PMark, Medientyp) VALUES "
                             "('Die unendliche Geschichte', 250, '9783522128001', NULL, 2), "
                             "('Alt', 100, '4000000000001', 'T', 2), "
-                            "('Gleich', 101, NULL, NULL, 2), ('Ohne Marke', 102, NULL, NULL, 2)"));
+                            "('Gleich', 101, NULL, NULL, 2), ('Ohne Marke', 102, NULL, NULL, 2), "
+                            "('Klein', 103, NULL, 'f', 2)"));
         exec(QStringLiteral("UPDATE buch SET ISBN = '3-551-55167-7' WHERE Titel = 'Gleich'"));
         dm().tblBuch.refresh();
     }
@@ -89,6 +105,11 @@ protected:
                      {target::BuchIsbn, 8},
                      {target::BuchMedientyp, 9},
                      {target::BuchPreis, 10}});
+    }
+    // Title, inventory number and price, the file's header line not imported.
+    ImportPlan pricePlan(const QString& path) {
+        return plan(path, {ImportGroup::Buch},
+                    {{target::BuchTitel, 0}, {target::BuchInventarnr, 1}, {target::BuchPreis, 2}});
     }
     ImportPlan readerPlan(const QString& path) {
         return plan(path, {ImportGroup::Kind},
@@ -139,6 +160,7 @@ TEST_F(ImportRunTest, CopiesWithTheirAuthorsPublishersAndMediaTypes) {
         {"Alt", "", "", 100, "BUCH", 0, "T"},
         {"Gleich", "", "", 101, "BUCH", 0, "T"},
         {"Ohne Marke", "", "", 102, "BUCH", 0, "F"},
+        {"Klein", "", "", 103, "BUCH", 0, "F"},
     };
     for (const Copy& c : copies) {
         SCOPED_TRACE(c.titel);
@@ -182,11 +204,11 @@ TEST_F(ImportRunTest, TheBookProtocol) {
     QFile golden(fixture("books-protocol.txt"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QStringList expected = QString::fromUtf8(golden.readAll()).split(u'\n');
-    EXPECT_EQ(result.protocol.join(u'\n') + u'\n', expected.join(u'\n'));
+    EXPECT_EQ(protocolOf(result).join(u'\n') + u'\n', expected.join(u'\n'));
 
     const QString saved = tempPath(QStringLiteral("protokoll.txt"));
     QString error;
-    ASSERT_TRUE(writeProtocol(saved, result.protocol, &error)) << error.toStdString();
+    ASSERT_TRUE(saveProtocol(result.protocolFile, saved, &error)) << error.toStdString();
     QFile written(saved);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()), expected.join(u'\n'));
@@ -201,8 +223,8 @@ TEST_F(ImportRunTest, TheRulesMessagesStandInTheProtocolBesideTheirLine) {
                       m_progress);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     EXPECT_TRUE(dialogs().shown().isEmpty());
-    EXPECT_TRUE(result.protocol.contains(QStringLiteral("Zeile 2: ") +
-                                         S(64733).replace(QStringLiteral("\n\r"), QStringLiteral(" "))));
+    EXPECT_TRUE(protocolOf(result).contains(QStringLiteral("Zeile 2: ") +
+                                            S(64733).replace(QStringLiteral("\n\r"), QStringLiteral(" "))));
     EXPECT_EQ(value(QStringLiteral("SELECT Inventarnummer FROM buch WHERE Titel = 'Ohne Nummer'")).toInt(),
               1);
 }
@@ -213,10 +235,12 @@ TEST_F(ImportRunTest, WithoutAnyAuthorOrPublisherEveryCopyIsRefusedByTheRule) {
     const ImportResult result = runBookImport(
         dm(), plan(writeImportFile("Titel\nEins\nZwei\n"), {ImportGroup::Buch}, {{target::BuchTitel, 0}}),
         m_progress);
+    const QStringList protocol = protocolOf(result);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     EXPECT_TRUE(dialogs().shown().isEmpty());
-    EXPECT_EQ(result.protocol.count(QStringLiteral("!!!Fehler!!!")), 2);
-    EXPECT_TRUE(result.protocol.contains(S(64705)));
+    EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), 2);
+    // On one line, as every line of the protocol.
+    EXPECT_TRUE(protocol.contains(singleLine(S(64705))));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
 }
 
@@ -244,7 +268,7 @@ TEST_F(ImportRunTest, BadLinesAreRefusedWholeAndNamed) {
         {QStringLiteral("Zeile 8: Buch.Titel auf 255 Zeichen gekürzt")},
     };
     for (const QStringList& lines : expected) {
-        EXPECT_TRUE(result.protocol.contains(lines.first())) << lines.first().toStdString();
+        EXPECT_TRUE(protocolOf(result).contains(lines.first())) << lines.first().toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name IN ('Kurz', 'Lang', '\"Offen')")),
               0);
@@ -252,6 +276,192 @@ TEST_F(ImportRunTest, BadLinesAreRefusedWholeAndNamed) {
     EXPECT_EQ(value(QStringLiteral("SELECT LENGTH(Titel) FROM buch WHERE Inventarnummer = 404")).toInt(),
               255);
     EXPECT_EQ(result.added, 3);
+}
+
+TEST_F(ImportRunTest, APriceAsACurrencyCellIsANumber) {
+    struct Case {
+        const char* preis;
+        std::optional<double> stored; // none: the line is refused
+    };
+    const Case cases[] = {
+        {"12,95 €", 12.95}, {"€ 12,95", 12.95}, {"7,-", 7.0},  {"EUR 3,50", 3.5}, {"1.234,50 €", 1234.5},
+        {"12,50", 12.5},    {"", {}},           {"zwölf", {}}, {"€", {}},
+    };
+    QByteArray file = "Titel;Inventarnr;Preis\n";
+    int number = 600;
+    for (const Case& c : cases) {
+        file += QByteArray("Titel ") + QByteArray::number(number) + ';' + QByteArray::number(number) + ';' +
+                c.preis + '\n';
+        ++number;
+    }
+    const ImportResult result = runBookImport(dm(), pricePlan(writeImportFile(file)), m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    number = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preis);
+        const db::SqlRows rows =
+            sql().select(QStringLiteral("SELECT preis FROM buch WHERE Inventarnummer = :i"),
+                         QVariantMap{{QStringLiteral("i"), number++}});
+        const bool empty = QByteArray(c.preis).isEmpty();
+        ASSERT_EQ(rows.size(), c.stored || empty ? 1 : 0);
+        if (c.stored) {
+            EXPECT_DOUBLE_EQ(rows.value(0, 0).toDouble(), *c.stored);
+        } else if (empty) {
+            EXPECT_TRUE(rows.value(0, 0).isNull());
+        }
+    }
+    // Only a price that is no amount refuses its line.
+    EXPECT_EQ(protocolOf(result).count(QStringLiteral("!!!Fehler!!!")), 2);
+}
+
+TEST_F(ImportRunTest, AMediaTypeCutToItsWidthIsNotedLikeEveryCutField) {
+    const ImportResult result = runBookImport(
+        dm(),
+        plan(writeImportFile(
+                 "Titel;Inventarnr;Medium\nEins;700;Sachbuch Kinder\nZwei;701;Sachbuch Kinderlexikon\n"
+                 "Drei;702;CD\nVier;703;Sachbuch Kinder\n"),
+             {ImportGroup::Buch},
+             {{target::BuchTitel, 0}, {target::BuchInventarnr, 1}, {target::BuchMedientyp, 2}}),
+        m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    const QStringList protocol = protocolOf(result);
+    for (const char* line :
+         {"Zeile 2: Buch.Medientyp auf 10 Zeichen gekürzt", "Zeile 3: Buch.Medientyp auf 10 Zeichen gekürzt",
+          "Zeile 5: Buch.Medientyp auf 10 Zeichen gekürzt"}) {
+        EXPECT_TRUE(protocol.contains(QString::fromUtf8(line))) << line;
+    }
+    EXPECT_FALSE(protocol.contains(QStringLiteral("Zeile 4: Buch.Medientyp auf 10 Zeichen gekürzt")));
+    // The two names that share their first ten characters are one type now, as said.
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(DISTINCT Medientyp) FROM buch WHERE Inventarnummer IN (700, 701, 703)")),
+              1);
+    EXPECT_EQ(value(QStringLiteral("SELECT m.TypS FROM buch b JOIN medientyp m ON m.ID = b.Medientyp "
+                                   "WHERE b.Inventarnummer = 701"))
+                  .toString(),
+              QStringLiteral("SACHBUCH K"));
+}
+
+// Many refusals of one reason are counted, not written out each; the counts stand at the head,
+// a title with a line break in its list on one line.
+TEST_F(ImportRunTest, TheProtocolCountsRepeatedRefusalsAndKeepsEachEntryOnOneLine) {
+    QByteArray file = "Titel;Inventarnr;Preis\n\"Zwei\nZeilen\";800;\n";
+    for (int i = 0; i < 1012; ++i) {
+        file += "Zu viel;" + QByteArray::number(900 + i) + ";1,00;mehr\n";
+    }
+    file += "Teuer;801;abc\nTeurer;802;abc\nAnders;803;xyz\n";
+    const ImportResult result = runBookImport(dm(), pricePlan(writeImportFile(file)), m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    const QStringList protocol = protocolOf(result);
+    const QStringList head{
+        QStringLiteral("Zeilen gelesen: 1.016"),
+        QStringLiteral("Bücher importiert: 1"),
+        QStringLiteral("Bücher bereits vorhanden: 0"),
+        QStringLiteral("Autoren importiert: 0"),
+        QStringLiteral("Verlage importiert: 0"),
+        QStringLiteral("Zeilen abgelehnt: 1.015"),
+        QStringLiteral("   1.012 × zu viele Spalten"),
+        QStringLiteral("   2 × 'abc' ist keine gültige Zahl."),
+        QStringLiteral("   1 × 'xyz' ist keine gültige Zahl."),
+    };
+    EXPECT_EQ(protocol.mid(2, head.size()), head);
+    const qsizetype shown = std::count_if(protocol.cbegin(), protocol.cend(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Fehler: zu viele Spalten in Zeile -> Zu viel;"));
+    });
+    EXPECT_EQ(shown, ImportProtocol::kShownRefusals);
+    EXPECT_TRUE(protocol.contains(
+        QStringLiteral("zu viele Spalten … und 1.002 weitere Zeilen mit demselben Fehler")));
+    EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), 3);
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Buch Zwei Zeilen, Inventarnr. 800, Barcode")));
+    EXPECT_FALSE(protocol.contains(QStringLiteral("Zeilen, Inventarnr. 800, Barcode")));
+    EXPECT_EQ(value(QStringLiteral("SELECT Titel FROM buch WHERE Inventarnummer = 800")).toString(),
+              QStringLiteral("Zwei\nZeilen"));
+}
+
+// What a run keeps of its refusals stays small however many different ones a file brings.
+TEST_F(ImportRunTest, ReasonsBeyondTheFirstHundredAreCountedTogether) {
+    QByteArray file = "Titel;Inventarnr;Preis\n";
+    const int reasons = ImportProtocol::kReasons + 5;
+    for (int i = 0; i < reasons; ++i) {
+        file += "Titel;" + QByteArray::number(2000 + i) + ";Preis" + QByteArray::number(i) + '\n';
+    }
+    const ImportResult result = runBookImport(dm(), pricePlan(writeImportFile(file)), m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    const QStringList protocol = protocolOf(result);
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Zeilen abgelehnt: 105")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("   1 × 'Preis99' ist keine gültige Zahl.")));
+    EXPECT_FALSE(protocol.contains(QStringLiteral("   1 × 'Preis100' ist keine gültige Zahl.")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("   5 × andere Gründe")));
+    // Each of them is in the protocol with its line.
+    EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), reasons);
+}
+
+TEST_F(ImportRunTest, AFirstLineTooLongToReadIsNamedAndTheColumnsComeFromTheNext) {
+    const QByteArray longLine(300 * 1024, 'x');
+    const QString path = writeImportFile(longLine + "\nEins;1000\nZwei;1001\n");
+    for (const bool firstLine : {false, true}) {
+        SCOPED_TRACE(firstLine);
+        exec(QStringLiteral("DELETE FROM buch"));
+        const ImportPlan importPlan =
+            plan(path, {ImportGroup::Buch}, {{target::BuchTitel, 0}, {target::BuchInventarnr, 1}}, firstLine);
+        EXPECT_EQ(importPlan.columnCount, 1);
+        EXPECT_EQ(importPlan.columnsFrom, 2);
+        const ImportResult result = runBookImport(dm(), importPlan, m_progress);
+        ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+        EXPECT_EQ(result.added, 2);
+        const QStringList protocol = protocolOf(result);
+        EXPECT_TRUE(protocol.contains(QStringLiteral("Zeile 1 ist länger als 256 KB und wurde nicht gelesen; "
+                                                     "die Spalten wurden aus Zeile 2 gezählt.")));
+        const QString refusal =
+            QStringLiteral("Fehler: Zeile 1 ist länger als 256 KB, nicht eingelesen -> ") +
+            QString(500, u'x') + QChar(0x2026);
+        EXPECT_EQ(protocol.contains(refusal), firstLine);
+        EXPECT_FALSE(protocol.contains(QStringLiteral("   1 × zu viele Spalten")));
+    }
+}
+
+TEST_F(ImportRunTest, TheRulesOfANewCopyHoldForEveryImportedCopy) {
+    dm().SetInvNrAuto(false);
+    dm().UserID = 7;
+    exec(QStringLiteral("DELETE FROM medientyp WHERE UPPER(TypS) = 'BUCH'"));
+    const QString path = writeImportFile("Titel;Inventarnr;Medium\nErster;;CD\nZweiter;;CD\nDritter;;CD\n");
+    const ImportPlan importPlan =
+        plan(path, {ImportGroup::Buch},
+             {{target::BuchTitel, 0}, {target::BuchInventarnr, 1}, {target::BuchMedientyp, 2}});
+    const ImportResult result = runBookImport(dm(), importPlan, m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    // Without a number each gets 1 after the warning.
+    const db::SqlRows rows = sql().select(QStringLiteral(
+        "SELECT Titel, Inventarnummer, PMark, istSchulbuch, ausgelistet, CreateUser, UpdateUser, "
+        "CreateDate, UpdateDate FROM buch ORDER BY Id"));
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.value(i, 1).toLongLong(), 1);
+        EXPECT_EQ(rows.value(i, 2).toString(), QStringLiteral("F"));
+        EXPECT_EQ(rows.value(i, 3).toString(), QStringLiteral("F"));
+        EXPECT_EQ(rows.value(i, 4).toString(), QStringLiteral("F"));
+        EXPECT_EQ(rows.value(i, 5).toInt(), 7);
+        EXPECT_EQ(rows.value(i, 6).toInt(), 7);
+        EXPECT_EQ(rows.value(i, 7).toString(), testToday().toString(Qt::ISODate));
+        EXPECT_EQ(rows.value(i, 8).toString(), testToday().toString(Qt::ISODate));
+    }
+    const QStringList protocol = protocolOf(result);
+    for (const char* line : {"Zeile 2: ", "Zeile 3: ", "Zeile 4: "}) {
+        EXPECT_TRUE(protocol.contains(QString::fromUtf8(line) + singleLine(S(64733)).simplified())) << line;
+    }
+    // The default type of a new copy is made as a copy posted by hand makes it.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM medientyp WHERE TypS = 'BUCH'")), 1);
+
+    // Without the right to change rows no line is written, each one says why.
+    dm().SetAllRights(false);
+    exec(QStringLiteral("DELETE FROM buch"));
+    const ImportResult refused = runBookImport(dm(), importPlan, m_progress);
+    ASSERT_EQ(refused.outcome, ImportResult::Outcome::Completed);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
+    const QStringList refusals = protocolOf(refused).filter(QStringLiteral("   3 × "));
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().endsWith(S(64713))) << refusals.first().toStdString();
 }
 
 TEST_F(ImportRunTest, ALineThatFailsAfterWritingIsUndoneAloneItsNeighboursStay) {
@@ -268,21 +478,21 @@ TEST_F(ImportRunTest, ALineThatFailsAfterWritingIsUndoneAloneItsNeighboursStay) 
                                                     {target::BuchTitel, 2},
                                                     {target::BuchInventarnr, 3}}),
                                               m_progress);
+    const QStringList protocol = protocolOf(result);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel IN ('Erstes', 'Drittes')")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name IN ('Vorher', 'Nachher')")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Neu'")), 0);
     EXPECT_FALSE(dm().tblAutor.locate(QStringLiteral("Name"), QStringLiteral("Neu")));
-    const qsizetype block = result.protocol.indexOf(QStringLiteral("!!!Fehler!!!"));
+    const qsizetype block = protocol.indexOf(QStringLiteral("!!!Fehler!!!"));
     ASSERT_GT(block, 0);
-    EXPECT_EQ(
-        result.protocol.mid(block - 1, 6),
-        (QStringList{QString(), QStringLiteral("!!!Fehler!!!"),
-                     QStringLiteral("Buch Kaputt, Inventarnr. 501, Barcode"), result.protocol.at(block + 2),
-                     QStringLiteral("Zeile 3 wurde nicht importiert."), QString()}));
-    EXPECT_TRUE(result.protocol.at(block + 2).contains(QStringLiteral("Die Platte ist voll")));
-    EXPECT_FALSE(result.protocol.contains(QStringLiteral("Autor Neu,Autorin")));
-    EXPECT_TRUE(result.protocol.contains(QStringLiteral("Autor Nachher,Bert")));
+    EXPECT_EQ(protocol.mid(block - 1, 6),
+              (QStringList{QString(), QStringLiteral("!!!Fehler!!!"),
+                           QStringLiteral("Buch Kaputt, Inventarnr. 501, Barcode"), protocol.at(block + 2),
+                           QStringLiteral("Zeile 3 wurde nicht importiert."), QString()}));
+    EXPECT_TRUE(protocol.at(block + 2).contains(QStringLiteral("Die Platte ist voll")));
+    EXPECT_FALSE(protocol.contains(QStringLiteral("Autor Neu,Autorin")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Autor Nachher,Bert")));
 }
 
 TEST_F(ImportRunTest, ACancelledRunLeavesNothing) {
@@ -291,9 +501,10 @@ TEST_F(ImportRunTest, ACancelledRunLeavesNothing) {
     m_progress.onLine = [](qint64 index) { return index < 3; };
     dm().CopyMode = true;
     const ImportResult result = runBookImport(dm(), bookPlan(fixture("books.csv")), m_progress);
+    const QStringList protocol = protocolOf(result);
     EXPECT_EQ(result.outcome, ImportResult::Outcome::Cancelled);
     EXPECT_EQ(result.lastLine, 4);
-    EXPECT_EQ(result.protocol.mid(result.protocol.size() - 2),
+    EXPECT_EQ(protocol.mid(protocol.size() - 2),
               (QStringList{QStringLiteral("Import abgebrochen nach Zeile 4: vom Benutzer abgebrochen"),
                            QStringLiteral("Es wurde nichts importiert: alle Änderungen dieses Imports wurden "
                                           "zurückgenommen.")}));
@@ -321,10 +532,11 @@ TEST_F(ImportRunTest, AnErrorBeyondALineBreaksTheRunOffAndLeavesNothing) {
                         plan(path, {ImportGroup::Kind},
                              {{target::KindName, 0}, {target::KindVorname, 1}, {target::KindKlasse, 2}}),
                         m_progress);
+    const QStringList protocol = protocolOf(result);
     EXPECT_EQ(result.outcome, ImportResult::Outcome::BrokeOff);
     EXPECT_EQ(result.lastLine, 3);
-    EXPECT_TRUE(result.protocol.at(result.protocol.size() - 2)
-                    .startsWith(QStringLiteral("Import abgebrochen nach Zeile 3: ")));
+    EXPECT_TRUE(
+        protocol.at(protocol.size() - 2).startsWith(QStringLiteral("Import abgebrochen nach Zeile 3: ")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Name IN ('A', 'B', 'C')")), 0);
     expectSwitchesCleared();
 
@@ -412,8 +624,46 @@ TEST_F(ImportRunTest, Readers) {
         QStringLiteral("Seltsamer-Doppelname-Sehr-Lang-X,Gustav,6b: eingefügt"),
         QStringLiteral("Zeile 10: Name auf 30 Zeichen gekürzt"),
     };
-    EXPECT_EQ(result.protocol, expected);
+    // The counts first, then the lines.
+    const QStringList head{
+        QStringLiteral("Zeilen gelesen: 9"),          QStringLiteral("Leser importiert: 7"),
+        QStringLiteral("Leser bereits vorhanden: 1"), QStringLiteral("Zeilen abgelehnt: 1"),
+        QStringLiteral("   1 × ohne Namen"),          QString(),
+    };
+    const QStringList protocol = protocolOf(result);
+    EXPECT_EQ(protocol.mid(0, head.size()), head);
+    EXPECT_EQ(protocol.mid(head.size()), expected);
     expectSwitchesCleared();
+}
+
+TEST_F(ImportRunTest, TheRulesOfANewReaderHoldForEveryImportedReader) {
+    dm().UserID = 7;
+    const QString path = writeImportFile("Name;Vorname;Klasse\n\"Neu\nMann\";Anna;5a\nZweite;Berta;5a\n");
+    const ImportPlan importPlan =
+        plan(path, {ImportGroup::Kind},
+             {{target::KindName, 0}, {target::KindVorname, 1}, {target::KindKlasse, 2}});
+    const ImportResult result = runReaderImport(dm(), importPlan, m_progress);
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    const db::SqlRows rows = sql().select(QStringLiteral(
+        "SELECT Name, usergruppe, CreateUser, UpdateUser, CreateDate, UpdateDate FROM kind ORDER BY Id"));
+    ASSERT_EQ(rows.size(), 2);
+    // A name is kept on one line, as a post of the readers form keeps it.
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("Neu Mann"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows.value(i, 1).toInt(), 4);
+        EXPECT_EQ(rows.value(i, 2).toInt(), 7);
+        EXPECT_EQ(rows.value(i, 3).toInt(), 7);
+        EXPECT_EQ(rows.value(i, 4).toString(), testToday().toString(Qt::ISODate));
+        EXPECT_EQ(rows.value(i, 5).toString(), testToday().toString(Qt::ISODate));
+    }
+    // The readers' table shows them.
+    EXPECT_TRUE(dm().tblKind.locate(QStringLiteral("Name"), QStringLiteral("Zweite")));
+
+    dm().SetAllRights(false);
+    exec(QStringLiteral("DELETE FROM kind"));
+    const ImportResult refused = runReaderImport(dm(), importPlan, m_progress);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kind")), 0);
+    EXPECT_TRUE(protocolOf(refused).contains(QStringLiteral("   2 × ") + S(64713)));
 }
 
 TEST_F(ImportRunTest, AfterAReaderImportTheReadersWithoutACodeGetOne) {

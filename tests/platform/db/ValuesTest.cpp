@@ -1,6 +1,9 @@
 #include "platform/db/Values.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace kolvu::db {
 namespace {
@@ -141,6 +144,56 @@ TEST(Values, FileNamesMapToTableNames) {
     EXPECT_EQ(tableNameFromFileName(QStringLiteral("\"Medientyp.db\"")), QStringLiteral("medientyp"));
     EXPECT_EQ(tableNameFromFileName(QStringLiteral("C:\\VUDADOVEI\\DATEN\\protokoll.db")),
               QStringLiteral("protokoll"));
+}
+
+// A price as a spreadsheet's currency cell shows it, and as the program shows one.
+TEST(Values, ACurrencyFieldTakesAnAmountWithItsCurrency) {
+    const TextFormats saved = textFormats();
+    struct Case {
+        const char* text;
+        bool english;
+        std::optional<double> amount; // none: refused
+    };
+    const Case cases[] = {
+        {"12,95 €", false, 12.95},
+        {"€ 12,95", false, 12.95},
+        {"€12,95", false, 12.95},
+        {"12,95\u00a0€", false, 12.95},
+        {"EUR 12,95", false, 12.95},
+        {"12,95 EUR", false, 12.95},
+        {"12,95 Euro", false, 12.95},
+        {"7,-", false, 7},
+        {"7,- €", false, 7},
+        {"7,--", false, 7},
+        {"1.234,50 €", false, 1234.5},
+        {"-3,20 €", false, -3.2},
+        {"12.95 $", true, 12.95},
+        {"7.-", true, 7},
+        {"1,234.50 €", true, 1234.5},
+        {"€", false, {}},
+        {"abc", false, {}},
+        {"12,95 Mark", false, {}},
+        {"Euro", false, {}},
+        {"EUROPA 3", false, {}},
+        {"7,-,-", false, {}},
+    };
+    for (const Case& c : cases) {
+        setTextFormats(c.english ? englishTextFormats() : germanTextFormats());
+        const QString text = QString::fromUtf8(c.text);
+        QVariant stored;
+        QString error;
+        const bool read = storedValue(FieldType::Currency, 0, text, &stored, &error);
+        EXPECT_EQ(read, c.amount.has_value()) << c.text;
+        if (read) {
+            EXPECT_DOUBLE_EQ(stored.toDouble(), *c.amount) << c.text;
+        } else {
+            EXPECT_TRUE(error.contains(text)) << c.text << ": " << error.toStdString();
+        }
+        // A plain number field takes numbers only.
+        const bool plainNumber = text.contains(QRegularExpression(QStringLiteral("^-?[0-9.,]+$")));
+        EXPECT_EQ(storedValue(FieldType::Float, 0, text, &stored, &error), read && plainNumber) << c.text;
+    }
+    setTextFormats(saved);
 }
 
 TEST(Values, TextFormatsFollowTheLanguage) {
