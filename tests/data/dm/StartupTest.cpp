@@ -595,10 +595,10 @@ protected:
         return pageOf(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
                                      "tbl_name = 'protokoll' AND sql LIKE '%Datum%'"));
     }
-    // The root page of the copies, which the start reads whole.
-    FilePage copiesPage() {
+    // The root page of the log, whose newest rows the start reads.
+    FilePage logPage() {
         return pageOf(
-            QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'buch'"));
+            QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'protokoll'"));
     }
     FilePage pageOf(const QString& rootPageSql) {
         FilePage page{value(rootPageSql).toLongLong(),
@@ -650,7 +650,7 @@ TEST_F(DamagedDatabaseTest, AfterACrashDamageIsFoundBeforeAnythingIsWritten) {
 }
 
 TEST_F(DamagedDatabaseTest, DamageThatTheStartReadsIsProvedAndTakesTheRepairPath) {
-    const FilePage page = copiesPage();
+    const FilePage page = logPage();
     closeSql();
     startIntoTheRepairPath(databaseFile(), page);
 }
