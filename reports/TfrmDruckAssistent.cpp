@@ -100,19 +100,12 @@ TfrmDruckAssistent::TfrmDruckAssistent(TdmVudadov& dm, std::unique_ptr<WizardRou
 
     // ---- Page 2: the template ----
     LMDAssistPage2 = makePage("LMDAssistPage2", QStringLiteral("Schritt 1\nAuswahl der Vorlage"), &content);
-    rbAusleihe = makeRadio(LMDAssistPage2, "rbAusleihe", QStringLiteral("ausgeliehene Bücher"));
-    rbInventar = makeRadio(LMDAssistPage2, "rbInventar", QStringLiteral("Inventarliste"));
-    rbListe = makeRadio(LMDAssistPage2, "rbListe", QStringLiteral("Leserliste"));
-    rbKarten = makeRadio(LMDAssistPage2, "rbKarten", QStringLiteral("Bibliothekskarten"));
-    rbBuchcodes = makeRadio(LMDAssistPage2, "rbBuchcodes", QStringLiteral("Buchaufkleber"));
-    rbStatistik = makeRadio(LMDAssistPage2, "rbStatistik", QStringLiteral("Statistik"));
-    rbSchulvudadov = makeRadio(LMDAssistPage2, "rbSchulvudadov", QStringLiteral("Schulbücher"));
+    makeListRadios(LMDAssistPage2);
     rbMahnungen = makeRadio(LMDAssistPage2, "rbMahnungen", QStringLiteral("Mahnungen"));
     rbErsatz = makeRadio(LMDAssistPage2, "rbErsatz", QStringLiteral("Ersatz"));
     m_templates = new QButtonGroup(this);
     auto* choices = new QGridLayout;
-    const QList<QRadioButton*> templates = {rbAusleihe,  rbInventar,     rbListe,     rbKarten, rbBuchcodes,
-                                            rbStatistik, rbSchulvudadov, rbMahnungen, rbErsatz};
+    const QList<QRadioButton*> templates = listRadios() + QList<QRadioButton*>{rbMahnungen, rbErsatz};
     for (int i = 0; i < templates.size(); ++i) {
         m_templates->addButton(templates[i]);
         choices->addWidget(templates[i], i % 5, i / 5);

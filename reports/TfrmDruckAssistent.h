@@ -4,6 +4,7 @@
 // choice to its routine. It keeps its German captions.
 
 #include "platform/ui/Wizard.h"
+#include "reports/PrintControls.h"
 #include "reports/WizardRoutines.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ namespace kolvu {
 
 class TdmVudadov;
 
-class TfrmDruckAssistent : public ui::Wizard {
+class TfrmDruckAssistent : public ui::Wizard, public ListRadios {
     Q_OBJECT
 
 public:
@@ -50,14 +51,7 @@ public:
     QWidget* LMDAssistPage4 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
-    // Page 2: the template.
-    QRadioButton* rbAusleihe = nullptr;
-    QRadioButton* rbInventar = nullptr;
-    QRadioButton* rbListe = nullptr;
-    QRadioButton* rbKarten = nullptr;
-    QRadioButton* rbBuchcodes = nullptr;
-    QRadioButton* rbStatistik = nullptr;
-    QRadioButton* rbSchulvudadov = nullptr;
+    // Page 2: the template (the list radios, then the letters).
     QRadioButton* rbMahnungen = nullptr;
     QRadioButton* rbErsatz = nullptr;
 
