@@ -479,24 +479,24 @@ bool TfrmDruckAssistent::pageNext(int index) {
     return true;
 }
 
-QString TfrmDruckAssistent::outputMode() const {
+OutputMode TfrmDruckAssistent::outputMode() const {
     if (rbVorschau->isChecked()) {
-        return QStringLiteral("Vorschau");
+        return OutputMode::Vorschau;
     }
     if (rbBearbeiten->isChecked()) {
-        return QStringLiteral("Bearbeiten");
+        return OutputMode::Bearbeiten;
     }
     if (rbExport->isChecked()) {
-        return QStringLiteral("Export");
+        return OutputMode::Export;
     }
-    return QStringLiteral("Print");
+    return OutputMode::Print;
 }
 
 void TfrmDruckAssistent::wizardCompleted() {
     if (m_busy) {
         return;
     }
-    const QString mode = outputMode();
+    const OutputMode mode = outputMode();
     // A database error is shown and the wizard stays open; anything else closes it.
     if (db::guarded([&] { dispatch(mode); }, showDatabaseError)) {
         done(ui::ModalResult::Ok);
@@ -511,7 +511,7 @@ void TfrmDruckAssistent::wizardCancel() {
     done(ui::ModalResult::Cancel);
 }
 
-void TfrmDruckAssistent::dispatch(const QString& mode) {
+void TfrmDruckAssistent::dispatch(OutputMode mode) {
     WizardRoutines& r = *m_routines;
     if (rbAusleihe->isChecked()) {
         r.PrintOffeneAusleihe(this, DateAuslVor->text(), mode, cbNurMarkierte->isChecked(),
@@ -549,7 +549,7 @@ void TfrmDruckAssistent::dispatch(const QString& mode) {
     }
 }
 
-void TfrmDruckAssistent::printStatistics(const QString& mode) {
+void TfrmDruckAssistent::printStatistics(OutputMode mode) {
     m_busy = true;
     m_cancel = false;
     setNavigationEnabled(false);

@@ -37,8 +37,8 @@ public:
 
     // Fills RadioGroup2 with the named flags (a flag chosen before stays chosen while it is listed).
     void VormerkenShow();
-    // The output mode of page 4: "Print", "Vorschau", "Bearbeiten" or "Export".
-    QString outputMode() const;
+    // The output mode chosen on page 4.
+    OutputMode outputMode() const;
     // The reader-sex filter for the statistics: "", "M" or "W".
     const QString& geschlechtFilter() const { return GeschlechtFilter; }
     // The flag chosen in RadioGroup2 (number 0 when none).
@@ -120,8 +120,8 @@ private:
     void cbAlleLeserClick(QRadioButton* sender);
     void cbKlasseClick();
     // Runs the printout of the chosen template.
-    void dispatch(const QString& mode);
-    void printStatistics(const QString& mode);
+    void dispatch(OutputMode mode);
+    void printStatistics(OutputMode mode);
 
     TdmVudadov& m_dm;
     std::unique_ptr<WizardRoutines> m_routines;

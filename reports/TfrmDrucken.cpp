@@ -211,15 +211,15 @@ void TfrmDrucken::listChosen(QRadioButton* button) {
 }
 
 void TfrmDrucken::ButtonClick(QPushButton* sender) {
-    QString mode;
+    OutputMode mode = OutputMode::None;
     if (sender == btnDrucken) {
-        mode = QStringLiteral("Print");
+        mode = OutputMode::Print;
     } else if (sender == btnVorschau) {
-        mode = QStringLiteral("Vorschau");
+        mode = OutputMode::Vorschau;
     } else if (sender == btnBearbeiten) {
-        mode = QStringLiteral("Bearbeiten");
+        mode = OutputMode::Bearbeiten;
     } else if (sender == btnExport) {
-        mode = QStringLiteral("Export");
+        mode = OutputMode::Export;
     }
     if (m_busy) {
         return;
