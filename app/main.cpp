@@ -9,6 +9,7 @@
 #include "platform/db/Errors.h"
 #include "platform/sys/InstanceLock.h"
 #include "platform/sys/ProgramRestart.h"
+#include "platform/sys/TerminationSignals.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormTranslator.h"
 #include "platform/ui/QtDialogs.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         kolvu::setDialogs(&qtDialogs);
     }
     kolvu::db::setDefaultErrorSink([](const kolvu::db::Error& error) { kolvu::showError(error.message()); });
+
+    // Ended from outside (shutdown), the program closes its database as when its window closes.
+    kolvu::sys::handleTerminationSignals();
 
     kolvu::sys::FileInstanceLock instanceLock(QStringLiteral("KOLVU"));
     if (!instanceLock.tryAcquire()) {
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
         kolvu::db::guarded([&] { language = dataModule.GetSprache(); });
         kolvu::applyLanguage(&form, language);
     });
-    if (!dataModule.DataModuleCreate()) {
+    if (!dataModule.DataModuleCreate() || kolvu::sys::terminationRequested()) {
         return 1;
     }
 

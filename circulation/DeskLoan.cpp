@@ -143,6 +143,7 @@ bool DeskLogic::btnAusleiheSpeichernClick() {
 }
 
 bool DeskLogic::runWrite(const std::function<void()>& work, QString (*failedText)(const QString&)) {
+    db::StatementGroup group(m_dm.Database1);
     try {
         work();
         return true;
@@ -233,6 +234,7 @@ bool DeskLogic::btnRueckgabeSpeichernClick() {
 
 bool DeskLogic::returnCurrentCopy() {
     requireLendingRight();
+    db::StatementGroup group(m_dm.Database1);
     db::Table& books = m_dm.tblBuch;
     const int buchId = books.fieldByName(QStringLiteral("Id")).asInteger();
     // The file's borrower: the row as read may be older than a return made elsewhere.

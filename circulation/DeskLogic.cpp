@@ -182,28 +182,42 @@ QString DeskLogic::readerCodeFromEntry(const QString& entry) {
     return trimmed;
 }
 
+void DeskLogic::runEntry(const std::function<void()>& work) {
+    // A scan's reads and writes take the database's lock once or twice, not once a statement.
+    db::StatementGroup group(m_dm.Database1);
+    bool again = false;
+    do {
+        again = false;
+        db::guarded(work, [&](const db::Error& error) {
+            if (error.isLocked() && m_dm.AskWhileLocked(error.message())) {
+                again = true;
+            } else {
+                desk::showErrorSink()(error);
+            }
+        });
+    } while (again);
+}
+
 void DeskLogic::edBarcodeKindExit(const QString& text) {
     m_view.readerEntry = text;
-    db::guarded(
-        [&] {
-            if (!text.trimmed().isEmpty()) {
-                if (PruefeLeser(text)) {
-                    ZaehleAusleihen();
-                    // As the scanner's Enter moves on: the copies come next.
-                    setFocus(DeskField::Book);
-                }
-                m_dm.qryAusleih_Buch.close();
-                m_copyId = 0;
-                m_view.returnDateText.clear();
+    runEntry([&] {
+        if (!text.trimmed().isEmpty()) {
+            if (PruefeLeser(text)) {
+                ZaehleAusleihen();
+                // As the scanner's Enter moves on: the copies come next.
+                setFocus(DeskField::Book);
             }
-            // A copy handed over by the books form waits until there is a reader to lend it to.
-            if (BuchNachLeser && m_readerId > 0) {
-                BuchNachLeser = false;
-                m_view.bookEntry = BuchNachLeserCode;
-                edBarcodeBuchExit(BuchNachLeserCode);
-            }
-        },
-        desk::showErrorSink());
+            m_dm.qryAusleih_Buch.close();
+            m_copyId = 0;
+            m_view.returnDateText.clear();
+        }
+        // A copy handed over by the books form waits until there is a reader to lend it to.
+        if (BuchNachLeser && m_readerId > 0) {
+            BuchNachLeser = false;
+            m_view.bookEntry = BuchNachLeserCode;
+            edBarcodeBuchExit(BuchNachLeserCode);
+        }
+    });
     update();
 }
 
@@ -308,7 +322,7 @@ void DeskLogic::edBarcodeBuchExit(const QString& text) {
     const QString code = text.trimmed();
     if (!code.isEmpty()) {
         // A refused write of the barcode prompt or of a new copy ends the entry with its message.
-        db::guarded([&] { bookEntry(code); }, desk::showErrorSink());
+        runEntry([&] { bookEntry(code); });
     }
     m_view.confirmLendEnabled = false;
     m_view.confirmReturnEnabled = false;

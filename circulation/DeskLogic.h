@@ -151,6 +151,10 @@ private:
     void failReader();
     void countLoans();
     void bookEntry(const QString& code);
+    // Runs a reader's or a copy's entry in one statement group; an error is
+    // shown, and while another computer holds the database the entry is tried
+    // again as the user wishes.
+    void runEntry(const std::function<void()>& work);
     QString copyText(const char* field) const;
     int copyInt(const char* field) const;
     bool selectCopyById(int buchId);

@@ -420,17 +420,24 @@ bool TdmVudadov::DataModuleCreate() {
         }
     }
 
-    // A database that another computer holds is waited for as long as the user
-    // wants: it is neither repaired nor reorganised.
+    // A missing or empty file is neither old nor damaged: the user chooses a
+    // restore or a new database, and nothing is written into it before.
+    if (DatabaseFileMissingOrEmpty() && !offerMissingDatabase()) {
+        return false;
+    }
+
+    // A database that another computer holds, or that cannot be read, is
+    // waited for as long as the user wants: it is neither repaired nor reorganised.
     auto load = [this] {
         for (;;) {
             const LoadResult result = LoadSettings();
-            if (result != LoadResult::Locked) {
-                return result;
+            if (result == LoadResult::Locked && AskWhileLocked(m_loadError, true)) {
+                continue;
             }
-            if (ask(lockedMessage(), Retry | Cancel, MsgType::Warning) != Retry) {
-                return LoadResult::Locked;
+            if (result == LoadResult::Unreadable && askAgainWhileUnreadable(m_loadError)) {
+                continue;
             }
+            return result;
         }
     };
     LoadResult result = load();
@@ -440,7 +447,7 @@ bool TdmVudadov::DataModuleCreate() {
     if (result == LoadResult::Failed) {
         result = load();
     }
-    if (result == LoadResult::Locked) {
+    if (result == LoadResult::Locked || result == LoadResult::Unreadable) {
         return false;
     }
 
@@ -496,38 +503,6 @@ bool TdmVudadov::databaseReadOnly() const {
     return folder.isDir() && !folder.isWritable();
 }
 
-void TdmVudadov::checkDatabaseFile() {
-    const QString file = DatabaseFile();
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists() || Database1.isOpen()) {
-        return; // OpenDatabase says what is missing
-    }
-    const QString shown = QDir::toNativeSeparators(file);
-    if (info.isFile() && info.size() == 0) {
-        // SQLite would take it for a new database and write into it.
-        throw db::Error(S(60835, shown));
-    }
-    // A connection of its own that enters no session: nothing is written before the check.
-    db::Database probe;
-    db::DatabaseOptions options = Database1Options;
-    options.registerSession = false;
-    options.create = false;
-    probe.open(file, options);
-    const db::SqlRows problems = probe.select(QStringLiteral("PRAGMA quick_check"));
-    const QString report = problems.isEmpty() ? QString() : problems.value(0, 0).toString();
-    if (report != QLatin1String("ok")) {
-        // The first problem names the damage; the report's heading and the rest add nothing for the user.
-        QString first;
-        for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (!line.startsWith(QLatin1String("***"))) {
-                first = line;
-                break;
-            }
-        }
-        throw db::Error(S(60834, shown, first));
-    }
-}
-
 void TdmVudadov::ReadSettingsRow() {
     withSettingsRow([this] {
         // A caller's pending edit of the row is left alone.
@@ -573,8 +548,10 @@ TdmVudadov::LoadResult TdmVudadov::LoadSettings() {
         return LoadResult::Failed;
     };
     try {
-        checkDatabaseFile();
+        checkAfterCrash();
         OpenDatabase();
+        // On a share the opening's reads take the folder's lock once, not once a table.
+        db::StatementGroup group(Database1);
         for (db::DataSet* dataSet : std::initializer_list<db::DataSet*>{
                  &tblAutor, &tblVerlag, &tblKind, &tblProtokoll, &qryProtokoll, &tblMedientyp, &tblStatus,
                  &tblBuch, &tblVorgaben}) {
@@ -585,11 +562,8 @@ TdmVudadov::LoadResult TdmVudadov::LoadSettings() {
         Angemeldet = Passwort.isEmpty();
         return LoadResult::Loaded;
     } catch (const db::Error& e) {
-        if (e.isLocked()) {
-            closeAfterLoadError();
-            return LoadResult::Locked;
-        }
-        return fail(e.message());
+        const LoadResult kind = classifyLoadError(e);
+        return kind == LoadResult::Failed ? fail(m_loadError) : kind;
     } catch (const db::Abort&) {
         return fail({});
     } catch (const std::exception& e) {

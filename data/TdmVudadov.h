@@ -63,6 +63,12 @@ struct WindowTarget {
     std::function<void(int multiplier, int divisor)> scaleBy;
 };
 
+// What system information says about the data folder.
+struct DataFolderFacts {
+    QString fileSystem;   // "ext2/ext3/ext4", "FUSE (sshfs)", ...
+    QString lockProtocol; // the protocol's name
+};
+
 // The data module.
 class TdmVudadov : public QObject {
     Q_OBJECT
@@ -339,23 +345,55 @@ public:
     void dsAutorDataChange(db::DataSource& Sender, db::Field* Field);
     void dsVerlagDataChange(db::DataSource& Sender, db::Field* Field);
 
+    // ---- The database file and its lock (TdmVudadovStart.cpp) ---------------
+    // Another program holds the database: says who, since when, and asks to
+    // try again. A lock left by a program of this computer that is gone is
+    // cleared at once; one of another computer that no longer answers can be
+    // cleared by a user with the right to administer users, after a question.
+    // True when the caller should try again. atStart: Cancel ends the program.
+    bool AskWhileLocked(const QString& reason, bool atStart = false);
+    // The whole-file check (PRAGMA integrity_check) on a connection of its
+    // own: empty when the file is sound, else its first problem. Throws
+    // db::Error when the file cannot be read at all.
+    QString CheckDatabaseIntegrity();
+    // The database file is not there, or holds nothing (0 bytes).
+    bool DatabaseFileMissingOrEmpty() const;
+    // The data folder's file system and its locking protocol, as the system information shows them.
+    DataFolderFacts DataFolderLocking() const;
+
     // ---- Users and rights (TdmVudadovUsers.cpp) ----------------------------
     // Checks a login and sets the rights and the user. Password: as typed; it is
     // compared with the stored hash in code, never put into SQL.
     bool getUserRights(const QString& UserName, const QString& Password);
+    // A typed password against the stored one (a hash, or the older scrambled form).
+    static bool TypedPasswordMatches(const QString& typed, const QString& stored);
+    // "FROM ... WHERE ...": the readers with a password whose group administers users.
+    static QString UserAdministratorsFromWhere();
     // False when the user name is already used by another reader.
     bool CheckBenutzername();
 
 private:
     enum class LoadResult {
         Loaded,
-        Locked, // another computer holds the database: nothing was shown or repaired
-        Failed, // 64720 was shown and the reorganisation has run
+        Locked,     // another program holds the database or must close first: nothing was repaired
+        Unreadable, // the file could not be read (I/O): nothing was repaired
+        Failed,     // 64720 was shown and the reorganisation has run
     };
     // The settings load of the start-up.
     LoadResult LoadSettings();
-    // Refuses an empty or damaged database file before anything opens or writes it.
-    void checkDatabaseFile();
+    // What a failed opening means; the reason for the user in m_loadError.
+    LoadResult classifyLoadError(const db::Error& error);
+    // A journal that a crash left: the file is checked before anything writes it.
+    bool journalLeftByCrash() const;
+    void checkAfterCrash();
+    // A missing or empty database: a restore or a new database, as the user
+    // chooses; true when there is a database to open now.
+    bool offerMissingDatabase();
+    bool askAgainWhileUnreadable(const QString& reason);
+    // The other programs that have the database open, for a message; empty when none.
+    QString othersOnTheDatabase();
+    bool mayClearForeignLock();
+    QString damagedText(const QString& problem) const;
     bool databaseReadOnly() const;
     QString lockedMessage() const;
     QString readOnlyMessage() const;
@@ -402,6 +440,9 @@ private:
     bool m_reorganising = false;
     bool m_starting = false;
     bool m_restartPending = false;
+    bool m_damageProvenNow = false; // this try's check after a crash found damage
+    bool m_damageFound = false;     // a check of this start found damage
+    QString m_loadError;
     bool m_SpeichernFragen = false;
     bool m_InvNrAuto = false;
     QString m_NetFileDir;

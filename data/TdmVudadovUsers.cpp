@@ -26,18 +26,28 @@ struct LoginCandidate {
 
 // Whether the typed password is the reader's. An empty one never is.
 bool passwordMatches(const QString& typed, LoginCandidate& candidate) {
-    if (typed.isEmpty() || candidate.storedPassword.isEmpty()) {
+    if (!TdmVudadov::TypedPasswordMatches(typed, candidate.storedPassword)) {
         return false;
     }
-    if (isPasswordHash(candidate.storedPassword)) {
-        return verifyPassword(typed, candidate.storedPassword);
-    }
     // Passwords stored before they were hashed: accepted once more, then stored as a hash.
-    candidate.legacy = ScrambleString(typed) == candidate.storedPassword;
-    return candidate.legacy;
+    candidate.legacy = !isPasswordHash(candidate.storedPassword);
+    return true;
 }
 
 } // namespace
+
+bool TdmVudadov::TypedPasswordMatches(const QString& typed, const QString& stored) {
+    if (typed.isEmpty() || stored.isEmpty()) {
+        return false;
+    }
+    return isPasswordHash(stored) ? verifyPassword(typed, stored) : ScrambleString(typed) == stored;
+}
+
+QString TdmVudadov::UserAdministratorsFromWhere() {
+    return QStringLiteral("FROM kind INNER JOIN benutzergruppen ON benutzergruppen.Id = kind.usergruppe "
+                          "WHERE benutzergruppen.Useradmin = 'T' AND kind.Passwort IS NOT NULL "
+                          "AND kind.Passwort <> ''");
+}
 
 bool TdmVudadov::CheckSettingsPassword(const QString& typed) {
     if (Passwort.isEmpty()) {
@@ -74,12 +84,7 @@ void TdmVudadov::SetAllRights(bool granted) {
 }
 
 int TdmVudadov::CountUserAdministrators() {
-    return ruleValue(QStringLiteral("SELECT COUNT(*) FROM kind INNER JOIN benutzergruppen "
-                                    "ON benutzergruppen.Id = kind.usergruppe "
-                                    "WHERE benutzergruppen.Useradmin = 'T' AND kind.Passwort IS NOT NULL "
-                                    "AND kind.Passwort <> ''"),
-                     {})
-        .toInt();
+    return ruleValue(QStringLiteral("SELECT COUNT(*) ") + UserAdministratorsFromWhere(), {}).toInt();
 }
 
 bool TdmVudadov::LoginNeeded() {

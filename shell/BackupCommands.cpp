@@ -147,7 +147,12 @@ void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller) {
     {
         ProgressShown progress(S(60829));
         db::Database* database = dm.Database1.isOpen() ? &dm.Database1 : nullptr;
-        result = backup::createBackup(folders, database, target, layout, progress.progress());
+        // From the menu a damaged database must not replace the last sound backup unasked;
+        // the repair path saves it as it is, for the maker.
+        const auto keepDamaged = [](const QString& problem) { return ask(S(60123, problem)) == Yes; };
+        result = backup::createBackup(folders, database, target, layout, progress.progress(),
+                                      caller == BackupCaller::Menu ? keepDamaged
+                                                                   : std::function<bool(const QString&)>());
     }
     switch (result.status) {
     case backup::Result::Done:

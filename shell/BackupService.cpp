@@ -370,12 +370,16 @@ std::optional<Placement> placementOf(const QString& safeName) {
 
 bool isTransient(const QString& fileName) {
     const QString name = fileName.toLower();
-    for (const char* suffix : {"-journal", "-wal", "-shm", ".lck"}) {
+    // The folder's lock and its record of the locking protocol belong to the
+    // folder, not to its data: a restored lock would lock out everybody.
+    for (const char* suffix :
+         {"-journal", "-wal", "-shm", ".lck", ".lock", ".lock-wartet", ".sperrverfahren"}) {
         if (name.endsWith(QLatin1String(suffix))) {
             return true;
         }
     }
-    return name == QLatin1String("pdoxusrs.net") || name.startsWith(QLatin1String(".kolvu-")) ||
+    return name == QLatin1String("pdoxusrs.net") || name.contains(QLatin1String(".lock-alt-")) ||
+           name.startsWith(QLatin1String(".fuse_hidden")) || name.startsWith(QLatin1String(".kolvu-")) ||
            name.startsWith(QLatin1String(".kolvu_backup-"));
 }
 
@@ -422,7 +426,8 @@ QString targetProblem(const Folders& folders, const QString& target) {
 }
 
 Result createBackup(const Folders& folders, db::Database* database, const QString& target, Layout layout,
-                    const Progress& progress) {
+                    const Progress& progress,
+                    const std::function<bool(const QString& problem)>& keepDamaged) {
     const QString problem = targetProblem(folders, target);
     if (!problem.isEmpty()) {
         return failed(problem);
@@ -449,6 +454,13 @@ Result createBackup(const Folders& folders, db::Database* database, const QStrin
     const QString snapshot = QDir(work).filePath(databaseName());
     if (!snapshotDatabase(folders, database, snapshot, &error)) {
         return failed(error);
+    }
+    // The copy is checked, not the live file: the other computers are not held up meanwhile.
+    if (keepDamaged) {
+        const QString damage = db::checkDatabaseFile(snapshot, db::FileCheck::Full);
+        if (!damage.isEmpty() && !keepDamaged(damage)) {
+            return {Result::Cancelled, {}, {}};
+        }
     }
 
     QList<Piece> pieces;

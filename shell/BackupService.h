@@ -83,8 +83,13 @@ QString targetProblem(const Folders& folders, const QString& target);
 // start-up's repair path): the file is then copied through a connection of its
 // own, or byte for byte when it cannot be opened, so that even a damaged
 // database can be sent for repair.
+// keepDamaged, when given: the copy of the database is checked whole first
+// (PRAGMA integrity_check); when it is damaged, keepDamaged hears the problem
+// and says whether the backup is still written (else it ends as Cancelled,
+// and no old backup is touched).
 Result createBackup(const Folders& folders, db::Database* database, const QString& target, Layout layout,
-                    const Progress& progress = {});
+                    const Progress& progress = {},
+                    const std::function<bool(const QString& problem)>& keepDamaged = {});
 
 // Limits that an archive must keep to before anything of it is unpacked.
 struct RestoreLimits {

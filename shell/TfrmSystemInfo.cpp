@@ -56,6 +56,8 @@ TfrmSystemInfo::TfrmSystemInfo(TdmVudadov& dm, QWidget* parent) : ui::Form(paren
     LabelWinPath = addFact(other, "Label17", "Windows-Verzeichnis", "LabelWinPath");
     LabelSysPath = addFact(other, "Label18", "System-Verzeichnis", "LabelSysPath");
     LabelTempPath = addFact(other, "Label19", "Temp-Ordner", "LabelTempPath");
+    LabelDataFileSystem = addFact(other, "Label24", "Dateisystem der Daten", "LabelDataFileSystem");
+    LabelLockProtocol = addFact(other, "Label25", "Sperrverfahren", "LabelLockProtocol");
     finishPage(other);
     PageControl1->addTab(other, QStringLiteral("Sonstiges"));
 
@@ -217,6 +219,10 @@ void TfrmSystemInfo::PageControl1Change() {
     LabelVersion->setText(facts.version);
     LabelWinPath->setText(facts.rootFolder);
     LabelSysPath->setText(facts.systemFolder);
+    // Where the data lie and how the computers that share them keep out of each other's way.
+    const DataFolderFacts data = m_dm.DataFolderLocking();
+    LabelDataFileSystem->setText(data.fileSystem);
+    LabelLockProtocol->setText(data.lockProtocol);
     ShowMemoryGauges();
 }
 

@@ -60,6 +60,8 @@ public:
     QLabel* LabelWinPath = nullptr;
     QLabel* LabelSysPath = nullptr;
     QLabel* LabelTempPath = nullptr;
+    QLabel* LabelDataFileSystem = nullptr;
+    QLabel* LabelLockProtocol = nullptr;
     // "Speicher"
     QProgressBar* LMDProgressFill1 = nullptr;
     QProgressBar* LMDProgressFill2 = nullptr;

@@ -2,13 +2,19 @@
 #include "platform/db/Messages.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DotLock.h"
+#include "platform/db/EngineConfig.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/db/SqliteFunctions.h"
+#include "platform/db/ThisProcess.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
+#include <QUrl>
 #include <algorithm>
 #include <list>
 #include <sqlite3.h>
@@ -129,6 +135,7 @@ int Database::schemaVersion() const {
     if (!isOpen()) {
         throw Error(message(msg::DatabaseNotOpen));
     }
+    const_cast<Database*>(this)->joinGroup();
     sqlite3_stmt*& statement = m_statements->schemaVersion;
     if (!statement) {
         check(sqlite3_prepare_v3(m_handle, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &statement,
@@ -187,6 +194,7 @@ Statement::Statement(Database& database, const QByteArray& text) : m_database(&d
     if (!database.isOpen()) {
         throw Error(message(msg::DatabaseNotOpen));
     }
+    database.joinGroup();
     m_generation = database.m_generation;
     m_statement = database.takeCached(text, &m_serial);
     if (m_statement) {
@@ -262,6 +270,7 @@ bool Statement::next() {
     if (rc != SQLITE_DONE) {
         m_database->check(rc);
     }
+    m_database->afterStatement(m_statement);
     return false;
 }
 
@@ -319,6 +328,7 @@ bool Statement::isNull(int column) const {
 Database::Database() = default;
 
 Database::~Database() {
+    QObject::disconnect(m_groupRelease);
     close();
     // Data sets may outlive the connection (members destroyed in any order).
     for (DataSet* set : m_dataSets) {
@@ -326,18 +336,112 @@ Database::~Database() {
     }
 }
 
+namespace {
+
+QString shownFolder(const QString& filePath) {
+    return QDir::toNativeSeparators(QFileInfo(filePath).absolutePath());
+}
+
+// The programs that have the file open, as its session table says, this
+// process left out: looked at through POSIX locks, which they may be using.
+QString othersOnTheFile(const QString& filePath) {
+    try {
+        Database probe;
+        DatabaseOptions options;
+        options.registerSession = false;
+        options.create = false;
+        options.protocol = LockProtocol::Posix;
+        probe.open(filePath, options);
+        SessionRegistry sessions(probe);
+        QStringList names;
+        for (const SessionInfo& info : sessions.others()) {
+            if (info.host == process::hostName() && info.pid == process::ownPid()) {
+                continue;
+            }
+            names << QStringLiteral("%1 (PID %2)").arg(info.host).arg(info.pid);
+        }
+        return names.join(QStringLiteral(", "));
+    } catch (const Error&) {
+        // A file that cannot be read says nobody; opening it reports why.
+        return {};
+    }
+}
+
+// The folder's protocol for this opener; records it where the folder has none
+// or must change to the dot lock. Error when the folder cannot be used so.
+LockProtocol folderProtocol(const QString& filePath, const DatabaseOptions& options,
+                            FileSystemInfo* fileSystem) {
+    const QFileInfo file(filePath);
+    *fileSystem = fileSystemOf(file.absolutePath());
+    for (int attempt = 0;; ++attempt) {
+        const ProtocolRecord record = readProtocolRecord(filePath);
+        const bool networkUse = !fileSystem->local || !EngineConfig::netDir().isEmpty();
+        const ProtocolDecision decision = decideProtocol(record, networkUse);
+        if (decision.refused) {
+            throw Error(message(msg::UnknownLockProtocol, shownFolder(filePath), record.word),
+                        SQLITE_CANTOPEN);
+        }
+        const bool fileThere = QFileInfo::exists(filePath);
+        if (!decision.writeRecord || options.readOnly || !file.absoluteDir().exists() ||
+            (!fileThere && !options.create)) {
+            return decision.protocol;
+        }
+        if (decision.othersMustClose && fileThere && QFileInfo(filePath).size() > 0) {
+            const QString others = othersOnTheFile(filePath);
+            if (!others.isEmpty()) {
+                throw Error(message(msg::OthersUseOtherProtocol, shownFolder(filePath), others), SQLITE_BUSY);
+            }
+        }
+        QString error;
+        if (writeProtocolRecord(filePath, decision.protocol, !record.present, &error)) {
+            return decision.protocol;
+        }
+        if (!record.present && attempt == 0 && readProtocolRecord(filePath).present) {
+            continue; // another computer recorded first: its record holds
+        }
+        if (decision.protocol == LockProtocol::Posix) {
+            return decision.protocol; // a local folder nobody may write is shared with nobody
+        }
+        throw Error(message(msg::CannotRecordLockProtocol, shownFolder(filePath), error), SQLITE_CANTOPEN);
+    }
+}
+
+} // namespace
+
 void Database::open(const QString& filePath, const DatabaseOptions& options) {
     if (isOpen()) {
         close();
     }
-    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (options.create && !options.readOnly) {
+    FileSystemInfo fileSystem;
+    const bool decided = options.protocol || options.withoutLock;
+    const LockProtocol protocol = options.protocol ? *options.protocol
+                                  : decided        ? LockProtocol::Posix
+                                                   : folderProtocol(filePath, options, &fileSystem);
+    if (decided) {
+        fileSystem = fileSystemOf(QFileInfo(filePath).absolutePath());
+    }
+    const char* vfs = nullptr;
+    if (protocol == LockProtocol::DotFile) {
+        vfs = dotlock::vfsName();
+        if (!vfs) {
+            throw Error(message(msg::CannotRecordLockProtocol, shownFolder(filePath),
+                                QStringLiteral("unix-dotfile fehlt")),
+                        SQLITE_CANTOPEN);
+        }
+    }
+    const bool readOnly = options.readOnly || options.withoutLock;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !readOnly) {
         flags |= SQLITE_OPEN_CREATE;
     }
     const QString nativePath = QDir::toNativeSeparators(filePath);
+    QByteArray name = nativePath.toUtf8();
+    if (options.withoutLock) {
+        name = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath()).toEncoded() + "?nolock=1&mode=ro";
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3* handle = nullptr;
-    const int rc =
-        sqlite3_open_v2(nativePath.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         const QString detail = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
         sqlite3_close_v2(handle);
@@ -345,35 +449,42 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     }
     m_handle = handle;
     m_filePath = filePath;
+    m_protocol = protocol;
+    m_fileSystem = fileSystem;
     ++m_generation;
     m_statements = std::make_unique<StatementCache>();
     m_schema.reset();
     sqlite3_extended_result_codes(m_handle, 0);
     m_busyTimeoutMs = options.busyTimeoutMs;
-    sqlite3_busy_timeout(m_handle, options.busyTimeoutMs);
-    // No statement can write the schema itself or pages of the file (SQL files come from users).
-    sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_busy_handler(m_handle, &Database::busyWait, this);
     try {
-        // The rollback journal works on a shared folder; WAL needs shared memory on one host.
-        if (!options.readOnly) {
-            selectValue(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        }
-        exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        DatabaseOptions effective = options;
+        effective.readOnly = readOnly;
+        configure(effective);
+        // The opening's reads and the session's entry take the lock once.
+        StatementGroup group(*this);
         // Fails early when the file is no database.
         selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (!registerSqliteFunctions(m_handle)) {
             throw Error(QStringLiteral("Die Datenbankfunktionen konnten nicht angemeldet werden."));
         }
-        if (options.registerSession && !options.readOnly) {
+        if (options.registerSession && !readOnly) {
             m_sessions = std::make_unique<SessionRegistry>(*this);
             try {
                 m_sessions->registerSelf();
             } catch (const Error& error) {
                 // A busy or read-only file still opens; the heartbeat enters the session later.
+                // A damaged or failing one does not: the start must hear of it.
+                const int code = error.code() & 0xff;
+                if (code != SQLITE_BUSY && code != SQLITE_LOCKED && code != SQLITE_READONLY) {
+                    throw;
+                }
                 qWarning().noquote() << "kolvu::db: Sitzung nicht eingetragen:" << error.message();
             }
         }
     } catch (...) {
+        m_groupOpen = false;
+        m_depth = 0;
         m_sessions.reset();
         m_statements.reset();
         sqlite3_close_v2(m_handle);
@@ -381,6 +492,34 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         m_filePath.clear();
         throw;
     }
+}
+
+void Database::configure(const DatabaseOptions& options) {
+    // Every connection of the program is set up here, and only here.
+    // No statement can write the schema itself or pages of the file (SQL files come from users).
+    sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // The rollback journal works on a shared folder; WAL needs shared memory
+    // on one host, memory-mapped reads a cache the share keeps coherent.
+    if (!options.readOnly) {
+        selectValue(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    exec(QStringLiteral("PRAGMA mmap_size=0"));
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+int Database::busyWait(void* database, int count) {
+    auto* self = static_cast<Database*>(database);
+    if (count == 0) {
+        self->m_busyClock.start();
+    }
+    if (self->m_busyClock.elapsed() >= self->m_busyTimeoutMs) {
+        return 0;
+    }
+    // Another desk holds the lock for milliseconds: short waits first, so that
+    // the lock is taken soon after it is free; then fewer trips to the server.
+    sqlite3_sleep(count < 20 ? 1 : count < 60 ? 2 : 5);
+    return 1;
 }
 
 bool Database::isReadOnly() const {
@@ -391,6 +530,8 @@ void Database::close() {
     if (!m_handle) {
         return;
     }
+    // What follows runs without the group: the session's row goes at once.
+    m_groupBusy = true;
     const std::vector<DataSet*> sets = m_dataSets;
     for (DataSet* set : sets) {
         set->databaseGone();
@@ -402,6 +543,7 @@ void Database::close() {
             m_depth = 0;
         }
     }
+    m_groupOpen = false;
     if (m_sessions) {
         try {
             m_sessions->unregisterSelf();
@@ -416,6 +558,7 @@ void Database::close() {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
     m_filePath.clear();
+    m_groupBusy = false;
 }
 
 int Database::exec(const QString& sql) {
@@ -426,6 +569,7 @@ int Database::exec(const QString& sql, const QVariantMap& named) {
     if (!isOpen()) {
         throw Error(message(msg::DatabaseNotOpen));
     }
+    joinGroup();
     const QByteArray text = utf8(sql);
     const char* cursor = text.constData();
     const char* end = cursor + text.size();
@@ -476,6 +620,7 @@ int Database::exec(const QString& sql, const QVariantMap& named) {
         }
         check(rc);
         changed = sqlite3_changes(m_handle);
+        afterStatement(raw);
     }
     return changed;
 }
@@ -551,6 +696,7 @@ int Database::changes() const {
 }
 
 void Database::begin() {
+    joinGroup();
     if (m_depth == 0) {
         // Takes the write lock at once, so a busy database is waited for here
         // and never half-way through the work.
@@ -560,6 +706,78 @@ void Database::begin() {
         exec(QStringLiteral("SAVEPOINT kolvu_sp%1").arg(m_depth));
     }
     ++m_depth;
+}
+
+void Database::beginGroup() {
+    if (m_groupLevel++ > 0) {
+        return;
+    }
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        m_groupRelease = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+            // The user is asked or the program waits: nobody else waits for that.
+            if (m_groupOpen && m_depth == 1 && !m_groupBusy) {
+                try {
+                    leaveGroupTransaction();
+                } catch (const Error& error) {
+                    qWarning().noquote() << "kolvu::db:" << error.message();
+                }
+            }
+        });
+    }
+}
+
+void Database::endGroup() {
+    if (m_groupLevel == 0 || --m_groupLevel > 0) {
+        return;
+    }
+    QObject::disconnect(m_groupRelease);
+    if (m_groupOpen && m_depth == 1) {
+        leaveGroupTransaction();
+    }
+}
+
+void Database::joinGroup() {
+    // POSIX locks cost nothing to take, and readers share them: a group would only make others wait.
+    if (m_groupLevel == 0 || m_groupBusy || !m_handle || m_protocol != LockProtocol::DotFile) {
+        return;
+    }
+    if (m_groupOpen && sqlite3_get_autocommit(m_handle)) {
+        // An SQL text ended the transaction itself.
+        m_groupOpen = false;
+        m_depth = 0;
+        m_writtenInTransaction.clear();
+    }
+    if (m_groupOpen || m_depth > 0 || !sqlite3_get_autocommit(m_handle)) {
+        return;
+    }
+    m_groupBusy = true;
+    const auto done = qScopeGuard([this] { m_groupBusy = false; });
+    // The write lock at once: a read lock taken first could not become a write
+    // lock while another program waits to write (SQLite would give up at once).
+    exec(isReadOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    ++m_writeEpoch;
+    m_depth = 1;
+    m_groupOpen = true;
+}
+
+void Database::leaveGroupTransaction() {
+    if (!m_groupOpen || m_depth != 1) {
+        return;
+    }
+    m_groupBusy = true;
+    const auto done = qScopeGuard([this] { m_groupBusy = false; });
+    if (!sqlite3_get_autocommit(m_handle)) {
+        exec(QStringLiteral("COMMIT")); // on failure the transaction stays, as a failed commit leaves it
+    }
+    m_groupOpen = false;
+    m_depth = 0;
+    m_writtenInTransaction.clear();
+}
+
+void Database::afterStatement(sqlite3_stmt* statement) {
+    if (m_groupOpen && m_depth == 1 && !m_groupBusy && !sqlite3_stmt_readonly(statement)) {
+        leaveGroupTransaction();
+    }
 }
 
 Database::WriteMark Database::writeMark() const {
@@ -587,6 +805,10 @@ void Database::commit() {
         dropDuplicateWrites();
     }
     --m_depth;
+    // Inside a group the caller's outermost transaction is committed as without one.
+    if (m_groupOpen && m_depth == 1) {
+        leaveGroupTransaction();
+    }
 }
 
 void Database::rollback() {
@@ -597,6 +819,7 @@ void Database::rollback() {
     ++m_writeEpoch;
     --m_depth;
     if (m_depth == 0) {
+        m_groupOpen = false;
         if (!sqlite3_get_autocommit(m_handle)) {
             exec(QStringLiteral("ROLLBACK"));
         }
@@ -821,6 +1044,20 @@ std::optional<IndexInfo> Database::findIndex(const QString& tableOrFileName, con
     return std::nullopt;
 }
 
+QString lockedMessage(const QString& dotLockedFile) {
+    if (!dotLockedFile.isEmpty()) {
+        const dotlock::Holder holder = dotlock::readHolder(dotLockedFile);
+        if (holder.named()) {
+            const QDateTime since = holder.since.toLocalTime();
+            const QString when = since.date() == QDate::currentDate()
+                                     ? since.toString(QStringLiteral("HH:mm"))
+                                     : since.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+            return message(msg::LockedBy, holder.host, when);
+        }
+    }
+    return message(msg::Locked);
+}
+
 QString Database::errorMessage(int resultCode, const QString& context) const {
     const QString detail = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
                                     : QString::fromUtf8(sqlite3_errstr(resultCode));
@@ -828,7 +1065,7 @@ QString Database::errorMessage(int resultCode, const QString& context) const {
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        text = message(msg::Locked);
+        text = lockedMessage(m_protocol == LockProtocol::DotFile ? m_filePath : QString());
         break;
     case SQLITE_CONSTRAINT:
         text = message(msg::Constraint, detail);
@@ -864,6 +1101,25 @@ void Database::check(int resultCode, const QString& context) const {
 }
 
 // ---------------------------------------------------------------- Transaction
+
+StatementGroup::StatementGroup(Database& database) : m_database(database) {
+    m_database.beginGroup();
+}
+
+StatementGroup::~StatementGroup() {
+    try {
+        m_database.endGroup();
+    } catch (const Error& error) {
+        // Only reads are left to commit: giving them up loses nothing.
+        qWarning().noquote() << "kolvu::db:" << error.message();
+        if (m_database.transactionDepth() == 1 && !m_database.inGroup()) {
+            try {
+                m_database.rollback();
+            } catch (const Error&) {
+            }
+        }
+    }
+}
 
 Transaction::Transaction(Database& database) : m_database(database) {
     m_database.begin();

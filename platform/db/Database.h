@@ -3,8 +3,11 @@
 // transactions and schema introspection.
 
 #include "platform/db/Errors.h"
+#include "platform/db/LockProtocol.h"
 #include "platform/db/Values.h"
 
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,6 +30,12 @@ struct DatabaseOptions {
     bool registerSession = true; // enter this connection in the session registry
     bool create = true;          // create the file when it does not exist
     bool readOnly = false;
+    // The locking protocol to use instead of the folder's (a look at the file
+    // before it is switched to another protocol; tests).
+    std::optional<LockProtocol> protocol;
+    // Reads without taking any lock (read-only): a look at a file whose lock
+    // is held by a program that is gone.
+    bool withoutLock = false;
 };
 
 // Result rows of select().
@@ -116,7 +125,9 @@ private:
 };
 
 // One connection. Operations throw Error with a German message. The file uses
-// the rollback journal (it works on a shared folder), foreign keys are off.
+// the rollback journal with a full sync on every commit and no memory-mapped
+// reads (nothing that needs one computer's memory: the file may lie on a
+// share), foreign keys are off. The lock follows the data folder's protocol.
 class Database {
 public:
     Database();
@@ -184,6 +195,24 @@ public:
     SessionRegistry* sessions() const { return m_sessions.get(); }
 
     int busyTimeoutMs() const { return m_busyTimeoutMs; }
+    // How long a locked database is waited for from now on.
+    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+
+    // The folder's locking protocol this connection uses, and the file system it lies on.
+    LockProtocol lockProtocol() const { return m_protocol; }
+    const FileSystemInfo& fileSystem() const { return m_fileSystem; }
+
+    // A group runs the statements until its end in one transaction that holds
+    // the write lock, so that a series of short reads and writes (a scan at the
+    // desk) takes the database's lock once instead of once a statement: on a
+    // share every lock is a round trip to the server. Every write is committed
+    // as soon as it is done, as outside a group; the lock is given back while
+    // the program waits for the user (the event loop is about to sleep), and
+    // the next statement takes it again. Groups nest. Only the dot lock is
+    // worth it: POSIX locks are taken without a trip and shared by readers.
+    void beginGroup();
+    void endGroup();
+    bool inGroup() const { return m_groupLevel > 0; }
 
     // Throws Error for an SQLite result code that is not OK/ROW/DONE.
     void check(int resultCode, const QString& context = {}) const;
@@ -206,6 +235,14 @@ private:
     struct SchemaCache;
     SchemaCache& schemaCache() const;
     void dropDuplicateWrites();
+    void configure(const DatabaseOptions& options);
+    // Takes the group's transaction when a group wants one and none is open.
+    void joinGroup();
+    // Commits the group's transaction (nothing of a caller's is open inside it).
+    void leaveGroupTransaction();
+    // A statement that wrote at the group's level is committed at once.
+    void afterStatement(sqlite3_stmt* statement);
+    static int busyWait(void* database, int count);
 
     sqlite3* m_handle = nullptr;
     QString m_filePath;
@@ -227,7 +264,30 @@ private:
     struct StatementCache;
     std::unique_ptr<StatementCache> m_statements;
     mutable std::unique_ptr<SchemaCache> m_schema;
+    LockProtocol m_protocol = LockProtocol::Posix;
+    FileSystemInfo m_fileSystem;
+    QElapsedTimer m_busyClock;
+    int m_groupLevel = 0;
+    bool m_groupOpen = false; // the outermost transaction is the group's
+    bool m_groupBusy = false; // the group's own statements run, or the connection closes
+    QMetaObject::Connection m_groupRelease;
 };
+
+// Scoped group (Database::beginGroup).
+class StatementGroup {
+public:
+    explicit StatementGroup(Database& database);
+    ~StatementGroup();
+    StatementGroup(const StatementGroup&) = delete;
+    StatementGroup& operator=(const StatementGroup&) = delete;
+
+private:
+    Database& m_database;
+};
+
+// The message for a locked database: with the dot lock it names the computer
+// that holds the lock and since when (an empty file: the plain message).
+QString lockedMessage(const QString& dotLockedFile);
 
 // Scoped transaction: rolls back unless committed.
 class Transaction {

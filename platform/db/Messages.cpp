@@ -83,6 +83,21 @@ QString builtinMessage(int id) {
         return QStringLiteral("'#1#' ist kein gültiger Zeitpunkt.");
     case msg::NoTime:
         return QStringLiteral("'#1#' ist keine gültige Uhrzeit.");
+    case msg::LockedBy:
+        return QStringLiteral("Die Datenbank wird gerade von #1# benutzt (seit #2#)…\nBitte versuchen Sie es "
+                              "gleich noch einmal.");
+    case msg::OthersUseOtherProtocol:
+        return QStringLiteral(
+            "Der Datenordner #1# liegt auf einem Netzlaufwerk und wird dafür\nauf ein anderes Sperrverfahren "
+            "umgestellt. Das geht erst, wenn Kolvu\nan diesen Arbeitsplätzen beendet ist: #2#");
+    case msg::UnknownLockProtocol:
+        return QStringLiteral("Der Datenordner #1# verlangt das Sperrverfahren \"#2#\",\ndas diese "
+                              "Programmversion nicht kennt. Bitte installieren Sie an diesem\nArbeitsplatz "
+                              "dieselbe Kolvu-Version wie an den anderen.");
+    case msg::CannotRecordLockProtocol:
+        return QStringLiteral(
+            "Im Datenordner #1# kann das Sperrverfahren für mehrere Arbeitsplätze\nnicht eingerichtet werden "
+            "(#2#). Bitte prüfen Sie, ob Sie im Datenordner\nDateien und Ordner anlegen dürfen.");
     default:
         return {};
     }

@@ -38,6 +38,13 @@ constexpr int NoDateTime = 61024;
 constexpr int NoTime = 61025;
 constexpr int First = DatabaseNotOpen;
 constexpr int Last = NoTime;
+// The data folder's lock (the program's own range of ids).
+constexpr int LockedBy = 60100;                 // Die Datenbank wird gerade von #1# benutzt (seit #2#)…
+constexpr int OthersUseOtherProtocol = 60101;   // the folder changes to the dot lock: others must close first
+constexpr int UnknownLockProtocol = 60102;      // the folder's record names a protocol we do not know
+constexpr int CannotRecordLockProtocol = 60103; // the dot lock cannot be used or recorded
+constexpr int FirstLockMessage = LockedBy;
+constexpr int LastLockMessage = CannotRecordLockProtocol;
 } // namespace msg
 
 // The text of an engine message; the values fill "#1#" and "#2#".

@@ -1,15 +1,12 @@
 #include "platform/db/SessionRegistry.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/ThisProcess.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSysInfo>
+#include <QScopeGuard>
 #include <QTimer>
-#include <cerrno>
-#include <csignal>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace kolvu::db {
 
@@ -19,42 +16,6 @@ int g_staleAfterSeconds = 10 * 60;
 constexpr int kHeartbeatSeconds = 60;
 // A heartbeat must never keep the user waiting on another computer's long write.
 constexpr int kHeartbeatBusyMs = 200;
-
-QString bootId() {
-    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QString::fromLatin1(file.readAll()).trimmed();
-}
-
-// Start time of a process in clock ticks since boot (field 22 of /proc/<pid>/stat):
-// tells a live process from a later one that got the same pid.
-QString processStart(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray stat = file.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) {
-        return {};
-    }
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    // After the name, fields start at number 3 (state); starttime is number 22.
-    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
-}
-
-bool processAlive(qint64 pid) {
-    if (pid <= 0) {
-        return false;
-    }
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-QString hostName() {
-    return QSysInfo::machineHostName();
-}
 
 const QString kNow = QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
 
@@ -88,12 +49,12 @@ void SessionRegistry::registerSelf() {
     startHeartbeat();
     ensureTable();
     others(); // clears stale rows on the way
-    const qint64 pid = QCoreApplication::applicationPid();
+    const qint64 pid = process::ownPid();
     m_database.exec(
         QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, Heartbeat) "
                        "VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%d %H:%M:%S','now'), %1)")
             .arg(kNow),
-        QVariantList{hostName(), pid, bootId(), processStart(pid)});
+        QVariantList{process::hostName(), pid, process::bootId(), process::startTime(pid)});
     m_ownId = m_database.lastInsertId();
 }
 
@@ -126,11 +87,9 @@ void SessionRegistry::heartbeat() {
     if (!m_database.isOpen() || m_database.inTransaction()) {
         return;
     }
-    sqlite3_busy_timeout(m_database.handle(), kHeartbeatBusyMs);
-    struct RestoreTimeout {
-        Database& db;
-        ~RestoreTimeout() { sqlite3_busy_timeout(db.handle(), db.busyTimeoutMs()); }
-    } restore{m_database};
+    const int usual = m_database.busyTimeoutMs();
+    m_database.setBusyTimeoutMs(kHeartbeatBusyMs);
+    const auto restore = qScopeGuard([&] { m_database.setBusyTimeoutMs(usual); });
     try {
         const int changed =
             m_ownId <= 0
@@ -151,15 +110,8 @@ void SessionRegistry::heartbeat() {
 
 bool SessionRegistry::isStale(const QString& host, qint64 pid, const QString& boot, const QString& start,
                               qint64 heartbeat, qint64 now) const {
-    if (host == hostName()) {
-        const QString ownBoot = bootId();
-        if (!boot.isEmpty() && !ownBoot.isEmpty() && boot != ownBoot) {
-            return true;
-        }
-        if (!processAlive(pid)) {
-            return true;
-        }
-        return !start.isEmpty() && start != processStart(pid);
+    if (host == process::hostName()) {
+        return process::goneHere(host, pid, boot, start);
     }
     return now - heartbeat > g_staleAfterSeconds;
 }

@@ -4,6 +4,9 @@
 #include "tests/circulation/DeskFixture.h"
 
 #include "circulation/DeskTexts.h"
+#include "platform/db/DotLock.h"
+#include "platform/db/EngineConfig.h"
+#include "tests/support/ActingDialogs.h"
 
 namespace kolvu::test {
 namespace {
@@ -154,6 +157,66 @@ TEST_F(SeveralComputersTest, AReturnWhoseLogRowFailsStaysLent) {
     EXPECT_EQ(borrowerOf(m_copy), m_paul);
     EXPECT_TRUE(logRows().isEmpty());
     EXPECT_TRUE(dm().tblKind.filtered());
+}
+
+// Another computer holds the database while a copy is scanned: the desk says so,
+// and when the librarian tries again the loan goes through.
+TEST_F(SeveralComputersTest, AScanWhileAnotherComputerHoldsTheDatabaseIsTriedAgain) {
+    start();
+    enterReader(QStringLiteral("2000002000015"));
+    dm().Database1.setBusyTimeoutMs(50);
+    other().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("an einem anderen Arbeitsplatz gesperrt"),
+                            Retry);
+    bool finished = false;
+    ActingDialogs finishes(dialogs(), [&] {
+        if (!std::exchange(finished, true)) {
+            other().exec(QStringLiteral("COMMIT"));
+        }
+    });
+
+    enterBook(QStringLiteral("1000000000001"));
+
+    EXPECT_EQ(borrowerOf(m_copy), m_paul);
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().first().kindId, m_paul);
+}
+
+// On a share every lock is a trip to the server: a scan's reads and writes take
+// it once (the reader's card once, the copy's loan or return once, and once more
+// for the log window's new row), not once a statement.
+TEST_F(SeveralComputersTest, OnASharedFolderAScanTakesTheLockOnceOrTwice) {
+    closeSql();
+    ASSERT_TRUE(db::EngineConfig::setNetDir(rootDir()));
+    LogWindowHooks log;
+    log.refresh = [this] { dm().qryProtokoll.refresh(); };
+    start();
+    dm().formHooks.logWindow.set(log);
+    ASSERT_EQ(dm().Database1.lockProtocol(), db::LockProtocol::DotFile);
+
+    struct Step {
+        const char* what;
+        std::function<void()> scan;
+    };
+    const Step steps[] = {
+        {"reader card", [this] { enterReader(QStringLiteral("2000002000015")); }},
+        {"loan", [this] { enterBook(QStringLiteral("1000000000001")); }},
+        {"return",
+         [this] {
+             desk().btnRueckgabemodusClick();
+             enterBook(QStringLiteral("1000000000001"));
+         }},
+    };
+    for (const Step& step : steps) {
+        const quint64 before = db::dotlock::locksTaken();
+        step.scan();
+        EXPECT_GE(db::dotlock::locksTaken() - before, 1u) << step.what;
+        EXPECT_LE(db::dotlock::locksTaken() - before, 2u) << step.what;
+        EXPECT_FALSE(dm().Database1.inTransaction()) << step.what;
+    }
+    dm().formHooks.logWindow.clear();
+    EXPECT_EQ(logRows().size(), 2);
+    EXPECT_EQ(borrowerOf(m_copy), 0);
 }
 
 } // namespace

@@ -115,6 +115,10 @@ TEST(StringTable, TranslatesTheEnginesMessages) {
     for (int id = db::msg::First; id <= db::msg::Last; ++id) {
         EXPECT_FALSE(db::builtinMessage(id).isEmpty()) << id;
     }
+    // The lock's texts live in the program's range: the engine's own German is the table's.
+    for (int id = db::msg::FirstLockMessage; id <= db::msg::LastLockMessage; ++id) {
+        EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
+    }
 }
 
 TEST(StringTable, OverrideWinsWhereItHasATextAndUnknownIdsAreEmpty) {

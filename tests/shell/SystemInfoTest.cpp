@@ -4,6 +4,8 @@
 #include "tests/shell/MainWindowFixture.h"
 
 #include "common/Translate.h"
+#include "platform/db/EngineConfig.h"
+#include "platform/db/LockProtocol.h"
 #include "shell/ShellCommands.h"
 #include "shell/SystemFacts.h"
 #include "shell/TAboutDlg.h"
@@ -122,11 +124,12 @@ TEST_F(SystemInfoTest, EveryPageShowsValuesOfThisMachine) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("System-Informationen"));
     EXPECT_EQ(w.PageControl1->count(), 4);
     for (QLabel* value :
-         {w.LabelComputerName, w.LabelCurrentUser, w.LabelProcessorNumber, w.LabelProcessorType,
-          w.LabelPlatform, w.LabelVersion, w.LabelBuild, w.LabelExtension, w.LabelRegisteredCompany,
-          w.LabelRegisteredOwner, w.LabelScreenWidth, w.LabelScreenHeight, w.LabelColorDepth,
-          w.LabelDefaultLanguage, w.LabelTimeZone, w.LabelTimeDiff, w.LabelWinPath, w.LabelSysPath,
-          w.LabelTempPath}) {
+         {w.LabelComputerName,      w.LabelCurrentUser,     w.LabelProcessorNumber, w.LabelProcessorType,
+          w.LabelPlatform,          w.LabelVersion,         w.LabelBuild,           w.LabelExtension,
+          w.LabelRegisteredCompany, w.LabelRegisteredOwner, w.LabelScreenWidth,     w.LabelScreenHeight,
+          w.LabelColorDepth,        w.LabelDefaultLanguage, w.LabelTimeZone,        w.LabelTimeDiff,
+          w.LabelWinPath,           w.LabelSysPath,         w.LabelTempPath,        w.LabelDataFileSystem,
+          w.LabelLockProtocol}) {
         EXPECT_FALSE(value->text().isEmpty()) << value->objectName().toStdString();
     }
     EXPECT_TRUE(w.LabelScreenWidth->text().endsWith(QStringLiteral(" Pixel")));
@@ -158,6 +161,22 @@ TEST_F(SystemInfoTest, ChangingThePageFillsEveryValueAgainAndTheGaugesFollowWhil
     EXPECT_FALSE(w.followsMemory());
 }
 
+// Which file system the data lie on and how the computers sharing them lock it.
+TEST_F(SystemInfoTest, ShowsTheDataFoldersFileSystemAndLockingProtocol) {
+    showAndActivate();
+    TfrmSystemInfo& w = window();
+    EXPECT_EQ(w.LabelDataFileSystem->text(), db::fileSystemOf(dm().DataFolder()).name);
+    EXPECT_FALSE(w.LabelDataFileSystem->text().isEmpty());
+    EXPECT_EQ(w.LabelLockProtocol->text(), db::lockProtocolText(db::LockProtocol::Posix));
+    // Set up for several computers, the folder takes the dot lock when it is opened next.
+    dm().Database1.close();
+    ASSERT_TRUE(db::EngineConfig::setNetDir(rootDir()));
+    dm().OpenDatabase();
+    w.PageControl1Change();
+    EXPECT_EQ(w.LabelLockProtocol->text(), db::lockProtocolText(db::LockProtocol::DotFile));
+    EXPECT_TRUE(w.LabelLockProtocol->text().contains(QStringLiteral("unix-dotfile")));
+}
+
 TEST_F(SystemInfoTest, TheWindowTranslatesItselfIntoEnglish) {
     setLanguageFolder(QStringLiteral(KOLVU_PROGRAM_DIR));
     exec(QStringLiteral("UPDATE vorgaben SET Sprache = 1033"));
@@ -166,6 +185,7 @@ TEST_F(SystemInfoTest, TheWindowTranslatesItselfIntoEnglish) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("System information"));
     EXPECT_EQ(w.PageControl1->tabText(2), QStringLiteral("Memory"));
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Computer name"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label25"))->text(), QStringLiteral("Locking method"));
     EXPECT_FALSE(w.LabelComputerName->text().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // makes its data folder.
 
 #include "common/StringTable.h"
+#include "platform/db/Database.h"
 #include "platform/sys/InstanceLock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -66,6 +67,44 @@ TEST_F(AppStartTest, AFirstStartMakesItsDataFolderAndHoldsTheLock) {
     }
     ASSERT_TRUE(held) << m_process.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(databaseFile()));
+}
+
+// The system ends the program at shutdown: it closes its database as when its
+// window closes, and its row in the session registry goes with it.
+TEST_F(AppStartTest, EndedBySigtermItLeavesNoSessionBehind) {
+    m_process.start();
+    ASSERT_TRUE(m_process.waitForStarted(30000));
+    const qint64 pid = m_process.processId();
+    auto sessions = [&] {
+        if (!QFileInfo::exists(databaseFile())) {
+            return -1;
+        }
+        try {
+            db::Database look;
+            db::DatabaseOptions options;
+            options.withoutLock = true;
+            look.open(databaseFile(), options);
+            if (!look.tableExists(QStringLiteral("kolvu_sessions"))) {
+                return 0;
+            }
+            return look
+                .selectValue(QStringLiteral("SELECT COUNT(*) FROM kolvu_sessions WHERE Pid = ?1"),
+                             QVariantList{pid})
+                .toInt();
+        } catch (const db::Error&) {
+            return -1; // being written
+        }
+    };
+    const QDeadlineTimer deadline(60000);
+    while (m_process.state() == QProcess::Running && sessions() != 1 && !deadline.hasExpired()) {
+        m_process.waitForReadyRead(50);
+    }
+    ASSERT_EQ(sessions(), 1) << m_process.readAllStandardError().toStdString();
+
+    m_process.terminate();
+    ASSERT_TRUE(m_process.waitForFinished(30000));
+    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sessions(), 0);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(FirstStartTest, AnExistingDatabaseInTheDefaultFolderIsKept) {
     const QString file = expectedFolder() + db::Database::defaultFileName();
     {
         db::Database database;
-        database.open(file, db::DatabaseOptions{5000, false, false, false});
+        database.open(file, db::DatabaseOptions{5000, false, false, false, {}});
         database.exec(QStringLiteral("INSERT INTO autor (Name) VALUES ('Bleibt')"));
     }
     // The configuration is lost (a new user profile), the data folder is not.
@@ -59,7 +59,7 @@ TEST_F(FirstStartTest, AnExistingDatabaseInTheDefaultFolderIsKept) {
     ASSERT_TRUE(EnsureDataFolder(&error)) << error.toStdString();
     EXPECT_EQ(db::EngineConfig::aliasPath(TdmVudadov::AliasName()), expectedFolder());
     db::Database database;
-    database.open(file, db::DatabaseOptions{5000, false, false, false});
+    database.open(file, db::DatabaseOptions{5000, false, false, false, {}});
     EXPECT_EQ(
         database.selectValue(QStringLiteral("SELECT COUNT(*) FROM autor WHERE Name = 'Bleibt'")).toInt(), 1);
 }

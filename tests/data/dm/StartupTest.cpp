@@ -2,20 +2,27 @@
 // a failed opening with its second try, and the repair path.
 
 #include "tests/data/dm/DataModuleFixture.h"
+#include "tests/support/ActingDialogs.h"
 #include "tests/support/FileFlags.h"
 
+#include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "data/CreateDatabase.h"
 #include "data/Schema.h"
 #include "platform/core/Settings.h"
+#include "platform/db/DotLock.h"
 #include "platform/db/EngineConfig.h"
+#include "platform/db/LockProtocol.h"
+#include "platform/db/ThisProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 #include <functional>
 #include <iostream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kolvu::test {
@@ -51,6 +58,35 @@ protected:
     }
 
     void expectOpeningFailed() { dialogs().expectMessage(MsgType::Plain, S(64720)); }
+
+    // A computer that died in the middle of a write: the changed pages have
+    // spilled into the file, the old ones wait in the journal. A copy of both
+    // in a data folder of its own, which the alias now names.
+    QString leaveACrash() {
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                            "INSERT INTO buch (Titel, Inventarnummer, Medientyp) "
+                            "SELECT 'Buch ' || i || ' ' || hex(randomblob(20)), i, 2 FROM n"));
+        closeSql();
+        db::Database writer;
+        db::DatabaseOptions options;
+        options.registerSession = false;
+        options.create = false;
+        writer.open(databaseFile(), options);
+        writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
+        writer.begin();
+        writer.exec(QStringLiteral("UPDATE buch SET Titel = 'halb geschrieben'"));
+        const QString crashed = rootDir() + QStringLiteral("/Absturz/DATEN/");
+        EXPECT_TRUE(QDir().mkpath(crashed));
+        for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+            EXPECT_TRUE(
+                QFile::copy(databaseFile() + suffix, crashed + db::Database::defaultFileName() + suffix))
+                << suffix.toStdString();
+        }
+        writer.rollback();
+        writer.close();
+        EXPECT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), crashed));
+        return crashed;
+    }
 };
 
 TEST_F(StartupTest, CopiesTheSettingsOfAFreshDatabase) {
@@ -233,6 +269,31 @@ TEST_F(StartupTest, OpeningFailsOnceAndSucceedsAfterTheReorganisation) {
     EXPECT_TRUE(module.Angemeldet);
 }
 
+// A file that does not fit this program (here: a table is missing) is adapted
+// by the reorganisation, but only while no other computer works on it.
+TEST_F(StartupTest, WhileAnotherComputerWorksAFileThatDoesNotFitIsNeitherUpgradedNorRepaired) {
+    exec(QStringLiteral("DROP TABLE autor"));
+    exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS kolvu_sessions (Id INTEGER PRIMARY KEY AUTOINCREMENT, Host TEXT, "
+        "Pid INTEGER, BootId TEXT, ProcessStart TEXT, Started TEXT, Heartbeat INTEGER)"));
+    exec(QStringLiteral(
+        "INSERT INTO kolvu_sessions (Host, Pid, Started, Heartbeat) VALUES ('PC-Ausleihe', 4711, "
+        "'2024-03-01 08:00:00', CAST(strftime('%s','now') AS INTEGER))"));
+    closeSql();
+    TdmVudadov& module = makeDataModule();
+    module.onReindex = [] { ADD_FAILURE() << "reorganised beside another computer"; };
+    module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
+    module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("PC-Ausleihe (PID 4711)"), Retry);
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("muss repariert oder an diese Programmversion"),
+                            Cancel);
+
+    EXPECT_FALSE(module.DataModuleCreate());
+    for (const ShownBox& box : dialogs().shown()) {
+        EXPECT_FALSE(box.text.contains(S(64720).left(40))) << box.text.toStdString();
+    }
+}
+
 TEST_F(StartupTest, ADamagedFileIsRepairedByTheReorganisation) {
     damageDatabase();
     TdmVudadov& module = makeDataModule();
@@ -290,19 +351,86 @@ INSTANTIATE_TEST_SUITE_P(Answers, RepairPathTest,
                          ::testing::Values(RepairCase{Yes, No, 1}, RepairCase{No, Yes, 1},
                                            RepairCase{Yes, Yes, 1}, RepairCase{No, No, 0}));
 
-TEST_F(StartupTest, AMissingDatabaseIsReportedAndNotCreated) {
-    closeSql();
-    ASSERT_TRUE(QFile::remove(databaseFile()));
-    TdmVudadov& module = makeDataModule();
-    // Without backup and restore there is nothing to offer.
-    dialogs().expectMessage(MsgType::Plain, S(64720));
-    dialogs().expectMessage(MsgType::Plain, S(64720));
-    dialogs().expectMessage(MsgType::Plain, S(64722));
-    dialogs().expectMessage(MsgType::Information, S(64689));
+// A missing file and one of 0 bytes are alike: neither is old nor damaged. The
+// user chooses a restore or a new database, and nothing is written before.
+struct MissingCase {
+    const char* name;
+    bool empty;         // a file of 0 bytes, else none
+    bool withRestore;   // a restore command is there to offer
+    Button restore;     // to the restore question
+    bool restoreBrings; // the restore puts a database in place
+    Button newDatabase; // to the question for a new database (when asked)
+    bool started;
+};
 
-    EXPECT_FALSE(module.DataModuleCreate());
-    EXPECT_FALSE(QFileInfo::exists(databaseFile()));
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class MissingDatabaseTest : public StartupTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingDatabaseTest, OffersARestoreOrANewDatabaseAndWritesNothingBeforeTheChoice) {
+    const MissingCase& c = GetParam();
+    closeSql();
+    const QString saved = rootDir() + QStringLiteral("/gesichert.sqlite");
+    ASSERT_TRUE(QFile::rename(databaseFile(), saved));
+    if (c.empty) {
+        writeFile(databaseFile(), {});
+    }
+    TdmVudadov& module = makeDataModule();
+    module.onReindex = [] { ADD_FAILURE() << "reorganised"; };
+    if (c.withRestore) {
+        module.onRestore = [&] {
+            if (c.restoreBrings) {
+                QFile::remove(databaseFile());
+                ASSERT_TRUE(QFile::copy(saved, databaseFile()));
+            }
+        };
+    }
+    const QString what =
+        c.empty ? QStringLiteral("ist leer (0 Byte)") : QStringLiteral("wurde nicht gefunden");
+    if (c.withRestore) {
+        dialogs().expectMessage(MsgType::Warning, what, c.restore);
+    }
+    const bool askedForNew = !c.withRestore || c.restore != Yes || !c.restoreBrings;
+    if (askedForNew) {
+        dialogs().expectMessage(c.withRestore ? MsgType::Confirmation : MsgType::Warning,
+                                QStringLiteral("neue, leere Datenbank"), c.newDatabase);
+    }
+    if (!c.started) {
+        dialogs().expectMessage(MsgType::Information, QStringLiteral("Kolvu wird beendet"));
+    }
+    // What the file holds while the user is asked.
+    QList<qint64> sizes;
+    ActingDialogs acting(dialogs(), [&] {
+        sizes << (QFileInfo::exists(databaseFile()) ? QFileInfo(databaseFile()).size() : -1);
+        EXPECT_FALSE(QFileInfo::exists(databaseFile() + QStringLiteral("-journal")));
+    });
+
+    EXPECT_EQ(module.DataModuleCreate(), c.started);
+
+    for (qint64 size : sizes) {
+        EXPECT_EQ(size, c.empty ? 0 : -1);
+    }
+    EXPECT_EQ(module.tblBuch.active(), c.started);
+    if (!c.started) {
+        EXPECT_EQ(QFileInfo::exists(databaseFile()), c.empty);
+        if (c.empty) {
+            EXPECT_EQ(QFileInfo(databaseFile()).size(), 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MissingDatabaseTest,
+    ::testing::Values(MissingCase{"MissingNothingChosen", false, false, No, false, No, false},
+                      MissingCase{"EmptyNothingChosen", true, false, No, false, No, false},
+                      MissingCase{"EmptyNewDatabase", true, false, No, false, Yes, true},
+                      MissingCase{"MissingNewDatabase", false, false, No, false, Yes, true},
+                      MissingCase{"EmptyRestored", true, true, Yes, true, No, true},
+                      MissingCase{"EmptyRestoreDeclined", true, true, No, false, No, false},
+                      MissingCase{"EmptyRestoreBroughtNothingThenNew", true, true, Yes, false, Yes, true}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AFailingReorganisationLeadsToTheRepairPath) {
     damageDatabase();
@@ -323,55 +451,10 @@ TEST_F(StartupTest, AFailingReorganisationLeadsToTheRepairPath) {
 
 // ---- Locked, read-only and unreadable databases ---------------------------------
 
-// Runs an action as a box appears, before the scripted answer: what the user does
-// meanwhile (another computer finishes its work).
-class ActingDialogs : public DialogService {
-public:
-    ActingDialogs(DialogService& answers, std::function<void()> action)
-        : m_answers(answers), m_action(std::move(action)) {
-        setDialogs(this);
-    }
-    ~ActingDialogs() override { setDialogs(&m_answers); }
-    Button message(const MessageRequest& request) override {
-        if (m_action) {
-            m_action();
-        }
-        return m_answers.message(request);
-    }
-    std::optional<QString> input(const InputRequest& request) override { return m_answers.input(request); }
-    QString file(const FileRequest& request) override { return m_answers.file(request); }
-
-private:
-    DialogService& m_answers;
-    std::function<void()> m_action;
-};
-
 // A computer that dies in the middle of a write leaves the file and its journal:
 // the next start rolls the write back and starts without any repair.
 TEST_F(StartupTest, AWriteCutOffByACrashIsRolledBackWithoutARepair) {
-    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                        "INSERT INTO buch (Titel, Inventarnummer, Medientyp) "
-                        "SELECT 'Buch ' || i || ' ' || hex(randomblob(20)), i, 2 FROM n"));
-    closeSql();
-    db::Database writer;
-    db::DatabaseOptions options;
-    options.registerSession = false;
-    options.create = false;
-    writer.open(databaseFile(), options);
-    writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
-    writer.begin();
-    writer.exec(QStringLiteral("UPDATE buch SET Titel = 'halb geschrieben'"));
-    // The changed pages have spilled into the file, the old ones wait in the journal:
-    // a copy of both now is what a crash leaves behind.
-    const QString crashed = rootDir() + QStringLiteral("/Absturz/DATEN/");
-    ASSERT_TRUE(QDir().mkpath(crashed));
-    for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
-        ASSERT_TRUE(QFile::copy(databaseFile() + suffix, crashed + db::Database::defaultFileName() + suffix))
-            << suffix.toStdString();
-    }
-    writer.rollback();
-    writer.close();
-    ASSERT_TRUE(db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), crashed));
+    const QString crashed = leaveACrash();
 
     TdmVudadov& module = startedDataModule();
 
@@ -486,81 +569,364 @@ TEST_F(StartupTest, AReadOnlyDatabaseStartsAndSaysThatNothingCanBeSaved) {
     QFile::setPermissions(databaseFile(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-class UnreadableDatabaseTest;
-
-struct UnreadableCase {
-    const char* name;
-    std::function<void(UnreadableDatabaseTest&)> prepare;
-    const char* reason; // in the box 64720
+// Where the damage lies: a page of the file, by number.
+struct FilePage {
+    qint64 number = 0;
+    qint64 size = 0;
 };
 
-void PrintTo(const UnreadableCase& c, std::ostream* os) {
+void overwritePage(const QString& file, const FilePage& page) {
+    QFile data(file);
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.seek((page.number - 1) * page.size));
+    data.write(QByteArray(page.size, char(0xA5)));
+}
+
+class DamagedDatabaseTest : public StartupTest {
+protected:
+    // The first page of the log's date index, which no start-up query reads.
+    FilePage logDateIndexPage() {
+        for (int i = 0; i < 50; ++i) {
+            exec(QStringLiteral(
+                     "INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES ('2024-03-01', "
+                     "'Ausleihe', 1, :i)"),
+                 {{QStringLiteral("i"), i}});
+        }
+        return pageOf(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
+                                     "tbl_name = 'protokoll' AND sql LIKE '%Datum%'"));
+    }
+    // The root page of the copies, which the start reads whole.
+    FilePage copiesPage() {
+        return pageOf(
+            QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'buch'"));
+    }
+    FilePage pageOf(const QString& rootPageSql) {
+        FilePage page{value(rootPageSql).toLongLong(),
+                      value(QStringLiteral("PRAGMA page_size")).toLongLong()};
+        EXPECT_GT(page.number, 1);
+        return page;
+    }
+    // Starts on the file with the page overwritten: the repair path, with the reorganisation twice.
+    TdmVudadov& startIntoTheRepairPath(const QString& file, const FilePage& page) {
+        overwritePage(file, page);
+        TdmVudadov& module = makeDataModule();
+        int reorganisations = 0;
+        module.onReindex = [&] { ++reorganisations; };
+        expectRepairPath();
+        EXPECT_FALSE(module.DataModuleCreate());
+        EXPECT_EQ(reorganisations, 2);
+        module.onReindex = nullptr;
+        return module;
+    }
+    void expectRepairPath() {
+        const QString damaged = QStringLiteral("\n\rDie Datenbankdatei ") +
+                                QDir::toNativeSeparators(dm().DatabaseFile()) +
+                                QStringLiteral(" ist beschädigt (");
+        dialogs().expectMessage(MsgType::Plain, S(64720) + damaged);
+        dialogs().expectMessage(MsgType::Plain, S(64720) + damaged);
+        dialogs().expectMessage(MsgType::Plain, S(64722));
+        dialogs().expectMessage(MsgType::Information, S(64689));
+    }
+};
+
+// After a crash the whole file is checked before anything is written into it:
+// damage takes the repair path, the session is not even entered.
+TEST_F(DamagedDatabaseTest, AfterACrashDamageIsFoundBeforeAnythingIsWritten) {
+    const FilePage page = logDateIndexPage();
+    const QString crashed = leaveACrash();
+    TdmVudadov& module = startIntoTheRepairPath(crashed + db::Database::defaultFileName(), page);
+
+    EXPECT_FALSE(module.Database1.isOpen());
+    db::Database look;
+    db::DatabaseOptions options;
+    options.withoutLock = true;
+    look.open(module.DatabaseFile(), options);
+    // The cut-off write was rolled back; nothing of the start went into the file.
+    EXPECT_EQ(look.selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel LIKE 'Buch %'")).toInt(),
+              2000);
+    EXPECT_FALSE(look.tableExists(QStringLiteral("kolvu_sessions")) &&
+                 look.selectValue(QStringLiteral("SELECT COUNT(*) FROM kolvu_sessions")).toInt() > 0);
+    EXPECT_FALSE(QFileInfo::exists(module.DatabaseFile() + QStringLiteral("-journal")));
+}
+
+TEST_F(DamagedDatabaseTest, DamageThatTheStartReadsIsProvedAndTakesTheRepairPath) {
+    const FilePage page = copiesPage();
+    closeSql();
+    startIntoTheRepairPath(databaseFile(), page);
+}
+
+// A plain start does not check the whole file: damage that it does not read
+// waits for the check of a reorganisation, a backup or a request.
+TEST_F(DamagedDatabaseTest, DamageThatAPlainStartDoesNotReadWaitsForTheCheck) {
+    const FilePage page = logDateIndexPage();
+    closeSql();
+    overwritePage(databaseFile(), page);
+    TdmVudadov& module = startedDataModule();
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    EXPECT_FALSE(module.CheckDatabaseIntegrity().isEmpty());
+}
+
+// ---- A file that cannot be read -------------------------------------------------------
+
+// The default file layer with reads of the database file that fail on request,
+// as a share that drops out or a failing disk make them fail.
+class FailingReads {
+public:
+    FailingReads() {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.zName = "kolvu-test-failing";
+        s_vfs.szOsFile = int(sizeof(File)) + s_real->szOsFile;
+        s_vfs.xOpen = open;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~FailingReads() { sqlite3_vfs_unregister(&s_vfs); }
+    // Reads of the database file fail after so many more succeeded; -1: none fails.
+    void failAfter(int reads) { s_left = reads; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        bool mainDb;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+        File* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+        file->base.pMethods = nullptr;
+        const int rc = s_real->xOpen(s_real, name, file->real, flags, out);
+        if (file->real->pMethods) {
+            s_methods = *file->real->pMethods;
+            s_methods.xClose = [](sqlite3_file* x) { return real(x)->pMethods->xClose(real(x)); };
+            s_methods.xRead = read;
+            s_methods.xWrite = [](sqlite3_file* x, const void* b, int n, sqlite3_int64 o) {
+                return real(x)->pMethods->xWrite(real(x), b, n, o);
+            };
+            s_methods.xTruncate = [](sqlite3_file* x, sqlite3_int64 n) {
+                return real(x)->pMethods->xTruncate(real(x), n);
+            };
+            s_methods.xSync = [](sqlite3_file* x, int n) { return real(x)->pMethods->xSync(real(x), n); };
+            s_methods.xFileSize = [](sqlite3_file* x, sqlite3_int64* n) {
+                return real(x)->pMethods->xFileSize(real(x), n);
+            };
+            s_methods.xLock = [](sqlite3_file* x, int n) { return real(x)->pMethods->xLock(real(x), n); };
+            s_methods.xUnlock = [](sqlite3_file* x, int n) { return real(x)->pMethods->xUnlock(real(x), n); };
+            s_methods.xCheckReservedLock = [](sqlite3_file* x, int* n) {
+                return real(x)->pMethods->xCheckReservedLock(real(x), n);
+            };
+            s_methods.xFileControl = [](sqlite3_file* x, int op, void* a) {
+                return real(x)->pMethods->xFileControl(real(x), op, a);
+            };
+            s_methods.xSectorSize = [](sqlite3_file* x) { return real(x)->pMethods->xSectorSize(real(x)); };
+            s_methods.xDeviceCharacteristics = [](sqlite3_file* x) {
+                return real(x)->pMethods->xDeviceCharacteristics(real(x));
+            };
+            s_methods.iVersion = 1;
+            file->base.pMethods = &s_methods;
+        }
+        return rc;
+    }
+    static int read(sqlite3_file* x, void* buffer, int amount, sqlite3_int64 offset) {
+        if (reinterpret_cast<File*>(x)->mainDb && s_left >= 0 && s_left-- == 0) {
+            s_left = 0;
+            return SQLITE_IOERR_READ;
+        }
+        return real(x)->pMethods->xRead(real(x), buffer, amount, offset);
+    }
+
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline sqlite3_io_methods s_methods{};
+    static inline int s_left = -1;
+};
+
+struct ReadFailureCase {
+    const char* name;
+    int readsBeforeFailure; // 0: the opening itself fails
+    bool mendedAtTheRetry;
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class UnreadableDatabaseTest : public StartupTest, public ::testing::WithParamInterface<UnreadableCase> {
-public:
-    using StartupTest::closeSql;
-    using StartupTest::databaseFile;
-    using StartupTest::exec;
-    using StartupTest::readFile;
-    using StartupTest::value;
-    using StartupTest::writeFile;
-};
+class ReadFailureTest : public StartupTest, public ::testing::WithParamInterface<ReadFailureCase> {};
 
-// Damage is found before anything is written into the file; the start goes the repair way.
-TEST_P(UnreadableDatabaseTest, TakesTheRepairPathAndLeavesTheFileAsItWas) {
-    const UnreadableCase& c = GetParam();
-    c.prepare(*this);
+// A file that cannot be read is no old database and no damaged one: it is
+// reported as what it is and tried again, never upgraded or repaired.
+TEST_P(ReadFailureTest, IsReportedAndTriedAgainButNeverUpgraded) {
+    const ReadFailureCase& c = GetParam();
     closeSql();
     const QByteArray before = readFile(databaseFile());
+    FailingReads failing;
+    failing.failAfter(c.readsBeforeFailure);
     TdmVudadov& module = makeDataModule();
     int reorganisations = 0;
     module.onReindex = [&] { ++reorganisations; };
-    const QString box = S(64720) + QStringLiteral("\n\rDie Datenbankdatei ") +
-                        QDir::toNativeSeparators(databaseFile()) + QString::fromUtf8(c.reason);
-    dialogs().expectMessage(MsgType::Plain, box);
-    dialogs().expectMessage(MsgType::Plain, box);
-    dialogs().expectMessage(MsgType::Plain, S(64722));
-    dialogs().expectMessage(MsgType::Information, S(64689));
-
-    EXPECT_FALSE(module.DataModuleCreate());
-
-    EXPECT_EQ(reorganisations, 2);
-    EXPECT_FALSE(module.Database1.isOpen());
-    EXPECT_EQ(readFile(databaseFile()), before);
-    EXPECT_FALSE(QFileInfo::exists(databaseFile() + QStringLiteral("-journal")));
-}
-
-// Overwrites the first page of the log's date index, which no start-up query reads.
-void damageAnIndexPage(UnreadableDatabaseTest& t) {
-    for (int i = 0; i < 50; ++i) {
-        t.exec(QStringLiteral("INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES ('2024-03-01', "
-                              "'Ausleihe', 1, :i)"),
-               {{QStringLiteral("i"), i}});
+    module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
+    module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("konnte nicht gelesen werden"), Retry);
+    if (!c.mendedAtTheRetry) {
+        dialogs().expectMessage(MsgType::Warning, QStringLiteral("konnte nicht gelesen werden"), Cancel);
     }
-    const qint64 page = t.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
-                                               "tbl_name = 'protokoll' AND sql LIKE '%Datum%'"))
-                            .toLongLong();
-    const qint64 pageSize = t.value(QStringLiteral("PRAGMA page_size")).toLongLong();
-    ASSERT_GT(page, 1);
-    t.closeSql();
-    QFile file(t.databaseFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek((page - 1) * pageSize));
-    file.write(QByteArray(pageSize, char(0xA5)));
+    int boxes = 0;
+    ActingDialogs acting(dialogs(), [&] {
+        if (++boxes == 1 && c.mendedAtTheRetry) {
+            failing.failAfter(-1);
+        } else if (!c.mendedAtTheRetry) {
+            failing.failAfter(c.readsBeforeFailure);
+        }
+    });
+
+    EXPECT_EQ(module.DataModuleCreate(), c.mendedAtTheRetry);
+
+    EXPECT_EQ(reorganisations, 0);
+    for (const ShownBox& box : dialogs().shown()) {
+        EXPECT_FALSE(box.text.contains(S(64720).left(40))) << box.text.toStdString();
+    }
+    EXPECT_EQ(module.tblBuch.active(), c.mendedAtTheRetry);
+    if (c.readsBeforeFailure == 0) {
+        failing.failAfter(-1);
+        EXPECT_EQ(readFile(databaseFile()), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, UnreadableDatabaseTest,
-    ::testing::Values(UnreadableCase{"Empty",
-                                     [](UnreadableDatabaseTest& t) {
-                                         t.closeSql();
-                                         t.writeFile(t.databaseFile(), {});
-                                     },
-                                     " ist leer."},
-                      UnreadableCase{"ADamagedPage", damageAnIndexPage, " ist beschädigt (Page "}),
-    [](const ::testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
+    Reads, ReadFailureTest,
+    ::testing::Values(ReadFailureCase{"AtTheOpeningGivenUp", 0, false},
+                      ReadFailureCase{"WhileTheTablesAreReadGivenUp", 12, false},
+                      ReadFailureCase{"WhileTheTablesAreReadMendedAtTheRetry", 12, true}),
+    [](const ::testing::TestParamInfo<ReadFailureCase>& info) { return std::string(info.param.name); });
+
+// ---- The dot lock of a shared folder -----------------------------------------------------
+
+// A data folder set up for several computers (the network control directory is
+// configured): it uses the dot lock.
+class SharedLockTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        ASSERT_TRUE(db::EngineConfig::setNetDir(rootDir()));
+        db::dotlock::setBeatMs(20);
+    }
+    void TearDown() override {
+        db::dotlock::setBeatMs(5000);
+        StartupTest::TearDown();
+    }
+    QString lockFolder() { return db::lockDirectoryPath(databaseFile()); }
+    void forgeLock(const QByteArray& holder) {
+        ASSERT_TRUE(QDir().mkpath(lockFolder()));
+        writeFile(lockFolder() + QStringLiteral("/inhaber"), holder);
+    }
+    void addAdministrator() {
+        exec(QStringLiteral("INSERT INTO benutzergruppen (Gruppenname, Useradmin) VALUES ('Leitung', 'T')"));
+        exec(QStringLiteral(
+                 "INSERT INTO kind (Name, Username, Passwort, aktiv, usergruppe) VALUES ('Berg', 'ANNA', "
+                 ":hash, 'T', (SELECT MAX(Id) FROM benutzergruppen))"),
+             {{QStringLiteral("hash"), hashPassword(QStringLiteral("geheim"))}});
+    }
+};
+
+TEST_F(SharedLockTest, ALockLeftByAProgramOfThisComputerThatIsGoneIsClearedWithoutAQuestion) {
+    closeSql();
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    forgeLock(
+        QStringLiteral("host=%1\npid=%2\nboot=%3\nstart=1\nsince=2024-03-01T10:41:00Z\nbeat=000000000001\n")
+            .arg(db::process::hostName())
+            .arg(gone)
+            .arg(db::process::bootId())
+            .toUtf8());
+
+    TdmVudadov& module = startedDataModule();
+
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    EXPECT_EQ(module.Database1.lockProtocol(), db::LockProtocol::DotFile);
+    EXPECT_FALSE(QFileInfo::exists(lockFolder()));
+}
+
+struct ForeignLockCase {
+    const char* name;
+    bool userManagement;             // an administrator with a password exists
+    Button answer;                   // to the box that names the holder
+    std::optional<QString> password; // typed at the login asked for the clearing
+    Button confirmation;             // to the question before the lock goes
+    bool started;
+};
+
+void PrintTo(const ForeignLockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForeignLockTest : public SharedLockTest, public ::testing::WithParamInterface<ForeignLockCase> {};
+
+// Another computer was switched off while it held the lock: the start names
+// it, and the lock goes only after its beat stood still, by a user who may
+// administer users, after a question.
+TEST_P(ForeignLockTest, NamesTheHolderAndClearsTheLockOnlyAsTheUserDecides) {
+    const ForeignLockCase& c = GetParam();
+    if (c.userManagement) {
+        addAdministrator();
+    }
+    closeSql();
+    const QByteArray pc2 =
+        "host=PC-2\npid=4711\nboot=b\nstart=1\nsince=2024-03-01T10:41:00Z\nbeat=000000000003\n";
+    forgeLock(pc2);
+    TdmVudadov& module = makeDataModule();
+    module.Database1Options.busyTimeoutMs = 50;
+    module.onReindex = [] { ADD_FAILURE() << "reorganised"; };
+
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("von PC-2 benutzt (seit "), c.answer);
+    if (c.answer == Ignore) {
+        if (c.userManagement) {
+            dialogs().expectInput(QStringLiteral("anna"), QStringLiteral("Benutzername"));
+            dialogs().expectInput(c.password, QStringLiteral("Passwort"));
+        }
+        const bool mayClear = !c.userManagement || c.password == QStringLiteral("geheim");
+        if (!mayClear) {
+            dialogs().expectMessage(MsgType::Warning,
+                                    QStringLiteral("Benutzername oder Passwort sind falsch"));
+            dialogs().expectMessage(MsgType::Warning, QStringLiteral("Nur ein Benutzer mit dem Recht"));
+        } else {
+            dialogs().expectMessage(MsgType::Confirmation, QStringLiteral("Die Sperre von PC-2 (seit "),
+                                    c.confirmation);
+        }
+        if (!c.started) {
+            dialogs().expectMessage(MsgType::Warning, QStringLiteral("PC-2 antwortet nicht mehr"), Cancel);
+        }
+    }
+    int boxes = 0;
+    ActingDialogs acting(dialogs(), [&] {
+        // PC-2 finishes its work while the first box is shown.
+        if (++boxes == 1 && c.answer == Retry) {
+            QFile::remove(lockFolder() + QStringLiteral("/inhaber"));
+            QDir().rmdir(lockFolder());
+        }
+    });
+
+    EXPECT_EQ(module.DataModuleCreate(), c.started);
+
+    EXPECT_EQ(QFileInfo::exists(lockFolder()), !c.started);
+    if (!c.started) {
+        EXPECT_EQ(readFile(lockFolder() + QStringLiteral("/inhaber")), pc2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ForeignLockTest,
+    ::testing::Values(
+        ForeignLockCase{"FreedWhileWaiting", false, Retry, std::nullopt, No, true},
+        ForeignLockCase{"GivenUp", false, Cancel, std::nullopt, No, false},
+        ForeignLockCase{"ClearedWithoutUserManagement", false, Ignore, std::nullopt, Yes, true},
+        ForeignLockCase{"KeptWhenTheQuestionIsDeclined", false, Ignore, std::nullopt, No, false},
+        ForeignLockCase{"ClearedByAnAdministrator", true, Ignore, QStringLiteral("geheim"), Yes, true},
+        ForeignLockCase{"KeptAfterAWrongPassword", true, Ignore, QStringLiteral("falsch"), No, false}),
+    [](const ::testing::TestParamInfo<ForeignLockCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AnEmptySettingsTableIsNoReasonToFail) {
     exec(QStringLiteral("DELETE FROM vorgaben"));

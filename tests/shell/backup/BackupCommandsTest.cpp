@@ -115,6 +115,40 @@ TEST_F(BackupCommandsTest, ACancelledChooserOrATargetInsideTheDataDoesNothing) {
     EXPECT_EQ(QDir(dataFolder() + QStringLiteral("/JPG")).entryList(QDir::Files).size(), 2);
 }
 
+// A backup checks the whole file first: a damaged database, which a plain start
+// need not notice, replaces the last sound backup only when the user says so.
+TEST_F(BackupCommandsTest, ADamagedDatabaseIsBackedUpOnlyWhenTheUserSaysSo) {
+    for (int i = 0; i < 50; ++i) {
+        exec(QStringLiteral("INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) VALUES ('2024-03-01', "
+                            "'Ausleihe', 1, :i)"),
+             {{QStringLiteral("i"), i}});
+    }
+    const qint64 page = value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
+                                             "tbl_name = 'protokoll' AND sql LIKE '%Datum%'"))
+                            .toLongLong();
+    const qint64 pageSize = value(QStringLiteral("PRAGMA page_size")).toLongLong();
+    closeSql();
+    QFile file(databaseFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    file.write(QByteArray(pageSize, char(0xA5)));
+    file.close();
+    TdmVudadov& module = startedDataModule();
+    module.SetAllRights(true);
+    const QString target = newFolder(QStringLiteral("Stick"));
+    for (const Button answer : {No, Yes}) {
+        expectFolder(64654, target);
+        dialogs().expectExactMessage(MsgType::Confirmation, S(64655), No);
+        dialogs().expectMessage(MsgType::Confirmation, QStringLiteral("Die Datenbank ist beschädigt ("),
+                                answer);
+        if (answer == Yes) {
+            dialogs().expectExactMessage(MsgType::Information, backupDone(target));
+        }
+        Datensicherung4Click(module, BackupCaller::Menu);
+        EXPECT_EQ(backup::plainBackupIn(target).isEmpty(), answer == No);
+    }
+}
+
 TEST_F(BackupCommandsTest, AFailedBackupSaysWhereAndWhy) {
     TdmVudadov& module = startedDataModule();
     module.SetAllRights(true);

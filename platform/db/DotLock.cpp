@@ -1,0 +1,565 @@
+#include "platform/db/DotLock.h"
+
+#include "platform/db/LockProtocol.h"
+#include "platform/db/ThisProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kolvu::db::dotlock {
+
+namespace {
+
+constexpr const char* kHolderFile = "/inhaber";
+constexpr const char* kVfsName = "kolvu-dotfile";
+constexpr int kStaleBeats = 3;
+// The beat's digits, written in place: the file never changes its length.
+constexpr int kBeatDigits = 12;
+
+std::atomic<int> g_beatMs{5000};
+std::atomic<quint64> g_locksTaken{0};
+std::atomic<quint64> g_reads{0};
+std::atomic<quint64> g_writes{0};
+std::atomic<quint64> g_syncs{0};
+
+// The holder file of one lock this process holds.
+struct HeldLock {
+    std::string path; // ".../kolvu.sqlite.lock/inhaber"
+    off_t beatOffset = 0;
+    quint64 beat = 0;
+    qint64 takenMs = 0;
+};
+
+// Renews the beat of the locks this process holds, on a thread of its own:
+// the holder also beats while a long transaction or a question keeps the UI
+// thread busy, so that only a dead holder stands still.
+class Keeper {
+public:
+    static Keeper& instance() {
+        static Keeper* keeper = new Keeper; // lives to the end: locks may be released at exit
+        return *keeper;
+    }
+
+    void hold(const void* file, const std::string& lockDir) {
+        HeldLock held;
+        held.path = lockDir + kHolderFile;
+        const QByteArray head = QStringLiteral("host=%1\npid=%2\nboot=%3\nstart=%4\nsince=%5\nbeat=")
+                                    .arg(process::hostName())
+                                    .arg(process::ownPid())
+                                    .arg(process::bootId(), process::startTime(process::ownPid()),
+                                         QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
+                                    .toUtf8();
+        held.beatOffset = off_t(head.size());
+        const QByteArray text = head + beatText(0) + '\n';
+        std::lock_guard<std::mutex> guard(m_mutex);
+        // A holder file that cannot be written leaves the lock unnamed; it still locks.
+        const int fd = ::open(held.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, text.constData(), size_t(text.size()));
+            ::close(fd);
+        }
+        held.takenMs = m_clock.elapsed();
+        m_held[file] = held;
+        if (!m_running) {
+            m_running = true;
+            std::thread([this] { run(); }).detach();
+        }
+        m_wake->notify_all();
+    }
+
+    // Before the lock directory goes: it must be empty.
+    void release(const void* file) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_held.find(file);
+        if (found == m_held.end()) {
+            return;
+        }
+        ::unlink(found->second.path.c_str());
+        m_held.erase(found);
+    }
+
+    qint64 clockMs() const { return m_clock.elapsed(); }
+
+private:
+    Keeper() {
+        m_clock.start();
+        // A child of fork has none of the parent's locks and no beating thread.
+        pthread_atfork([] { instance().m_mutex.lock(); }, [] { instance().m_mutex.unlock(); },
+                       [] {
+                           Keeper& keeper = instance();
+                           keeper.m_held.clear();
+                           keeper.m_running = false;
+                           // The parent's thread waited on the old one: its state means nothing here.
+                           keeper.m_wake = new std::condition_variable;
+                           keeper.m_mutex.unlock();
+                       });
+    }
+
+    static QByteArray beatText(quint64 beat) {
+        return QByteArray::number(beat).rightJustified(kBeatDigits, '0');
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake->wait_for(lock, std::chrono::milliseconds(std::max(1, g_beatMs.load())));
+            const qint64 now = m_clock.elapsed();
+            for (auto& [file, held] : m_held) {
+                if (now - held.takenMs < g_beatMs.load()) {
+                    continue;
+                }
+                // Without O_CREAT: a file that is gone is not made again.
+                const int fd = ::open(held.path.c_str(), O_WRONLY | O_CLOEXEC);
+                if (fd < 0) {
+                    continue;
+                }
+                const QByteArray text = beatText(++held.beat);
+                [[maybe_unused]] const ssize_t written =
+                    ::pwrite(fd, text.constData(), size_t(text.size()), held.beatOffset);
+                ::close(fd);
+                held.takenMs = now;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable* m_wake = new std::condition_variable;
+    bool m_running = false;
+    std::map<const void*, HeldLock> m_held;
+    QElapsedTimer m_clock;
+};
+
+// ---- The file layer -----------------------------------------------------------
+
+// A file opened through the wrapper: the unix-dotfile file follows it in memory.
+struct ShimFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    int level;        // the lock SQLite holds as far as it knows
+    bool mainDb;      // only the database file itself is locked
+    const char* name; // SQLite keeps the name until the file is closed
+    int look;         // a descriptor of its own on the database file, for the cache (-1: none)
+    qint64 waitSince; // when the running attempt to take the lock began (ms of the keeper's clock), 0: none
+    qint64 lastTry;
+    bool announced; // this file's wait is announced by the marker it made
+};
+
+sqlite3_vfs* g_real = nullptr;
+sqlite3_vfs g_vfs;
+sqlite3_io_methods g_methods;
+
+ShimFile* shim(sqlite3_file* file) {
+    return reinterpret_cast<ShimFile*>(file);
+}
+
+sqlite3_file* inner(sqlite3_file* file) {
+    return shim(file)->real;
+}
+
+const sqlite3_io_methods* innerMethods(sqlite3_file* file) {
+    return inner(file)->pMethods;
+}
+
+void releaseHolder(ShimFile* file) {
+    Keeper::instance().release(file);
+}
+
+void withdrawMarker(ShimFile* self);
+
+int shimClose(sqlite3_file* file) {
+    ShimFile* self = shim(file);
+    if (self->mainDb && self->level > SQLITE_LOCK_NONE) {
+        releaseHolder(self);
+        self->level = SQLITE_LOCK_NONE;
+    }
+    if (self->look >= 0) {
+        ::close(self->look);
+        self->look = -1;
+    }
+    if (self->mainDb) {
+        withdrawMarker(self);
+    }
+    return innerMethods(file)->xClose(inner(file));
+}
+
+// The lock is this computer's now: what it keeps of the file in memory may be
+// older than what another computer wrote meanwhile. A network file system
+// keeps the pages and the size of a file that stays open; they are dropped
+// and asked afresh, so that SQLite reads the other computer's change counter
+// and pages instead of its own last ones.
+void forgetCachedFile(ShimFile* self) {
+    if (self->look < 0) {
+        return;
+    }
+    ::posix_fadvise(self->look, 0, 0, POSIX_FADV_DONTNEED);
+    struct statx facts {};
+    ::statx(self->look, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &facts);
+}
+
+int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    ++g_reads;
+    return innerMethods(file)->xRead(inner(file), buffer, amount, offset);
+}
+
+int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+    ++g_writes;
+    return innerMethods(file)->xWrite(inner(file), buffer, amount, offset);
+}
+
+int shimTruncate(sqlite3_file* file, sqlite3_int64 size) {
+    return innerMethods(file)->xTruncate(inner(file), size);
+}
+
+int shimSync(sqlite3_file* file, int flags) {
+    ++g_syncs;
+    return innerMethods(file)->xSync(inner(file), flags);
+}
+
+int shimFileSize(sqlite3_file* file, sqlite3_int64* size) {
+    return innerMethods(file)->xFileSize(inner(file), size);
+}
+
+// The directory is the whole lock: every level above none is the same lock,
+// so only the first one makes a trip to the file server (unix-dotfile would
+// touch the directory's time on every step up).
+// The lock directory has no queue: a desk that scans without a pause would
+// take it again each time before a waiting one polls. A program that has
+// waited a while says so with a marker beside the lock; a program that comes
+// fresh to a marked lock stands back for a moment, so that the waiting one
+// gets its turn. A marker left behind costs each newcomer one short wait,
+// after which it takes the lock and removes the marker.
+constexpr qint64 kAnnounceAfterMs = 10;
+constexpr qint64 kStandBackMs = 60;
+constexpr qint64 kNewAttemptAfterMs = 200;
+
+std::string markerOf(const ShimFile* self) {
+    return std::string(self->name) + ".lock-wartet";
+}
+
+void withdrawMarker(ShimFile* self) {
+    if (self->announced) {
+        ::rmdir(markerOf(self).c_str());
+        self->announced = false;
+    }
+}
+
+int takeLock(ShimFile* self, sqlite3_file* file, int level) {
+    const qint64 now = Keeper::instance().clockMs();
+    if (self->waitSince == 0 || now - self->lastTry > kNewAttemptAfterMs) {
+        // A wait given up earlier takes its marker back: nobody waits any more.
+        withdrawMarker(self);
+        self->waitSince = now;
+    }
+    self->lastTry = now;
+    const qint64 waited = now - self->waitSince;
+    const std::string marker = markerOf(self);
+    struct stat facts {};
+    if (!self->announced && waited < kStandBackMs && ::stat(marker.c_str(), &facts) == 0) {
+        return SQLITE_BUSY;
+    }
+    const int rc = innerMethods(file)->xLock(inner(file), level);
+    if (rc == SQLITE_BUSY && waited >= kAnnounceAfterMs && !self->announced) {
+        self->announced = ::mkdir(marker.c_str(), 0755) == 0;
+    }
+    if (rc == SQLITE_OK) {
+        if (self->announced || waited >= kStandBackMs) {
+            ::rmdir(marker.c_str());
+        }
+        self->waitSince = 0;
+        self->announced = false;
+    }
+    return rc;
+}
+
+int shimLock(sqlite3_file* file, int level) {
+    ShimFile* self = shim(file);
+    if (!self->mainDb) {
+        return innerMethods(file)->xLock(inner(file), level);
+    }
+    if (self->level == SQLITE_LOCK_NONE) {
+        const int rc = takeLock(self, file, level);
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+        ++g_locksTaken;
+        Keeper::instance().hold(self, std::string(self->name) + ".lock");
+        forgetCachedFile(self);
+    }
+    if (level > self->level) {
+        self->level = level;
+    }
+    return SQLITE_OK;
+}
+
+int shimUnlock(sqlite3_file* file, int level) {
+    ShimFile* self = shim(file);
+    if (!self->mainDb) {
+        return innerMethods(file)->xUnlock(inner(file), level);
+    }
+    if (level == SQLITE_LOCK_NONE && self->level > SQLITE_LOCK_NONE) {
+        releaseHolder(self);
+        self->level = SQLITE_LOCK_NONE;
+        return innerMethods(file)->xUnlock(inner(file), SQLITE_LOCK_NONE);
+    }
+    if (level < self->level) {
+        self->level = level;
+    }
+    return SQLITE_OK;
+}
+
+// unix-dotfile answers "reserved" whenever the lock directory exists, also
+// when it is this connection's own: a journal left by a crash would then never
+// count as hot and never be rolled back. While this connection holds the lock
+// nobody else can hold any.
+int shimCheckReservedLock(sqlite3_file* file, int* reserved) {
+    ShimFile* self = shim(file);
+    if (!self->mainDb || self->level == SQLITE_LOCK_NONE) {
+        return innerMethods(file)->xCheckReservedLock(inner(file), reserved);
+    }
+    *reserved = self->level > SQLITE_LOCK_SHARED ? 1 : 0;
+    return SQLITE_OK;
+}
+
+int shimFileControl(sqlite3_file* file, int op, void* arg) {
+    return innerMethods(file)->xFileControl(inner(file), op, arg);
+}
+
+int shimSectorSize(sqlite3_file* file) {
+    return innerMethods(file)->xSectorSize(inner(file));
+}
+
+int shimDeviceCharacteristics(sqlite3_file* file) {
+    return innerMethods(file)->xDeviceCharacteristics(inner(file));
+}
+
+int shimShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
+    return innerMethods(file)->xShmMap(inner(file), region, size, extend, out);
+}
+
+int shimShmLock(sqlite3_file* file, int offset, int n, int flags) {
+    return innerMethods(file)->xShmLock(inner(file), offset, n, flags);
+}
+
+void shimShmBarrier(sqlite3_file* file) {
+    innerMethods(file)->xShmBarrier(inner(file));
+}
+
+int shimShmUnmap(sqlite3_file* file, int deleteFlag) {
+    return innerMethods(file)->xShmUnmap(inner(file), deleteFlag);
+}
+
+int shimFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
+    return innerMethods(file)->xFetch(inner(file), offset, amount, out);
+}
+
+int shimUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* pointer) {
+    return innerMethods(file)->xUnfetch(inner(file), offset, pointer);
+}
+
+void fillMethods(const sqlite3_io_methods* real) {
+    g_methods = sqlite3_io_methods{};
+    g_methods.iVersion = std::min(real->iVersion, 3);
+    g_methods.xClose = shimClose;
+    g_methods.xRead = shimRead;
+    g_methods.xWrite = shimWrite;
+    g_methods.xTruncate = shimTruncate;
+    g_methods.xSync = shimSync;
+    g_methods.xFileSize = shimFileSize;
+    g_methods.xLock = shimLock;
+    g_methods.xUnlock = shimUnlock;
+    g_methods.xCheckReservedLock = shimCheckReservedLock;
+    g_methods.xFileControl = shimFileControl;
+    g_methods.xSectorSize = shimSectorSize;
+    g_methods.xDeviceCharacteristics = shimDeviceCharacteristics;
+    if (g_methods.iVersion >= 2) {
+        g_methods.xShmMap = shimShmMap;
+        g_methods.xShmLock = shimShmLock;
+        g_methods.xShmBarrier = shimShmBarrier;
+        g_methods.xShmUnmap = shimShmUnmap;
+    }
+    if (g_methods.iVersion >= 3) {
+        g_methods.xFetch = shimFetch;
+        g_methods.xUnfetch = shimUnfetch;
+    }
+}
+
+int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    ShimFile* self = shim(file);
+    self->base.pMethods = nullptr;
+    self->real = reinterpret_cast<sqlite3_file*>(self + 1);
+    self->level = SQLITE_LOCK_NONE;
+    self->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    self->name = name;
+    self->mainDb = self->mainDb && name != nullptr;
+    self->look = -1;
+    self->waitSince = 0;
+    self->lastTry = 0;
+    self->announced = false;
+    const int rc = g_real->xOpen(g_real, name, self->real, flags, outFlags);
+    if (rc == SQLITE_OK && self->mainDb) {
+        // No POSIX locks are in play under the dot lock: a second descriptor is harmless.
+        self->look = ::open(name, O_RDONLY | O_CLOEXEC);
+    }
+    if (self->real->pMethods) {
+        static std::once_flag filled;
+        std::call_once(filled, [&] { fillMethods(self->real->pMethods); });
+        self->base.pMethods = &g_methods;
+    }
+    return rc;
+}
+
+} // namespace
+
+const char* vfsName() {
+    static const bool registered = [] {
+        g_real = sqlite3_vfs_find("unix-dotfile");
+        if (!g_real) {
+            return false;
+        }
+        g_vfs = *g_real;
+        g_vfs.zName = kVfsName;
+        g_vfs.pNext = nullptr;
+        g_vfs.szOsFile = int(sizeof(ShimFile)) + g_real->szOsFile;
+        g_vfs.xOpen = shimOpen;
+        return sqlite3_vfs_register(&g_vfs, 0) == SQLITE_OK;
+    }();
+    return registered ? kVfsName : nullptr;
+}
+
+// ---- Looking at a lock ------------------------------------------------------------
+
+Holder readHolder(const QString& databaseFile) {
+    Holder holder;
+    const QString folder = lockDirectoryPath(databaseFile);
+    holder.locked = QFileInfo(folder).isDir();
+    if (!holder.locked) {
+        return holder;
+    }
+    QFile file(folder + QString::fromLatin1(kHolderFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return holder;
+    }
+    holder.raw = file.read(4096);
+    for (const QByteArray& line : holder.raw.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0) {
+            continue;
+        }
+        const QByteArray key = line.left(equals);
+        const QString value = QString::fromUtf8(line.mid(equals + 1));
+        if (key == "host") {
+            holder.host = value;
+        } else if (key == "pid") {
+            holder.pid = value.toLongLong();
+        } else if (key == "boot") {
+            holder.bootId = value;
+        } else if (key == "start") {
+            holder.processStart = value;
+        } else if (key == "since") {
+            holder.since = QDateTime::fromString(value, Qt::ISODate);
+        }
+    }
+    return holder;
+}
+
+bool holderGoneHere(const Holder& holder) {
+    return holder.named() &&
+           process::goneInThisBoot(holder.host, holder.pid, holder.bootId, holder.processStart);
+}
+
+Watch::Watch(QString databaseFile) : m_file(std::move(databaseFile)) {}
+
+const Holder& Watch::look() {
+    Holder now = readHolder(m_file);
+    if (!m_since.isValid() || now.locked != m_holder.locked || now.raw != m_holder.raw) {
+        m_since.start();
+    }
+    m_holder = std::move(now);
+    return m_holder;
+}
+
+qint64 Watch::unchangedMs() const {
+    return m_since.isValid() ? m_since.elapsed() : 0;
+}
+
+bool Watch::stale() const {
+    if (!m_holder.locked) {
+        return false;
+    }
+    return holderGoneHere(m_holder) || unchangedMs() >= staleAfterMs();
+}
+
+bool clearStale(const QString& databaseFile, const QByteArray& raw, QString* error) {
+    const QString lock = lockDirectoryPath(databaseFile);
+    // Renamed first: of two computers that clear at once only one gets it, and
+    // what it got is checked before anything goes.
+    const QString aside =
+        lock + QStringLiteral("-alt-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    const QByteArray from = QFile::encodeName(lock);
+    const QByteArray to = QFile::encodeName(aside);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        if (errno == ENOENT) {
+            return true; // released meanwhile
+        }
+        if (error) {
+            *error = QString::fromLocal8Bit(strerror(errno));
+        }
+        return false;
+    }
+    QFile holderFile(aside + QString::fromLatin1(kHolderFile));
+    const QByteArray found = holderFile.open(QIODevice::ReadOnly) ? holderFile.read(4096) : QByteArray();
+    holderFile.close();
+    if (found != raw) {
+        // Another holder took the lock after the look: it is given back.
+        ::rename(to.constData(), from.constData());
+        if (error) {
+            *error = QStringLiteral("die Sperre wurde inzwischen neu vergeben");
+        }
+        return false;
+    }
+    QFile::remove(aside + QString::fromLatin1(kHolderFile));
+    if (!QDir().rmdir(aside)) {
+        if (error) {
+            *error = QStringLiteral("der Ordner %1 konnte nicht entfernt werden")
+                         .arg(QDir::toNativeSeparators(aside));
+        }
+        return false;
+    }
+    return true;
+}
+
+int beatMs() {
+    return g_beatMs.load();
+}
+
+void setBeatMs(int ms) {
+    g_beatMs = std::max(1, ms);
+}
+
+qint64 staleAfterMs() {
+    return qint64(kStaleBeats) * g_beatMs.load() + g_beatMs.load() / 2;
+}
+
+quint64 locksTaken() {
+    return g_locksTaken.load();
+}
+
+Trips trips() {
+    return {g_locksTaken.load(), g_reads.load(), g_writes.load(), g_syncs.load()};
+}
+
+} // namespace kolvu::db::dotlock

@@ -1,0 +1,80 @@
+#pragma once
+// The dot-lock protocol: SQLite's unix-dotfile file layer, which locks by
+// creating a directory "<file>.lock" (atomic on every network file system),
+// wrapped so that the lock names its holder, shows that the holder still
+// runs, and so that a journal left by a crash is rolled back.
+//
+// The lock directory holds one file, "inhaber": the holder's computer,
+// process, boot and the time the lock was taken, and a beat that a live
+// holder renews while it keeps the lock. A holder killed or switched off
+// leaves both behind; its beat then stands still.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+
+namespace kolvu::db::dotlock {
+
+// The file layer to open a connection with; nullptr when this SQLite has no unix-dotfile.
+const char* vfsName();
+
+struct Holder {
+    bool locked = false; // the lock directory is there
+    QString host;
+    qint64 pid = 0;
+    QString bootId;
+    QString processStart;
+    QDateTime since; // when the lock was taken (UTC)
+    QByteArray raw;  // the holder file as read: the same bytes mean no beat since
+    bool named() const { return !host.isEmpty(); }
+};
+
+// The lock of the database file as it stands now.
+Holder readHolder(const QString& databaseFile);
+// The holder ran in this boot of this computer and is gone: the lock is stale for sure.
+bool holderGoneHere(const Holder& holder);
+
+// Looks at a lock again and again: a holder whose file does not change for
+// a few beats does not answer any more.
+class Watch {
+public:
+    explicit Watch(QString databaseFile);
+    // Reads the lock; a changed holder file starts the time anew.
+    const Holder& look();
+    const Holder& holder() const { return m_holder; }
+    // Milliseconds the holder's file has stood as it is while it was watched.
+    qint64 unchangedMs() const;
+    // The holder has let several beats pass (or is gone from this computer).
+    bool stale() const;
+
+private:
+    QString m_file;
+    Holder m_holder;
+    QElapsedTimer m_since;
+};
+
+// Takes a stale lock away: only the lock whose holder file still reads as
+// raw is removed (so that a lock taken meanwhile stays). False with a German
+// reason when it was not removed.
+bool clearStale(const QString& databaseFile, const QByteArray& raw, QString* error);
+
+// How often a holder renews its beat (milliseconds); tests shorten it.
+int beatMs();
+void setBeatMs(int ms);
+// How long a holder's file must stand still before the lock counts as stale.
+qint64 staleAfterMs();
+
+// What this process asked of the file server through the dot lock's file
+// layer: each lock taken (and given back), each read, write and sync of a
+// database file or its journal is at least one round trip on a share.
+struct Trips {
+    quint64 locks = 0;
+    quint64 reads = 0;
+    quint64 writes = 0;
+    quint64 syncs = 0;
+};
+Trips trips();
+quint64 locksTaken();
+
+} // namespace kolvu::db::dotlock

@@ -1,0 +1,462 @@
+// One data folder for several computers: the locking protocol decided for the
+// folder and recorded there, the dot lock with its holder, a stale lock, the
+// crash journal under the dot lock, and statement groups.
+
+#include "DbFixture.h"
+
+#include "platform/db/DotLock.h"
+#include "platform/db/LockProtocol.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/db/ThisProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kolvu::db::test {
+namespace {
+
+const FileSystemInfo kLocal{0xEF53, QStringLiteral("ext2/ext3/ext4"), true};
+const FileSystemInfo kShare{0x65735546, QStringLiteral("FUSE (sshfs)"), false};
+
+TEST(LockProtocolDecision, FollowsTheFileSystemTypeAndTheRecord) {
+    struct TypeCase {
+        qint64 type;
+        bool local;
+    };
+    const TypeCase types[] = {
+        {0xEF53, true},      {0x58465342, true},  {0x9123683E, true},  {0x01021994, true},
+        {0x794C7630, true},  {0x2FC12FC1, true},  {0x4D44, true},      {0x6969, false},
+        {0x517B, false},     {0xFF534D42, false}, {0xFE534D42, false}, {0x65735546, false},
+        {0x01021997, false}, {0x00C36400, false}, {0x12345678, false},
+    };
+    for (const TypeCase& c : types) {
+        EXPECT_EQ(fileSystemOfType(c.type).local, c.local) << std::hex << c.type;
+    }
+
+    ProtocolRecord none;
+    ProtocolRecord posix{true, LockProtocol::Posix, QStringLiteral("unix-posix")};
+    ProtocolRecord dot{true, LockProtocol::DotFile, QStringLiteral("unix-dotfile")};
+    ProtocolRecord unknown{true, std::nullopt, QStringLiteral("unix-afp")};
+    struct DecisionCase {
+        const char* name;
+        ProtocolRecord record;
+        bool networkUse;
+        LockProtocol protocol;
+        bool writeRecord;
+        bool othersMustClose;
+        bool refused;
+    };
+    const DecisionCase decisions[] = {
+        {"first use, local", none, false, LockProtocol::Posix, true, false, false},
+        {"first use, share", none, true, LockProtocol::DotFile, true, true, false},
+        {"local on a POSIX folder", posix, false, LockProtocol::Posix, false, false, false},
+        {"share on a POSIX folder", posix, true, LockProtocol::DotFile, true, true, false},
+        {"local on a dot-lock folder", dot, false, LockProtocol::DotFile, false, false, false},
+        {"share on a dot-lock folder", dot, true, LockProtocol::DotFile, false, false, false},
+        {"unknown record", unknown, false, LockProtocol::Posix, false, false, true},
+    };
+    for (const DecisionCase& c : decisions) {
+        const ProtocolDecision d = decideProtocol(c.record, c.networkUse);
+        EXPECT_EQ(d.refused, c.refused) << c.name;
+        if (!c.refused) {
+            EXPECT_EQ(d.protocol, c.protocol) << c.name;
+            EXPECT_EQ(d.writeRecord, c.writeRecord) << c.name;
+            EXPECT_EQ(d.othersMustClose, c.othersMustClose) << c.name;
+        }
+    }
+}
+
+TEST(LockProtocolDecision, ThisMachinesFolderIsMeasuredByStatfs) {
+    QTemporaryDir dir;
+    const FileSystemInfo info = fileSystemOf(dir.filePath(QStringLiteral("DATEN/nicht/da")));
+    EXPECT_NE(info.type, 0);
+    EXPECT_FALSE(info.name.isEmpty());
+}
+
+// A folder whose file system the test chooses.
+class SharedFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        fileSystem = kLocal;
+        setFileSystemProbe([this](const QString&) { return fileSystem; });
+        dotlock::setBeatMs(20);
+    }
+    void TearDown() override {
+        setFileSystemProbe(nullptr);
+        dotlock::setBeatMs(5000);
+        SessionRegistry::setStaleAfterSeconds(600);
+    }
+
+    QString path() const { return m_dir.filePath(QStringLiteral("kolvu.sqlite")); }
+    QString recordWord() const {
+        QFile file(protocolRecordPath(path()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+    bool lockThere() const { return QFileInfo(lockDirectoryPath(path())).isDir(); }
+
+    void createWith(Database& db) {
+        db.open(path());
+        db.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('a')"));
+    }
+
+    // A session row as another computer's program leaves it, with a fresh heartbeat.
+    void enterForeignSession(Database& db, const QString& host) {
+        db.exec(
+            QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, Heartbeat) "
+                           "VALUES (?1, 4711, 'b', 's', '2024-03-01 08:00:00', "
+                           "CAST(strftime('%s','now') AS INTEGER))"),
+            QVariantList{host});
+    }
+
+    FileSystemInfo fileSystem;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SharedFolderTest, TheFirstOpenerRecordsTheProtocolAndEveryLaterOneHonoursIt) {
+    struct Case {
+        const char* name;
+        FileSystemInfo first;
+        FileSystemInfo later;
+        const char* word;
+        LockProtocol protocol;
+    };
+    const Case cases[] = {
+        {"local folder", kLocal, kLocal, "unix-posix", LockProtocol::Posix},
+        {"first from the share, then on the server", kShare, kLocal, "unix-dotfile", LockProtocol::DotFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QFile::remove(protocolRecordPath(path()));
+        fileSystem = c.first;
+        {
+            Database first;
+            createWith(first);
+            EXPECT_EQ(first.lockProtocol(), c.protocol);
+        }
+        EXPECT_EQ(recordWord(), QString::fromLatin1(c.word));
+        fileSystem = c.later;
+        Database later;
+        later.open(path());
+        EXPECT_EQ(later.lockProtocol(), c.protocol);
+        EXPECT_EQ(later.fileSystem().name, c.later.name);
+        EXPECT_EQ(recordWord(), QString::fromLatin1(c.word));
+        // The dot lock is a directory beside the file that names its holder while it is held.
+        later.begin();
+        later.exec(QStringLiteral("UPDATE t SET v = 'b'"));
+        EXPECT_EQ(lockThere(), c.protocol == LockProtocol::DotFile);
+        if (c.protocol == LockProtocol::DotFile) {
+            const dotlock::Holder holder = dotlock::readHolder(path());
+            EXPECT_EQ(holder.host, process::hostName());
+            EXPECT_EQ(holder.pid, process::ownPid());
+            EXPECT_LE(qAbs(holder.since.secsTo(QDateTime::currentDateTimeUtc())), 5);
+        }
+        later.commit();
+        EXPECT_FALSE(lockThere());
+    }
+}
+
+// A computer on the share finds the folder recorded for POSIX locks by the
+// server, which opened it locally: the folder changes over only when nobody
+// else has it open, for a POSIX lock and a dot lock do not see each other.
+TEST_F(SharedFolderTest, AnOpenerWithAnotherProtocolIsRefusedWhileOthersWork) {
+    Database server;
+    createWith(server);
+    ASSERT_EQ(recordWord(), QStringLiteral("unix-posix"));
+    enterForeignSession(server, QStringLiteral("PC-Ausleihe"));
+
+    fileSystem = kShare;
+    Database client;
+    try {
+        client.open(path());
+        FAIL() << "opened beside a program that uses POSIX locks";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.isLocked());
+        EXPECT_TRUE(error.message().contains(QStringLiteral("PC-Ausleihe (PID 4711)")))
+            << error.message().toStdString();
+    }
+    EXPECT_FALSE(client.isOpen());
+    EXPECT_EQ(recordWord(), QStringLiteral("unix-posix"));
+
+    // The other computer closes; the server's own program closes too.
+    server.exec(QStringLiteral("DELETE FROM kolvu_sessions WHERE Host = 'PC-Ausleihe'"));
+    server.close();
+    client.open(path());
+    EXPECT_EQ(client.lockProtocol(), LockProtocol::DotFile);
+    EXPECT_EQ(recordWord(), QStringLiteral("unix-dotfile"));
+    client.close();
+
+    // From now on the server opens the folder with the dot lock too.
+    fileSystem = kLocal;
+    server.open(path());
+    EXPECT_EQ(server.lockProtocol(), LockProtocol::DotFile);
+}
+
+TEST_F(SharedFolderTest, ARecordOfAnUnknownProtocolIsRefused) {
+    {
+        Database db;
+        createWith(db);
+    }
+    QFile record(protocolRecordPath(path()));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    record.write("unix-afp\n");
+    record.close();
+    Database db;
+    try {
+        db.open(path());
+        FAIL() << "opened with a protocol it does not know";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("\"unix-afp\"")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(recordWord(), QStringLiteral("unix-afp"));
+}
+
+TEST_F(SharedFolderTest, EveryConnectionUsesTheRollbackJournalAFullSyncAndNoMemoryMap) {
+    for (const FileSystemInfo& where : {kLocal, kShare}) {
+        SCOPED_TRACE(where.name.toStdString());
+        QFile::remove(path());
+        QFile::remove(protocolRecordPath(path()));
+        fileSystem = where;
+        Database db;
+        createWith(db);
+        EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+        EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA mmap_size")).toInt(), 0);
+    }
+}
+
+// ---- The dot lock's holder -------------------------------------------------------------------
+
+DatabaseOptions dotLocked(int busyMs = 5000) {
+    DatabaseOptions options;
+    options.protocol = LockProtocol::DotFile;
+    options.registerSession = false;
+    options.busyTimeoutMs = busyMs;
+    return options;
+}
+
+// A computer that dies in the middle of a write: the changed pages have gone
+// into the file, the old ones wait in the journal, the lock stays behind.
+pid_t dieWhileWriting(const QString& file) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            Database db;
+            db.open(file, dotLocked());
+            db.exec(QStringLiteral("PRAGMA cache_size = 2"));
+            db.begin();
+            db.exec(QStringLiteral("UPDATE t SET v = 'halb geschrieben'"));
+            ::kill(::getpid(), SIGKILL);
+        } catch (const std::exception& error) {
+            fprintf(stderr, "child: %s\n", error.what());
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(SharedFolderTest, AKilledHoldersLockIsNamedClearedAndItsHalfWriteRolledBack) {
+    {
+        Database db;
+        db.open(path(), dotLocked());
+        db.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+        db.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO t (v) SELECT 'Zeile ' || i || ' ' || hex(randomblob(30)) FROM n"));
+    }
+    const pid_t dead = dieWhileWriting(path());
+    ASSERT_TRUE(lockThere());
+    ASSERT_TRUE(QFileInfo(path() + QStringLiteral("-journal")).size() > 0);
+
+    const dotlock::Holder holder = dotlock::readHolder(path());
+    EXPECT_EQ(holder.host, process::hostName());
+    EXPECT_EQ(holder.pid, qint64(dead));
+    EXPECT_TRUE(dotlock::holderGoneHere(holder));
+
+    // A waiting program is told who holds the database, and since when.
+    Database waiting;
+    try {
+        waiting.open(path(), dotLocked(60));
+        FAIL() << "read past the lock";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.isLocked());
+        EXPECT_TRUE(
+            error.message().contains(QStringLiteral("von %1 benutzt (seit ").arg(process::hostName())))
+            << error.message().toStdString();
+    }
+
+    QString why;
+    ASSERT_TRUE(dotlock::clearStale(path(), holder.raw, &why)) << why.toStdString();
+    EXPECT_FALSE(lockThere());
+    waiting.open(path(), dotLocked());
+    // The journal counts as hot under the dot lock too: the write is taken back.
+    EXPECT_EQ(
+        waiting.selectValue(QStringLiteral("SELECT COUNT(*) FROM t WHERE v = 'halb geschrieben'")).toInt(),
+        0);
+    EXPECT_EQ(waiting.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3000);
+    EXPECT_EQ(waiting.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral("-journal")));
+}
+
+// Writes a lock as another computer's program leaves it.
+void forgeLock(const QString& file, const QByteArray& holderText) {
+    ASSERT_TRUE(QDir().mkpath(lockDirectoryPath(file)));
+    QFile holder(lockDirectoryPath(file) + QStringLiteral("/inhaber"));
+    ASSERT_TRUE(holder.open(QIODevice::WriteOnly));
+    holder.write(holderText);
+}
+
+TEST_F(SharedFolderTest, AnotherComputersLockIsStaleOnlyWhenItsBeatStandsStill) {
+    Database db;
+    createWith(db);
+    db.close();
+    const QByteArray pc2 =
+        "host=PC-2\npid=1234\nboot=x\nstart=1\nsince=2024-03-01T10:41:00Z\nbeat=000000000007\n";
+    forgeLock(path(), pc2);
+
+    dotlock::Watch watch(path());
+    EXPECT_EQ(watch.look().host, QStringLiteral("PC-2"));
+    EXPECT_FALSE(watch.stale());
+    EXPECT_FALSE(dotlock::holderGoneHere(watch.holder()));
+    while (!watch.stale() && watch.unchangedMs() < 10 * dotlock::staleAfterMs()) {
+        QThread::msleep(5);
+        watch.look();
+    }
+    EXPECT_TRUE(watch.stale());
+    EXPECT_GE(watch.unchangedMs(), dotlock::staleAfterMs());
+
+    // Only the lock that was judged goes: one taken meanwhile stays.
+    QString why;
+    EXPECT_FALSE(dotlock::clearStale(path(), "host=PC-3\n", &why));
+    EXPECT_TRUE(lockThere());
+    EXPECT_EQ(dotlock::readHolder(path()).raw, pc2);
+    EXPECT_TRUE(dotlock::clearStale(path(), pc2, &why)) << why.toStdString();
+    EXPECT_FALSE(lockThere());
+    EXPECT_TRUE(
+        QDir(m_dir.path()).entryList({QStringLiteral("*.lock*")}, QDir::Dirs | QDir::Files).isEmpty());
+}
+
+TEST_F(SharedFolderTest, ALiveHolderBeatsWhileItKeepsTheLock) {
+    Database holderDb;
+    holderDb.open(path(), dotLocked());
+    holderDb.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+    // A long transaction: the UI thread is busy, the beat goes on.
+    holderDb.begin();
+    holderDb.exec(QStringLiteral("INSERT INTO t (v) VALUES ('lang')"));
+    dotlock::Watch watch(path());
+    watch.look();
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 3 * dotlock::staleAfterMs()) {
+        QThread::msleep(5);
+        watch.look();
+        ASSERT_FALSE(watch.stale()) << "after " << watched.elapsed() << " ms";
+    }
+    holderDb.commit();
+    EXPECT_FALSE(watch.look().locked);
+}
+
+// A program that waited marks the lock, so that a newcomer stands back and the
+// waiting one gets its turn; a mark left behind by a program that is gone
+// holds up nobody for long.
+TEST_F(SharedFolderTest, AWaitingMarkLeftBehindHoldsUpANewcomerOnlyBriefly) {
+    Database db;
+    db.open(path(), dotLocked());
+    db.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+    const QString mark = path() + QStringLiteral(".lock-wartet");
+    ASSERT_TRUE(QDir().mkdir(mark));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+    EXPECT_GE(timer.elapsed(), 40);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    timer.restart();
+    db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+    EXPECT_LT(timer.elapsed(), 40);
+}
+
+// ---- Statement groups ------------------------------------------------------------------------
+
+TEST_F(SharedFolderTest, AGroupTakesTheLockOnceWritesAtOnceAndLetsGoWhileTheProgramWaits) {
+    Database db;
+    db.open(path(), dotLocked());
+    db.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+    Database other;
+    other.open(path(), dotLocked(2000));
+
+    const quint64 before = dotlock::locksTaken();
+    db.beginGroup();
+    for (int i = 0; i < 5; ++i) {
+        db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+    }
+    EXPECT_EQ(dotlock::locksTaken() - before, 1u);
+    EXPECT_TRUE(lockThere());
+    // A write is committed as soon as it is done: another program sees it at once.
+    db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('geschrieben')"));
+    EXPECT_FALSE(lockThere());
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
+    {
+        Transaction transaction(db);
+        db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('zwei')"));
+        db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('drei')"));
+        EXPECT_TRUE(lockThere());
+        transaction.commit();
+    }
+    EXPECT_FALSE(lockThere());
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3);
+
+    // While the program waits for the user the lock is free.
+    db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+    ASSERT_TRUE(lockThere());
+    bool freeWhileWaiting = false;
+    QEventLoop waiting;
+    QTimer::singleShot(30, &waiting, [&] {
+        freeWhileWaiting =
+            !lockThere() && other.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt() == 3;
+        waiting.quit();
+    });
+    waiting.exec();
+    EXPECT_TRUE(freeWhileWaiting);
+    db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+    EXPECT_TRUE(lockThere());
+    db.endGroup();
+    EXPECT_FALSE(lockThere());
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(SharedFolderTest, ARolledBackTransactionInsideAGroupLeavesNothing) {
+    Database db;
+    db.open(path(), dotLocked());
+    db.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+    {
+        StatementGroup group(db);
+        db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+        {
+            Transaction transaction(db);
+            db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('weg')"));
+        }
+        EXPECT_TRUE(db.inTransaction()); // the group's own, reads only
+        db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    Database other;
+    other.open(path(), dotLocked());
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+}
+
+} // namespace
+} // namespace kolvu::db::test
