@@ -1,14 +1,8 @@
 #include "catalogue/QueryOperators.h"
 
+#include "platform/core/Text.h"
+
 namespace kolvu {
-
-namespace {
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 QString OperatorList::codeOf(const QString& shownText) const {
     const qsizetype at = shown.indexOf(shownText);
@@ -23,57 +17,57 @@ OperatorList operatorList(db::FieldType type, OperatorSet set, TQueryType queryT
         list.shown << shown;
         list.codes << code;
     };
-    add(words ? u("equal to") : u("="), u("="));
+    add(words ? utf8("equal to") : utf8("="), utf8("="));
     if (set == OperatorSet::EqualOnly) {
         return list;
     }
-    add(words ? u("greater than") : u(">"), u(">"));
-    add(words ? u("less than") : u("<"), u("<"));
-    add(words ? u("greater than or equal to") : u(">="), u(">="));
-    add(words ? u("less than or equal to") : u("<="), u("<="));
-    add(words ? u("not equal to") : u("<>"), u("<>"));
+    add(words ? utf8("greater than") : utf8(">"), utf8(">"));
+    add(words ? utf8("less than") : utf8("<"), utf8("<"));
+    add(words ? utf8("greater than or equal to") : utf8(">="), utf8(">="));
+    add(words ? utf8("less than or equal to") : utf8("<="), utf8("<="));
+    add(words ? utf8("not equal to") : utf8("<>"), utf8("<>"));
     if (set == OperatorSet::Basic) {
         return list;
     }
-    add(u(kZwischen), u(kZwischen));
-    add(u(kNichtZwischen), u(kNichtZwischen));
+    add(utf8(kZwischen), utf8(kZwischen));
+    add(utf8(kNichtZwischen), utf8(kNichtZwischen));
     const bool sql = queryType == qtSQL;
     if (type == db::FieldType::String) {
-        QString code = u("=");
+        QString code = utf8("=");
         if (sql && options.WildcardType == wcMatches) {
-            code = u("matches");
+            code = utf8("matches");
         } else if (sql && options.WildcardType == wcLike) {
-            code = u("like");
+            code = utf8("like");
         }
-        add(u(kBeginntMit), code);
+        add(utf8(kBeginntMit), code);
         if (sql && options.WildcardType == wcMatches) {
-            add(words ? u("contains") : u("matches"), u("matches"));
+            add(words ? utf8("contains") : utf8("matches"), utf8("matches"));
         } else if (sql && options.WildcardType == wcLike) {
-            add(words ? u("contains") : u("like"), u("like"));
+            add(words ? utf8("contains") : utf8("like"), utf8("like"));
         }
     }
     if (sql && options.AllowNull) {
-        add(words ? u("is empty") : u("is null"), u("is null"));
-        add(words ? u("is not empty") : u("is not null"), u("is not null"));
+        add(words ? utf8("is empty") : utf8("is null"), utf8("is null"));
+        add(words ? utf8("is not empty") : utf8("is not null"), utf8("is not null"));
     }
     if (sql && options.AllowIn && type != db::FieldType::DateTime) {
-        add(u("in"), u("in"));
-        add(u("not in"), u("not in"));
+        add(utf8("in"), utf8("in"));
+        add(utf8("not in"), utf8("not in"));
     }
     return list;
 }
 
 bool isRangeOperator(const QString& shownText) {
-    return shownText == u(kZwischen) || shownText == u(kNichtZwischen);
+    return shownText == utf8(kZwischen) || shownText == utf8(kNichtZwischen);
 }
 
 bool isListOperator(const QString& shownText) {
-    return shownText == u("in") || shownText == u("not in");
+    return shownText == utf8("in") || shownText == utf8("not in");
 }
 
 bool isNullOperator(const QString& shownText) {
-    return shownText == u("is empty") || shownText == u("is not empty") || shownText == u("is null") ||
-           shownText == u("is not null");
+    return shownText == utf8("is empty") || shownText == utf8("is not empty") ||
+           shownText == utf8("is null") || shownText == utf8("is not null");
 }
 
 bool isSearchable(db::FieldType type) {
@@ -93,22 +87,22 @@ bool isSearchable(db::FieldType type) {
 }
 
 QString defaultOperator(TOpType opType) {
-    return opType == opText ? u("equal to") : u("=");
+    return opType == opText ? utf8("equal to") : utf8("=");
 }
 
 QString operatorHint() {
-    return u("Select Operator From List");
+    return utf8("Select Operator From List");
 }
 
 QString valueHint(HintKind kind, db::FieldType type, const QString& caption) {
     switch (kind) {
     case HintKind::ListBox:
     case HintKind::RadioGroup:
-        return u("Select entry to search for in ") + caption;
+        return utf8("Select entry to search for in ") + caption;
     case HintKind::ComboBox:
-        return u("Choose entry to search for in ") + caption;
+        return utf8("Choose entry to search for in ") + caption;
     case HintKind::CheckBox:
-        return u("Check/Uncheck box to search for ") + caption;
+        return utf8("Check/Uncheck box to search for ") + caption;
     case HintKind::Edit:
         break;
     }
@@ -139,7 +133,7 @@ QString valueHint(HintKind kind, db::FieldType type, const QString& caption) {
     default:
         return {};
     }
-    return u("Enter ") + u(phrase) + caption;
+    return utf8("Enter ") + utf8(phrase) + caption;
 }
 
 } // namespace kolvu

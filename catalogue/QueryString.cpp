@@ -3,20 +3,17 @@
 #include "catalogue/QueryDates.h"
 #include "catalogue/QueryEntry.h"
 #include "platform/core/Formats.h"
+#include "platform/core/Text.h"
 
 namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // A field name as the filter reads it: plain names stand as they are, anything
 // else (blanks, signs, a keyword) in square brackets.
 QString fieldRef(const QString& name) {
-    static const QStringList keywords = {u("and"), u("or"),   u("not"),     u("is"),
-                                         u("in"),  u("like"), u("matches"), u("null")};
+    static const QStringList keywords = {utf8("and"), utf8("or"),   utf8("not"),     utf8("is"),
+                                         utf8("in"),  utf8("like"), utf8("matches"), utf8("null")};
     bool plain = !name.isEmpty() && (name[0].isLetter() || name[0] == u'_');
     for (const QChar c : name) {
         if (!(c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$')) {
@@ -54,9 +51,9 @@ public:
             if (m_row.checkState == Qt::PartiallyChecked) {
                 return {};
             }
-            return m_n + u(" = ") + u(" '") +
+            return m_n + utf8(" = ") + utf8(" '") +
                    quoteValue(m_row.checkState == Qt::Checked ? m_row.valueChecked : m_row.valueUnchecked) +
-                   u("'");
+                   utf8("'");
         case QueryRow::Control::RadioGroup:
             if (m_row.itemIndex < 0) {
                 return {};
@@ -64,7 +61,7 @@ public:
             if (m_row.itemIndex >= m_row.values.size()) {
                 throw Failure(QueryProblem::NoRadioValue);
             }
-            return m_n + u(" = ") + u(" '") + quoteValue(m_row.values.at(m_row.itemIndex)) + u("'");
+            return m_n + utf8(" = ") + utf8(" '") + quoteValue(m_row.values.at(m_row.itemIndex)) + utf8("'");
         default:
             break;
         }
@@ -81,29 +78,29 @@ public:
             throw Failure(QueryProblem::InvalidOperator);
         }
         if (isNullOperator(op)) {
-            return m_n + (code == u("is null") ? u(" is null") : u(" is not null"));
+            return m_n + (code == utf8("is null") ? utf8(" is null") : utf8(" is not null"));
         }
         if (range) {
             if (blank(m_row.value) || blank(m_row.second)) {
                 throw Failure(QueryProblem::MissingBound, blank(m_row.second));
             }
-            return m_row.control == QueryRow::Control::DateEdit ? dateRange(op == u(kZwischen))
-                                                                : plainRange(op == u(kZwischen));
+            return m_row.control == QueryRow::Control::DateEdit ? dateRange(op == utf8(kZwischen))
+                                                                : plainRange(op == utf8(kZwischen));
         }
         if (m_row.control == QueryRow::Control::DateEdit) {
-            return m_n + u(" ") + code + u(" '") + quoteValue(date(m_row.value, false)) + u("' ");
+            return m_n + utf8(" ") + code + utf8(" '") + quoteValue(date(m_row.value, false)) + utf8("' ");
         }
         check(m_row.value, false);
         if (isListOperator(op)) {
             return list(code);
         }
-        if (op == u(kBeginntMit)) {
+        if (op == utf8(kBeginntMit)) {
             return beginsWith(code);
         }
-        if (code == u("like") || code == u("matches")) {
+        if (code == utf8("like") || code == utf8("matches")) {
             return contains(code);
         }
-        return m_n + u(" ") + code + u(" '") + quoteValue(m_row.value) + u("'");
+        return m_n + utf8(" ") + code + utf8(" '") + quoteValue(m_row.value) + utf8("'");
     }
 
 private:
@@ -129,22 +126,23 @@ private:
         const QString a = quoteValue(m_row.value);
         const QString b = quoteValue(m_row.second);
         if (inside) {
-            return bracketed(m_n + u(" >= ") + u(" '") + a + u("' and ") + m_n + u(" <= ") + u(" '") + b +
-                             u("'"));
+            return bracketed(m_n + utf8(" >= ") + utf8(" '") + a + utf8("' and ") + m_n + utf8(" <= ") +
+                             utf8(" '") + b + utf8("'"));
         }
         // Outside the range: below the first value or above the second.
-        return u("(") + m_n + u(" < ") + u(" '") + a + u("' or ") + m_n + u(" > ") + u(" '") + b + u("')");
+        return utf8("(") + m_n + utf8(" < ") + utf8(" '") + a + utf8("' or ") + m_n + utf8(" > ") +
+               utf8(" '") + b + utf8("')");
     }
 
     QString dateRange(bool inside) const {
         const QString a = quoteValue(date(m_row.value, false));
         const QString b = quoteValue(date(m_row.second, true));
         if (inside) {
-            return bracketed(m_n + u(" ") + u(" >= ") + u(" '") + a + u("'") + u(" and ") + m_n + u(" ") +
-                             u(" <= ") + u(" '") + b + u("'"));
+            return bracketed(m_n + utf8(" ") + utf8(" >= ") + utf8(" '") + a + utf8("'") + utf8(" and ") +
+                             m_n + utf8(" ") + utf8(" <= ") + utf8(" '") + b + utf8("'"));
         }
-        return u("(") + m_n + u(" ") + u(" < ") + u(" '") + a + u("'") + u(" or ") + m_n + u(" ") + u(" > ") +
-               u(" '") + b + u("'") + u(")");
+        return utf8("(") + m_n + utf8(" ") + utf8(" < ") + utf8(" '") + a + utf8("'") + utf8(" or ") + m_n +
+               utf8(" ") + utf8(" > ") + utf8(" '") + b + utf8("'") + utf8(")");
     }
 
     QString list(const QString& code) const {
@@ -158,31 +156,34 @@ private:
             }
             elements << quoteValue(e);
         }
-        return m_n + u(" ") + code + u(" ('") + elements.join(u("','")) + u("')");
+        return m_n + utf8(" ") + code + utf8(" ('") + elements.join(utf8("','")) + utf8("')");
     }
 
     QString beginsWith(const QString& code) const {
         const QString a = m_row.value.trimmed();
         if (m_queryType == qtSQL && m_wildcard == wcLike) {
-            return m_n + u(" ") + code + u(" '") + quoteValue(a) + (a.contains(u'%') ? u("'") : u("%'"));
+            return m_n + utf8(" ") + code + utf8(" '") + quoteValue(a) +
+                   (a.contains(u'%') ? utf8("'") : utf8("%'"));
         }
-        if (code == u("matches")) {
+        if (code == utf8("matches")) {
             const bool wild = a.contains(u'*');
-            return m_n + u(" ") + code + u(" '") + quoteValue(a) + (wild ? u("'") : u("*'"));
+            return m_n + utf8(" ") + code + utf8(" '") + quoteValue(a) + (wild ? utf8("'") : utf8("*'"));
         }
         // An entry with a star of its own says where the wildcard goes: it stays as typed.
-        return m_n + u(" ") + code + u(" '") + quoteValue(a) + (a.contains(u'*') ? u("'") : u("*'"));
+        return m_n + utf8(" ") + code + utf8(" '") + quoteValue(a) +
+               (a.contains(u'*') ? utf8("'") : utf8("*'"));
     }
 
     QString contains(const QString& code) const {
         const QString a = m_row.value.trimmed();
         if (m_wildcard == wcLike) {
-            return m_n + u(" ") + code +
-                   (a.contains(u'%') ? u(" '") + quoteValue(a) + u("'") : u(" '%") + quoteValue(a) + u("%'"));
+            return m_n + utf8(" ") + code +
+                   (a.contains(u'%') ? utf8(" '") + quoteValue(a) + utf8("'")
+                                     : utf8(" '%") + quoteValue(a) + utf8("%'"));
         }
         const bool wild = a.contains(u'*') || a.contains(u'?');
-        return m_n + u(" ") + code +
-               (wild ? u(" '") + quoteValue(a) + u("'") : u(" '*") + quoteValue(a) + u("*'"));
+        return m_n + utf8(" ") + code +
+               (wild ? utf8(" '") + quoteValue(a) + utf8("'") : utf8(" '*") + quoteValue(a) + utf8("*'"));
     }
 
     const QueryRow& m_row;
@@ -204,7 +205,7 @@ QueryBuild BuildQueryString(const std::vector<QueryRow>& rows, TRelation relatio
                             TWildCard wildcardType) {
     QueryBuild result;
     const bool orJoin = relationship == rlOr;
-    const QString joiner = orJoin ? u(" or ") : u(" and ");
+    const QString joiner = orJoin ? utf8(" or ") : utf8(" and ");
     QStringList parts;
     for (size_t i = 0; i < rows.size(); ++i) {
         try {

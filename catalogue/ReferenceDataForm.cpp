@@ -4,6 +4,7 @@
 #include "common/Translate.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/ContentScale.h"
 #include "platform/ui/Controls.h"
@@ -37,10 +38,6 @@ DataFormHooks hooksOf(ReferenceDataForm* form) {
     hooks.dis_en_able = [form](bool enable) { form->dis_en_able(enable); };
     hooks.setNavigator = [form](const NavigatorButtons& enabled) { form->setNavigatorRights(enabled); };
     return hooks;
-}
-
-QString u(const char* text) {
-    return QString::fromUtf8(text);
 }
 
 } // namespace
@@ -138,14 +135,14 @@ void ReferenceDataForm::buildFrame() {
 
 void ReferenceDataForm::addDetail(QFormLayout* layout, const char* labelName, const QString& caption,
                                   QWidget* control) {
-    QLabel* label = ui::makeLabel(tsDetails, u(labelName), caption);
+    QLabel* label = ui::makeLabel(tsDetails, utf8(labelName), caption);
     label->setBuddy(control);
     layout->addRow(label, control);
 }
 
 ui::DBEdit* ReferenceDataForm::makeEdit(QWidget* parent, const char* name, const char* field) {
-    auto* edit = new ui::DBEdit(&m_source, u(field), parent);
-    edit->setObjectName(u(name));
+    auto* edit = new ui::DBEdit(&m_source, utf8(field), parent);
+    edit->setObjectName(utf8(name));
     return edit;
 }
 
@@ -160,10 +157,10 @@ ui::DBGrid* ReferenceDataForm::addGridPage(QWidget** page, const char* pageName,
                                            db::DataSource* source, const char* gridName,
                                            const QList<ui::GridColumn>& columns) {
     *page = new QWidget;
-    (*page)->setObjectName(u(pageName));
+    (*page)->setObjectName(utf8(pageName));
     PageControl1->addTab(*page, caption);
     auto* grid = new ui::DBGrid(source, *page);
-    grid->setObjectName(u(gridName));
+    grid->setObjectName(utf8(gridName));
     grid->setReadOnly(true);
     grid->setColumns(columns);
     auto* layout = new QVBoxLayout(*page);

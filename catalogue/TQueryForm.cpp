@@ -4,6 +4,7 @@
 #include "catalogue/QueryEntry.h"
 #include "catalogue/TQDateEdit.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,10 +25,6 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString lineText(QWidget* control) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         return edit->text();
@@ -47,7 +44,7 @@ TQueryHeader::TQueryHeader(QWidget* parent)
     setSectionsMovable(false);
     setHighlightSections(false);
     setStretchLastSection(true);
-    setSections({u("Feldname"), u("Operator"), u("Suchbegriff")});
+    setSections({utf8("Feldname"), utf8("Operator"), utf8("Suchbegriff")});
     setMinimumSectionSize(20);
     resizeSection(0, 70);
     resizeSection(1, 85);
@@ -72,90 +69,91 @@ void TQueryHeader::setSections(const QStringList& captions) {
 }
 
 TQueryForm::TQueryForm(QWidget* parent) : ui::Form(parent, Qt::Dialog) {
-    setObjectName(u("QueryForm"));
-    setWindowTitle(u("Abfrageformular"));
+    setObjectName(utf8("QueryForm"));
+    setWindowTitle(utf8("Abfrageformular"));
     m_helpText = {
-        u("Die erweiteret Suche bietet Ihnen folgende Eingabemöglichkeiten:"),
-        u(""),
-        u("Suchtyp UND / ODER: "),
-        u("Wählen Sie hier UND, wenn nur Bücher gefunden werden sollen, auf die alle eingegebenen "
-          "Suchbegriffe "
-          "zutreffen."),
-        u("Wählen Sie ODER, wenn Bücher gefunden werden sollen, auf die mindestens ein Suchbegriff "
-          "zutrifft."),
-        u(""),
-        u("Medientyp:"),
-        u("Hier muss derzeit leider noch die Nummer des Typs eingegeben werden:"),
-        u("2=Buch"),
-        u("3=CD"),
-        u("4=DVD"),
-        u("5=Video-Kassette"),
-        u("Mit einer Suche \"< 1\" finden Sie alle Daten, bei denen kein Medientyp eingegeben ist."),
-        u("Alle Medientypen können Sie unter Extras -> Vorgaben bearbeiten nachschlagen."),
-        u(""),
-        u("Für die Suchfelder \"ist Schulbuch\" und \"Antolinbuch\" geben Sie den Buchstaben T ein, um alle "
-          "Bücher zu finden, auf die das Kriterium zutrifft und F für alle Bücher bei denen es nicht "
-          "zutrifft."),
+        utf8("Die erweiteret Suche bietet Ihnen folgende Eingabemöglichkeiten:"),
+        utf8(""),
+        utf8("Suchtyp UND / ODER: "),
+        utf8("Wählen Sie hier UND, wenn nur Bücher gefunden werden sollen, auf die alle eingegebenen "
+             "Suchbegriffe "
+             "zutreffen."),
+        utf8("Wählen Sie ODER, wenn Bücher gefunden werden sollen, auf die mindestens ein Suchbegriff "
+             "zutrifft."),
+        utf8(""),
+        utf8("Medientyp:"),
+        utf8("Hier muss derzeit leider noch die Nummer des Typs eingegeben werden:"),
+        utf8("2=Buch"),
+        utf8("3=CD"),
+        utf8("4=DVD"),
+        utf8("5=Video-Kassette"),
+        utf8("Mit einer Suche \"< 1\" finden Sie alle Daten, bei denen kein Medientyp eingegeben ist."),
+        utf8("Alle Medientypen können Sie unter Extras -> Vorgaben bearbeiten nachschlagen."),
+        utf8(""),
+        utf8("Für die Suchfelder \"ist Schulbuch\" und \"Antolinbuch\" geben Sie den Buchstaben T ein, um "
+             "alle "
+             "Bücher zu finden, auf die das Kriterium zutrifft und F für alle Bücher bei denen es nicht "
+             "zutrifft."),
     };
-    m_rangeText = u("Für „zwischen“ und „nicht zwischen“ geben Sie bitte beide Werte an.");
+    m_rangeText = utf8("Für „zwischen“ und „nicht zwischen“ geben Sie bitte beide Werte an.");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     TopPanel = new QFrame(this);
-    TopPanel->setObjectName(u("TopPanel"));
+    TopPanel->setObjectName(utf8("TopPanel"));
     TopPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* top = new QVBoxLayout(TopPanel);
     top->setContentsMargins(1, 1, 1, 1);
     QueryHeader = new TQueryHeader(TopPanel);
-    QueryHeader->setObjectName(u("QueryHeader"));
+    QueryHeader->setObjectName(utf8("QueryHeader"));
     QueryHeader->setFixedHeight(QueryHeader->sizeHint().height());
     top->addWidget(QueryHeader);
     layout->addWidget(TopPanel);
 
     MidPanel = new QFrame(this);
-    MidPanel->setObjectName(u("MidPanel"));
+    MidPanel->setObjectName(utf8("MidPanel"));
     auto* mid = new QVBoxLayout(MidPanel);
     mid->setContentsMargins(0, 0, 0, 0);
     FldScrollBox = new QScrollArea(MidPanel);
-    FldScrollBox->setObjectName(u("FldScrollBox"));
+    FldScrollBox->setObjectName(utf8("FldScrollBox"));
     FldScrollBox->setWidgetResizable(false);
     FldScrollBox->setFrameShape(QFrame::NoFrame);
     FldArea = new QWidget();
-    FldArea->setObjectName(u("FldArea"));
+    FldArea->setObjectName(utf8("FldArea"));
     FldScrollBox->setWidget(FldArea);
     mid->addWidget(FldScrollBox);
     layout->addWidget(MidPanel, 1);
 
     BottomPanel = new QFrame(this);
-    BottomPanel->setObjectName(u("BottomPanel"));
+    BottomPanel->setObjectName(utf8("BottomPanel"));
     BottomPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* bottom = new QHBoxLayout(BottomPanel);
-    BBOk = new QPushButton(u("&OK"), BottomPanel);
-    BBOk->setObjectName(u("BBOk"));
+    BBOk = new QPushButton(utf8("&OK"), BottomPanel);
+    BBOk->setObjectName(utf8("BBOk"));
     BBOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BBClearForm = new QPushButton(u("&Formular leeren"), BottomPanel);
-    BBClearForm->setObjectName(u("BBClearForm"));
+    BBClearForm = new QPushButton(utf8("&Formular leeren"), BottomPanel);
+    BBClearForm->setObjectName(utf8("BBClearForm"));
     BBClearForm->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    rgTyp = new QGroupBox(u("Suchtyp"), BottomPanel);
-    rgTyp->setObjectName(u("rgTyp"));
-    rgTyp->setToolTip(u("Verwenden Sie UND, wenn alle Suchbegriffe zutreffen müssen.\n"
-                        "Verwenden Sie ODER, wenn mindestens ein Begriff passen muss."));
+    rgTyp = new QGroupBox(utf8("Suchtyp"), BottomPanel);
+    rgTyp->setObjectName(utf8("rgTyp"));
+    rgTyp->setToolTip(utf8("Verwenden Sie UND, wenn alle Suchbegriffe zutreffen müssen.\n"
+                           "Verwenden Sie ODER, wenn mindestens ein Begriff passen muss."));
     auto* typ = new QHBoxLayout(rgTyp);
     typ->setContentsMargins(6, 2, 6, 2);
-    rgTypUnd = new QRadioButton(u("UND"), rgTyp);
-    rgTypUnd->setObjectName(u("rgTypUnd"));
-    rgTypOder = new QRadioButton(u("ODER"), rgTyp);
-    rgTypOder->setObjectName(u("rgTypOder"));
+    rgTypUnd = new QRadioButton(utf8("UND"), rgTyp);
+    rgTypUnd->setObjectName(utf8("rgTypUnd"));
+    rgTypOder = new QRadioButton(utf8("ODER"), rgTyp);
+    rgTypOder->setObjectName(utf8("rgTypOder"));
     rgTypUnd->setChecked(true);
     typ->addWidget(rgTypUnd);
     typ->addWidget(rgTypOder);
-    BitBtn1 = new QPushButton(u("&Hilfe"), BottomPanel);
-    BitBtn1->setObjectName(u("BitBtn1"));
+    BitBtn1 = new QPushButton(utf8("&Hilfe"), BottomPanel);
+    BitBtn1->setObjectName(utf8("BitBtn1"));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    BBCancel = new QPushButton(u("&Abbrechen"), BottomPanel);
-    BBCancel->setObjectName(u("BBCancel"));
+    BBCancel = new QPushButton(utf8("&Abbrechen"), BottomPanel);
+    BBCancel->setObjectName(utf8("BBCancel"));
     BBCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     bottom->addWidget(BBOk);
     bottom->addWidget(BBClearForm);
@@ -451,7 +449,7 @@ void TQueryForm::OperatorChange(TOpComboBox* box, bool typed) {
     if (op.isEmpty()) {
         // Each keystroke is checked: what is typed must be an operator of the list
         // as it stands (">" and ">=" are; a letter of "zwischen" is not).
-        stop(u("Invalid Operator. Please choose from list."));
+        stop(utf8("Invalid Operator. Please choose from list."));
         box->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -761,7 +759,7 @@ void TQueryForm::showProblem(const QueryBuild& build) {
     QWidget* target = row.box ? (build.second ? row.box->SecondControl : row.box->ValueControl) : row.value;
     switch (build.problem) {
     case QueryProblem::InvalidOperator:
-        stop(u("Invalid Operator. Please choose from list."));
+        stop(utf8("Invalid Operator. Please choose from list."));
         target = row.box;
         break;
     case QueryProblem::InvalidValue:
@@ -806,8 +804,8 @@ void TQueryForm::BBOkClick() {
                 : BuildQueryString(queryRows(), rlAnd, settings.queryType, settings.sqlOptions.WildcardType);
     if (build.problem == QueryProblem::NoRadioValue) {
         MessageRequest request;
-        request.caption = u("Query Dialog");
-        request.text = u("Error Creating Query Dialog");
+        request.caption = utf8("Query Dialog");
+        request.text = utf8("Error Creating Query Dialog");
         dialogs().message(request);
         done(ui::ModalResult::Cancel);
         return;

@@ -51,47 +51,43 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 ui::DBEdit* dbEdit(QWidget* parent, const char* name, db::DataSource* source, const char* field) {
-    auto* edit = new ui::DBEdit(source, u(field), parent);
-    edit->setObjectName(u(name));
+    auto* edit = new ui::DBEdit(source, utf8(field), parent);
+    edit->setObjectName(utf8(name));
     return edit;
 }
 
 ui::DBCheckBox* dbCheck(QWidget* parent, const char* name, const char* caption, db::DataSource* source,
                         const char* field, const char* checked = "T", const char* unchecked = "F") {
-    auto* box = new ui::DBCheckBox(u(caption), parent);
-    box->setObjectName(u(name));
-    box->bind(source, u(field));
-    box->setValues(u(checked), u(unchecked));
+    auto* box = new ui::DBCheckBox(utf8(caption), parent);
+    box->setObjectName(utf8(name));
+    box->bind(source, utf8(field));
+    box->setValues(utf8(checked), utf8(unchecked));
     return box;
 }
 
 QLineEdit* displayEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(u(name));
+    edit->setObjectName(utf8(name));
     edit->setReadOnly(true);
     return edit;
 }
 
 QWidget* page(QTabWidget* tabs, const char* name, const char* caption) {
     auto* widget = new QWidget(tabs);
-    widget->setObjectName(u(name));
-    tabs->addTab(widget, u(caption));
+    widget->setObjectName(utf8(name));
+    tabs->addTab(widget, utf8(caption));
     return widget;
 }
 
 QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(u(caption));
-    action->setObjectName(u(name));
+    QAction* action = menu->addAction(utf8(caption));
+    action->setObjectName(utf8(name));
     return action;
 }
 
 ui::GridColumn column(const char* field, const char* title = nullptr, int width = -1) {
-    return {u(field), title ? u(title) : QString(), width};
+    return {utf8(field), title ? utf8(title) : QString(), width};
 }
 
 // "Freitext1" .. "Freitext5", titled "Freitext11" .. "Freitext51".
@@ -153,7 +149,7 @@ TfrmVudadov::~TfrmVudadov() {
         aktion->events().onGetText = nullptr;
     }
     for (const char* name : {"Jahr", "lesealter"}) {
-        if (db::Field* field = m_dm.tblBuch.findField(u(name))) {
+        if (db::Field* field = m_dm.tblBuch.findField(utf8(name))) {
             field->events().onSetText = nullptr;
         }
     }
@@ -214,7 +210,7 @@ void TfrmVudadov::buildControls() {
     // The queries that follow the copy are shown, never edited.
     auto shownSource = [this](db::DataSet* set, const char* name) {
         auto* source = new db::DataSource(set, this);
-        source->setObjectName(u(name));
+        source->setObjectName(utf8(name));
         source->setAutoEdit(false);
         return source;
     };
@@ -412,7 +408,7 @@ void TfrmVudadov::buildDetailPage() {
         dbCheck(p, "DBCBAusgelistet", "Titel ausgelistet (nicht mehr im Bestand)", copies, "ausgelistet");
 
     auto label = [&](const char* name, const char* text, QWidget* buddy) {
-        QLabel* l = ui::makeLabel(p, u(name), u(text));
+        QLabel* l = ui::makeLabel(p, utf8(name), utf8(text));
         l->setBuddy(buddy);
         return l;
     };
@@ -476,7 +472,9 @@ QWidget* TfrmVudadov::buildLoanRows(QWidget* parent) {
     }
     auto* grid = new QGridLayout(rows);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto label = [&](const char* name, const char* text) { return ui::makeLabel(rows, u(name), u(text)); };
+    auto label = [&](const char* name, const char* text) {
+        return ui::makeLabel(rows, utf8(name), utf8(text));
+    };
     grid->addWidget(label("Label17", "ausgeliehen an"), 0, 0);
     grid->addWidget(Edit2, 0, 1);
     grid->addWidget(label("Label18", "am"), 0, 2);
@@ -589,8 +587,8 @@ void TfrmVudadov::buildStampsPage() {
     QWidget* p = tsErfassung;
     auto stampBox = [&](const char* name, const char* caption, QLineEdit** user, const char* userName,
                         ui::DBEdit** date, const char* dateName, const char* field, int firstLabel) {
-        auto* box = new QGroupBox(u(caption), p);
-        box->setObjectName(u(name));
+        auto* box = new QGroupBox(utf8(caption), p);
+        box->setObjectName(utf8(name));
         *user = displayEdit(box, userName);
         (*user)->setEnabled(false);
         *date = dbEdit(box, dateName, &m_dm.dsBuch, field);
@@ -837,7 +835,7 @@ void TfrmVudadov::formCreate() {
     static const QRegularExpression year(QStringLiteral("^[0-9]+$"));
     static const QRegularExpression age(QStringLiteral("^[0-9]+([-/][0-9]+)?$"));
     for (auto [name, pattern] : {std::pair{"Jahr", &year}, std::pair{"lesealter", &age}}) {
-        if (db::Field* field = m_dm.tblBuch.findField(u(name))) {
+        if (db::Field* field = m_dm.tblBuch.findField(utf8(name))) {
             field->events().onSetText = [pattern = pattern](db::Field& f, const QString& text) {
                 requireNumberText(f, text, *pattern);
                 f.setAsString(text);

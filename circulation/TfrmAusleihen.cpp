@@ -57,21 +57,21 @@ ui::DBText* dbText(QWidget* parent, const char* name, db::DataSource* source, co
     return text;
 }
 
-QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(const QString&)>& print) {
+QMenu* printMenu(QWidget* parent, const char* name, const std::function<void(OutputMode)>& print) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QString::fromLatin1(name));
     const char* const suffix = name[std::strlen(name) - 1] == '1' ? "1" : "2";
     struct Entry {
         const char* item;
         const char* caption;
-        const char* mode;
+        OutputMode mode;
     };
-    for (const Entry& entry :
-         {Entry{"Drucken", "&Drucken", "Print"}, Entry{"Vorschau", "&Vorschau", "Vorschau"},
-          Entry{"Bearbeiten", "&Bearbeiten", "Bearbeiten"}}) {
+    for (const Entry& entry : {Entry{"Drucken", "&Drucken", OutputMode::Print},
+                               Entry{"Vorschau", "&Vorschau", OutputMode::Vorschau},
+                               Entry{"Bearbeiten", "&Bearbeiten", OutputMode::Bearbeiten}}) {
         QAction* action = menu->addAction(QString::fromUtf8(entry.caption));
         action->setObjectName(QString::fromLatin1(entry.item) + QString::fromLatin1(suffix));
-        const QString mode = QString::fromLatin1(entry.mode);
+        const OutputMode mode = entry.mode;
         QObject::connect(action, &QAction::triggered, parent, [print, mode] { print(mode); });
     }
     return menu;
@@ -264,21 +264,20 @@ void TfrmAusleihen::buildControls() {
         ui::makeButton(this, QStringLiteral("btnRueckgabeSpeichern"), QStringLiteral("&Rückgabe bestätigen"));
     connect(btnAusleiheSpeichern, &QPushButton::clicked, this, &TfrmAusleihen::confirmLend);
     connect(btnRueckgabeSpeichern, &QPushButton::clicked, this, &TfrmAusleihen::confirmReturn);
-    PopupMenu1 = printMenu(this, "PopupMenu1", [this](const QString& mode) { printLeihschein(mode); });
-    PopupMenu2 = printMenu(this, "PopupMenu2", [this](const QString& mode) { printBeleg(mode); });
+    PopupMenu1 = printMenu(this, "PopupMenu1", [this](OutputMode mode) { printLeihschein(mode); });
+    PopupMenu2 = printMenu(this, "PopupMenu2", [this](OutputMode mode) { printBeleg(mode); });
     MenuButton1 = new TMenuButton(this);
     MenuButton1->setObjectName(QStringLiteral("MenuButton1"));
     MenuButton1->MainButton->setText(QStringLiteral("&Leihschein"));
     MenuButton1->setPopupMenu(PopupMenu1);
     connect(MenuButton1->MainButton, &QPushButton::clicked, this,
-            [this] { printLeihschein(QStringLiteral("Print")); });
+            [this] { printLeihschein(OutputMode::Print); });
     connect(MenuButton1->MenuButton, &QPushButton::clicked, MenuButton1, &TMenuButton::MenuButtonClick);
     MenuButton2 = new TMenuButton(this);
     MenuButton2->setObjectName(QStringLiteral("MenuButton2"));
     MenuButton2->MainButton->setText(QStringLiteral("B&eleg"));
     MenuButton2->setPopupMenu(PopupMenu2);
-    connect(MenuButton2->MainButton, &QPushButton::clicked, this,
-            [this] { printBeleg(QStringLiteral("Print")); });
+    connect(MenuButton2->MainButton, &QPushButton::clicked, this, [this] { printBeleg(OutputMode::Print); });
     connect(MenuButton2->MenuButton, &QPushButton::clicked, MenuButton2, &TMenuButton::MenuButtonClick);
     Button4 = ui::makeButton(this, QStringLiteral("Button4"), QStringLiteral("abbre&chen"));
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
@@ -458,7 +457,7 @@ void TfrmAusleihen::enablePrinting() {
     }
 }
 
-void TfrmAusleihen::printLeihschein(const QString& mode) {
+void TfrmAusleihen::printLeihschein(OutputMode mode) {
     db::guarded(
         [&] {
             m_logic.dm().formHooks.deskPrinting.call(&DeskPrintHooks::PrintLeihschein, this, m_logic.LeserId,
@@ -467,11 +466,11 @@ void TfrmAusleihen::printLeihschein(const QString& mode) {
         desk::showErrorSink());
 }
 
-void TfrmAusleihen::printBeleg(const QString& mode) {
+void TfrmAusleihen::printBeleg(OutputMode mode) {
     db::guarded([&] { PrintBeleg(this, m_logic.LeserId, mode); }, desk::showErrorSink());
 }
 
-bool TfrmAusleihen::PrintBeleg(QWidget* sender, int kindId, const QString& mode) {
+bool TfrmAusleihen::PrintBeleg(QWidget* sender, int kindId, OutputMode mode) {
     TdmVudadov& dm = m_logic.dm();
     const DeskPrintHooks* hooks = dm.formHooks.deskPrinting.get();
     if (!hooks || !hooks->PrintReport) {

@@ -4,6 +4,7 @@
 // form shows DeskLogic's view and answers its pickers and prompts.
 
 #include "circulation/DeskLogic.h"
+#include "common/OutputMode.h"
 #include "platform/ui/Form.h"
 
 class QCheckBox;
@@ -53,7 +54,7 @@ public:
     void btnAusleihmodusClick() { m_logic.btnAusleihmodusClick(); }
     void btnRueckgabemodusClick() { m_logic.btnRueckgabemodusClick(); }
     // The receipt of the reader's loans and returns of today; false while printing is not installed.
-    bool PrintBeleg(QWidget* sender, int kindId, const QString& mode);
+    bool PrintBeleg(QWidget* sender, int kindId, OutputMode mode);
     // Shows the desk modally; a desk open without blocking is hidden first.
     ui::ModalResult showDeskModal();
 
@@ -119,8 +120,8 @@ private:
     void applyView();
     void confirmLend();
     void confirmReturn();
-    void printLeihschein(const QString& mode);
-    void printBeleg(const QString& mode);
+    void printLeihschein(OutputMode mode);
+    void printBeleg(OutputMode mode);
     void enablePrinting();
     // The entry field the desk waits on for the next scan.
     ui::ScanEdit* waitingField() const;

@@ -6,6 +6,8 @@
 // while it exists; the data module owns the slots, and every form has the
 // data module, so no hook is a global.
 
+#include "common/OutputMode.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -91,13 +93,12 @@ struct BooksFormDeskHooks {
 
 // The printing forms, for the desk: registered once the report engine can print.
 struct DeskPrintHooks {
-    // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; mode "Print", "Vorschau" or
-    // "Bearbeiten".
-    std::function<void(QWidget* sender, int kindId, const QString& mode)> PrintLeihschein;
+    // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; printed, previewed or edited.
+    std::function<void(QWidget* sender, int kindId, OutputMode mode)> PrintLeihschein;
     // The report runner: loads the template file, sets the variables (typed
     // values by name) and prints the data module's qryDrucken in the mode.
     std::function<void(QWidget* sender, const QString& templateFile, const QVariantMap& variables,
-                       const QString& mode)>
+                       OutputMode mode)>
         PrintReport;
 };
 

@@ -4,6 +4,7 @@
 #include "common/TextRoutines.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FormTranslator.h"
@@ -27,10 +28,6 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The progress display is refreshed at these steps (lines, copies), and events
 // run at least this often, so that the cancel button answers.
 constexpr int kLineStep = 100;
@@ -38,7 +35,7 @@ constexpr int kCopyStep = 10;
 constexpr int kPumpMs = 25;
 
 QLabel* label(QWidget* parent, const char* name, const char* text, bool bold = false) {
-    return ui::makeLabel(parent, QLatin1String(name), u(text), bold);
+    return ui::makeLabel(parent, QLatin1String(name), utf8(text), bold);
 }
 
 QComboBox* choiceBox(QWidget* parent, const char* name) {
@@ -57,10 +54,10 @@ QLabel* previewLabel(QWidget* parent, const char* name) {
 } // namespace
 
 TfrmAntolin::TfrmAntolin(TdmVudadov& dataModule, QWidget* parent)
-    : ui::Wizard(parent), m_dm(dataModule), m_lineCaption(S(60931)), m_matchCaption(u("Bestandsabgleich")),
-      m_fileCaption(u("Antolin-Download: ")) {
+    : ui::Wizard(parent), m_dm(dataModule), m_lineCaption(S(60931)), m_matchCaption(utf8("Bestandsabgleich")),
+      m_fileCaption(utf8("Antolin-Download: ")) {
     setObjectName(QStringLiteral("frmAntolin"));
-    setWindowTitle(u("Abgleich mit Antolin"));
+    setWindowTitle(utf8("Abgleich mit Antolin"));
     setWindowName(WindowName());
     addPage(buildChoicePage());
     addPage(buildColumnPage());
@@ -86,7 +83,7 @@ QWidget* TfrmAntolin::buildChoicePage() {
     intro->setWordWrap(true);
     layout->addWidget(intro);
     layout->addSpacing(12);
-    cbInternetDownload = new QCheckBox(u("Daten automatisch im Internet beziehen"), page);
+    cbInternetDownload = new QCheckBox(utf8("Daten automatisch im Internet beziehen"), page);
     cbInternetDownload->setObjectName(QStringLiteral("cbInternetDownload"));
     cbInternetDownload->setChecked(true);
     layout->addWidget(cbInternetDownload);
@@ -151,7 +148,7 @@ QWidget* TfrmAntolin::buildColumnPage() {
     }
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
-    cbuebernehmeLesealter = new QCheckBox(u("Antolin-Klasse als Lesealter übernehmen"), page);
+    cbuebernehmeLesealter = new QCheckBox(utf8("Antolin-Klasse als Lesealter übernehmen"), page);
     cbuebernehmeLesealter->setObjectName(QStringLiteral("cbuebernehmeLesealter"));
     layout->addWidget(cbuebernehmeLesealter);
     lblAntolinFile = label(page, "lblAntolinFile", "");

@@ -6,6 +6,7 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/FormTranslator.h"
 #include "platform/ui/WaitCursor.h"
@@ -24,25 +25,21 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The grid's filters of the title list by whether a title is in stock.
 const char* const kNotInStock = "imbestand = 'F' or imbestand=''";
 const char* const kInStock = "imbestand = 'T'";
 
 QCheckBox* sourceBox(const char* name, const char* caption, QWidget* parent) {
-    auto* box = new QCheckBox(u(caption), parent);
+    auto* box = new QCheckBox(utf8(caption), parent);
     box->setObjectName(QLatin1String(name));
     return box;
 }
 
 QPushButton* button(const char* name, const char* caption, const char* hint, QWidget* parent) {
-    auto* b = new QPushButton(u(caption), parent);
+    auto* b = new QPushButton(utf8(caption), parent);
     b->setObjectName(QLatin1String(name));
     if (hint) {
-        b->setToolTip(u(hint));
+        b->setToolTip(utf8(hint));
     }
     return b;
 }
@@ -52,7 +49,7 @@ QPushButton* button(const char* name, const char* caption, const char* hint, QWi
 TfrmBestellen::TfrmBestellen(TdmVudadov& dataModule, QWidget* parent)
     : ui::Form(parent), DataSource1(&qryBuch), m_dm(dataModule) {
     setObjectName(QStringLiteral("frmBestellen"));
-    setWindowTitle(u("Bücher bestellen"));
+    setWindowTitle(utf8("Bücher bestellen"));
     setWindowName(WindowName());
     m_options.userAgent = QByteArrayLiteral("Mozilla/4.0 (compatible; ICS)");
     m_options.connectTimeoutMs = 10000;
@@ -77,7 +74,7 @@ void TfrmBestellen::buildControls() {
     auto* outer = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    auto* label = new QLabel(u("Buchliste einschränken auf :"), this);
+    auto* label = new QLabel(utf8("Buchliste einschränken auf :"), this);
     label->setObjectName(QStringLiteral("Label1"));
     top->addWidget(label);
     cbNurFehlende = sourceBox("cbNurFehlende", "Nicht gelistete ANTOLIN-Titel", this);
@@ -94,8 +91,8 @@ void TfrmBestellen::buildControls() {
     DBGridAntolin = new ui::DBGrid(&m_dm.dsAntolin, sources);
     DBGridAntolin->setObjectName(QStringLiteral("DBGridAntolin"));
     DBGridAntolin->setReadOnly(true);
-    DBGridAntolin->setColumns({{QStringLiteral("ImBestand"), u("Bestand")},
-                               {QStringLiteral("Wie_oft"), u("Gelesen")},
+    DBGridAntolin->setColumns({{QStringLiteral("ImBestand"), utf8("Bestand")},
+                               {QStringLiteral("Wie_oft"), utf8("Gelesen")},
                                {QStringLiteral("Titel"), {}, 240},
                                {QStringLiteral("Klasse"), {}},
                                {QStringLiteral("Autor"), {}, 160},
@@ -107,8 +104,8 @@ void TfrmBestellen::buildControls() {
     DBGridVudadov->setObjectName(QStringLiteral("DBGridVudadov"));
     DBGridVudadov->setReadOnly(true);
     DBGridVudadov->setColumns({{QStringLiteral("titel"), {}, 260},
-                               {QStringLiteral("isbn"), u("ISBN")},
-                               {QStringLiteral("isbn13"), u("EAN")},
+                               {QStringLiteral("isbn"), utf8("ISBN")},
+                               {QStringLiteral("isbn13"), utf8("EAN")},
                                {QStringLiteral("Autor"), {}, 180},
                                {QStringLiteral("Verlag"), {}, 160}});
     sources->addWidget(DBGridAntolin);
@@ -128,12 +125,12 @@ void TfrmBestellen::buildControls() {
     cbPruefen = sourceBox("cbPruefen", "Verfügbarkeit prüfen", this);
     cbPruefen->setChecked(true);
     cbPruefen->setToolTip(
-        u("Prüft beim EInfügen in die Bestell-Liste,\r\nob das Buch bei Amazon verfügbar ist.\r\n"
-          "\r\nDie Prüfung erfolgt nur beim Einfügen in die Liste!"));
+        utf8("Prüft beim EInfügen in die Bestell-Liste,\r\nob das Buch bei Amazon verfügbar ist.\r\n"
+             "\r\nDie Prüfung erfolgt nur beim Einfügen in die Liste!"));
     middle->addSpacing(16);
     middle->addWidget(cbPruefen);
     middle->addStretch();
-    lblSum = new QLabel(u("Summe: 0.00 €"), this);
+    lblSum = new QLabel(utf8("Summe: 0.00 €"), this);
     lblSum->setObjectName(QStringLiteral("lblSum"));
     middle->addWidget(lblSum);
     outer->addLayout(middle);
@@ -262,11 +259,11 @@ void TfrmBestellen::chooseTitleList(QCheckBox* box, const QString& filter) {
 }
 
 void TfrmBestellen::cbNurFehlendeClick() {
-    chooseTitleList(cbNurFehlende, u(kNotInStock));
+    chooseTitleList(cbNurFehlende, utf8(kNotInStock));
 }
 
 void TfrmBestellen::cbNurVorhandeneClick() {
-    chooseTitleList(cbNurVorhandene, u(kInStock));
+    chooseTitleList(cbNurVorhandene, utf8(kInStock));
 }
 
 void TfrmBestellen::cbNachbestellenClick() {
@@ -302,11 +299,13 @@ void TfrmBestellen::btnAddClick() {
         if (sources->currentWidget() == DBGridAntolin) {
             db::Table& antolin = m_dm.tblAntolin;
             if (antolin.active() && !antolin.isEmpty()) {
-                auto text = [&antolin](const char* name) { return antolin.fieldByName(u(name)).asString(); };
+                auto text = [&antolin](const char* name) {
+                    return antolin.fieldByName(utf8(name)).asString();
+                };
                 row = orderRow(text("Autor"), text("Titel"), text("Verlag"), text("Isbn"), text("Isbn13"));
             }
         } else if (qryBuch.active() && !qryBuch.isEmpty()) {
-            auto text = [this](const char* name) { return qryBuch.fieldByName(u(name)).asString(); };
+            auto text = [this](const char* name) { return qryBuch.fieldByName(utf8(name)).asString(); };
             row = orderRow(text("Autor"), text("titel"), text("Verlag"), IsbnCharsOnly(text("isbn")),
                            text("isbn13"));
         }
@@ -325,7 +324,7 @@ void TfrmBestellen::btnAddClick() {
         if (!info.offerPrice.isEmpty()) {
             row->cents = info.offerCents();
         }
-        row->bestellbar = row->preis.isEmpty() ? u("Nein") : u("Ja");
+        row->bestellbar = row->preis.isEmpty() ? utf8("Nein") : utf8("Ja");
     }
     m_list.add(*row);
     fillGrid();
@@ -443,7 +442,7 @@ void TfrmBestellen::AmazonCreateCart() {
         }
         if (!reply.response.ok() || !reply.answer.isValid()) {
             const QString reason = reply.response.ok() ? reply.answer.error() : reply.response.errorText;
-            showError(S(64701) + u("\n\r") + reason);
+            showError(S(64701) + utf8("\n\r") + reason);
         } else {
             m_purchaseUrl = reply.answer.value(QStringLiteral("PurchaseURL"));
             if (!m_purchaseUrl.isEmpty() && !net::isWebAddress(m_purchaseUrl)) {

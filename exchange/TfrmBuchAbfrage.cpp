@@ -9,6 +9,7 @@
 #include "exchange/PictureCache.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/FormTranslator.h"
 #include "platform/ui/WaitCursor.h"
@@ -34,10 +35,6 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 constexpr int kConnectionWarning = 60917;
 
 // Writes the text to a file of the protocol folder that only the user can read.
@@ -59,7 +56,7 @@ QLabel* valueLabel(const char* name, QWidget* parent) {
 }
 
 QCheckBox* checkBox(const char* name, const char* caption, QWidget* parent) {
-    auto* box = new QCheckBox(u(caption), parent);
+    auto* box = new QCheckBox(utf8(caption), parent);
     box->setObjectName(QLatin1String(name));
     return box;
 }
@@ -98,16 +95,16 @@ void TfrmBuchAbfrage::buildControls() {
     panelSuche->setObjectName(QStringLiteral("panelSuche"));
     panelSuche->setFrameShape(QFrame::StyledPanel);
     auto* search = new QGridLayout(panelSuche);
-    search->addWidget(new QLabel(u("Suche nach ISBN:"), panelSuche), 0, 0);
+    search->addWidget(new QLabel(utf8("Suche nach ISBN:"), panelSuche), 0, 0);
     lblISBNSuchergebnis = valueLabel("lblISBNSuchergebnis", panelSuche);
     search->addWidget(lblISBNSuchergebnis, 0, 1);
-    search->addWidget(new QLabel(u("Suche nach EAN:"), panelSuche), 1, 0);
+    search->addWidget(new QLabel(utf8("Suche nach EAN:"), panelSuche), 1, 0);
     lblEANSuchergebnis = valueLabel("lblEANSuchergebnis", panelSuche);
     search->addWidget(lblEANSuchergebnis, 1, 1);
     lblASINSuchergebnis = valueLabel("lblASINSuchergebnis", panelSuche);
     search->addWidget(lblASINSuchergebnis, 2, 1);
     lblNotFound =
-        new QLabel(u("Zu den vorliegenden Daten konnte leider kein Eintrag gefunden werden."), panelSuche);
+        new QLabel(utf8("Zu den vorliegenden Daten konnte leider kein Eintrag gefunden werden."), panelSuche);
     lblNotFound->setObjectName(QStringLiteral("lblNotFound"));
     lblNotFound->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lblNotFound->setWordWrap(true);
@@ -156,7 +153,7 @@ void TfrmBuchAbfrage::buildControls() {
         }
         ++row;
     };
-    auto caption = [this](const char* text) { return new QLabel(u(text), PanelErgebnis); };
+    auto caption = [this](const char* text) { return new QLabel(utf8(text), PanelErgebnis); };
     addRow(cbTitel, nullptr, lblTitel);
     addRow(cbAutorName, name, nullptr);
     addRow(cbErschienen, nullptr, lblErschienen);
@@ -186,15 +183,15 @@ void TfrmBuchAbfrage::buildControls() {
     pictureLayout->addWidget(JPEGImage1);
     PanelBild->hide();
     side->addWidget(PanelBild, 1);
-    side->addWidget(new QLabel(u("Weitere Details:"), this));
-    Image1 = new QLabel(u("<u>Detailseite im Browser öffnen</u>"), this);
+    side->addWidget(new QLabel(utf8("Weitere Details:"), this));
+    Image1 = new QLabel(utf8("<u>Detailseite im Browser öffnen</u>"), this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setStyleSheet(QStringLiteral("color: #1a4fa0; font-weight: bold;"));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     Image1->hide();
     side->addWidget(Image1);
-    lblKeineDetails = new QLabel(u("keine Details verfügbar"), this);
+    lblKeineDetails = new QLabel(utf8("keine Details verfügbar"), this);
     lblKeineDetails->setObjectName(QStringLiteral("lblKeineDetails"));
     side->addWidget(lblKeineDetails);
     lblFundort = valueLabel("lblFundort", this);
@@ -206,7 +203,7 @@ void TfrmBuchAbfrage::buildControls() {
     Memo2->setReadOnly(true);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setContextMenuPolicy(Qt::ActionsContextMenu);
-    KommunikationsbereichtanMarbosenden1 = new QAction(u("Kommunikationsbereicht an Marbo senden"), Memo2);
+    KommunikationsbereichtanMarbosenden1 = new QAction(utf8("Kommunikationsbereicht an Marbo senden"), Memo2);
     KommunikationsbereichtanMarbosenden1->setObjectName(
         QStringLiteral("KommunikationsbereichtanMarbosenden1"));
     Memo2->addAction(KommunikationsbereichtanMarbosenden1);
@@ -214,11 +211,11 @@ void TfrmBuchAbfrage::buildControls() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnUebernehmen = new QPushButton(u("Markierte Daten Übernehmen"), this);
+    btnUebernehmen = new QPushButton(utf8("Markierte Daten Übernehmen"), this);
     btnUebernehmen->setObjectName(QStringLiteral("btnUebernehmen"));
     btnUebernehmen->setEnabled(false);
     buttons->addWidget(btnUebernehmen);
-    Button2 = new QPushButton(u("Schließen"), this);
+    Button2 = new QPushButton(utf8("Schließen"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     buttons->addWidget(Button2);
     outer->addLayout(buttons);
@@ -346,23 +343,23 @@ void TfrmBuchAbfrage::runLookup() {
 void TfrmBuchAbfrage::AmazonItemLookup(LookupMode mode, const QString& code) {
     panels->setCurrentWidget(panelSuche);
     m_invalidItemId = false;
-    (mode == LookupMode::Ean ? lblEANSuchergebnis : lblISBNSuchergebnis)->setText(u("Suche..."));
+    (mode == LookupMode::Ean ? lblEANSuchergebnis : lblISBNSuchergebnis)->setText(utf8("Suche..."));
     if (!m_service) {
         m_service = std::make_unique<ProductService>(makeService());
     }
-    m_protocol << u("Hilfe zur Fehlersuche bei nicht funktionierenden Internetverbindung")
-               << u("In den folgenden zeilen wird die Kommunikation zum Internet protokolliert.") << QString()
-               << u("Starte Abfrage") << QString();
+    m_protocol << utf8("Hilfe zur Fehlersuche bei nicht funktionierenden Internetverbindung")
+               << utf8("In den folgenden zeilen wird die Kommunikation zum Internet protokolliert.")
+               << QString() << utf8("Starte Abfrage") << QString();
     m_info = ItemInfo();
     if (code.isEmpty()) {
-        m_protocol << u("Die Kopie hat weder einen Barcode noch eine ISBN, nach der gesucht werden kann.")
+        m_protocol << utf8("Die Kopie hat weder einen Barcode noch eine ISBN, nach der gesucht werden kann.")
                    << QString();
     } else if (!m_service->settings().isComplete()) {
         m_protocol << serviceNotConfiguredText() << QString();
         showWarning(serviceNotConfiguredText());
     } else {
         const ServiceReply reply = m_service->itemLookup(mode, code, Clock::now());
-        m_protocol << u("aufgerufene URL:") + reply.url << QString();
+        m_protocol << utf8("aufgerufene URL:") + reply.url << QString();
         appendClientProtocol(reply.response);
         if (reply.response.failure == net::Failure::Cancelled) {
             return;
@@ -370,11 +367,11 @@ void TfrmBuchAbfrage::AmazonItemLookup(LookupMode mode, const QString& code) {
         bool failed = false;
         if (!reply.response.ok()) {
             showWarning(S(kConnectionWarning) + reply.response.errorText);
-            m_protocol << u("Fehlermeldung des Aufrufs: ") + reply.response.errorText;
+            m_protocol << utf8("Fehlermeldung des Aufrufs: ") + reply.response.errorText;
             failed = true;
         }
-        m_protocol << u("Abfrage ausgeführt, lade Ergebnisse") << QString()
-                   << u("Ergebnisse geladen, übertrage Daten") << QString();
+        m_protocol << utf8("Abfrage ausgeführt, lade Ergebnisse") << QString()
+                   << utf8("Ergebnisse geladen, übertrage Daten") << QString();
         if (!reply.response.body.isEmpty() && !reply.answer.isValid()) {
             if (!failed) {
                 showWarning(S(60918, reply.answer.error()));
@@ -392,12 +389,12 @@ void TfrmBuchAbfrage::AmazonItemLookup(LookupMode mode, const QString& code) {
         }
     }
     if (m_info.found()) {
-        m_info.foundAt = u("Amazon");
+        m_info.foundAt = utf8("Amazon");
     } else if (const std::optional<ItemInfo> listed = AntolinLookup(m_dm, code)) {
         m_info = *listed;
-        m_answers += u("<Author>") + m_info.author + u("</Author>\n<EAN>") + m_info.ean +
-                     u("</EAN>\n<ISBN>") + m_info.isbn + u("</ISBN>\n<Publisher>") + m_info.publisher +
-                     u("</Publisher>\n<Title>") + m_info.title + u("</Title>\n");
+        m_answers += utf8("<Author>") + m_info.author + utf8("</Author>\n<EAN>") + m_info.ean +
+                     utf8("</EAN>\n<ISBN>") + m_info.isbn + utf8("</ISBN>\n<Publisher>") + m_info.publisher +
+                     utf8("</Publisher>\n<Title>") + m_info.title + utf8("</Title>\n");
     }
     lblTitel->setText(m_info.title);
     showMemo();
@@ -406,12 +403,12 @@ void TfrmBuchAbfrage::AmazonItemLookup(LookupMode mode, const QString& code) {
 void TfrmBuchAbfrage::ShowErgebnis() {
     if (!m_info.found()) {
         panels->setCurrentWidget(panelSuche);
-        lblEANSuchergebnis->setText(u("nicht gefunden!"));
+        lblEANSuchergebnis->setText(utf8("nicht gefunden!"));
         lblNotFound->show();
         btnUebernehmen->setEnabled(false);
     } else {
         panels->setCurrentWidget(PanelErgebnis);
-        lblFundort->setText(u("Fundort: ") + m_info.foundAt);
+        lblFundort->setText(utf8("Fundort: ") + m_info.foundAt);
         btnUebernehmen->setEnabled(true);
         lblTitel->setText(m_info.title);
         lblName->setText(m_info.authorName.surname);
@@ -445,9 +442,9 @@ void TfrmBuchAbfrage::ShowErgebnis() {
 
 void TfrmBuchAbfrage::showPicture(const QString& url) {
     StatusBar1->showMessage(S(64865));
-    m_protocol << u("Lade Bild von ") + url
-               << (url.startsWith(QLatin1String("https"), Qt::CaseInsensitive) ? u("verwende https")
-                                                                               : u("verwende http"));
+    m_protocol << utf8("Lade Bild von ") + url
+               << (url.startsWith(QLatin1String("https"), Qt::CaseInsensitive) ? utf8("verwende https")
+                                                                               : utf8("verwende http"));
     const net::Response response = m_service->fetchPicture(url);
     appendClientProtocol(response);
     m_picture.clear();
@@ -461,11 +458,11 @@ void TfrmBuchAbfrage::showPicture(const QString& url) {
         error = response.failure == net::Failure::Timeout ? S(60919, url) : response.errorText;
         writeErrorFile(response.body);
     } else if (!m_picture.load(response.body, &error)) {
-        error += u("\n\r") + url;
+        error += utf8("\n\r") + url;
     }
     if (!error.isEmpty()) {
         showWarning(error);
-        m_protocol << u("Meldung bei Bildsuche:") << QString() << error;
+        m_protocol << utf8("Meldung bei Bildsuche:") << QString() << error;
         StatusBar1->showMessage(S(64867));
         showMemo();
         return;
@@ -563,10 +560,10 @@ void TfrmBuchAbfrage::KommunikationsbereichtanMarbosenden1Click() {
         showWarning(S(60921));
         return;
     }
-    const QString body = u("Fehler bei der Internetbuchabfrage\n\rBücherei: ") + settings.libraryName +
-                         u("\n\r") + u("EMail: ") + settings.libraryMail + u("\n\r") +
-                         u("Fehlerbeschreibungen siehe Anhang");
-    SendMapiMail(u("Fehlerlog der Internet-Buchabfrage"), body, settings.libraryName, settings.libraryMail,
+    const QString body = utf8("Fehler bei der Internetbuchabfrage\n\rBücherei: ") + settings.libraryName +
+                         utf8("\n\r") + utf8("EMail: ") + settings.libraryMail + utf8("\n\r") +
+                         utf8("Fehlerbeschreibungen siehe Anhang");
+    SendMapiMail(utf8("Fehlerlog der Internet-Buchabfrage"), body, settings.libraryName, settings.libraryMail,
                  settings.supportName, settings.supportMail, folder + QStringLiteral("Internet.log"),
                  QStringLiteral("Internet.log"), protocolFile, QStringLiteral("Buchabfrage.log"), true,
                  false);

@@ -2,6 +2,7 @@
 
 #include "exchange/ImportTexts.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/FormTranslator.h"
@@ -32,17 +33,13 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 template <class W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
 
 QPushButton* button(const char* name, const char* caption, QWidget* parent) {
-    return named(new QPushButton(u(caption), parent), name);
+    return named(new QPushButton(utf8(caption), parent), name);
 }
 
 // Widths of the result preview's first columns; the rest are 64.
@@ -71,7 +68,7 @@ const char* const kHelp =
 
 TfrmImport::TfrmImport(TdmVudadov& dataModule, std::function<void()> readerBarcodeCheck, QWidget* parent)
     : ui::Form(parent), m_dm(dataModule), m_readerBarcodeCheck(std::move(readerBarcodeCheck)),
-      m_helpText(u(kHelp)) {
+      m_helpText(utf8(kHelp)) {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import / Export"));
     setWindowName(WindowName());
@@ -85,21 +82,21 @@ void TfrmImport::buildControls() {
     auto* outer = new QVBoxLayout(this);
 
     // Step 1.
-    Panel1 = named(new QGroupBox(u("Schritt 1: Importdatei auswählen"), this), "Panel1");
+    Panel1 = named(new QGroupBox(utf8("Schritt 1: Importdatei auswählen"), this), "Panel1");
     auto* step1 = new QGridLayout(Panel1);
     ImportDatei = named(new QLineEdit(Panel1), "ImportDatei");
     ImportDatei->setReadOnly(true);
     btnOpenImpFile = button("btnOpenImpFile", "Durchsuchen", Panel1);
-    Label1 = named(new QLabel(u("Spaltentrennzeichen"), Panel1), "Label1");
-    Label1->setToolTip(u("Meist ist das Trennzeichen ein Komma oder ein Semikolon.\nSind die Felder in "
-                         "Anführungszeichen eingeschlossen, geben Sie die Anführungszeichen mit ein, "
-                         "z.B. \";\".\nEin Tabulator: im leeren Feld die Tab-Taste drücken."));
+    Label1 = named(new QLabel(utf8("Spaltentrennzeichen"), Panel1), "Label1");
+    Label1->setToolTip(utf8("Meist ist das Trennzeichen ein Komma oder ein Semikolon.\nSind die Felder in "
+                            "Anführungszeichen eingeschlossen, geben Sie die Anführungszeichen mit ein, "
+                            "z.B. \";\".\nEin Tabulator: im leeren Feld die Tab-Taste drücken."));
     edTrenner = named(new QLineEdit(QStringLiteral("\",\""), Panel1), "edTrenner");
     edTrenner->setMaxLength(3);
     edTrenner->setFixedWidth(48);
     edTrenner->setToolTip(Label1->toolTip());
     edTrenner->installEventFilter(this);
-    Label2 = named(new QLabel(u("Erste Zeile der Importdatei: "), Panel1), "Label2");
+    Label2 = named(new QLabel(utf8("Erste Zeile der Importdatei: "), Panel1), "Label2");
     Edit1 = named(new QLineEdit(Panel1), "Edit1");
     Edit1->setReadOnly(true);
     step1->addWidget(ImportDatei, 0, 0, 1, 4);
@@ -112,7 +109,7 @@ void TfrmImport::buildControls() {
     outer->addWidget(Panel1);
 
     // Step 2.
-    Panel2 = named(new QGroupBox(u("Schritt 2: Daten auswählen und Spalten zuordnen"), this), "Panel2");
+    Panel2 = named(new QGroupBox(utf8("Schritt 2: Daten auswählen und Spalten zuordnen"), this), "Panel2");
     auto* step2 = new QVBoxLayout(Panel2);
     Importgrid = named(new QTableWidget(ImportModel::kPreviewRows, ImportModel::kPreviewColumns, Panel2),
                        "Importgrid");
@@ -139,10 +136,10 @@ void TfrmImport::buildControls() {
     auto addGroup = [&](QCheckBox*& box, const char* boxName, const char* caption, QListWidget*& list,
                         const char* listName, ImportGroup group) {
         auto* column = new QVBoxLayout;
-        box = named(new QCheckBox(u(caption), Panel2), boxName);
+        box = named(new QCheckBox(utf8(caption), Panel2), boxName);
         list = named(new QListWidget(Panel2), listName);
         for (int i = 0; i < targetCountOf(group); ++i) {
-            list->addItem(u(importTargets()[size_t(firstTargetOf(group) + i)].item));
+            list->addItem(utf8(importTargets()[size_t(firstTargetOf(group) + i)].item));
         }
         list->setEnabled(false);
         column->addWidget(box);
@@ -159,9 +156,10 @@ void TfrmImport::buildControls() {
     Memo1->setReadOnly(true);
     Memo1->setMinimumWidth(230);
     Memo1->setWordWrapMode(QTextOption::WordWrap);
-    Memo1->setPlainText(u("Markieren Sie eine Spalte in der oberen Tabelle\nund das passende Feld in einer "
-                          "der Listen.\nDoppelklicken Sie dann die Spalte oder das Feld\noder drücken Sie "
-                          "\"Spalte zuordnen\"."));
+    Memo1->setPlainText(
+        utf8("Markieren Sie eine Spalte in der oberen Tabelle\nund das passende Feld in einer "
+             "der Listen.\nDoppelklicken Sie dann die Spalte oder das Feld\noder drücken Sie "
+             "\"Spalte zuordnen\"."));
     mapping->addWidget(btnZuordnen);
     mapping->addWidget(Memo1);
     lists->addLayout(mapping, 1);
@@ -169,7 +167,7 @@ void TfrmImport::buildControls() {
     outer->addWidget(Panel2, 1);
 
     // Step 3.
-    Panel3 = named(new QGroupBox(u("Schritt 3: Ergebnis prüfen"), this), "Panel3");
+    Panel3 = named(new QGroupBox(utf8("Schritt 3: Ergebnis prüfen"), this), "Panel3");
     auto* step3 = new QVBoxLayout(Panel3);
     Ergebnisgrid = named(new QTableWidget(ImportModel::kResultRows, ImportModel::kResultColumns, Panel3),
                          "Ergebnisgrid");
@@ -193,16 +191,16 @@ void TfrmImport::buildControls() {
             Ergebnisgrid->setItem(row, column, item);
         }
     }
-    cbErsteZeile = named(new QCheckBox(u("erste Zeile mit einlesen"), Panel3), "cbErsteZeile");
+    cbErsteZeile = named(new QCheckBox(utf8("erste Zeile mit einlesen"), Panel3), "cbErsteZeile");
     step3->addWidget(Ergebnisgrid);
     step3->addWidget(cbErsteZeile);
     outer->addWidget(Panel3);
 
     // Step 4.
-    Panel4 = named(new QGroupBox(u("Schritt 4: Import durchführen"), this), "Panel4");
+    Panel4 = named(new QGroupBox(utf8("Schritt 4: Import durchführen"), this), "Panel4");
     auto* step4 = new QHBoxLayout(Panel4);
     btnBuchEinlesen = button("btnBuchEinlesen", "Bücher einlesen (CSV)", Panel4);
-    btnBuchEinlesen->setToolTip(u("Bücher, Verlage und Autoren einlesen"));
+    btnBuchEinlesen->setToolTip(utf8("Bücher, Verlage und Autoren einlesen"));
     btnKindEinlesen = button("btnKindEinlesen", "Leser einlesen (CSV)", Panel4);
     Button2 = button("Button2", "Protokoll anzeigen", Panel4);
     Button4 = button("Button4", "Hilfe", Panel4);
@@ -378,8 +376,8 @@ void TfrmImport::showProgress(qint64 done, qint64 total) {
 
 QString TfrmImport::chooseFile(bool protocol) const {
     // One dialog for both, as the window has it; its first filter is the one that is asked for.
-    const QString csv = u("Excel-Textdateien (.csv) (*.csv *.CSV)");
-    const QString txt = u("Protokoll-Dateien (.txt) (*.txt *.TXT)");
+    const QString csv = utf8("Excel-Textdateien (.csv) (*.csv *.CSV)");
+    const QString txt = utf8("Protokoll-Dateien (.txt) (*.txt *.TXT)");
     FileRequest request;
     request.kind = FileDialogKind::Open;
     request.directory = startFolder();

@@ -7,17 +7,17 @@ namespace kolvu {
 
 DeskPrintHooks deskPrintHooks(std::shared_ptr<ReportRunner> runner) {
     DeskPrintHooks hooks;
-    hooks.PrintLeihschein = [runner](QWidget* sender, int kindId, const QString& mode) {
+    hooks.PrintLeihschein = [runner](QWidget* sender, int kindId, OutputMode mode) {
         WizardPrinting(runner->dataModule(), *runner).PrintLeihschein(sender, kindId, mode);
     };
     hooks.PrintReport = [runner](QWidget* sender, const QString& templateFile, const QVariantMap& variables,
-                                 const QString& mode) {
+                                 OutputMode mode) {
         runner->load(templateFile, QLatin1String(templates::kBeleg.defaultName));
         runner->clearVariables();
         for (auto it = variables.begin(); it != variables.end(); ++it) {
             runner->setVariable(it.key(), it.value());
         }
-        runner->Print(sender, mode);
+        runner->run(sender, mode);
     };
     return hooks;
 }

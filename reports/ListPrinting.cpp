@@ -73,7 +73,7 @@ int lastLabelNumber(TdmVudadov& dm) {
     return dm.Database1.selectValue(QStringLiteral("SELECT LastBarcode FROM vorgaben LIMIT 1")).toInt();
 }
 
-bool ListPrinting::PrintOffeneAusleihe(QWidget* sender, const QString& dateText, const QString& mode,
+bool ListPrinting::PrintOffeneAusleihe(QWidget* sender, const QString& dateText, OutputMode mode,
                                        bool markedReaders, bool noSchoolBooks, bool beforeDate,
                                        const QString& klasse) {
     QString sql = kLentCopies;
@@ -126,7 +126,7 @@ bool ListPrinting::PrintOffeneAusleihe(QWidget* sender, const QString& dateText,
     return output(sender, mode);
 }
 
-bool ListPrinting::PrintSchulvudadov(QWidget* sender, const QString& mode, bool markedOnly,
+bool ListPrinting::PrintSchulvudadov(QWidget* sender, OutputMode mode, bool markedOnly,
                                      const QString& seitText, const QDate& lentSince) {
     Q_UNUSED(markedOnly); // the list shows every reader's school books
     QString sql = QStringLiteral("SELECT buch.*, kind.* FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
@@ -146,7 +146,7 @@ bool ListPrinting::PrintSchulvudadov(QWidget* sender, const QString& mode, bool 
     return output(sender, mode);
 }
 
-bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, const QString& mode,
+bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode,
                                  bool markedOnly, bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly,
                                  bool notLentOnly, bool delistedOnly, bool resultList,
                                  const QString& seitText) {
@@ -201,7 +201,7 @@ bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, co
     return output(sender, mode);
 }
 
-bool ListPrinting::PrintBibliothekskarten(QWidget* sender, const QString& mode, bool markedOnly,
+bool ListPrinting::PrintBibliothekskarten(QWidget* sender, OutputMode mode, bool markedOnly,
                                           bool groupByKlasse) {
     const QString marked = markedOnly ? QStringLiteral(" AND Markiert = 'T'") : QString();
     const int withoutBarcode =
@@ -228,8 +228,7 @@ bool ListPrinting::PrintBibliothekskarten(QWidget* sender, const QString& mode, 
     return printed;
 }
 
-bool ListPrinting::PrintSchuelerliste(QWidget* sender, const QString& mode, bool markedOnly,
-                                      bool groupByKlasse) {
+bool ListPrinting::PrintSchuelerliste(QWidget* sender, OutputMode mode, bool markedOnly, bool groupByKlasse) {
     const QString marked = markedOnly ? QStringLiteral(" AND Markiert = 'T'") : QString();
     const QString order = readerListOrder(groupByKlasse);
     QString failure;
@@ -251,8 +250,7 @@ bool ListPrinting::PrintSchuelerliste(QWidget* sender, const QString& mode, bool
     return output(sender, mode);
 }
 
-bool ListPrinting::PrintBuchCodes(QWidget* sender, int first, int count, const QString& mode,
-                                  int* nextStart) {
+bool ListPrinting::PrintBuchCodes(QWidget* sender, int first, int count, OutputMode mode, int* nextStart) {
     const int last = first + std::max(count, 0) - 1;
     if (first < 0 || (count > 0 && last > kMaxLabelNumber)) {
         showWarning(S(60758, QString::number(kMaxLabelNumber)));
@@ -287,7 +285,7 @@ bool ListPrinting::PrintBuchCodes(QWidget* sender, int first, int count, const Q
 
 bool ListPrinting::PrintAusleihStatistik(QWidget* sender, const QString& gender, const QDate& from,
                                          const QDate& to, const StatisticsProgress& progress,
-                                         const QString& mode) {
+                                         OutputMode mode) {
     db::Database& database = m_dm.Database1;
     database.exec(
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (buch_id INTEGER, Kind_id INTEGER, Dauer REAL)")

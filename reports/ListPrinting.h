@@ -45,23 +45,23 @@ public:
     // The loan list: copies lent before the date (beforeDate), or overdue by
     // their media type's loan period; the date text also becomes "seit".
     // noSchoolBooks leaves the copies marked as school books out.
-    bool PrintOffeneAusleihe(QWidget* sender, const QString& dateText, const QString& mode,
-                             bool markedReaders, bool noSchoolBooks, bool beforeDate, const QString& klasse);
+    bool PrintOffeneAusleihe(QWidget* sender, const QString& dateText, OutputMode mode, bool markedReaders,
+                             bool noSchoolBooks, bool beforeDate, const QString& klasse);
     // The school books lent (only those lent on or after lentSince when it is
     // valid); "seit" is the caller's date text.
-    bool PrintSchulvudadov(QWidget* sender, const QString& mode, bool markedOnly, const QString& seitText,
+    bool PrintSchulvudadov(QWidget* sender, OutputMode mode, bool markedOnly, const QString& seitText,
                            const QDate& lentSince = {});
     // The inventory or check list; sortCaption names the order.
-    bool PrintInventar(QWidget* sender, const QString& sortCaption, const QString& mode, bool markedOnly,
+    bool PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode, bool markedOnly,
                        bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly, bool notLentOnly,
                        bool delistedOnly, bool resultList, const QString& seitText);
-    bool PrintBibliothekskarten(QWidget* sender, const QString& mode, bool markedOnly, bool groupByKlasse);
-    bool PrintSchuelerliste(QWidget* sender, const QString& mode, bool markedOnly, bool groupByKlasse);
+    bool PrintBibliothekskarten(QWidget* sender, OutputMode mode, bool markedOnly, bool groupByKlasse);
+    bool PrintSchuelerliste(QWidget* sender, OutputMode mode, bool markedOnly, bool groupByKlasse);
     // Labels first .. first + count - 1; *nextStart gets the number after the last.
-    bool PrintBuchCodes(QWidget* sender, int first, int count, const QString& mode, int* nextStart = nullptr);
+    bool PrintBuchCodes(QWidget* sender, int first, int count, OutputMode mode, int* nextStart = nullptr);
     // gender: "" all readers, "M" or "W".
     bool PrintAusleihStatistik(QWidget* sender, const QString& gender, const QDate& from, const QDate& to,
-                               const StatisticsProgress& progress, const QString& mode);
+                               const StatisticsProgress& progress, OutputMode mode);
 
     int lastBarcode() { return lastLabelNumber(m_dm); }
 };

@@ -47,8 +47,8 @@ void PrintStage::openPrintQuery(const QString& sql, const QVariantMap& params) {
     query.open();
 }
 
-bool PrintStage::output(QWidget* sender, const QString& mode) {
-    return m_runner.Print(sender, mode);
+bool PrintStage::output(QWidget* sender, OutputMode mode) {
+    return m_runner.run(sender, mode);
 }
 
 } // namespace kolvu

@@ -3,6 +3,8 @@
 // before the runner takes over: read its template path from the settings row,
 // fill qryDrucken with bound parameters, load the template, output.
 
+#include "common/OutputMode.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantMap>
@@ -55,7 +57,7 @@ protected:
     QString templatePath(const ListTemplate& tpl);
     bool load(const ListTemplate& tpl);
     void openPrintQuery(const QString& sql, const QVariantMap& params);
-    bool output(QWidget* sender, const QString& mode);
+    bool output(QWidget* sender, OutputMode mode);
 
     TdmVudadov& m_dm;
     ReportRunner& m_runner;

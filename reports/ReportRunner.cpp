@@ -21,22 +21,6 @@ constexpr int kNoEditRight = 60760;
 
 } // namespace
 
-OutputMode outputModeOf(const QString& mode) {
-    if (mode == QLatin1String("Print")) {
-        return OutputMode::Print;
-    }
-    if (mode == QLatin1String("Vorschau")) {
-        return OutputMode::Vorschau;
-    }
-    if (mode == QLatin1String("Bearbeiten")) {
-        return OutputMode::Bearbeiten;
-    }
-    if (mode == QLatin1String("Export")) {
-        return OutputMode::Export;
-    }
-    return OutputMode::None;
-}
-
 // ---- Rows of a query ----------------------------------------------------------------
 
 QueryRows::QueryRows(db::Query& query) : m_query(query) {}
@@ -152,10 +136,6 @@ void ReportRunner::setVariable(const QString& name, const QVariant& value) {
 
 QVariantMap ReportRunner::variables() const {
     return report::effectiveVariables(m_template, m_values);
-}
-
-bool ReportRunner::Print(QWidget* sender, const QString& mode) {
-    return run(sender, outputModeOf(mode));
 }
 
 bool ReportRunner::run(QWidget* sender, OutputMode mode) {

@@ -3,6 +3,7 @@
 // wizard load a template through it, set its variables and run it over the
 // data module's qryDrucken in one of the four output modes.
 
+#include "common/OutputMode.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/Template.h"
@@ -22,11 +23,6 @@ class TdmVudadov;
 namespace db {
 class Query;
 }
-
-// The output modes, compared exactly: "Print" (the default printer), "Vorschau"
-// (the preview), "Bearbeiten" (the template editor), "Export" (CSV of the rows).
-enum class OutputMode { None, Print, Vorschau, Bearbeiten, Export };
-OutputMode outputModeOf(const QString& mode);
 
 // The rows of a query as the report reads them. The one place that knows how
 // qryDrucken is read.
@@ -90,8 +86,7 @@ public:
     QVariantMap variables() const;
 
     // Runs the loaded template over qryDrucken (which is closed afterwards) in
-    // the mode given as text. False when nothing was output.
-    bool Print(QWidget* sender, const QString& mode);
+    // the mode. False when nothing was output.
     bool run(QWidget* sender, OutputMode mode);
     // The same over other rows (the query-free reports and tests).
     bool run(QWidget* sender, OutputMode mode, report::RowSource& rows);

@@ -100,19 +100,12 @@ TfrmDruckAssistent::TfrmDruckAssistent(TdmVudadov& dm, std::unique_ptr<WizardRou
 
     // ---- Page 2: the template ----
     LMDAssistPage2 = makePage("LMDAssistPage2", QStringLiteral("Schritt 1\nAuswahl der Vorlage"), &content);
-    rbAusleihe = makeRadio(LMDAssistPage2, "rbAusleihe", QStringLiteral("ausgeliehene Bücher"));
-    rbInventar = makeRadio(LMDAssistPage2, "rbInventar", QStringLiteral("Inventarliste"));
-    rbListe = makeRadio(LMDAssistPage2, "rbListe", QStringLiteral("Leserliste"));
-    rbKarten = makeRadio(LMDAssistPage2, "rbKarten", QStringLiteral("Bibliothekskarten"));
-    rbBuchcodes = makeRadio(LMDAssistPage2, "rbBuchcodes", QStringLiteral("Buchaufkleber"));
-    rbStatistik = makeRadio(LMDAssistPage2, "rbStatistik", QStringLiteral("Statistik"));
-    rbSchulvudadov = makeRadio(LMDAssistPage2, "rbSchulvudadov", QStringLiteral("Schulbücher"));
+    makeListRadios(LMDAssistPage2);
     rbMahnungen = makeRadio(LMDAssistPage2, "rbMahnungen", QStringLiteral("Mahnungen"));
     rbErsatz = makeRadio(LMDAssistPage2, "rbErsatz", QStringLiteral("Ersatz"));
     m_templates = new QButtonGroup(this);
     auto* choices = new QGridLayout;
-    const QList<QRadioButton*> templates = {rbAusleihe,  rbInventar,     rbListe,     rbKarten, rbBuchcodes,
-                                            rbStatistik, rbSchulvudadov, rbMahnungen, rbErsatz};
+    const QList<QRadioButton*> templates = listRadios() + QList<QRadioButton*>{rbMahnungen, rbErsatz};
     for (int i = 0; i < templates.size(); ++i) {
         m_templates->addButton(templates[i]);
         choices->addWidget(templates[i], i % 5, i / 5);
@@ -486,24 +479,24 @@ bool TfrmDruckAssistent::pageNext(int index) {
     return true;
 }
 
-QString TfrmDruckAssistent::outputMode() const {
+OutputMode TfrmDruckAssistent::outputMode() const {
     if (rbVorschau->isChecked()) {
-        return QStringLiteral("Vorschau");
+        return OutputMode::Vorschau;
     }
     if (rbBearbeiten->isChecked()) {
-        return QStringLiteral("Bearbeiten");
+        return OutputMode::Bearbeiten;
     }
     if (rbExport->isChecked()) {
-        return QStringLiteral("Export");
+        return OutputMode::Export;
     }
-    return QStringLiteral("Print");
+    return OutputMode::Print;
 }
 
 void TfrmDruckAssistent::wizardCompleted() {
     if (m_busy) {
         return;
     }
-    const QString mode = outputMode();
+    const OutputMode mode = outputMode();
     // A database error is shown and the wizard stays open; anything else closes it.
     if (db::guarded([&] { dispatch(mode); }, showDatabaseError)) {
         done(ui::ModalResult::Ok);
@@ -518,7 +511,7 @@ void TfrmDruckAssistent::wizardCancel() {
     done(ui::ModalResult::Cancel);
 }
 
-void TfrmDruckAssistent::dispatch(const QString& mode) {
+void TfrmDruckAssistent::dispatch(OutputMode mode) {
     WizardRoutines& r = *m_routines;
     if (rbAusleihe->isChecked()) {
         r.PrintOffeneAusleihe(this, DateAuslVor->text(), mode, cbNurMarkierte->isChecked(),
@@ -556,7 +549,7 @@ void TfrmDruckAssistent::dispatch(const QString& mode) {
     }
 }
 
-void TfrmDruckAssistent::printStatistics(const QString& mode) {
+void TfrmDruckAssistent::printStatistics(OutputMode mode) {
     m_busy = true;
     m_cancel = false;
     setNavigationEnabled(false);

@@ -4,6 +4,7 @@
 // choice to its routine. It keeps its German captions.
 
 #include "platform/ui/Wizard.h"
+#include "reports/PrintControls.h"
 #include "reports/WizardRoutines.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ namespace kolvu {
 
 class TdmVudadov;
 
-class TfrmDruckAssistent : public ui::Wizard {
+class TfrmDruckAssistent : public ui::Wizard, public ListRadios {
     Q_OBJECT
 
 public:
@@ -36,8 +37,8 @@ public:
 
     // Fills RadioGroup2 with the named flags (a flag chosen before stays chosen while it is listed).
     void VormerkenShow();
-    // The output mode of page 4: "Print", "Vorschau", "Bearbeiten" or "Export".
-    QString outputMode() const;
+    // The output mode chosen on page 4.
+    OutputMode outputMode() const;
     // The reader-sex filter for the statistics: "", "M" or "W".
     const QString& geschlechtFilter() const { return GeschlechtFilter; }
     // The flag chosen in RadioGroup2 (number 0 when none).
@@ -50,14 +51,7 @@ public:
     QWidget* LMDAssistPage4 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
-    // Page 2: the template.
-    QRadioButton* rbAusleihe = nullptr;
-    QRadioButton* rbInventar = nullptr;
-    QRadioButton* rbListe = nullptr;
-    QRadioButton* rbKarten = nullptr;
-    QRadioButton* rbBuchcodes = nullptr;
-    QRadioButton* rbStatistik = nullptr;
-    QRadioButton* rbSchulvudadov = nullptr;
+    // Page 2: the template (the list radios, then the letters).
     QRadioButton* rbMahnungen = nullptr;
     QRadioButton* rbErsatz = nullptr;
 
@@ -126,8 +120,8 @@ private:
     void cbAlleLeserClick(QRadioButton* sender);
     void cbKlasseClick();
     // Runs the printout of the chosen template.
-    void dispatch(const QString& mode);
-    void printStatistics(const QString& mode);
+    void dispatch(OutputMode mode);
+    void printStatistics(OutputMode mode);
 
     TdmVudadov& m_dm;
     std::unique_ptr<WizardRoutines> m_routines;

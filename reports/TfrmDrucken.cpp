@@ -33,17 +33,10 @@ TfrmDrucken::TfrmDrucken(TdmVudadov& dm, ReportRunner& runner, QWidget* parent)
 
     GroupBox1 = new QGroupBox(QStringLiteral("Daten auswählen : "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    rbAusleihe = makeRadio(GroupBox1, "rbAusleihe", QStringLiteral("ausgeliehene Bücher"));
-    rbInventar = makeRadio(GroupBox1, "rbInventar", QStringLiteral("Inventarliste"));
-    rbListe = makeRadio(GroupBox1, "rbListe", QStringLiteral("Leserliste"));
-    rbKarten = makeRadio(GroupBox1, "rbKarten", QStringLiteral("Bibliothekskarten"));
-    rbBuchcodes = makeRadio(GroupBox1, "rbBuchcodes", QStringLiteral("Buchaufkleber"));
-    rbStatistik = makeRadio(GroupBox1, "rbStatistik", QStringLiteral("Statistik"));
-    rbSchulvudadov = makeRadio(GroupBox1, "rbSchulvudadov", QStringLiteral("Schulbücher"));
+    makeListRadios(GroupBox1);
     m_listGroup = new QButtonGroup(this);
     auto* lists = new QVBoxLayout(GroupBox1);
-    for (QRadioButton* button :
-         {rbAusleihe, rbInventar, rbListe, rbKarten, rbBuchcodes, rbStatistik, rbSchulvudadov}) {
+    for (QRadioButton* button : listRadios()) {
         m_listGroup->addButton(button);
         lists->addWidget(button);
     }
@@ -218,15 +211,15 @@ void TfrmDrucken::listChosen(QRadioButton* button) {
 }
 
 void TfrmDrucken::ButtonClick(QPushButton* sender) {
-    QString mode;
+    OutputMode mode = OutputMode::None;
     if (sender == btnDrucken) {
-        mode = QStringLiteral("Print");
+        mode = OutputMode::Print;
     } else if (sender == btnVorschau) {
-        mode = QStringLiteral("Vorschau");
+        mode = OutputMode::Vorschau;
     } else if (sender == btnBearbeiten) {
-        mode = QStringLiteral("Bearbeiten");
+        mode = OutputMode::Bearbeiten;
     } else if (sender == btnExport) {
-        mode = QStringLiteral("Export");
+        mode = OutputMode::Export;
     }
     if (m_busy) {
         return;

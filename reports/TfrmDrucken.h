@@ -4,6 +4,7 @@
 
 #include "platform/ui/Form.h"
 #include "reports/ListPrinting.h"
+#include "reports/PrintControls.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -20,7 +21,7 @@ namespace kolvu {
 class ReportRunner;
 class TdmVudadov;
 
-class TfrmDrucken : public ui::Form {
+class TfrmDrucken : public ui::Form, public ListRadios {
     Q_OBJECT
 
 public:
@@ -34,14 +35,7 @@ public:
     bool busy() const { return m_busy; }
 
     // ---- Controls (component names) ----
-    QGroupBox* GroupBox1 = nullptr; // "Daten auswählen : "
-    QRadioButton* rbAusleihe = nullptr;
-    QRadioButton* rbInventar = nullptr;
-    QRadioButton* rbListe = nullptr;
-    QRadioButton* rbKarten = nullptr;
-    QRadioButton* rbBuchcodes = nullptr;
-    QRadioButton* rbStatistik = nullptr;
-    QRadioButton* rbSchulvudadov = nullptr;
+    QGroupBox* GroupBox1 = nullptr; // "Daten auswählen : ", with the list radios
     QCheckBox* cbNurMarkierte = nullptr;
     QCheckBox* cbAusleiheVorDatum = nullptr;
     QDateEdit* DateEdit1 = nullptr;

@@ -38,7 +38,7 @@ std::vector<FlagChoice> namedFlags(TdmVudadov& dm) {
     return flags;
 }
 
-bool WizardPrinting::Printmahnungen(QWidget* sender, const QString& dateText, const QString& mode,
+bool WizardPrinting::Printmahnungen(QWidget* sender, const QString& dateText, OutputMode mode,
                                     bool alsoSchoolBooks, DunningOrder order) {
     QDate before;
     if (!readDateText(dateText, &before)) {
@@ -73,7 +73,7 @@ bool WizardPrinting::Printmahnungen(QWidget* sender, const QString& dateText, co
     return output(sender, mode);
 }
 
-bool WizardPrinting::PrintLeihschein(QWidget* sender, int kindId, const QString& mode) {
+bool WizardPrinting::PrintLeihschein(QWidget* sender, int kindId, OutputMode mode) {
     openPrintQuery(QStringLiteral("SELECT DISTINCT buch.*, autor.Name AS Autorname, autor.Vorname AS "
                                   "Autorvorname, kind.* "
                                   "FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
@@ -95,7 +95,7 @@ bool WizardPrinting::PrintLeihschein(QWidget* sender, int kindId, const QString&
     return output(sender, mode);
 }
 
-bool WizardPrinting::PrintLeihschein_Klasse(QWidget* sender, const QString& klasse, const QString& mode) {
+bool WizardPrinting::PrintLeihschein_Klasse(QWidget* sender, const QString& klasse, OutputMode mode) {
     openPrintQuery(QStringLiteral("SELECT DISTINCT buch.*, '1' AS Anzahl, autor.Name AS Autorname, "
                                   "autor.Vorname AS Autorvorname, kind.*, "
                                   "ifnull(kind.Name, '') || ',' || ifnull(kind.Vorname, '') AS Lesername "
@@ -115,7 +115,7 @@ bool WizardPrinting::PrintLeihschein_Klasse(QWidget* sender, const QString& klas
     return output(sender, mode);
 }
 
-bool WizardPrinting::PrintErsatz(QWidget* sender, const QString& mode, const FlagChoice& flag) {
+bool WizardPrinting::PrintErsatz(QWidget* sender, OutputMode mode, const FlagChoice& flag) {
     // The latest return of each copy; of two on the same day the later written one.
     openPrintQuery(
         QStringLiteral("SELECT buch.*, kind.*, protokoll.Datum AS Protokolldatum "

@@ -37,17 +37,17 @@ public:
 
     // Dunning letters for the copies lent before the date (the text as typed),
     // grouped per reader; copies marked as school books only with alsoSchoolBooks.
-    bool Printmahnungen(QWidget* sender, const QString& dateText, const QString& mode, bool alsoSchoolBooks,
+    bool Printmahnungen(QWidget* sender, const QString& dateText, OutputMode mode, bool alsoSchoolBooks,
                         DunningOrder order);
     // The school-book loan slip of one reader; a reader without lent school
     // books is said by name and nothing is printed.
-    bool PrintLeihschein(QWidget* sender, int kindId, const QString& mode);
+    bool PrintLeihschein(QWidget* sender, int kindId, OutputMode mode);
     // The school-book loan slips of every reader of the class; a class without
     // lent school books is said and nothing is printed.
-    bool PrintLeihschein_Klasse(QWidget* sender, const QString& klasse, const QString& mode);
+    bool PrintLeihschein_Klasse(QWidget* sender, const QString& klasse, OutputMode mode);
     // Replacement letters for the copies whose flags are exactly the flag, each
     // to the reader who returned the copy last.
-    bool PrintErsatz(QWidget* sender, const QString& mode, const FlagChoice& flag);
+    bool PrintErsatz(QWidget* sender, OutputMode mode, const FlagChoice& flag);
 };
 
 } // namespace kolvu

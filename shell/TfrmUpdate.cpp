@@ -7,6 +7,7 @@
 #include "data/TdmVudadov.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Placeholders.h"
+#include "platform/core/Text.h"
 #include "platform/db/Errors.h"
 #include "platform/net/PackageSignature.h"
 #include "platform/sys/Shell.h"
@@ -29,10 +30,6 @@ namespace kolvu {
 
 namespace {
 
-QString u(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString refusedText(const QString& reason) {
     return S(60736, reason);
 }
@@ -42,7 +39,7 @@ QString refusedText(const QString& reason) {
 TfrmUpdate::TfrmUpdate(TdmVudadov& dataModule, CommandRegistry* commands, QWidget* parent)
     : ui::Form(parent), m_dm(dataModule), m_commands(commands) {
     setObjectName(QStringLiteral("frmUpdate"));
-    setWindowTitle(u("Update herunterladen"));
+    setWindowTitle(utf8("Update herunterladen"));
     endProgram = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     buildControls();
 }
@@ -54,7 +51,7 @@ void TfrmUpdate::buildControls() {
     auto* outer = new QVBoxLayout(this);
     Label1 = ui::makeLabel(
         this, QStringLiteral("Label1"),
-        u("Klicken Sie auf \"Start\" um nach neuen Update zu suchen und diese herunterzuladen..."));
+        utf8("Klicken Sie auf \"Start\" um nach neuen Update zu suchen und diese herunterzuladen..."));
     Label1->setWordWrap(true);
     outer->addWidget(Label1);
     Gauge1 = new QProgressBar(this);
@@ -66,9 +63,9 @@ void TfrmUpdate::buildControls() {
     outer->addWidget(lblBytes);
 
     auto* times = new QGridLayout;
-    Label2 = ui::makeLabel(this, QStringLiteral("Label2"), u("bisherige Zeit:"));
+    Label2 = ui::makeLabel(this, QStringLiteral("Label2"), utf8("bisherige Zeit:"));
     lblBisher = ui::makeLabel(this, QStringLiteral("lblBisher"));
-    Label3 = ui::makeLabel(this, QStringLiteral("Label3"), u("noch benötigte Zeit:"));
+    Label3 = ui::makeLabel(this, QStringLiteral("Label3"), utf8("noch benötigte Zeit:"));
     lblUebrig = ui::makeLabel(this, QStringLiteral("lblUebrig"));
     times->addWidget(Label2, 0, 0);
     times->addWidget(lblBisher, 0, 1);
@@ -79,9 +76,9 @@ void TfrmUpdate::buildControls() {
     outer->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    Button1 = ui::makeButton(this, QStringLiteral("Button1"), u("Start"));
-    Button2 = ui::makeButton(this, QStringLiteral("Button2"), u("installieren"));
-    Button3 = ui::makeButton(this, QStringLiteral("Button3"), u("abbrechen"));
+    Button1 = ui::makeButton(this, QStringLiteral("Button1"), utf8("Start"));
+    Button2 = ui::makeButton(this, QStringLiteral("Button2"), utf8("installieren"));
+    Button3 = ui::makeButton(this, QStringLiteral("Button3"), utf8("abbrechen"));
     buttons->addStretch(1);
     for (QPushButton* button : {Button1, Button2, Button3}) {
         buttons->addWidget(button);

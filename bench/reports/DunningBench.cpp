@@ -99,7 +99,7 @@ void BM_DunningLettersToPdf(benchmark::State& state) {
     runner.setFrontEnd(&pdf);
     kolvu::WizardPrinting letters(library.dm(), runner);
     for (auto _ : state) {
-        if (!letters.Printmahnungen(nullptr, library.before(), QStringLiteral("Print"), true,
+        if (!letters.Printmahnungen(nullptr, library.before(), kolvu::OutputMode::Print, true,
                                     kolvu::DunningOrder::KlasseName)) {
             state.SkipWithError("no letters printed");
         }

@@ -64,7 +64,7 @@ protected:
     Seen look() {
         Seen seen;
         frontEnd().shown.clear();
-        EXPECT_TRUE(lists().PrintSchuelerliste(nullptr, QStringLiteral("Print"), false, true));
+        EXPECT_TRUE(lists().PrintSchuelerliste(nullptr, OutputMode::Print, false, true));
         report::PreviewDialog preview(frontEnd().shown.value(0).model, {},
                                       QStringLiteral("Schuelerliste.vrx"));
         seen.preview << preview.windowTitle();
@@ -151,9 +151,9 @@ TEST_F(ReportLanguageTest, ThePrintingMessagesSpeakTheLanguage) {
                                "Es wurden keine Schulbücher für den Schüler"}}) {
         switchTo(c.language);
         dialogs().expectMessage(MsgType::Warning, QString::fromUtf8(c.labels));
-        EXPECT_FALSE(lists().PrintBuchCodes(nullptr, 99990, 40, QStringLiteral("Print")));
+        EXPECT_FALSE(lists().PrintBuchCodes(nullptr, 99990, 40, OutputMode::Print));
         dialogs().expectMessage(MsgType::Information, QString::fromUtf8(c.slip));
-        EXPECT_FALSE(letters().PrintLeihschein(nullptr, m_cem, QStringLiteral("Print")));
+        EXPECT_FALSE(letters().PrintLeihschein(nullptr, m_cem, OutputMode::Print));
     }
 }
 

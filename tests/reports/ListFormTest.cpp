@@ -138,7 +138,7 @@ TEST_F(ListFormTest, TheEditorChecksSavesAndNamesTheLineOfAnError) {
 
 TEST_F(ListFormTest, ThePreviewPagesAndSavesAPdf) {
     startLibrary();
-    lists().PrintSchuelerliste(nullptr, QStringLiteral("Print"), false, true);
+    lists().PrintSchuelerliste(nullptr, OutputMode::Print, false, true);
     report::PreviewDialog preview(runner().lastModel(), {}, QStringLiteral("Schuelerliste.vrx"));
     EXPECT_EQ(preview.currentPage(), 0);
     preview.nextPage();

@@ -55,8 +55,8 @@ TEST_F(ListPrintingTest, LoanListSelections) {
     };
     for (const Case& c : cases) {
         frontEnd().shown.clear();
-        ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, c.date, QStringLiteral("Print"), c.marked,
-                                                c.noSchoolBooks, c.beforeDate, c.klasse))
+        ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, c.date, OutputMode::Print, c.marked, c.noSchoolBooks,
+                                                c.beforeDate, c.klasse))
             << c.what;
         EXPECT_EQ(titles(), c.expected) << c.what;
         EXPECT_EQ(shownTemplate(), QStringLiteral("offeneAusleihe.vrx"));
@@ -70,31 +70,30 @@ TEST_F(ListPrintingTest, LoanListSelections) {
 TEST_F(ListPrintingTest, OverdueWithoutAnyMediaTypeListsNothing) {
     exec(QStringLiteral("DELETE FROM medientyp"));
     startLibrary();
-    ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, QStringLiteral("08.03.2024"), QStringLiteral("Print"),
-                                            false, false, false, {}));
+    ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, QStringLiteral("08.03.2024"), OutputMode::Print, false,
+                                            false, false, {}));
     EXPECT_EQ(titles(), QStringList());
 }
 
 TEST_F(ListPrintingTest, LoanListRefusesADateItCannotRead) {
     startLibrary();
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("\"31.02.\" ist kein gültiges Datum."));
-    EXPECT_FALSE(lists().PrintOffeneAusleihe(nullptr, QStringLiteral("31.02."), QStringLiteral("Print"),
-                                             false, false, true, {}));
+    EXPECT_FALSE(lists().PrintOffeneAusleihe(nullptr, QStringLiteral("31.02."), OutputMode::Print, false,
+                                             false, true, {}));
     EXPECT_TRUE(frontEnd().shown.isEmpty());
 }
 
 TEST_F(ListPrintingTest, SchoolBookListHoldsEveryLentSchoolBook) {
     startLibrary();
-    ASSERT_TRUE(
-        lists().PrintSchulvudadov(nullptr, QStringLiteral("Vorschau"), true, QStringLiteral("01.03.2024")));
+    ASSERT_TRUE(lists().PrintSchulvudadov(nullptr, OutputMode::Vorschau, true, QStringLiteral("01.03.2024")));
     EXPECT_EQ(titles(),
               (QStringList{QStringLiteral("Mathematik 3"), QStringLiteral("Die Sendung mit der Maus")}));
     EXPECT_EQ(shownTemplate(), QStringLiteral("Schulvudadov.vrx"));
     EXPECT_EQ(frontEnd().shown.value(0).kind, QStringLiteral("preview"));
     // From the wizard: only those lent on or after its date (the DVD went out on the 12th, the maths book the
     // 14th).
-    ASSERT_TRUE(lists().PrintSchulvudadov(nullptr, QStringLiteral("Print"), false,
-                                          QStringLiteral("13.03.2024"), QDate(2024, 3, 13)));
+    ASSERT_TRUE(lists().PrintSchulvudadov(nullptr, OutputMode::Print, false, QStringLiteral("13.03.2024"),
+                                          QDate(2024, 3, 13)));
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Mathematik 3")});
     EXPECT_EQ(runner().variables().value(QStringLiteral("seit")).toString(), QStringLiteral("13.03.2024"));
 }
@@ -127,7 +126,7 @@ TEST_F(ListPrintingTest, InventoryFlagsJoinUnderOneWhere) {
         {"school books not lent", false, false, false, true, true, false, {}, "Inventarliste.vrx"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), QStringLiteral("Print"),
+        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), OutputMode::Print,
                                           c.marked, c.antolin, c.duplicates, c.schoolBooks, c.notLent,
                                           c.delisted, true, {}))
             << c.what;
@@ -142,15 +141,15 @@ TEST_F(ListPrintingTest, InventoryFlagsJoinUnderOneWhere) {
 
 TEST_F(ListPrintingTest, InventorySortsByTheChosenCaption) {
     startLibrary();
-    lists().PrintInventar(nullptr, QStringLiteral("Titel"), QStringLiteral("Print"), false, false, false,
-                          false, false, false, true, {});
+    lists().PrintInventar(nullptr, QStringLiteral("Titel"), OutputMode::Print, false, false, false, false,
+                          false, false, true, {});
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Der kleine Hobbit \"illustriert\""),
                                      QStringLiteral("Die Sendung mit der Maus"),
                                      QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse"),
                                      QStringLiteral("Lieder für Kinder"), QStringLiteral("Mathematik 3"),
                                      QStringLiteral("Momo"), QStringLiteral("Ohne Typzeile")}));
-    lists().PrintInventar(nullptr, QStringLiteral("Autor"), QStringLiteral("Print"), false, false, false,
-                          false, false, false, true, {});
+    lists().PrintInventar(nullptr, QStringLiteral("Autor"), OutputMode::Print, false, false, false, false,
+                          false, false, true, {});
     const QStringList authors = column(QStringLiteral("Autorname"));
     EXPECT_EQ(authors.first(), QStringLiteral("Ende, Michael"));
     EXPECT_EQ(authors.mid(5),
@@ -160,13 +159,13 @@ TEST_F(ListPrintingTest, InventorySortsByTheChosenCaption) {
 
 TEST_F(ListPrintingTest, ReaderListGroupedOrNotChoosesItsTemplate) {
     startLibrary();
-    ASSERT_TRUE(lists().PrintSchuelerliste(nullptr, QStringLiteral("Print"), false, true));
+    ASSERT_TRUE(lists().PrintSchuelerliste(nullptr, OutputMode::Print, false, true));
     EXPECT_EQ(shownTemplate(), QStringLiteral("Schuelerliste.vrx"));
     EXPECT_EQ(column(QStringLiteral("Name")),
               (QStringList{QStringLiteral("Äbert"), QStringLiteral("Becker"), QStringLiteral("Çelik"),
                            QStringLiteral("Dorn"), QStringLiteral("Lehmann")}));
     exec(QStringLiteral("UPDATE vorgaben SET RpSchuelerliste = 'C:\\Berichte\\Schuelerliste.fr3'"));
-    ASSERT_TRUE(lists().PrintSchuelerliste(nullptr, QStringLiteral("Print"), true, false));
+    ASSERT_TRUE(lists().PrintSchuelerliste(nullptr, OutputMode::Print, true, false));
     EXPECT_EQ(shownTemplate(), QStringLiteral("Schuelerliste_UG.vrx"));
     EXPECT_EQ(column(QStringLiteral("Name")),
               (QStringList{QStringLiteral("Becker"), QStringLiteral("Çelik")}));
@@ -176,14 +175,14 @@ TEST_F(ListPrintingTest, ReaderListStopsOnAQueryError) {
     startLibrary();
     exec(QStringLiteral("ALTER TABLE kind RENAME TO kind_weg"));
     dialogs().expectMessage(MsgType::Error, QStringLiteral("kind"));
-    EXPECT_FALSE(lists().PrintSchuelerliste(nullptr, QStringLiteral("Print"), false, true));
+    EXPECT_FALSE(lists().PrintSchuelerliste(nullptr, OutputMode::Print, false, true));
     EXPECT_TRUE(frontEnd().shown.isEmpty());
 }
 
 TEST_F(ListPrintingTest, LibraryCardsWarnAboutMissingBarcodesAndCanUnmark) {
     startLibrary();
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Es liegen Datensätze ohne Barcode vor."));
-    ASSERT_TRUE(lists().PrintBibliothekskarten(nullptr, QStringLiteral("Print"), false, true));
+    ASSERT_TRUE(lists().PrintBibliothekskarten(nullptr, OutputMode::Print, false, true));
     EXPECT_EQ(column(QStringLiteral("Name")),
               (QStringList{QStringLiteral("Äbert"), QStringLiteral("Becker"), QStringLiteral("Çelik"),
                            QStringLiteral("Lehmann")}));
@@ -191,7 +190,7 @@ TEST_F(ListPrintingTest, LibraryCardsWarnAboutMissingBarcodesAndCanUnmark) {
 
     dialogs().expectMessage(MsgType::Confirmation,
                             QStringLiteral("Soll die Markierung nun bei allen Kindern entfernt"), Yes);
-    ASSERT_TRUE(lists().PrintBibliothekskarten(nullptr, QStringLiteral("Print"), true, false));
+    ASSERT_TRUE(lists().PrintBibliothekskarten(nullptr, OutputMode::Print, true, false));
     EXPECT_EQ(column(QStringLiteral("Name")),
               (QStringList{QStringLiteral("Becker"), QStringLiteral("Çelik")}));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Markiert = 'T'")).toInt(), 0);
@@ -244,8 +243,7 @@ TEST_F(ListPrintingTest, LabelRunsStoreTheLastNumberAndRefuseUnscannableNumbers)
             dialogs().expectMessage(MsgType::Warning, QStringLiteral("Laufende Nummern über 99999"));
         }
         int next = -1;
-        EXPECT_EQ(lists().PrintBuchCodes(nullptr, c.first, c.count, QStringLiteral("Print"), &next),
-                  c.printed)
+        EXPECT_EQ(lists().PrintBuchCodes(nullptr, c.first, c.count, OutputMode::Print, &next), c.printed)
             << c.what;
         EXPECT_EQ(value(QStringLiteral("SELECT LastBarcode FROM vorgaben")).toInt(), c.storedAfter) << c.what;
         EXPECT_EQ(next, c.next) << c.what;
@@ -267,7 +265,7 @@ TEST_F(ListPrintingTest, LabelNumbersOfAnotherComputerAreNeverHandedOutAgain) {
     startLibrary();
     // Another computer printed up to 600 after this one read its start number.
     exec(QStringLiteral("UPDATE vorgaben SET LastBarcode = 600"));
-    lists().PrintBuchCodes(nullptr, 417, 40, QStringLiteral("Vorschau"));
+    lists().PrintBuchCodes(nullptr, 417, 40, OutputMode::Vorschau);
     EXPECT_EQ(value(QStringLiteral("SELECT LastBarcode FROM vorgaben")).toInt(), 600);
     // The scratch rows are this connection's own: the shared table stays empty.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM BuchCodes")).toInt(), 0);
@@ -320,7 +318,7 @@ public:
 protected:
     bool run(const QString& gender, StatisticsProgress progress = {}) {
         return lists().PrintAusleihStatistik(nullptr, gender, QDate(2023, 3, 16), QDate(2024, 3, 15),
-                                             progress, QStringLiteral("Print"));
+                                             progress, OutputMode::Print);
     }
 };
 

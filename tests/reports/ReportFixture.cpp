@@ -133,7 +133,7 @@ void ReportTest::startLibrary() {
     registerReportsCommands(*m_commands, m_runner);
 }
 
-void ReportTest::printReceipt(int kindId, const QDate& today, const QString& mode) {
+void ReportTest::printReceipt(int kindId, const QDate& today, OutputMode mode) {
     const DeskPrintHooks* hooks = dm().formHooks.deskPrinting.get();
     ASSERT_TRUE(hooks && hooks->PrintReport) << "the commands of reports fill the desk's print hook";
     fillReceiptQuery(dm(), kindId);

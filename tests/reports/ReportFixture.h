@@ -46,7 +46,7 @@ protected:
     ReportRunner& runner() { return *m_runner; }
     CommandRegistry& commands() { return *m_commands; }
     // The desk's receipt of the reader through the desk's print hook.
-    void printReceipt(int kindId, const QDate& today, const QString& mode);
+    void printReceipt(int kindId, const QDate& today, OutputMode mode);
     ListPrinting& lists() { return *m_lists; }
     WizardPrinting& letters() { return *m_letters; }
     RecordingFrontEnd& frontEnd() { return m_frontEnd; }

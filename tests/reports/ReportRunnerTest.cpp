@@ -14,7 +14,7 @@ namespace {
 
 class ReportRunnerTest : public ReportTest {
 protected:
-    bool printLoanList(const QString& mode) {
+    bool printLoanList(OutputMode mode) {
         return lists().PrintOffeneAusleihe(nullptr, QStringLiteral("08.03.2024"), mode, false, false, false,
                                            {});
     }
@@ -41,7 +41,7 @@ TEST_F(ReportRunnerTest, ModesAreComparedExactly) {
         EXPECT_EQ(outputModeOf(QLatin1String(c.mode)), c.expected) << c.mode;
     }
     startLibrary();
-    EXPECT_FALSE(printLoanList(QStringLiteral("Drucken")));
+    EXPECT_FALSE(printLoanList(outputModeOf(QStringLiteral("Drucken"))));
     EXPECT_TRUE(frontEnd().shown.isEmpty());
     EXPECT_FALSE(dm().qryDrucken.active());
 }
@@ -49,7 +49,7 @@ TEST_F(ReportRunnerTest, ModesAreComparedExactly) {
 TEST_F(ReportRunnerTest, AMissingTemplateIsAWarningNamingThePathAndNothingIsPrinted) {
     startLibrary();
     exec(QStringLiteral("UPDATE vorgaben SET RpoffeneAusleihe = 'C:\\programme\\Berichte\\Fehlt.frf'"));
-    for (const QString& mode : {QStringLiteral("Print"), QStringLiteral("Vorschau")}) {
+    for (OutputMode mode : {OutputMode::Print, OutputMode::Vorschau}) {
         dialogs().expectMessage(
             MsgType::Warning,
             QStringLiteral("Die Druckvorlage \"%1/Fehlt.vrx\" wurde nicht gefunden.").arg(reportFolder()));
@@ -68,31 +68,31 @@ TEST_F(ReportRunnerTest, AFaultyTemplateIsShownWithItsLine) {
         "<report>\n<band type=\"detail\" height=\"6\">\n<text x=\"0\">[Titel]</text>\n</band>\n</report>\n");
     file.close();
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Zeile 3, Spalte"));
-    EXPECT_FALSE(printLoanList(QStringLiteral("Print")));
+    EXPECT_FALSE(printLoanList(OutputMode::Print));
 }
 
 TEST_F(ReportRunnerTest, AFailedPrintIsAnErrorNotSuccess) {
     startLibrary();
     frontEnd().printSucceeds = false;
     dialogs().expectMessage(MsgType::Error, QStringLiteral("Der Drucker ist nicht bereit."));
-    EXPECT_FALSE(printLoanList(QStringLiteral("Print")));
+    EXPECT_FALSE(printLoanList(OutputMode::Print));
 }
 
 TEST_F(ReportRunnerTest, EditingNeedsTheSettingsRightWhoeverAsks) {
     startLibrary();
     dm().VorgabenRecht = false;
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Druckvorlagen können nur von Anwendern"));
-    EXPECT_FALSE(printLoanList(QStringLiteral("Bearbeiten")));
+    EXPECT_FALSE(printLoanList(OutputMode::Bearbeiten));
     // The desk's entries go through the same runner.
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("Druckvorlagen können nur von Anwendern"));
-    printReceipt(m_anna, testToday(), QStringLiteral("Bearbeiten"));
+    printReceipt(m_anna, testToday(), OutputMode::Bearbeiten);
     EXPECT_TRUE(frontEnd().shown.isEmpty());
 }
 
 TEST_F(ReportRunnerTest, EditingOpensTheTemplateWithTheColumnsAndSavesToTheReportFolder) {
     startLibrary();
     dm().VorgabenRecht = true;
-    ASSERT_FALSE(printLoanList(QStringLiteral("Bearbeiten")));
+    ASSERT_FALSE(printLoanList(OutputMode::Bearbeiten));
     ASSERT_EQ(frontEnd().shown.size(), 1);
     const report::EditorInput& shipped = frontEnd().shown[0].editor;
     EXPECT_TRUE(shipped.text.contains(QStringLiteral("Ausgeliehene Bücher")));
@@ -107,9 +107,9 @@ TEST_F(ReportRunnerTest, EditingOpensTheTemplateWithTheColumnsAndSavesToTheRepor
     frontEnd().editedText = QStringLiteral(
         "<report><band type=\"detail\" height=\"6\"><text x=\"0\" y=\"0\" w=\"100\" h=\"6\">Eigen: "
         "[Titel]</text></band></report>");
-    ASSERT_TRUE(printLoanList(QStringLiteral("Bearbeiten")));
+    ASSERT_TRUE(printLoanList(OutputMode::Bearbeiten));
     EXPECT_EQ(frontEnd().shown[1].editor.text, report::skeletonTemplate());
-    ASSERT_TRUE(printLoanList(QStringLiteral("Print")));
+    ASSERT_TRUE(printLoanList(OutputMode::Print));
     EXPECT_TRUE(allTexts().contains(QStringLiteral("Eigen: Momo")));
 }
 
@@ -119,8 +119,8 @@ TEST_F(ReportRunnerTest, ExportWritesTheRowsAsCsv) {
     dialogs().expectFile(path, QStringLiteral("Exportdatei speichern"), FileDialogKind::Save);
     dialogs().expectExactMessage(MsgType::Information,
                                  QStringLiteral("Der Export wurde nach \r\n%1 geschrieben").arg(path));
-    ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), QStringLiteral("Export"),
-                                      false, false, true, false, false, false, true, {}));
+    ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), OutputMode::Export, false,
+                                      false, true, false, false, false, true, {}));
     const QByteArray csv = exported(path);
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF\"Id\",\"Autor_id\",")) << csv.left(40).toStdString();
     const QList<QByteArray> lines = csv.mid(3).split('\n');
@@ -138,15 +138,15 @@ TEST_F(ReportRunnerTest, ExportOfNoRowsIsTheHeaderAndCancelIsSaid) {
     const QString path = tempPath(QStringLiteral("leer.csv"));
     dialogs().expectFile(path);
     dialogs().expectMessage(MsgType::Information, QStringLiteral("Der Export wurde nach"));
-    ASSERT_TRUE(lists().PrintInventar(nullptr, QString(), QStringLiteral("Export"), true, true, true, true,
-                                      true, true, true, {}));
+    ASSERT_TRUE(lists().PrintInventar(nullptr, QString(), OutputMode::Export, true, true, true, true, true,
+                                      true, true, {}));
     const QByteArray csv = exported(path);
     EXPECT_EQ(csv.count("\r\n"), 1);
     EXPECT_TRUE(csv.endsWith("\"Klasse\"\r\n"));
 
     dialogs().expectFile(QString());
     dialogs().expectExactMessage(MsgType::Warning, QStringLiteral("Der Export wurde abgebrochen"));
-    EXPECT_FALSE(lists().PrintSchuelerliste(nullptr, QStringLiteral("Export"), false, true));
+    EXPECT_FALSE(lists().PrintSchuelerliste(nullptr, OutputMode::Export, false, true));
 }
 
 TEST_F(ReportRunnerTest, TheDesksReceiptPrintsThroughTheRunner) {
@@ -155,7 +155,7 @@ TEST_F(ReportRunnerTest, TheDesksReceiptPrintsThroughTheRunner) {
     log(today, QStringLiteral("Ausleihe"), m_ben, m_hobbit);
     log(today, QStringLiteral("Rückgabe"), m_ben, m_momo);
     log(today, QStringLiteral("Ausleihe"), m_anna, m_cd);
-    printReceipt(m_ben, today, QStringLiteral("Print"));
+    printReceipt(m_ben, today, OutputMode::Print);
     ASSERT_EQ(frontEnd().shown.size(), 1);
     EXPECT_EQ(frontEnd().shown[0].title, QStringLiteral("Beleg.vrx"));
     const QStringList texts = allTexts();

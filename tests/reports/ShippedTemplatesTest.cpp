@@ -23,7 +23,7 @@ class ShippedTemplatesTest;
 
 struct Printout {
     const char* templateName;
-    std::function<bool(ShippedTemplatesTest&, ListPrinting&, const QString& mode)> run;
+    std::function<bool(ShippedTemplatesTest&, ListPrinting&, OutputMode mode)> run;
     QStringList expectedTexts;
 };
 
@@ -44,7 +44,7 @@ protected:
         const QString date = Formats::formatDate(QDate(2024, 3, 8));
         return {
             {"offeneAusleihe.vrx",
-             [date](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [date](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintOffeneAusleihe(nullptr, date, mode, false, false, false, {});
              },
              {QStringLiteral("Ausgeliehene Bücher"), QString::fromUtf8("überfällig"),
@@ -52,13 +52,13 @@ protected:
               QStringLiteral("Lieder für Kinder"), QStringLiteral("Klasse 4b"),
               QStringLiteral("Seite 1 von 1")}},
             {"Schulvudadov.vrx",
-             [date](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [date](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintSchulvudadov(nullptr, mode, false, date);
              },
              {QStringLiteral("Ausgeliehene Schulbücher"), QStringLiteral("Becker, Ben"),
               QStringLiteral("Mathematik 3"), QStringLiteral("Lehmann, Lutz")}},
             {"Inventarliste.vrx",
-             [](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), mode, false, false, false,
                                         false, false, false, true, {});
              },
@@ -67,44 +67,44 @@ protected:
               QStringLiteral("Nöstlinger, Christine"), QStringLiteral("Becker, Ben (3a)"),
               QStringLiteral("Anzahl der Medien: 7")}},
             {"PruefListe.vrx",
-             [](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintInventar(nullptr, QStringLiteral("Titel"), mode, true, false, false, false,
                                         false, false, false, {});
              },
              {QStringLiteral("Prüfliste"), QStringLiteral("nur markierte Medien"),
               QStringLiteral("Mathematik 3"), QStringLiteral("Konrad oder Das Kind")}},
             {"Schuelerliste.vrx",
-             [](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintSchuelerliste(nullptr, mode, false, true);
              },
              {QStringLiteral("Klasse 3a"), QStringLiteral("Äbert"), QStringLiteral("Çelik"),
               QStringLiteral("Klasse L"), QStringLiteral("Seite 3 von 3")}},
             {"Schuelerliste_UG.vrx",
-             [](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintSchuelerliste(nullptr, mode, false, false);
              },
              {QStringLiteral("Leserliste"), QStringLiteral("Dorn"), QStringLiteral("Anzahl der Leser: 5")}},
             {"Bibliothekskarten.vrx",
-             [](ShippedTemplatesTest& t, ListPrinting& l, const QString& mode) {
+             [](ShippedTemplatesTest& t, ListPrinting& l, OutputMode mode) {
                  t.dialogs().expectMessage(MsgType::Warning, QStringLiteral("ohne Barcode"));
                  return l.PrintBibliothekskarten(nullptr, mode, false, true);
              },
              {QStringLiteral("Bibliotheksausweis"), QStringLiteral("Anna Äbert"), QStringLiteral("Klasse 3a"),
               QStringLiteral("Lehrkraft"), QStringLiteral("000015")}},
             {"BuchCodes.vrx",
-             [](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintBuchCodes(nullptr, 417, 44, mode);
              },
              {QStringLiteral("Bibliothek"), QStringLiteral("004173"), QStringLiteral("004562")}},
             {"AusleihStatistik.vrx",
-             [](ShippedTemplatesTest&, ListPrinting& l, const QString& mode) {
+             [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
                  return l.PrintAusleihStatistik(nullptr, {}, QDate(2023, 3, 16), QDate(2024, 3, 15), {},
                                                 mode);
              },
              {QStringLiteral("Ausleihstatistik"), QStringLiteral("Ausleihen vom 16.03.2023 bis 15.03.2024"),
               QStringLiteral("Der kleine Hobbit \"illustriert\""), QStringLiteral("Momo")}},
             {"Beleg.vrx",
-             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+             [](ShippedTemplatesTest& t, ListPrinting&, OutputMode mode) {
                  t.printReceipt(t.m_ben, testToday(), mode);
                  return true;
              },
@@ -112,7 +112,7 @@ protected:
               QStringLiteral("Ausgeliehen"), QStringLiteral("Mathematik 3"), QStringLiteral("Zurückgegeben"),
               QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse")}},
             {"Mahnungen.vrx",
-             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+             [](ShippedTemplatesTest& t, ListPrinting&, OutputMode mode) {
                  t.exec(QStringLiteral(
                      "UPDATE vorgaben SET Gebuehr = 'T', Geb_Betrag_Tag = 0.1, Geb_Betrag_Woche = 0.5"));
                  return t.letters().Printmahnungen(nullptr, Formats::formatDate(QDate(2024, 3, 1)), mode,
@@ -126,7 +126,7 @@ protected:
               QStringLiteral("Gebühr bis heute: 6,60 €"), QStringLiteral("Klasse 4b"),
               QStringLiteral("15.03.2024")}},
             {"Lernmittel-Leihschein.vrx",
-             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+             [](ShippedTemplatesTest& t, ListPrinting&, OutputMode mode) {
                  return t.letters().PrintLeihschein(nullptr, t.m_lehrer, mode);
              },
              {QStringLiteral("Lernmittel-Leihschein"), QStringLiteral("Lutz Lehmann"),
@@ -134,13 +134,13 @@ protected:
               QStringLiteral("Anzahl: 1"),
               QStringLiteral("Unterschrift einer/eines Erziehungsberechtigten")}},
             {"Lernmittel-Leihschein_klasse.vrx",
-             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+             [](ShippedTemplatesTest& t, ListPrinting&, OutputMode mode) {
                  return t.letters().PrintLeihschein_Klasse(nullptr, QStringLiteral("3a"), mode);
              },
              {QStringLiteral("Lernmittel-Leihschein"), QStringLiteral("Ben Becker"), QStringLiteral("3a"),
               QStringLiteral("Mathematik 3"), QStringLiteral("Mathematik"), QStringLiteral("14.03.2024")}},
             {"Ersatz.vrx",
-             [](ShippedTemplatesTest& t, ListPrinting&, const QString& mode) {
+             [](ShippedTemplatesTest& t, ListPrinting&, OutputMode mode) {
                  t.exec(QStringLiteral("UPDATE buch SET preis = 12.95 WHERE Id = :k"),
                         {{QStringLiteral("k"), t.m_regal}});
                  return t.letters().PrintErsatz(nullptr, mode, {1, QStringLiteral("beschädigt")});
@@ -157,7 +157,7 @@ TEST_F(ShippedTemplatesTest, EveryTemplateReadsOnlyWhatItsListHolds) {
     QStringList covered;
     for (const Printout& p : printouts()) {
         frontEnd().shown.clear();
-        p.run(*this, lists(), QStringLiteral("Print"));
+        p.run(*this, lists(), OutputMode::Print);
         ASSERT_EQ(frontEnd().shown.size(), 1) << p.templateName;
         EXPECT_EQ(runner().templateFile().fileName, QLatin1String(p.templateName));
         EXPECT_EQ(runner().templateFile().existingPath,
@@ -186,7 +186,7 @@ TEST_F(ShippedTemplatesTest, EveryTemplateRendersToAPdfThatShowsTheLibrary) {
         const QString suffix = language == 1033 ? QStringLiteral("-en") : QStringLiteral("-de");
         for (const Printout& p : printouts()) {
             frontEnd().shown.clear();
-            p.run(*this, lists(), QStringLiteral("Print"));
+            p.run(*this, lists(), OutputMode::Print);
             ASSERT_EQ(frontEnd().shown.size(), 1) << p.templateName;
             const QString pdf = tempPath(QFileInfo(QLatin1String(p.templateName)).completeBaseName() +
                                          suffix + QStringLiteral(".pdf"));
@@ -218,7 +218,7 @@ TEST_F(ShippedTemplatesTest, NothingIsPrintedInTheOuterFiveMillimetres) {
     constexpr double kEdge = 5.0;
     for (const Printout& p : printouts()) {
         frontEnd().shown.clear();
-        p.run(*this, lists(), QStringLiteral("Print"));
+        p.run(*this, lists(), OutputMode::Print);
         ASSERT_EQ(frontEnd().shown.size(), 1) << p.templateName;
         const report::PageModel& model = frontEnd().shown[0].model;
         auto expectInside = [&](const QRectF& mark, const QString& what, int page) {
@@ -253,17 +253,16 @@ TEST_F(ShippedTemplatesTest, TheLoanListsHeadingSaysWhetherItListsOverdueOrLentB
     for (const int language : {1031, 1033}) {
         Formats::setForLanguage(language);
         ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, Formats::formatDate(QDate(2024, 3, 8)),
-                                                QStringLiteral("Print"), false, false, true, {}));
+                                                OutputMode::Print, false, false, true, {}));
         EXPECT_TRUE(allTexts().contains(QStringLiteral("ausgeliehen vor dem 08.03.2024"))) << language;
         ASSERT_TRUE(lists().PrintOffeneAusleihe(nullptr, Formats::formatDate(QDate(2024, 3, 8)),
-                                                QStringLiteral("Print"), false, false, false,
+                                                OutputMode::Print, false, false, false,
                                                 QStringLiteral("4b")));
         EXPECT_TRUE(allTexts().contains(QString::fromUtf8("überfällig, Klasse 4b"))) << language;
-        ASSERT_TRUE(
-            lists().PrintSchulvudadov(nullptr, QStringLiteral("Print"), false, {}, QDate(2024, 3, 1)));
+        ASSERT_TRUE(lists().PrintSchulvudadov(nullptr, OutputMode::Print, false, {}, QDate(2024, 3, 1)));
         EXPECT_TRUE(allTexts().contains(QStringLiteral("ausgeliehen seit dem 01.03.2024"))) << language;
-        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Titel"), QStringLiteral("Print"), false,
-                                          true, false, false, true, false, true, {}));
+        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Titel"), OutputMode::Print, false, true,
+                                          false, false, true, false, true, {}));
         EXPECT_TRUE(allTexts().contains(QStringLiteral("nur Antolin-Bücher, nur nicht verliehene Medien")))
             << language;
     }
@@ -273,7 +272,7 @@ TEST_F(ShippedTemplatesTest, TheLoanListsHeadingSaysWhetherItListsOverdueOrLentB
 TEST_F(ShippedTemplatesTest, AReceiptOfReturnsOnlyIsAReturnReceiptWithoutADueDate) {
     startLibrary();
     log(testToday(), QStringLiteral("Rückgabe"), m_cem, m_cd);
-    printReceipt(m_cem, testToday(), QStringLiteral("Print"));
+    printReceipt(m_cem, testToday(), OutputMode::Print);
     ASSERT_EQ(frontEnd().shown.size(), 1);
     const QString text = allTexts().join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QString::fromUtf8("Rückgabebeleg"))) << text.toStdString();

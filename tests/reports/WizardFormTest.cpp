@@ -28,63 +28,75 @@ QString isoOrNone(const QDate& date) {
     return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("-");
 }
 
+// The mode by its name ("Print", "Vorschau", ...).
+QString nameOf(OutputMode mode) {
+    for (const char* name : {"Print", "Vorschau", "Bearbeiten", "Export"}) {
+        if (outputModeOf(QLatin1String(name)) == mode) {
+            return QLatin1String(name);
+        }
+    }
+    return QStringLiteral("None");
+}
+
 // Each call as "Routine(argument, ...)", the sender left out.
 class RecordingRoutines final : public WizardRoutines {
 public:
     QStringList calls;
     bool fail = false;
 
-    bool PrintOffeneAusleihe(QWidget*, const QString& dateText, const QString& mode, bool markedReaders,
+    bool PrintOffeneAusleihe(QWidget*, const QString& dateText, OutputMode mode, bool markedReaders,
                              bool noSchoolBooks, bool beforeDate, const QString& klasse) override {
         return record(
             QStringLiteral("PrintOffeneAusleihe"),
-            {dateText, mode, yesNo(markedReaders), yesNo(noSchoolBooks), yesNo(beforeDate), klasse});
+            {dateText, nameOf(mode), yesNo(markedReaders), yesNo(noSchoolBooks), yesNo(beforeDate), klasse});
     }
-    bool Printmahnungen(QWidget*, const QString& dateText, const QString& mode, bool alsoSchoolBooks,
+    bool Printmahnungen(QWidget*, const QString& dateText, OutputMode mode, bool alsoSchoolBooks,
                         DunningOrder order) override {
         return record(
             QStringLiteral("Printmahnungen"),
-            {dateText, mode, yesNo(alsoSchoolBooks),
+            {dateText, nameOf(mode), yesNo(alsoSchoolBooks),
              order == DunningOrder::Name ? QStringLiteral("Name") : QStringLiteral("Klasse + Name")});
     }
-    bool PrintInventar(QWidget*, const QString& sortCaption, const QString& mode, bool markedOnly,
+    bool PrintInventar(QWidget*, const QString& sortCaption, OutputMode mode, bool markedOnly,
                        bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly, bool notLentOnly,
                        bool delistedOnly, bool resultList) override {
         return record(QStringLiteral("PrintInventar"),
-                      {sortCaption, mode, yesNo(markedOnly), yesNo(antolinOnly), yesNo(duplicatesOnly),
-                       yesNo(schoolBooksOnly), yesNo(notLentOnly), yesNo(delistedOnly), yesNo(resultList)});
+                      {sortCaption, nameOf(mode), yesNo(markedOnly), yesNo(antolinOnly),
+                       yesNo(duplicatesOnly), yesNo(schoolBooksOnly), yesNo(notLentOnly), yesNo(delistedOnly),
+                       yesNo(resultList)});
     }
-    bool PrintSchuelerliste(QWidget*, const QString& mode, bool markedOnly) override {
-        return record(QStringLiteral("PrintSchuelerliste"), {mode, yesNo(markedOnly)});
+    bool PrintSchuelerliste(QWidget*, OutputMode mode, bool markedOnly) override {
+        return record(QStringLiteral("PrintSchuelerliste"), {nameOf(mode), yesNo(markedOnly)});
     }
-    bool PrintBibliothekskarten(QWidget*, const QString& mode, bool markedOnly, bool groupByKlasse) override {
+    bool PrintBibliothekskarten(QWidget*, OutputMode mode, bool markedOnly, bool groupByKlasse) override {
         return record(QStringLiteral("PrintBibliothekskarten"),
-                      {mode, yesNo(markedOnly), yesNo(groupByKlasse)});
+                      {nameOf(mode), yesNo(markedOnly), yesNo(groupByKlasse)});
     }
-    bool PrintBuchCodes(QWidget*, int first, int count, const QString& mode) override {
+    bool PrintBuchCodes(QWidget*, int first, int count, OutputMode mode) override {
         return record(QStringLiteral("PrintBuchCodes"),
-                      {QString::number(first), QString::number(count), mode});
+                      {QString::number(first), QString::number(count), nameOf(mode)});
     }
-    bool PrintLeihschein_Klasse(QWidget*, const QString& klasse, const QString& mode) override {
-        return record(QStringLiteral("PrintLeihschein_Klasse"), {klasse, mode});
+    bool PrintLeihschein_Klasse(QWidget*, const QString& klasse, OutputMode mode) override {
+        return record(QStringLiteral("PrintLeihschein_Klasse"), {klasse, nameOf(mode)});
     }
-    bool PrintSchulvudadov(QWidget*, const QString& mode, bool markedOnly, const QString& seitText,
+    bool PrintSchulvudadov(QWidget*, OutputMode mode, bool markedOnly, const QString& seitText,
                            const QDate& lentSince) override {
         return record(QStringLiteral("PrintSchulvudadov"),
-                      {mode, yesNo(markedOnly), seitText, isoOrNone(lentSince)});
+                      {nameOf(mode), yesNo(markedOnly), seitText, isoOrNone(lentSince)});
     }
     bool PrintAusleihStatistik(QWidget*, const QString& gender, const QDate& from, const QDate& to,
-                               const StatisticsProgress& progress, const QString& mode) override {
+                               const StatisticsProgress& progress, OutputMode mode) override {
         // The wizard's bar follows the loop.
         progress.start(4);
         progress.step();
         progress.step();
         stepsShown = progressBar ? progressBar->value() : -1;
         return record(QStringLiteral("PrintAusleihStatistik"),
-                      {gender, isoOrNone(from), isoOrNone(to), mode, yesNo(progress.cancelled())});
+                      {gender, isoOrNone(from), isoOrNone(to), nameOf(mode), yesNo(progress.cancelled())});
     }
-    bool PrintErsatz(QWidget*, const QString& mode, const FlagChoice& flag) override {
-        return record(QStringLiteral("PrintErsatz"), {mode, QString::number(flag.number), flag.caption});
+    bool PrintErsatz(QWidget*, OutputMode mode, const FlagChoice& flag) override {
+        return record(QStringLiteral("PrintErsatz"),
+                      {nameOf(mode), QString::number(flag.number), flag.caption});
     }
 
     QProgressBar* progressBar = nullptr;
@@ -174,7 +186,7 @@ TEST_F(WizardFormTest, ActivationSetsTheDefaults) {
         EXPECT_TRUE(w.cbVorALDatum->isChecked());
         EXPECT_TRUE(w.cbGroupByKlasse->isChecked());
         EXPECT_FALSE(w.EdKlasse->isEnabled());
-        EXPECT_EQ(w.outputMode(), QStringLiteral("Print"));
+        EXPECT_EQ(w.outputMode(), OutputMode::Print);
         EXPECT_EQ(w.rbBearbeiten->isEnabled(), right);
         EXPECT_EQ(w.geschlechtFilter(), QString());
         for (QRadioButton* choice : {w.rbAusleihe, w.rbInventar, w.rbListe, w.rbKarten, w.rbBuchcodes,

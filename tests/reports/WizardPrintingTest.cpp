@@ -115,7 +115,7 @@ TEST_F(WizardPrintingTest, ReplacementLettersGoToTheReaderWhoReturnedTheCopyLast
     log(QDate(2024, 2, 2), back, m_dora, quak);
     startLibrary();
 
-    ASSERT_TRUE(letters().PrintErsatz(nullptr, QStringLiteral("Print"), {1, QStringLiteral("beschädigt")}));
+    ASSERT_TRUE(letters().PrintErsatz(nullptr, OutputMode::Print, {1, QStringLiteral("beschädigt")}));
     EXPECT_EQ(readersAndTitles(),
               (QStringList{QStringLiteral("Äbert: Yakari"), QStringLiteral("Becker: Ufo"),
                            QStringLiteral("Becker: Xaver"), QStringLiteral("Çelik: Wunder")}));
@@ -127,9 +127,9 @@ TEST_F(WizardPrintingTest, ReplacementLettersGoToTheReaderWhoReturnedTheCopyLast
               QStringLiteral("beschädigt"));
     EXPECT_EQ(runner().lastModel().pageCount(), 3) << "one letter per reader";
 
-    ASSERT_TRUE(letters().PrintErsatz(nullptr, QStringLiteral("Print"), {3, QStringLiteral("verschmutzt")}));
+    ASSERT_TRUE(letters().PrintErsatz(nullptr, OutputMode::Print, {3, QStringLiteral("verschmutzt")}));
     EXPECT_EQ(readersAndTitles(), QStringList()) << "flags 5 is not flag 3 alone";
-    ASSERT_TRUE(letters().PrintErsatz(nullptr, QStringLiteral("Print"), {4, QStringLiteral("verloren")}));
+    ASSERT_TRUE(letters().PrintErsatz(nullptr, OutputMode::Print, {4, QStringLiteral("verloren")}));
     EXPECT_EQ(readersAndTitles(), QStringList{QStringLiteral("Dorn: Quak")});
 }
 
@@ -179,7 +179,7 @@ TEST_F(WizardPrintingTest, DunningLettersChooseTheirCopiesAndOrderByNameOrClass)
     };
     for (const Case& c : cases) {
         frontEnd().shown.clear();
-        ASSERT_TRUE(letters().Printmahnungen(nullptr, QLatin1String(c.before), QStringLiteral("Print"),
+        ASSERT_TRUE(letters().Printmahnungen(nullptr, QLatin1String(c.before), OutputMode::Print,
                                              c.alsoSchoolBooks, c.order))
             << c.what;
         EXPECT_EQ(readersAndTitles(), c.expected) << c.what;
@@ -195,8 +195,8 @@ TEST_F(WizardPrintingTest, DunningLettersChooseTheirCopiesAndOrderByNameOrClass)
 
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("\"30.02.2024\" ist kein gültiges Datum."));
     frontEnd().shown.clear();
-    EXPECT_FALSE(letters().Printmahnungen(nullptr, QStringLiteral("30.02.2024"), QStringLiteral("Print"),
-                                          false, DunningOrder::Name));
+    EXPECT_FALSE(letters().Printmahnungen(nullptr, QStringLiteral("30.02.2024"), OutputMode::Print, false,
+                                          DunningOrder::Name));
     EXPECT_TRUE(frontEnd().shown.isEmpty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(WizardPrintingTest, ClassSlipsHoldTheClassesSchoolBooksOrSayThereAreNone)
     exec(QStringLiteral("UPDATE buch SET IstSchulbuch = NULL WHERE Id = :k"),
          {{QStringLiteral("k"), lesebuch}});
     startLibrary();
-    ASSERT_TRUE(letters().PrintLeihschein_Klasse(nullptr, QStringLiteral("3a"), QStringLiteral("Print")));
+    ASSERT_TRUE(letters().PrintLeihschein_Klasse(nullptr, QStringLiteral("3a"), OutputMode::Print));
     EXPECT_EQ(readersAndTitles(),
               (QStringList{QStringLiteral("Äbert: Lesebuch"), QStringLiteral("Becker: Mathematik 3")}));
     EXPECT_EQ(column(QStringLiteral("Lesername")),
@@ -215,7 +215,7 @@ TEST_F(WizardPrintingTest, ClassSlipsHoldTheClassesSchoolBooksOrSayThereAreNone)
     EXPECT_EQ(runner().templateFile().fileName, QStringLiteral("Lernmittel-Leihschein_klasse.vrx"));
     EXPECT_EQ(runner().lastModel().pageCount(), 2) << "a slip per reader";
 
-    for (const QString& mode : {QStringLiteral("Print"), QStringLiteral("Export")}) {
+    for (OutputMode mode : {OutputMode::Print, OutputMode::Export}) {
         frontEnd().shown.clear();
         dialogs().expectExactMessage(
             MsgType::Information, QStringLiteral("Für die Klasse \r\n>> 9z <<\r\nwurden keine ausgeliehenen "
@@ -228,7 +228,7 @@ TEST_F(WizardPrintingTest, ClassSlipsHoldTheClassesSchoolBooksOrSayThereAreNone)
 
 TEST_F(WizardPrintingTest, TheSlipOfAReaderWithoutSchoolBooksNamesThatReader) {
     startLibrary();
-    ASSERT_TRUE(letters().PrintLeihschein(nullptr, m_ben, QStringLiteral("Vorschau")));
+    ASSERT_TRUE(letters().PrintLeihschein(nullptr, m_ben, OutputMode::Vorschau));
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Mathematik 3")});
     EXPECT_EQ(runner().templateFile().fileName, QStringLiteral("Lernmittel-Leihschein.vrx"));
     EXPECT_EQ(frontEnd().shown.value(0).kind, QStringLiteral("preview"));
@@ -240,7 +240,7 @@ TEST_F(WizardPrintingTest, TheSlipOfAReaderWithoutSchoolBooksNamesThatReader) {
     dialogs().expectExactMessage(
         MsgType::Information,
         QStringLiteral("Es wurden keine Schulbücher für den Schüler \r\n>> Cem Çelik <<\r\ngefunden."));
-    EXPECT_FALSE(letters().PrintLeihschein(nullptr, m_cem, QStringLiteral("Print")));
+    EXPECT_FALSE(letters().PrintLeihschein(nullptr, m_cem, OutputMode::Print));
     EXPECT_TRUE(frontEnd().shown.isEmpty());
 }
 

@@ -2,7 +2,7 @@
 // TdbBitBox: the flag box bound to an integer field of a data source.
 
 #include "platform/ui/BitBox.h"
-#include "platform/ui/data/FieldLink.h"
+#include "platform/ui/data/DataControl.h"
 
 namespace kolvu::ui {
 
@@ -10,19 +10,15 @@ namespace kolvu::ui {
 // once (putting the data set into edit state; the form's post or cancel ends
 // the edit). Bits above the sixteenth are kept. While the field cannot be
 // changed, a click is taken back. ReadOnly follows the editing state.
-class TdbBitBox : public TBitBox {
+class TdbBitBox : public TBitBox, public DataControl<> {
     Q_OBJECT
 
 public:
     explicit TdbBitBox(QWidget* parent = nullptr);
     explicit TdbBitBox(const QString& title, QWidget* parent = nullptr);
 
-    void bind(db::DataSource* source, const QString& fieldName) { m_link.bind(source, fieldName); }
-    db::DataSource* DataSource() const { return m_link.dataSource(); }
-    void setDataSource(db::DataSource* source) { m_link.bind(source, m_link.fieldName()); }
-    const QString& DataField() const { return m_link.fieldName(); }
-    void setDataField(const QString& fieldName) { m_link.bind(m_link.dataSource(), fieldName); }
-    db::Field* field() const { return m_link.field(); }
+    db::DataSource* DataSource() const { return dataSource(); }
+    const QString& DataField() const { return dataField(); }
 
 protected:
     void CheckBoxClick(QCheckBox* sender) override;
@@ -31,8 +27,6 @@ private:
     void init();
     void DataChange();
     void UpdateData();
-
-    FieldLink m_link;
 };
 
 } // namespace kolvu::ui

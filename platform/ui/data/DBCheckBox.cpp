@@ -31,10 +31,6 @@ void DBCheckBox::init() {
     };
 }
 
-void DBCheckBox::bind(db::DataSource* source, const QString& fieldName) {
-    m_link.bind(source, fieldName);
-}
-
 void DBCheckBox::setValues(const QString& checked, const QString& unchecked) {
     m_checked = checked;
     m_unchecked = unchecked;

@@ -1,7 +1,7 @@
 #pragma once
 // DBCheckBox: a check box bound to a yes/no text field ("T"/"F", "J"/"N").
 
-#include "platform/ui/data/FieldLink.h"
+#include "platform/ui/data/DataControl.h"
 
 #include <QCheckBox>
 
@@ -12,16 +12,11 @@ namespace kolvu::ui {
 // state). Several accepted checked values may be given as "T;t"; the first is
 // written. Values compare ignoring case; anything else (NULL included) shows
 // unticked. Read-only boxes ignore clicks.
-class DBCheckBox : public QCheckBox {
+class DBCheckBox : public QCheckBox, public DataControl<> {
     Q_OBJECT
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
     explicit DBCheckBox(const QString& text, QWidget* parent = nullptr);
-
-    void bind(db::DataSource* source, const QString& fieldName);
-    db::DataSource* dataSource() const { return m_link.dataSource(); }
-    const QString& dataField() const { return m_link.fieldName(); }
-    db::Field* field() const { return m_link.field(); }
 
     // Defaults "T" and "F".
     void setValues(const QString& checked, const QString& unchecked);
@@ -38,7 +33,6 @@ private:
     void init();
     void display();
 
-    FieldLink m_link;
     QString m_checked = QStringLiteral("T");
     QString m_unchecked = QStringLiteral("F");
     bool m_readOnly = false;

@@ -31,10 +31,6 @@ void DBComboBox::init() {
     setEditable(true);
 }
 
-void DBComboBox::bind(db::DataSource* source, const QString& fieldName) {
-    m_link.bind(source, fieldName);
-}
-
 void DBComboBox::setEditable(bool editable) {
     QComboBox::setEditable(editable);
     if (editable && lineEdit()) {

@@ -1,7 +1,7 @@
 #pragma once
 // DBComboBox: a combo box of fixed items bound to a text field.
 
-#include "platform/ui/data/FieldLink.h"
+#include "platform/ui/data/DataControl.h"
 
 #include <QComboBox>
 
@@ -11,16 +11,11 @@ namespace kolvu::ui {
 // is written at once; typed text when the user leaves the box or a post asks
 // for it. Not editable (setEditable(false)), it shows the item equal to the
 // field's text, or none. Read-only boxes open no list and take no keys.
-class DBComboBox : public QComboBox {
+class DBComboBox : public QComboBox, public DataControl<> {
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
     DBComboBox(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
-
-    void bind(db::DataSource* source, const QString& fieldName);
-    db::DataSource* dataSource() const { return m_link.dataSource(); }
-    const QString& dataField() const { return m_link.fieldName(); }
-    db::Field* field() const { return m_link.field(); }
 
     void setEditable(bool editable);
     void setReadOnly(bool readOnly);
@@ -41,7 +36,6 @@ private:
     void picked(int index);
     void typed();
 
-    FieldLink m_link;
     bool m_readOnly = false;
     bool m_committing = false;
 };

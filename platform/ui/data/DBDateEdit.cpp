@@ -6,11 +6,12 @@
 
 namespace kolvu::ui {
 
-DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent) {
+DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent), DataControl(this) {
     init();
 }
 
-DBDateEdit::DBDateEdit(db::DataSource* source, const QString& fieldName, QWidget* parent) : DateEdit(parent) {
+DBDateEdit::DBDateEdit(db::DataSource* source, const QString& fieldName, QWidget* parent)
+    : DateEdit(parent), DataControl(this) {
     init();
     bind(source, fieldName);
 }
@@ -20,14 +21,13 @@ QString DBDateEdit::invalidDateText(const QString& text) {
 }
 
 void DBDateEdit::init() {
-    m_link = new LineEditLink(this);
-    m_link->setLimitToFieldWidth(false);
-    m_link->onDisplay = [this] {
-        db::Field* f = m_link->field();
+    m_link.setLimitToFieldWidth(false);
+    m_link.onDisplay = [this] {
+        db::Field* f = m_link.field();
         setDate(f && !f->isNull() ? f->asDate() : QDate());
     };
-    m_link->onWrite = [this] {
-        db::Field* f = m_link->field();
+    m_link.onWrite = [this] {
+        db::Field* f = m_link.field();
         if (!f) {
             return;
         }
@@ -42,30 +42,30 @@ void DBDateEdit::init() {
 }
 
 void DBDateEdit::calendarPicked(const QDate& picked) {
-    if (!m_link->startChange()) {
-        m_link->reset();
+    if (!m_link.startChange()) {
+        m_link.reset();
         return;
     }
     setDate(picked);
-    m_link->setModified();
-    if (m_link->commit()) {
+    m_link.setModified();
+    if (m_link.commit()) {
         DateEdit::calendarPicked(picked);
     }
 }
 
 void DBDateEdit::focusInEvent(QFocusEvent* event) {
-    m_link->focusIn(event);
+    m_link.focusIn(event);
     DateEdit::focusInEvent(event);
-    m_link->afterFocusIn(event);
+    m_link.afterFocusIn(event);
 }
 
 void DBDateEdit::focusOutEvent(QFocusEvent* event) {
     DateEdit::focusOutEvent(event);
-    m_link->focusOut(event);
+    m_link.focusOut(event);
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent* event) {
-    if (!m_link->keyPress(event)) {
+    if (!m_link.keyPress(event)) {
         DateEdit::keyPressEvent(event);
     }
 }

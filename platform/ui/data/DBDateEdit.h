@@ -1,6 +1,7 @@
 #pragma once
 // DBDateEdit: a date edit with calendar bound to a date field.
 
+#include "platform/ui/data/DataControl.h"
 #include "platform/ui/data/DateEdit.h"
 #include "platform/ui/data/LineEditLink.h"
 
@@ -10,21 +11,15 @@ namespace kolvu::ui {
 // a typed date is written when the user leaves the edit, presses Enter or a
 // post asks for it, a date picked in the calendar at once. An emptied edit
 // clears the field; text that is no date is refused with a message.
-class DBDateEdit : public DateEdit {
+class DBDateEdit : public DateEdit, public DataControl<LineEditLink> {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
     DBDateEdit(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
 
-    void bind(db::DataSource* source, const QString& fieldName) { m_link->bind(source, fieldName); }
-    db::DataSource* dataSource() const { return m_link->dataSource(); }
-    const QString& dataField() const { return m_link->fieldName(); }
-    db::Field* field() const { return m_link->field(); }
-    LineEditLink& link() { return *m_link; }
-
-    void setReadOnly(bool readOnly) { m_link->setReadOnlyByCode(readOnly); }
-    bool readOnlyByCode() const { return m_link->readOnlyByCode(); }
-    bool commit() { return m_link->commit(); }
+    void setReadOnly(bool readOnly) { m_link.setReadOnlyByCode(readOnly); }
+    bool readOnlyByCode() const { return m_link.readOnlyByCode(); }
+    bool commit() { return m_link.commit(); }
 
     // The message for text that is no date.
     static QString invalidDateText(const QString& text);
@@ -37,8 +32,6 @@ protected:
 
 private:
     void init();
-
-    LineEditLink* m_link = nullptr;
 };
 
 } // namespace kolvu::ui

@@ -1,6 +1,7 @@
 #pragma once
 // DBEdit: a one-line edit bound to a field of a data source.
 
+#include "platform/ui/data/DataControl.h"
 #include "platform/ui/data/LineEditLink.h"
 
 #include <QLineEdit>
@@ -13,27 +14,21 @@ namespace kolvu::ui {
 // keystroke puts the data set into edit state (autoEdit); Escape drops what was
 // typed. Read-only while the data set cannot be modified, the field is read-only
 // or setReadOnly(true) was called; the maximum length is the field's width.
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit, public DataControl<LineEditLink> {
     Q_OBJECT
 public:
     explicit DBEdit(QWidget* parent = nullptr);
     DBEdit(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
 
-    void bind(db::DataSource* source, const QString& fieldName) { m_link->bind(source, fieldName); }
-    db::DataSource* dataSource() const { return m_link->dataSource(); }
-    const QString& dataField() const { return m_link->fieldName(); }
-    db::Field* field() const { return m_link->field(); }
-    LineEditLink& link() { return *m_link; }
-
     // Read-only by code (the forms' editable switch); isReadOnly() tells the effective state.
-    void setReadOnly(bool readOnly) { m_link->setReadOnlyByCode(readOnly); }
-    bool readOnlyByCode() const { return m_link->readOnlyByCode(); }
+    void setReadOnly(bool readOnly) { m_link.setReadOnlyByCode(readOnly); }
+    bool readOnlyByCode() const { return m_link.readOnlyByCode(); }
     // Whether entering the edit selects its whole text (on by default).
-    void setAutoSelect(bool autoSelect) { m_link->setAutoSelect(autoSelect); }
-    bool autoSelect() const { return m_link->autoSelect(); }
+    void setAutoSelect(bool autoSelect) { m_link.setAutoSelect(autoSelect); }
+    bool autoSelect() const { return m_link.autoSelect(); }
 
     // Writes a pending change now, showing errors; false when it was refused.
-    bool commit() { return m_link->commit(); }
+    bool commit() { return m_link.commit(); }
 
 signals:
     // The edit has received the focus and shows the field's editable text (OnEnter).
@@ -46,8 +41,6 @@ protected:
 
 private:
     void init();
-
-    LineEditLink* m_link = nullptr;
 };
 
 } // namespace kolvu::ui

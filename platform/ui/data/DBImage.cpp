@@ -11,10 +11,6 @@ DBImage::DBImage(QWidget* parent) : QFrame(parent) {
     m_link.onDisplay = [this] { display(); };
 }
 
-void DBImage::bind(db::DataSource* source, const QString& fieldName) {
-    m_link.bind(source, fieldName);
-}
-
 void DBImage::display() {
     db::Field* f = m_link.field();
     if (!f || f->isNull()) {

@@ -1,7 +1,7 @@
 #pragma once
 // DBImage: shows a picture from a blob field or one set by code.
 
-#include "platform/ui/data/FieldLink.h"
+#include "platform/ui/data/DataControl.h"
 
 #include <QFrame>
 #include <QImage>
@@ -12,15 +12,10 @@ namespace kolvu::ui {
 // nothing for NULL or data that is no picture). setPicture() shows a picture
 // from code (a cover from the cache) until the record changes. The picture is
 // scaled down to fit, keeping its proportions, and centred.
-class DBImage : public QFrame {
+class DBImage : public QFrame, public DataControl<> {
     Q_OBJECT
 public:
     explicit DBImage(QWidget* parent = nullptr);
-
-    void bind(db::DataSource* source, const QString& fieldName);
-    db::DataSource* dataSource() const { return m_link.dataSource(); }
-    const QString& dataField() const { return m_link.fieldName(); }
-    db::Field* field() const { return m_link.field(); }
 
     void setPicture(const QImage& picture);
     // Reads a picture from bytes; false (and an empty picture) when they are none.
@@ -41,7 +36,6 @@ protected:
 private:
     void display();
 
-    FieldLink m_link;
     QImage m_picture;
     bool m_stretch = false;
 };

@@ -53,10 +53,6 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::picked);
 }
 
-void DBLookupComboBox::bind(db::DataSource* source, const QString& fieldName) {
-    m_link.bind(source, fieldName);
-}
-
 void DBLookupComboBox::setListSource(db::DataSource* listSource, const QString& keyField,
                                      const QString& listFields) {
     if (m_listSource) {

@@ -1,7 +1,7 @@
 #pragma once
 // DBLookupComboBox: picks a row of another data set and writes its key into a field.
 
-#include "platform/ui/data/FieldLink.h"
+#include "platform/ui/data/DataControl.h"
 
 #include "platform/db/DataSource.h"
 
@@ -22,15 +22,10 @@ namespace kolvu::ui {
 // NULL. It moves the list data set to the
 // row of the current key while that data set is browsing, so controls on the
 // list data set show the chosen row.
-class DBLookupComboBox : public QComboBox {
+class DBLookupComboBox : public QComboBox, public DataControl<> {
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
-
-    void bind(db::DataSource* source, const QString& fieldName);
-    db::DataSource* dataSource() const { return m_link.dataSource(); }
-    const QString& dataField() const { return m_link.fieldName(); }
-    db::Field* field() const { return m_link.field(); }
 
     // listFields: one or more field names separated by ";".
     void setListSource(db::DataSource* listSource, const QString& keyField, const QString& listFields);
@@ -80,7 +75,6 @@ private:
     bool choose(int index);
     void locateList(const QVariant& key);
 
-    FieldLink m_link;
     QPointer<db::DataSource> m_listSource;
     QString m_keyField;
     QStringList m_listFields;

@@ -32,10 +32,6 @@ void DBMemo::init() {
     updateState();
 }
 
-void DBMemo::bind(db::DataSource* source, const QString& fieldName) {
-    m_link.bind(source, fieldName);
-}
-
 void DBMemo::setReadOnly(bool readOnly) {
     m_readOnly = readOnly;
     updateState();

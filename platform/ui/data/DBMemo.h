@@ -1,7 +1,7 @@
 #pragma once
 // DBMemo: a multi-line text edit bound to a field of a data source.
 
-#include "platform/ui/data/FieldLink.h"
+#include "platform/ui/data/DataControl.h"
 
 #include <QPlainTextEdit>
 
@@ -14,17 +14,11 @@ namespace kolvu::ui {
 // "\n") is one line on screen; a text left as it was is written back
 // unchanged, an edited one with "\n", or with "\n\r" where the field broke
 // its lines so.
-class DBMemo : public QPlainTextEdit {
+class DBMemo : public QPlainTextEdit, public DataControl<> {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget* parent = nullptr);
     DBMemo(db::DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
-
-    void bind(db::DataSource* source, const QString& fieldName);
-    db::DataSource* dataSource() const { return m_link.dataSource(); }
-    const QString& dataField() const { return m_link.fieldName(); }
-    db::Field* field() const { return m_link.field(); }
-    FieldLink& link() { return m_link; }
 
     void setReadOnly(bool readOnly);
     bool readOnlyByCode() const { return m_readOnly; }
@@ -42,7 +36,6 @@ private:
     void userChanged();
     QString storedText(const QString& shown) const;
 
-    FieldLink m_link;
     QString m_stored; // the field's text as displayed last
     QString m_shown;  // and as it was shown
     bool m_readOnly = false;

@@ -33,10 +33,6 @@ void DBRadioGroup::init() {
     });
 }
 
-void DBRadioGroup::bind(db::DataSource* source, const QString& fieldName) {
-    m_link.bind(source, fieldName);
-}
-
 void DBRadioGroup::setItems(const QStringList& captions) {
     m_items = captions;
     rebuild();

@@ -1,7 +1,7 @@
 #pragma once
 // DBRadioGroup: a group of radio buttons bound to a field, one value per button.
 
-#include "platform/ui/data/FieldLink.h"
+#include "platform/ui/data/DataControl.h"
 
 #include <QGroupBox>
 #include <QStringList>
@@ -14,16 +14,11 @@ namespace kolvu::ui {
 // Each button stands for a value (values(), or its caption when no values are
 // given); the button of the field's value is checked, none for any other value.
 // A click writes the button's value into the field at once.
-class DBRadioGroup : public QGroupBox {
+class DBRadioGroup : public QGroupBox, public DataControl<> {
     Q_OBJECT
 public:
     explicit DBRadioGroup(QWidget* parent = nullptr);
     explicit DBRadioGroup(const QString& title, QWidget* parent = nullptr);
-
-    void bind(db::DataSource* source, const QString& fieldName);
-    db::DataSource* dataSource() const { return m_link.dataSource(); }
-    const QString& dataField() const { return m_link.fieldName(); }
-    db::Field* field() const { return m_link.field(); }
 
     void setItems(const QStringList& captions);
     const QStringList& items() const { return m_items; }
@@ -54,7 +49,6 @@ private:
     QString valueOf(int index) const;
     bool choose(int index);
 
-    FieldLink m_link;
     QStringList m_items;
     QStringList m_values;
     int m_columns = 1;

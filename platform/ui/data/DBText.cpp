@@ -21,8 +21,4 @@ void DBText::init() {
     };
 }
 
-void DBText::bind(db::DataSource* source, const QString& fieldName) {
-    m_link.bind(source, fieldName);
-}
-
 } // namespace kolvu::ui

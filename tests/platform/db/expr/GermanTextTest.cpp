@@ -1,5 +1,7 @@
 #include "platform/db/GermanText.h"
 
+#include "platform/core/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -8,12 +10,9 @@
 #include <random>
 
 using namespace kolvu::db;
+using kolvu::utf8;
 
 namespace {
-
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 int sgn(int v) {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
@@ -28,40 +27,40 @@ int compareUtf8(const QString& a, const QString& b, bool cs) {
 
 // Texts mixing the fast ASCII path and the full one.
 QStringList mixedTexts() {
-    QStringList texts{u(""),
-                      u("a"),
-                      u("A"),
-                      u("ä"),
-                      u("Ä"),
-                      u("ab"),
-                      u("Ab"),
-                      u("äb"),
-                      u("ss"),
-                      u("SS"),
-                      u("ß"),
-                      u("ẞ"),
-                      u("sz"),
-                      u("Muller"),
-                      u("Müller"),
-                      u("MÜLLER"),
-                      u("Mueller"),
-                      u("muller"),
-                      u("Mu\u0308ller"),
-                      u("é"),
-                      u("e"),
-                      u("Zebra"),
-                      u("zebra"),
-                      u("Öl"),
-                      u("Ol"),
-                      u("ol"),
-                      u("1"),
-                      u("-"),
-                      u(" "),
-                      u("Straße"),
-                      u("Strasse"),
-                      u("STRASSE")};
+    QStringList texts{utf8(""),
+                      utf8("a"),
+                      utf8("A"),
+                      utf8("ä"),
+                      utf8("Ä"),
+                      utf8("ab"),
+                      utf8("Ab"),
+                      utf8("äb"),
+                      utf8("ss"),
+                      utf8("SS"),
+                      utf8("ß"),
+                      utf8("ẞ"),
+                      utf8("sz"),
+                      utf8("Muller"),
+                      utf8("Müller"),
+                      utf8("MÜLLER"),
+                      utf8("Mueller"),
+                      utf8("muller"),
+                      utf8("Mu\u0308ller"),
+                      utf8("é"),
+                      utf8("e"),
+                      utf8("Zebra"),
+                      utf8("zebra"),
+                      utf8("Öl"),
+                      utf8("Ol"),
+                      utf8("ol"),
+                      utf8("1"),
+                      utf8("-"),
+                      utf8(" "),
+                      utf8("Straße"),
+                      utf8("Strasse"),
+                      utf8("STRASSE")};
     std::mt19937 random(42);
-    const QString letters = u("aAbBsSäÄöÖüÜßzZ e");
+    const QString letters = utf8("aAbBsSäÄöÖüÜßzZ e");
     for (int i = 0; i < 60; ++i) {
         QString s;
         const int length = static_cast<int>(random() % 5);
@@ -76,14 +75,14 @@ QStringList mixedTexts() {
 } // namespace
 
 TEST(GermanText, DictionaryOrderOfDin5007) {
-    QStringList names{u("Zebra"), u("Äpfel"), u("apfel"),  u("Apfel"),  u("Arzt"),
-                      u("Ofen"),  u("Öl"),    u("Müller"), u("Muller"), u("Mueller"),
-                      u("Masse"), u("Maße"),  u("straße"), u("Strasse")};
+    QStringList names{utf8("Zebra"), utf8("Äpfel"), utf8("apfel"),  utf8("Apfel"),  utf8("Arzt"),
+                      utf8("Ofen"),  utf8("Öl"),    utf8("Müller"), utf8("Muller"), utf8("Mueller"),
+                      utf8("Masse"), utf8("Maße"),  utf8("straße"), utf8("Strasse")};
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return germanCompare(a, b, true) < 0; });
-    EXPECT_EQ(names, (QStringList{u("apfel"), u("Apfel"), u("Äpfel"), u("Arzt"), u("Masse"), u("Maße"),
-                                  u("Mueller"), u("Muller"), u("Müller"), u("Ofen"), u("Öl"), u("straße"),
-                                  u("Strasse"), u("Zebra")}));
+    EXPECT_EQ(names, (QStringList{utf8("apfel"), utf8("Apfel"), utf8("Äpfel"), utf8("Arzt"), utf8("Masse"),
+                                  utf8("Maße"), utf8("Mueller"), utf8("Muller"), utf8("Müller"), utf8("Ofen"),
+                                  utf8("Öl"), utf8("straße"), utf8("Strasse"), utf8("Zebra")}));
 }
 
 TEST(GermanText, EqualityWithAndWithoutCase) {
@@ -107,16 +106,16 @@ TEST(GermanText, EqualityWithAndWithoutCase) {
         {"é", "É", true},
     };
     for (const Case& c : cases) {
-        const QString a = u(c.a);
-        const QString b = u(c.b);
+        const QString a = utf8(c.a);
+        const QString b = utf8(c.b);
         EXPECT_EQ(germanCompare(a, b, false) == 0, c.equalIgnoringCase) << c.a << " / " << c.b;
         EXPECT_EQ(germanFold(a) == germanFold(b), c.equalIgnoringCase) << c.a << " / " << c.b;
         EXPECT_EQ(germanFoldedEquals(a, germanFold(b)), c.equalIgnoringCase) << c.a << " / " << c.b;
         EXPECT_EQ(germanCompare(a, b, true) == 0, a == b) << c.a << " / " << c.b;
     }
-    EXPECT_TRUE(germanFoldedStartsWith(u("Müllerstraße"), germanFold(u("MÜLLERSTR"))));
-    EXPECT_TRUE(germanFoldedStartsWith(u("Strasse"), germanFold(u("STRAß"))));
-    EXPECT_FALSE(germanFoldedStartsWith(u("Mu"), germanFold(u("Mül"))));
+    EXPECT_TRUE(germanFoldedStartsWith(utf8("Müllerstraße"), germanFold(utf8("MÜLLERSTR"))));
+    EXPECT_TRUE(germanFoldedStartsWith(utf8("Strasse"), germanFold(utf8("STRAß"))));
+    EXPECT_FALSE(germanFoldedStartsWith(utf8("Mu"), germanFold(utf8("Mül"))));
 }
 
 // An index sorted by the collation is only sound when the order is total and
@@ -175,7 +174,7 @@ TEST(GermanText, Wildcards) {
         {"", "", true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(wildcardMatch(u(c.text), u(c.pattern), like, c.ci), c.expected)
+        EXPECT_EQ(wildcardMatch(utf8(c.text), utf8(c.pattern), like, c.ci), c.expected)
             << c.text << " LIKE " << c.pattern;
         const QByteArray t = QByteArray(c.text);
         const QByteArray p = QByteArray(c.pattern);
@@ -185,13 +184,13 @@ TEST(GermanText, Wildcards) {
             << c.text << " LIKE " << c.pattern;
     }
     const Wildcards escaped{U'%', U'_', U'\\'};
-    EXPECT_TRUE(wildcardMatch(u("100%"), u("100\\%"), escaped, true));
-    EXPECT_FALSE(wildcardMatch(u("1000"), u("100\\%"), escaped, true));
-    EXPECT_TRUE(wildcardMatch(u("a_b"), u("a\\_b"), escaped, true));
-    EXPECT_FALSE(wildcardMatch(u("axb"), u("a\\_b"), escaped, true));
-    EXPECT_FALSE(wildcardMatch(u("a"), u("a\\"), escaped, true)); // a lone escape matches nothing
+    EXPECT_TRUE(wildcardMatch(utf8("100%"), utf8("100\\%"), escaped, true));
+    EXPECT_FALSE(wildcardMatch(utf8("1000"), utf8("100\\%"), escaped, true));
+    EXPECT_TRUE(wildcardMatch(utf8("a_b"), utf8("a\\_b"), escaped, true));
+    EXPECT_FALSE(wildcardMatch(utf8("axb"), utf8("a\\_b"), escaped, true));
+    EXPECT_FALSE(wildcardMatch(utf8("a"), utf8("a\\"), escaped, true)); // a lone escape matches nothing
     const Wildcards matches{U'*', U'?', 0};
-    EXPECT_TRUE(wildcardMatch(u("Harry Potter"), u("*pot*"), matches, true));
-    EXPECT_TRUE(wildcardMatch(u("Harry Potter"), u("Harry?Potter"), matches, false));
-    EXPECT_TRUE(wildcardMatch(u("50%"), u("50%"), matches, false));
+    EXPECT_TRUE(wildcardMatch(utf8("Harry Potter"), utf8("*pot*"), matches, true));
+    EXPECT_TRUE(wildcardMatch(utf8("Harry Potter"), utf8("Harry?Potter"), matches, false));
+    EXPECT_TRUE(wildcardMatch(utf8("50%"), utf8("50%"), matches, false));
 }

@@ -1,18 +1,17 @@
 #include "platform/db/SqlAdapter.h"
+
+#include "platform/core/Text.h"
 #include "platform/db/SqliteFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+using kolvu::utf8;
 using kolvu::db::adaptSql;
 using kolvu::db::tableNameForFile;
 
 namespace {
-
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 struct Case {
     const char* sql;
@@ -21,7 +20,7 @@ struct Case {
 
 void expectAdapted(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
-        EXPECT_EQ(adaptSql(u(c.sql)).toStdString(), std::string(c.expected)) << c.sql;
+        EXPECT_EQ(adaptSql(utf8(c.sql)).toStdString(), std::string(c.expected)) << c.sql;
     }
 }
 
@@ -115,8 +114,8 @@ TEST(SqlAdapter, FunctionsOfLocalSql) {
          "CREATE TABLE medientyp (ID INTEGER PRIMARY KEY AUTOINCREMENT, TypS CHAR(10))"},
         {"CREATE TABLE x (ID autoinc, PRIMARY KEY (ID))", "CREATE TABLE x (ID INTEGER, PRIMARY KEY (ID))"},
     });
-    EXPECT_EQ(adaptSql(u("SELECT CAST(plz AS CHAR(10)) FROM Kind")),
-              u("SELECT substr(%1, 1, 10) FROM Kind").arg(u(kTextOfPlz)));
+    EXPECT_EQ(adaptSql(utf8("SELECT CAST(plz AS CHAR(10)) FROM Kind")),
+              utf8("SELECT substr(%1, 1, 10) FROM Kind").arg(utf8(kTextOfPlz)));
 }
 
 TEST(SqlAdapter, DateLiteralsNextToDateColumns) {
@@ -141,17 +140,17 @@ TEST(SqlAdapter, DateLiteralsNextToDateColumns) {
          "SELECT * FROM buch WHERE Datum LIKE '01.01.2010'"},
         {"SELECT '01.01.2010', Datum FROM buch", "SELECT '01.01.2010', Datum FROM buch"},
     });
-    EXPECT_EQ(adaptSql(u("SELECT * FROM t WHERE Stichtag = '01.01.2010'"), {u("stichtag")}),
-              u("SELECT * FROM t WHERE Stichtag = '2010-01-01'"));
+    EXPECT_EQ(adaptSql(utf8("SELECT * FROM t WHERE Stichtag = '01.01.2010'"), {utf8("stichtag")}),
+              utf8("SELECT * FROM t WHERE Stichtag = '2010-01-01'"));
 }
 
 TEST(SqlAdapter, TableNameForFile) {
-    EXPECT_EQ(tableNameForFile(u("buch.db")), u("buch"));
-    EXPECT_EQ(tableNameForFile(u("Kind.DB")), u("kind"));
-    EXPECT_EQ(tableNameForFile(u("Buch")), u("buch"));
-    EXPECT_EQ(tableNameForFile(u("C:\\Programme\\Marbo\\Daten\\Autor.db")), u("autor"));
-    EXPECT_EQ(tableNameForFile(u("/srv/daten/Verlag.db")), u("verlag"));
-    EXPECT_EQ(tableNameForFile(u(":vudadovei:protokoll.db")), u("protokoll"));
+    EXPECT_EQ(tableNameForFile(utf8("buch.db")), utf8("buch"));
+    EXPECT_EQ(tableNameForFile(utf8("Kind.DB")), utf8("kind"));
+    EXPECT_EQ(tableNameForFile(utf8("Buch")), utf8("buch"));
+    EXPECT_EQ(tableNameForFile(utf8("C:\\Programme\\Marbo\\Daten\\Autor.db")), utf8("autor"));
+    EXPECT_EQ(tableNameForFile(utf8("/srv/daten/Verlag.db")), utf8("verlag"));
+    EXPECT_EQ(tableNameForFile(utf8(":vudadovei:protokoll.db")), utf8("protokoll"));
 }
 
 // The adapted statements run on SQLite and give what Paradox gave.
@@ -161,20 +160,20 @@ TEST(SqlAdapter, AdaptedStatementsRun) {
     ASSERT_TRUE(kolvu::db::registerSqliteFunctions(db));
     const auto exec = [&](const char* sql) {
         char* error = nullptr;
-        const QByteArray adapted = adaptSql(u(sql)).toUtf8();
+        const QByteArray adapted = adaptSql(utf8(sql)).toUtf8();
         const int rc = sqlite3_exec(db, adapted.constData(), nullptr, nullptr, &error);
         EXPECT_EQ(rc, SQLITE_OK) << adapted.constData() << ": " << (error ? error : "");
         sqlite3_free(error);
     };
     const auto value = [&](const char* sql) {
         sqlite3_stmt* stmt = nullptr;
-        const QByteArray adapted = adaptSql(u(sql)).toUtf8();
+        const QByteArray adapted = adaptSql(utf8(sql)).toUtf8();
         EXPECT_EQ(sqlite3_prepare_v2(db, adapted.constData(), -1, &stmt, nullptr), SQLITE_OK)
             << adapted.constData() << ": " << sqlite3_errmsg(db);
         QString result;
         if (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            result = text ? QString::fromUtf8(text) : u("<null>");
+            result = text ? QString::fromUtf8(text) : utf8("<null>");
         }
         sqlite3_finalize(stmt);
         return result;
@@ -187,20 +186,21 @@ TEST(SqlAdapter, AdaptedStatementsRun) {
     exec("UPDATE \"protokoll.db\" SET Datum = '31.12.2009'");
     exec("INSERT INTO \"protokoll.db\" (Datum) VALUES ('2024-05-01')");
 
-    EXPECT_EQ(value("SELECT CAST(plz AS CHAR(10)) FROM \"Kind.DB\""), u("12345"));
-    EXPECT_EQ(value("SELECT CAST(plz AS CHAR(3)) FROM \"Kind.DB\""), u("123"));
-    EXPECT_EQ(value("SELECT SUBSTRING(Barcode FROM 3 FOR 11) FROM \"Kind.DB\""), u("00001000010"));
-    EXPECT_EQ(value("SELECT UPPER(TRIM(BOTH ' ' FROM Name)) FROM \"Kind.DB\""), u("JÜRGEN"));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM \"protokoll.db\" WHERE Datum < '01.01.2010'"), u("1"));
+    EXPECT_EQ(value("SELECT CAST(plz AS CHAR(10)) FROM \"Kind.DB\""), utf8("12345"));
+    EXPECT_EQ(value("SELECT CAST(plz AS CHAR(3)) FROM \"Kind.DB\""), utf8("123"));
+    EXPECT_EQ(value("SELECT SUBSTRING(Barcode FROM 3 FOR 11) FROM \"Kind.DB\""), utf8("00001000010"));
+    EXPECT_EQ(value("SELECT UPPER(TRIM(BOTH ' ' FROM Name)) FROM \"Kind.DB\""), utf8("JÜRGEN"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM \"protokoll.db\" WHERE Datum < '01.01.2010'"), utf8("1"));
     EXPECT_EQ(
         value("SELECT COUNT(*) FROM \"protokoll.db\" WHERE Datum BETWEEN '01.01.2024' AND '31.12.2024'"),
-        u("1"));
-    EXPECT_EQ(value("SELECT EXTRACT(YEAR FROM Datum) + 1 FROM \"protokoll.db\" ORDER BY ID DESC"), u("2025"));
+        utf8("1"));
+    EXPECT_EQ(value("SELECT EXTRACT(YEAR FROM Datum) + 1 FROM \"protokoll.db\" ORDER BY ID DESC"),
+              utf8("2025"));
     EXPECT_EQ(
         value("SELECT COUNT(*) FROM \"protokoll.db\" WHERE CAST(Datum AS DATE) = CAST('01.05.2024' AS DATE)"),
-        u("1"));
+        utf8("1"));
     exec("DELETE FROM \"protokoll.db\"");
     exec("INSERT INTO \"protokoll.db\" (Datum) VALUES ('2024-01-01')");
-    EXPECT_EQ(value("SELECT ID FROM \"protokoll.db\""), u("3")); // AUTOINCREMENT: ids are never reused
+    EXPECT_EQ(value("SELECT ID FROM \"protokoll.db\""), utf8("3")); // AUTOINCREMENT: ids are never reused
     sqlite3_close(db);
 }

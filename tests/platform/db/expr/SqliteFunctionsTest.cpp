@@ -1,5 +1,6 @@
 #include "platform/db/SqliteFunctions.h"
 
+#include "platform/core/Text.h"
 #include "platform/db/GermanText.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@
 
 namespace {
 
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using kolvu::utf8;
 
 // An in-memory database with the functions registered.
 class SqliteFunctions : public ::testing::Test {
@@ -49,11 +48,11 @@ protected:
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            out << (text ? QString::fromUtf8(text) : u("<null>"));
+            out << (text ? QString::fromUtf8(text) : utf8("<null>"));
         }
         if (rc != SQLITE_DONE) {
             m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-            out << u("<error>");
+            out << utf8("<error>");
         }
         sqlite3_finalize(stmt);
         return out;
@@ -87,9 +86,9 @@ TEST_F(SqliteFunctions, UpperAndLowerKnowUmlauts) {
         {"SELECT UPPER('')", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(value(u(c.sql)), u(c.expected)) << c.sql;
+        EXPECT_EQ(value(utf8(c.sql)), utf8(c.expected)) << c.sql;
     }
-    EXPECT_EQ(value(u("SELECT UPPER(?) = UPPER(?)"), {u("jürgen"), u("JÜRGEN")}), u("1"));
+    EXPECT_EQ(value(utf8("SELECT UPPER(?) = UPPER(?)"), {utf8("jürgen"), utf8("JÜRGEN")}), utf8("1"));
 }
 
 TEST_F(SqliteFunctions, LikeIgnoresCaseOfUmlauts) {
@@ -112,78 +111,80 @@ TEST_F(SqliteFunctions, LikeIgnoresCaseOfUmlauts) {
         {"x", "", "0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(value(u("SELECT ? LIKE ?"), {u(c.text), u(c.pattern)}), u(c.expected))
+        EXPECT_EQ(value(utf8("SELECT ? LIKE ?"), {utf8(c.text), utf8(c.pattern)}), utf8(c.expected))
             << c.text << " LIKE " << c.pattern;
-        EXPECT_EQ(value(u("SELECT ? NOT LIKE ?"), {u(c.text), u(c.pattern)}),
-                  c.expected[0] == '1' ? u("0") : u("1"))
+        EXPECT_EQ(value(utf8("SELECT ? NOT LIKE ?"), {utf8(c.text), utf8(c.pattern)}),
+                  c.expected[0] == '1' ? utf8("0") : utf8("1"))
             << c.text << " NOT LIKE " << c.pattern;
     }
-    EXPECT_EQ(value(u("SELECT NULL LIKE 'a'")), u("<null>"));
-    EXPECT_EQ(value(u("SELECT 'a' LIKE NULL")), u("<null>"));
-    EXPECT_EQ(value(u("SELECT 123 LIKE '12%'")), u("1"));
+    EXPECT_EQ(value(utf8("SELECT NULL LIKE 'a'")), utf8("<null>"));
+    EXPECT_EQ(value(utf8("SELECT 'a' LIKE NULL")), utf8("<null>"));
+    EXPECT_EQ(value(utf8("SELECT 123 LIKE '12%'")), utf8("1"));
 }
 
 TEST_F(SqliteFunctions, LikeEscape) {
-    EXPECT_EQ(value(u("SELECT '100%' LIKE '100!%' ESCAPE '!'")), u("1"));
-    EXPECT_EQ(value(u("SELECT '1000' LIKE '100!%' ESCAPE '!'")), u("0"));
-    EXPECT_EQ(value(u("SELECT 'ä_b' LIKE 'Ä\\_B' ESCAPE '\\'")), u("1"));
-    EXPECT_EQ(value(u("SELECT 'a%b' LIKE 'aü%b' ESCAPE 'ü'")), u("1"));
-    EXPECT_EQ(value(u("SELECT 'a' LIKE 'a' ESCAPE 'xy'")), u("<error>"));
-    EXPECT_TRUE(m_lastError.contains(u("ESCAPE"))) << m_lastError.toStdString();
+    EXPECT_EQ(value(utf8("SELECT '100%' LIKE '100!%' ESCAPE '!'")), utf8("1"));
+    EXPECT_EQ(value(utf8("SELECT '1000' LIKE '100!%' ESCAPE '!'")), utf8("0"));
+    EXPECT_EQ(value(utf8("SELECT 'ä_b' LIKE 'Ä\\_B' ESCAPE '\\'")), utf8("1"));
+    EXPECT_EQ(value(utf8("SELECT 'a%b' LIKE 'aü%b' ESCAPE 'ü'")), utf8("1"));
+    EXPECT_EQ(value(utf8("SELECT 'a' LIKE 'a' ESCAPE 'xy'")), utf8("<error>"));
+    EXPECT_TRUE(m_lastError.contains(utf8("ESCAPE"))) << m_lastError.toStdString();
 }
 
 TEST_F(SqliteFunctions, LikeOnTableWithBoundSearch) {
     ASSERT_EQ(
-        exec(u("CREATE TABLE Kind (Name TEXT); INSERT INTO Kind VALUES ('Müller'), ('MÜLLERS'), ('Muller'), "
-               "('Möller'), (NULL)")),
+        exec(utf8(
+            "CREATE TABLE Kind (Name TEXT); INSERT INTO Kind VALUES ('Müller'), ('MÜLLERS'), ('Muller'), "
+            "('Möller'), (NULL)")),
         SQLITE_OK);
     EXPECT_EQ(
-        column(u("SELECT Name FROM Kind WHERE UPPER(Name) LIKE '%' || UPPER(?) || '%' ORDER BY Name COLLATE "
+        column(
+            utf8("SELECT Name FROM Kind WHERE UPPER(Name) LIKE '%' || UPPER(?) || '%' ORDER BY Name COLLATE "
                  "GERMAN"),
-               {u("müller")}),
-        (QStringList{u("Müller"), u("MÜLLERS")}));
+            {utf8("müller")}),
+        (QStringList{utf8("Müller"), utf8("MÜLLERS")}));
 }
 
 TEST_F(SqliteFunctions, GermanCollationSortsByDin5007) {
-    ASSERT_EQ(exec(u("CREATE TABLE Autor (Name TEXT COLLATE GERMAN)")), SQLITE_OK);
-    const QStringList names{u("Zebra"), u("Äpfel"), u("apfel"),  u("Apfel"),  u("Arzt"),
-                            u("Ofen"),  u("Öl"),    u("Müller"), u("Muller"), u("Mueller"),
-                            u("Masse"), u("Maße"),  u("straße"), u("Strasse")};
+    ASSERT_EQ(exec(utf8("CREATE TABLE Autor (Name TEXT COLLATE GERMAN)")), SQLITE_OK);
+    const QStringList names{utf8("Zebra"), utf8("Äpfel"), utf8("apfel"),  utf8("Apfel"),  utf8("Arzt"),
+                            utf8("Ofen"),  utf8("Öl"),    utf8("Müller"), utf8("Muller"), utf8("Mueller"),
+                            utf8("Masse"), utf8("Maße"),  utf8("straße"), utf8("Strasse")};
     for (const QString& n : names) {
-        ASSERT_EQ(exec(u("INSERT INTO Autor VALUES ('%1')").arg(n)), SQLITE_OK);
+        ASSERT_EQ(exec(utf8("INSERT INTO Autor VALUES ('%1')").arg(n)), SQLITE_OK);
     }
-    const QStringList expected{u("apfel"), u("Apfel"),   u("Äpfel"),   u("Arzt"),   u("Masse"),
-                               u("Maße"),  u("Mueller"), u("Muller"),  u("Müller"), u("Ofen"),
-                               u("Öl"),    u("straße"),  u("Strasse"), u("Zebra")};
-    EXPECT_EQ(column(u("SELECT Name FROM Autor ORDER BY Name")), expected);
-    ASSERT_EQ(exec(u("CREATE INDEX AutorName ON Autor (Name)")), SQLITE_OK);
-    EXPECT_EQ(column(u("SELECT Name FROM Autor INDEXED BY AutorName ORDER BY Name")), expected);
-    EXPECT_EQ(column(u("SELECT Name FROM Autor WHERE Name = 'müller'")), QStringList());
-    EXPECT_EQ(column(u("SELECT Name FROM Autor WHERE Name = 'müller' COLLATE GERMAN_NOCASE")),
-              QStringList{u("Müller")});
-    EXPECT_EQ(column(u("SELECT Name FROM Autor WHERE Name >= 'M' AND Name < 'N' ORDER BY Name")),
-              (QStringList{u("Masse"), u("Maße"), u("Mueller"), u("Muller"), u("Müller")}));
+    const QStringList expected{utf8("apfel"), utf8("Apfel"),   utf8("Äpfel"),   utf8("Arzt"),   utf8("Masse"),
+                               utf8("Maße"),  utf8("Mueller"), utf8("Muller"),  utf8("Müller"), utf8("Ofen"),
+                               utf8("Öl"),    utf8("straße"),  utf8("Strasse"), utf8("Zebra")};
+    EXPECT_EQ(column(utf8("SELECT Name FROM Autor ORDER BY Name")), expected);
+    ASSERT_EQ(exec(utf8("CREATE INDEX AutorName ON Autor (Name)")), SQLITE_OK);
+    EXPECT_EQ(column(utf8("SELECT Name FROM Autor INDEXED BY AutorName ORDER BY Name")), expected);
+    EXPECT_EQ(column(utf8("SELECT Name FROM Autor WHERE Name = 'müller'")), QStringList());
+    EXPECT_EQ(column(utf8("SELECT Name FROM Autor WHERE Name = 'müller' COLLATE GERMAN_NOCASE")),
+              QStringList{utf8("Müller")});
+    EXPECT_EQ(column(utf8("SELECT Name FROM Autor WHERE Name >= 'M' AND Name < 'N' ORDER BY Name")),
+              (QStringList{utf8("Masse"), utf8("Maße"), utf8("Mueller"), utf8("Muller"), utf8("Müller")}));
 }
 
 TEST_F(SqliteFunctions, GermanNoCaseReplacesNoCase) {
-    ASSERT_EQ(exec(u("CREATE TABLE Kind (Username TEXT COLLATE GERMAN_NOCASE UNIQUE)")), SQLITE_OK);
-    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('Jürgen')")), SQLITE_OK);
-    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('JÜRGEN')")), SQLITE_CONSTRAINT);
-    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('Jurgen')")), SQLITE_OK);
-    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('Strauß')")), SQLITE_OK);
-    EXPECT_EQ(exec(u("INSERT INTO Kind VALUES ('STRAUSS')")), SQLITE_CONSTRAINT);
-    EXPECT_EQ(value(u("SELECT COUNT(*) FROM Kind WHERE Username = ?"), {u("jürgen")}), u("1"));
-    EXPECT_EQ(value(u("SELECT COUNT(*) FROM Kind WHERE Username = ?"), {u("strauss")}), u("1"));
+    ASSERT_EQ(exec(utf8("CREATE TABLE Kind (Username TEXT COLLATE GERMAN_NOCASE UNIQUE)")), SQLITE_OK);
+    EXPECT_EQ(exec(utf8("INSERT INTO Kind VALUES ('Jürgen')")), SQLITE_OK);
+    EXPECT_EQ(exec(utf8("INSERT INTO Kind VALUES ('JÜRGEN')")), SQLITE_CONSTRAINT);
+    EXPECT_EQ(exec(utf8("INSERT INTO Kind VALUES ('Jurgen')")), SQLITE_OK);
+    EXPECT_EQ(exec(utf8("INSERT INTO Kind VALUES ('Strauß')")), SQLITE_OK);
+    EXPECT_EQ(exec(utf8("INSERT INTO Kind VALUES ('STRAUSS')")), SQLITE_CONSTRAINT);
+    EXPECT_EQ(value(utf8("SELECT COUNT(*) FROM Kind WHERE Username = ?"), {utf8("jürgen")}), utf8("1"));
+    EXPECT_EQ(value(utf8("SELECT COUNT(*) FROM Kind WHERE Username = ?"), {utf8("strauss")}), utf8("1"));
 }
 
 // A large index over mixed texts stays sound: the order is total and agrees
 // with what the program sorts in memory.
 TEST_F(SqliteFunctions, IndexOverManyTextsStaysSound) {
-    ASSERT_EQ(exec(u("CREATE TABLE t (s TEXT COLLATE GERMAN)")), SQLITE_OK);
+    ASSERT_EQ(exec(utf8("CREATE TABLE t (s TEXT COLLATE GERMAN)")), SQLITE_OK);
     std::mt19937 random(7);
-    const QString letters = u("aAbBsSäÄöÖüÜßzZ e1");
+    const QString letters = utf8("aAbBsSäÄöÖüÜßzZ e1");
     QStringList texts;
-    ASSERT_EQ(exec(u("BEGIN")), SQLITE_OK);
+    ASSERT_EQ(exec(utf8("BEGIN")), SQLITE_OK);
     for (int i = 0; i < 2000; ++i) {
         QString s;
         const int length = 1 + static_cast<int>(random() % 6);
@@ -191,12 +192,12 @@ TEST_F(SqliteFunctions, IndexOverManyTextsStaysSound) {
             s += letters[static_cast<qsizetype>(random() % static_cast<unsigned>(letters.size()))];
         }
         texts << s;
-        ASSERT_EQ(column(u("INSERT INTO t VALUES (?)"), {s}), QStringList());
+        ASSERT_EQ(column(utf8("INSERT INTO t VALUES (?)"), {s}), QStringList());
     }
-    ASSERT_EQ(exec(u("COMMIT")), SQLITE_OK);
-    ASSERT_EQ(exec(u("CREATE INDEX ts ON t (s)")), SQLITE_OK);
-    EXPECT_EQ(value(u("PRAGMA integrity_check")), u("ok"));
+    ASSERT_EQ(exec(utf8("COMMIT")), SQLITE_OK);
+    ASSERT_EQ(exec(utf8("CREATE INDEX ts ON t (s)")), SQLITE_OK);
+    EXPECT_EQ(value(utf8("PRAGMA integrity_check")), utf8("ok"));
     std::sort(texts.begin(), texts.end(),
               [](const QString& a, const QString& b) { return kolvu::db::germanCompare(a, b, true) < 0; });
-    EXPECT_EQ(column(u("SELECT s FROM t INDEXED BY ts ORDER BY s")), texts);
+    EXPECT_EQ(column(utf8("SELECT s FROM t INDEXED BY ts ORDER BY s")), texts);
 }
