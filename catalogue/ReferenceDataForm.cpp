@@ -30,22 +30,11 @@
 
 namespace kolvu {
 
-namespace {
-
-DataFormHooks hooksOf(ReferenceDataForm* form) {
-    DataFormHooks hooks;
-    hooks.isActiveWindow = [form] { return form->isActiveWindow(); };
-    hooks.dis_en_able = [form](bool enable) { form->dis_en_able(enable); };
-    hooks.setNavigator = [form](const NavigatorButtons& enabled) { form->setNavigatorRights(enabled); };
-    return hooks;
-}
-
-} // namespace
-
 ReferenceDataForm::ReferenceDataForm(TdmVudadov& dm, db::Table& table, db::DataSource& source,
-                                     FormHookSlot<DataFormHooks>& slot, Kind kind, QWidget* parent)
+                                     RowChanged changed, RowRightsOf rights, Kind kind, QWidget* parent)
     : ui::Form(parent), m_dm(dm), m_table(table), m_source(source), m_kind(std::move(kind)),
-      m_hooks(slot, hooksOf(this)) {
+      m_rights(rights) {
+    connect(&m_dm, changed, this, &ReferenceDataForm::rowChanged);
     setObjectName(m_kind.objectName);
     setWindowTitle(m_kind.caption);
     setWindowName(m_kind.windowName);
@@ -55,6 +44,7 @@ ReferenceDataForm::ReferenceDataForm(TdmVudadov& dm, db::Table& table, db::DataS
 }
 
 ReferenceDataForm::~ReferenceDataForm() {
+    disconnect(&m_dm, nullptr, this, nullptr);
     m_table.events().afterPost.remove(m_afterPost);
 }
 
@@ -305,6 +295,14 @@ void ReferenceDataForm::dis_en_able(bool Enable) {
     rights.insert = rights.remove = rights.edit = m_dm.Schreibrecht;
     rights.post = rights.cancel = m_dm.AendernRecht;
     setNavigatorRights(rights);
+}
+
+void ReferenceDataForm::rowChanged() {
+    if (isActiveWindow()) {
+        const RowRights rights = (m_dm.*m_rights)();
+        setNavigatorRights(rights.navigator);
+        dis_en_able(rights.editable);
+    }
 }
 
 void ReferenceDataForm::setNavigatorRights(const NavigatorButtons& enabled) {

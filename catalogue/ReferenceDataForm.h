@@ -3,7 +3,7 @@
 // the pages "Details" and "Tabelle", the three buttons, the start with a new
 // record, discarding it again, the editable state and the closing.
 
-#include "data/FormHooks.h"
+#include "data/RowViews.h"
 #include "platform/db/Handler.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
@@ -96,8 +96,12 @@ public:
     qint64 newRecordId() const { return m_newId; }
 
 protected:
-    ReferenceDataForm(TdmVudadov& dm, db::Table& table, db::DataSource& source,
-                      FormHookSlot<DataFormHooks>& slot, Kind kind, QWidget* parent);
+    // The data module announces a change of the form's row by `changed`; `rights` says what
+    // the rules allow on it.
+    using RowChanged = void (TdmVudadov::*)();
+    using RowRightsOf = RowRights (TdmVudadov::*)();
+    ReferenceDataForm(TdmVudadov& dm, db::Table& table, db::DataSource& source, RowChanged changed,
+                      RowRightsOf rights, Kind kind, QWidget* parent);
 
     // A labelled control of the page "Details".
     void addDetail(QFormLayout* layout, const char* labelName, const QString& caption, QWidget* control);
@@ -142,7 +146,10 @@ private:
     // Empties the search; the record shown stays current.
     void clearSearch();
 
-    ScopedFormHooks<DataFormHooks> m_hooks;
+    // The row changed: the navigator and the editable state follow while the form is active.
+    void rowChanged();
+
+    RowRightsOf m_rights;
     bool m_newPending = false;   // this showing may still start a new record
     bool m_openedForNew = false; // this showing started one
     bool m_awaitingEnd = false;  // its insert state has not ended yet

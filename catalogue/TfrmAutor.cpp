@@ -15,7 +15,7 @@
 namespace kolvu {
 
 TfrmAutor::TfrmAutor(TdmVudadov& dm, QWidget* parent)
-    : ReferenceDataForm(dm, dm.tblAutor, dm.dsAutor, dm.formHooks.authors,
+    : ReferenceDataForm(dm, dm.tblAutor, dm.dsAutor, &TdmVudadov::authorChanged, &TdmVudadov::authorRights,
                         {QStringLiteral("frmAutor"), QStringLiteral("Autoren"), QStringLiteral("Autor"),
                          QStringLiteral("Suche in Name und Vorname"), 64690, 64691},
                         parent) {

@@ -33,7 +33,8 @@ const char* const kAuthorsSql =
 } // namespace
 
 TfrmVerlag::TfrmVerlag(TdmVudadov& dm, QWidget* parent)
-    : ReferenceDataForm(dm, dm.tblVerlag, dm.dsVerlag, dm.formHooks.publishers,
+    : ReferenceDataForm(dm, dm.tblVerlag, dm.dsVerlag, &TdmVudadov::publisherChanged,
+                        &TdmVudadov::publisherRights,
                         {QStringLiteral("frmVerlag"), QStringLiteral("Verlage"), QStringLiteral("Verlag"),
                          QStringLiteral("Suche in Name"), 65002, 65004},
                         parent),

@@ -135,7 +135,9 @@ TfrmVudadov::TfrmVudadov(TdmVudadov& dm, Links links, QWidget* parent)
     greyDisplayFields();
     setTabOrders();
     connectHandlers();
-    m_hooks = std::make_unique<ScopedFormHooks<BooksFormHooks>>(m_dm.formHooks.books, hooks());
+    connect(&m_dm, &TdmVudadov::copyChanged, this, &TfrmVudadov::copyChanged);
+    connect(&m_dm, &TdmVudadov::copyInsertBegun, this, &TfrmVudadov::copyInsertBegun);
+    connect(&m_dm, &TdmVudadov::copyInsertFilled, this, &TfrmVudadov::copyInsertFilled);
     chooseReader = [this](int* readerId) {
         const TfrmSucheLeser::Choice choice = TfrmSucheLeser::choose(m_dm, this);
         *readerId = choice.readerId;
@@ -144,7 +146,8 @@ TfrmVudadov::TfrmVudadov(TdmVudadov& dm, Links links, QWidget* parent)
 }
 
 TfrmVudadov::~TfrmVudadov() {
-    m_hooks.reset();
+    // Nothing the data module announces reaches the form while it is taken down.
+    disconnect(&m_dm, nullptr, this, nullptr);
     if (db::Field* aktion = m_dm.qryHistorie_Buch.findField(QStringLiteral("Aktion"))) {
         aktion->events().onGetText = nullptr;
     }
@@ -786,33 +789,50 @@ void TfrmVudadov::connectHandlers() {
             &TfrmVudadov::KopierennachExceloderinZwischenablage1Click);
 }
 
-// ---- Hooks ---------------------------------------------------------------------------------
+// ---- The data module's announcements ------------------------------------------------------
 
-BooksFormHooks TfrmVudadov::hooks() {
-    BooksFormHooks h;
-    h.isActiveWindow = [this] { return isVisible() && isActiveWindow(); };
-    h.dis_en_able = [this](bool enable) { dis_en_able(enable); };
-    h.setNavigator = [this](const NavigatorButtons& buttons) { setNavigator(buttons); };
-    h.setStampTexts = [this](const QString& created, const QString& updated) {
-        ui::showText(edCreateuser, created);
-        ui::showText(edUpdateUser, updated);
-    };
-    h.SetLabel3Caption = [this](bool isSchoolBook) { SetLabel3Caption(isSchoolBook); };
-    h.LadeBild = [this] { LadeBild(); };
-    h.isDetailPageShown = [this] { return PageControl1->currentWidget() == tsDetail; };
-    h.clearIsbnAndBarcodeEdits = [this] {
+bool TfrmVudadov::showsCopies() const {
+    return isVisible() && isActiveWindow();
+}
+
+void TfrmVudadov::copyChanged() {
+    if (!showsCopies()) {
+        return;
+    }
+    const std::optional<CopyView> view = m_dm.copyView();
+    if (!view) {
+        return;
+    }
+    SetLabel3Caption(view->isSchoolBook);
+    LadeBild();
+    if (view->stored) {
+        ui::showText(edBis, view->dueDate);
+        ui::showText(edCreateuser, view->createUser);
+        ui::showText(edUpdateUser, view->updateUser);
+    }
+    setNavigator(view->navigator);
+    dis_en_able(view->editable);
+}
+
+void TfrmVudadov::copyInsertBegun() {
+    if (showsCopies() && PageControl1->currentWidget() == tsDetail) {
         DBEdit11->clear();
         DBEdit2->clear();
-    };
-    h.focusBarcodeEdit = [this] {
-        if (DBEdit2->isVisible() && DBEdit2->isEnabled()) {
-            DBEdit2->setFocus();
-            DBEdit2->selectAll();
-        }
-    };
-    h.setDueDateText = [this](const QString& text) { ui::showText(edBis, text); };
-    h.isDelistedChecked = [this] { return DBCBAusgelistet->isChecked(); };
-    return h;
+        focusBarcodeEdit();
+    }
+}
+
+void TfrmVudadov::copyInsertFilled() {
+    if (showsCopies() && PageControl1->currentWidget() == tsDetail) {
+        focusBarcodeEdit();
+    }
+}
+
+void TfrmVudadov::focusBarcodeEdit() {
+    if (DBEdit2->isVisible() && DBEdit2->isEnabled()) {
+        DBEdit2->setFocus();
+        DBEdit2->selectAll();
+    }
 }
 
 void TfrmVudadov::setNavigator(const NavigatorButtons& buttons) {

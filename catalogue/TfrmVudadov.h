@@ -9,7 +9,7 @@
 // TfrmVudadovRecord.cpp (the record's handlers), TfrmVudadovLoans.cpp (picture,
 // lookup, loans and reservations), TfrmVudadovList.cpp (search and list).
 
-#include "data/FormHooks.h"
+#include "data/RowViews.h"
 #include "data/UserSettingNames.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
@@ -272,7 +272,13 @@ private:
     QWidget* buildBottomPanel();
     void setTabOrders();
     void connectHandlers();
-    BooksFormHooks hooks();
+    // The data module's announcements about the current copy; each acts only
+    // while the form is the active window.
+    bool showsCopies() const;
+    void copyChanged();
+    void copyInsertBegun();
+    void copyInsertFilled();
+    void focusBarcodeEdit();
     void setFreeTextCaptions();
     void translate();
     void applyGridTitles(const QList<ui::GridColumn>& layout);
@@ -304,7 +310,6 @@ private:
 
     TdmVudadov& m_dm;
     Links m_links;
-    std::unique_ptr<ScopedFormHooks<BooksFormHooks>> m_hooks;
     bool m_editable = false;  // the forms' editable state from the user's rights
     int m_shownEditable = -1; // the state dis_en_able last applied (-1: none)
     int m_shownDelisted = -1;

@@ -126,7 +126,8 @@ TfrmKinder::TfrmKinder(TdmVudadov& dm, DeskAccess desk, QWidget* parent)
     setKeyPreview(true); // for Ctrl+Insert alone (formKeyDown)
     buildControls();
     connectHandlers();
-    m_hooks = std::make_unique<ScopedFormHooks<ReadersFormHooks>>(m_dm.formHooks.readers, hooks());
+    connect(&m_dm, &TdmVudadov::readerChanged, this, &TfrmKinder::readerChanged);
+    connect(&m_dm, &TdmVudadov::readerInsertBegun, this, &TfrmKinder::readerInsertBegun);
 
     // The readers' scroll shows the hourglass through these; only the form's own one is taken away again.
     m_dm.currentCursor = [] {
@@ -157,7 +158,8 @@ TfrmKinder::TfrmKinder(TdmVudadov& dm, DeskAccess desk, QWidget* parent)
 }
 
 TfrmKinder::~TfrmKinder() {
-    m_hooks.reset();
+    // Nothing the data module announces reaches the form while it is taken down.
+    disconnect(&m_dm, nullptr, this, nullptr);
     m_dm.currentCursor = nullptr;
     m_dm.setCursor = nullptr;
     if (m_cursorPushed) {
@@ -604,32 +606,41 @@ void TfrmKinder::onExit(QWidget* widget, void (TfrmKinder::*handler)()) {
     });
 }
 
-// ---- Hooks --------------------------------------------------------------------------
+// ---- The data module's announcements -----------------------------------------------
 
-ReadersFormHooks TfrmKinder::hooks() {
-    ReadersFormHooks h;
-    h.isActiveWindow = [this] { return isVisible() && isActiveWindow(); };
-    h.dis_en_able = [this](bool enable) { dis_en_able(enable); };
-    h.setNavigator = [this](const NavigatorButtons& buttons) { setNavigator(buttons); };
-    h.setStampTexts = [this](const QString& created, const QString& updated) {
-        edCreateuser->setText(created);
-        edUpdateUser->setText(updated);
-    };
-    h.Button1Click = [this] { Button1Click(); };
-    h.focusSurnameEdit = [this] {
-        if (DBEdit2->isVisible() && DBEdit2->isEnabled()) {
-            DBEdit2->setFocus();
-        }
-    };
-    h.setOwnLimitVisible = [this](bool visible) { DBEdit1->setVisible(visible); };
-    h.setPasswordReadOnly = [this](bool readOnly) { pwEdit->setReadOnly(readOnly); };
-    h.clearPasswordEdit = [this] {
+bool TfrmKinder::showsReaders() const {
+    return isVisible() && isActiveWindow();
+}
+
+void TfrmKinder::readerChanged() {
+    if (!showsReaders()) {
+        return;
+    }
+    const std::optional<ReaderView> view = m_dm.readerShown();
+    if (!view) {
+        return;
+    }
+    DBEdit1->setVisible(view->ownLimitVisible);
+    pwEdit->setReadOnly(view->passwordReadOnly);
+    if (view->clearPassword) {
         pwEdit->clear();
         pwEdit->setModified(false);
-    };
-    h.clearUserNameEdit = [this] { DBEdit13->clear(); };
-    h.setStatusText = [this](const QString& text) { setStatusText(text); };
-    return h;
+    }
+    setNavigator(view->navigator);
+    edCreateuser->setText(view->createUser);
+    edUpdateUser->setText(view->updateUser);
+    setStatusText(view->status);
+    dis_en_able(view->editable);
+}
+
+void TfrmKinder::readerInsertBegun() {
+    if (!showsReaders()) {
+        return;
+    }
+    Button1Click();
+    if (DBEdit2->isVisible() && DBEdit2->isEnabled()) {
+        DBEdit2->setFocus();
+    }
 }
 
 void TfrmKinder::showGroupRights() {

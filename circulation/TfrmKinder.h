@@ -4,7 +4,7 @@
 // passwords. Its work without widgets lives in ReaderLogic.
 
 #include "circulation/ReaderLogic.h"
-#include "data/FormHooks.h"
+#include "data/RowViews.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
 
@@ -194,7 +194,11 @@ private:
     void buildStampsPage();
     QWidget* buildBottomPanel();
     void connectHandlers();
-    ReadersFormHooks hooks();
+    // The data module's announcements about the current reader; each acts only
+    // while the form is the active window.
+    bool showsReaders() const;
+    void readerChanged();
+    void readerInsertBegun();
     // The grids' design columns, translated by `translate`, with the user's layouts over them.
     void formGrids(const std::function<void()>& translate);
     void watchFieldWidths();
@@ -215,7 +219,6 @@ private:
     TdmVudadov& m_dm;
     DeskAccess m_desk;
     ReaderLogic m_logic;
-    std::unique_ptr<ScopedFormHooks<ReadersFormHooks>> m_hooks;
     std::optional<QList<ui::GridColumn>> m_storedLayout; // "KindGrid" as read at creation
     QString m_appliedFilter;                             // the search text in force
     bool m_changingFilter = false;

@@ -1,7 +1,6 @@
 #pragma once
-// The callbacks through which the data module reaches the forms without
-// knowing them, and through which a form reaches a window of a library above
-// its own (the desk reaches the log window, the books form and the printing
+// The callbacks through which a form reaches a window of a library above its
+// own (the desk reaches the log window, the books form and the printing
 // forms). Each form, or the registration of its command, registers its hooks
 // while it exists; the data module owns the slots, and every form has the
 // data module, so no hook is a global.
@@ -18,62 +17,6 @@
 class QWidget;
 
 namespace kolvu {
-
-// Which navigator buttons a data-change handler enables.
-struct NavigatorButtons {
-    bool insert = false;
-    bool remove = false; // "Delete"
-    bool edit = false;
-    bool post = false;
-    bool cancel = false;
-    bool operator==(const NavigatorButtons& other) const = default;
-};
-
-// What the four data forms (books, readers, authors, publishers) share.
-// An unset callback does nothing (or answers false / an empty text).
-struct DataFormHooks {
-    // The form is the application's active window.
-    std::function<bool()> isActiveWindow;
-    // Editable (true) or read-only (false).
-    std::function<void(bool enable)> dis_en_able;
-    // The navigator DBNavigator2.
-    std::function<void(const NavigatorButtons& enabled)> setNavigator;
-    // edCreateuser / edUpdateUser (books and readers).
-    std::function<void(const QString& createUser, const QString& updateUser)> setStampTexts;
-};
-
-// The books form TfrmVudadov.
-struct BooksFormHooks : DataFormHooks {
-    std::function<void(bool isSchoolBook)> SetLabel3Caption;
-    std::function<void()> LadeBild;
-    // PageControl1 shows the page tsDetail.
-    std::function<bool()> isDetailPageShown;
-    // Empties the ISBN edit DBEdit11 and the barcode edit DBEdit2.
-    std::function<void()> clearIsbnAndBarcodeEdits;
-    // Gives the barcode edit DBEdit2 the focus and selects its text.
-    std::function<void()> focusBarcodeEdit;
-    // The due date edit edBis.
-    std::function<void(const QString& text)> setDueDateText;
-    // The delisted check box DBCBAusgelistet is checked.
-    std::function<bool()> isDelistedChecked;
-};
-
-// The readers form TfrmKinder.
-struct ReadersFormHooks : DataFormHooks {
-    // The new-barcode routine Button1Click (sender: the data module).
-    std::function<void()> Button1Click;
-    // Focus on the surname edit DBEdit2 when it can take it.
-    std::function<void()> focusSurnameEdit;
-    // Shows or hides the own-limit edit DBEdit1.
-    std::function<void(bool visible)> setOwnLimitVisible;
-    // The password edit pwEdit (what is typed there reaches the rules as PendingPassword).
-    std::function<void(bool readOnly)> setPasswordReadOnly;
-    std::function<void()> clearPasswordEdit;
-    // The user-name edit DBEdit13.
-    std::function<void()> clearUserNameEdit;
-    // StatusBar1.
-    std::function<void(const QString& text)> setStatusText;
-};
 
 // The log window TfrmProtokoll, for the desk.
 struct LogWindowHooks {
@@ -180,13 +123,6 @@ public:
             run(std::forward<Args>(args)...);
         }
     }
-    // The hooks while the form exists and is the active window, else nullptr.
-    const Hooks* active() const {
-        if (m_hooks && m_hooks->isActiveWindow && m_hooks->isActiveWindow()) {
-            return &*m_hooks;
-        }
-        return nullptr;
-    }
 
 private:
     std::optional<Hooks> m_hooks;
@@ -194,10 +130,6 @@ private:
 
 // The registry the data module owns (TdmVudadov::formHooks).
 struct FormHooks {
-    FormHookSlot<BooksFormHooks> books;     // TfrmVudadov
-    FormHookSlot<ReadersFormHooks> readers; // TfrmKinder
-    FormHookSlot<DataFormHooks> authors;    // TfrmAutor
-    FormHookSlot<DataFormHooks> publishers; // TfrmVerlag
     FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
     FormHookSlot<BooksFormDeskHooks> booksForDesk;
     FormHookSlot<DeskPrintHooks> deskPrinting;

@@ -5,11 +5,12 @@
 //
 // Files: TdmVudadov.cpp (components, start-up), TdmVudadovServices.cpp (the
 // services), TdmVudadovRules.cpp (dataset event handlers), TdmVudadovUsers.cpp
-// (rights and user names). It never includes a form's header: forms register
-// their callbacks in formHooks (FormHooks.h).
+// (rights and user names). It never includes a form's header: it announces
+// what happened to its data by its signals, and the forms listen.
 
 #include "common/StringTable.h"
 #include "data/FormHooks.h"
+#include "data/RowViews.h"
 #include "data/UserSettingNames.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/DataSource.h"
@@ -27,6 +28,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kolvu {
@@ -367,6 +369,32 @@ public:
     void dsAutorDataChange(db::DataSource& Sender, db::Field* Field);
     void dsVerlagDataChange(db::DataSource& Sender, db::Field* Field);
 
+    // What the rules decide for the row that the forms show now (on dsBuch,
+    // dsKind, dsAutor, dsVerlag); a form asks when the data module announces a
+    // change and it is the active window. Empty while the table is closed.
+    std::optional<CopyView> copyView();
+    // Reading the view also ends the previous reader's typed password and group
+    // change, unless the reader is edited: the form shows the reader now.
+    std::optional<ReaderView> readerShown();
+    RowRights authorRights();
+    RowRights publisherRights();
+
+signals:
+    // The current copy or one of its fields changed.
+    void copyChanged();
+    // The current reader or one of his fields changed.
+    void readerChanged();
+    void authorChanged();
+    void publisherChanged();
+    // A new copy is begun, before its defaults are written (the books form
+    // empties its ISBN and barcode edits), and its defaults are written.
+    void copyInsertBegun();
+    void copyInsertFilled();
+    // A new reader's defaults are being written: the readers form gives him the
+    // next card code now (into the record) and its focus to the surname.
+    void readerInsertBegun();
+
+public:
     // ---- The database file and its lock (TdmVudadovStart.cpp) ---------------
     // Another program holds the database: says who, since when, and asks to
     // try again. A lock left by a program of this computer that is gone is
@@ -566,7 +594,8 @@ private:
     bool isOwnReaderRow(db::DataSet& DataSet) const;
     // 64713, then the edit is cancelled and the operation refused.
     [[noreturn]] void refuseForRights(db::DataSet& DataSet, bool cancelEdit);
-    void applyEditableState(const DataFormHooks& hooks) const;
+    // The editable-state rule of the four data forms.
+    bool editableByRights() const;
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
     // A rule's message: to ruleMessageSink when one is set, else shown.
     void ruleMessage(MsgType type, const QString& text);

@@ -37,12 +37,6 @@ void setText(db::DataSet& dataSet, const char* field, const QString& value) {
     dataSet.fieldByName(utf8(field)).setAsString(value);
 }
 
-template <class Fn, class... Args> void call(const Fn& fn, Args&&... args) {
-    if (fn) {
-        fn(std::forward<Args>(args)...);
-    }
-}
-
 // The notice line of a duplicate inventory number in ProtokollListe.
 const char* const kInventoryNotice = "Die Inventarnummer #1# ist bereits vergeben.";
 const char* const kProtokollHeader = "------ Protokoll vom #1# ------";
@@ -325,16 +319,9 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
         DataSet.fieldByName(QStringLiteral("CreateDate")).setAsDate(Clock::today());
         DataSet.fieldByName(QStringLiteral("UpdateDate")).setAsDate(Clock::today());
     };
-    auto booksOnDetailPage = [this]() -> const BooksFormHooks* {
-        const BooksFormHooks* books = formHooks.books.active();
-        return books && books->isDetailPageShown && books->isDetailPageShown() ? books : nullptr;
-    };
 
     if (copies) {
-        if (const BooksFormHooks* books = booksOnDetailPage()) {
-            call(books->clearIsbnAndBarcodeEdits);
-            call(books->focusBarcodeEdit);
-        }
+        emit copyInsertBegun();
     }
     if (readers || &DataSet == &tblAutor || &DataSet == &tblVerlag) {
         setText(DataSet, "Markiert", QStringLiteral("F"));
@@ -342,11 +329,8 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
     if (readers) {
         setText(DataSet, "aktiv", QStringLiteral("T"));
         setText(DataSet, "MaxVudadovInd", QStringLiteral("F"));
-        if (const ReadersFormHooks* form = formHooks.readers.active()) {
-            // The form's new-barcode routine writes the code into the record.
-            call(form->Button1Click);
-            call(form->focusSurnameEdit);
-        }
+        // The readers form's new-barcode routine writes the code into the record.
+        emit readerInsertBegun();
         stamp();
     }
     if (copies) {
@@ -378,9 +362,7 @@ void TdmVudadov::NewRecord(db::DataSet& DataSet) {
             DataSet.fieldByName(QStringLiteral("preis")).setAsFloat(k.Preis);
             setText(DataSet, "Jahr", k.Jahr);
         }
-        if (const BooksFormHooks* books = booksOnDetailPage()) {
-            call(books->focusBarcodeEdit);
-        }
+        emit copyInsertFilled();
         if (InvNrAuto()) {
             DataSet.fieldByName(QStringLiteral("Inventarnummer")).setAsLargeInt(nextInventoryNumber());
         }
@@ -732,8 +714,8 @@ void TdmVudadov::tblKindAfterScroll(db::DataSet& DataSet) {
 
 // ---- Data-change handlers ----------------------------------------------------------
 
-void TdmVudadov::applyEditableState(const DataFormHooks& hooks) const {
-    call(hooks.dis_en_able, (!Passwort.isEmpty() && Angemeldet) || Schreibrecht || AendernRecht);
+bool TdmVudadov::editableByRights() const {
+    return (!Passwort.isEmpty() && Angemeldet) || Schreibrecht || AendernRecht;
 }
 
 NavigatorButtons TdmVudadov::dataFormNavigator(db::DataSource& Sender, bool withEdit) const {
@@ -755,71 +737,78 @@ NavigatorButtons TdmVudadov::dataFormNavigator(db::DataSource& Sender, bool with
 }
 
 void TdmVudadov::dsVerlagDataChange(db::DataSource& Sender, db::Field* Field) {
-    if (const DataFormHooks* form = formHooks.publishers.active()) {
-        call(form->setNavigator, dataFormNavigator(Sender, false));
-        applyEditableState(*form);
-    }
+    emit publisherChanged();
 }
 
 void TdmVudadov::dsAutorDataChange(db::DataSource& Sender, db::Field* Field) {
-    if (const DataFormHooks* form = formHooks.authors.active()) {
-        call(form->setNavigator, dataFormNavigator(Sender, false));
-        applyEditableState(*form);
-    }
+    emit authorChanged();
 }
 
 void TdmVudadov::dsKindDataChange(db::DataSource& Sender, db::Field* Field) {
-    const ReadersFormHooks* form = formHooks.readers.active();
-    db::DataSet* readers = Sender.dataSet();
-    if (!form || !readers || !readers->active()) {
-        return;
-    }
-    call(form->setOwnLimitVisible, isT(*readers, "MaxVudadovInd"));
-    // The own row is the one of the user's id, whatever its user name reads now.
-    const bool ownRow = UserID > 0 && numberOf(*readers, "Id") == UserID;
-    call(form->setPasswordReadOnly, !(UserAdminRecht || ownRow));
-    // A new reader's password typed before his first post stays too.
-    if (!readers->isEditing()) {
-        call(form->clearPasswordEdit);
-        PendingPassword.clear();
-    }
-    call(form->setNavigator, dataFormNavigator(Sender, true));
-    Gruppenaenderung = false;
-    call(form->setStampTexts, stampUserName(numberOf(*readers, "CreateUser")),
-         stampUserName(numberOf(*readers, "UpdateUser")));
-    call(form->setStatusText, QStringLiteral("%1/%2").arg(readers->recNo()).arg(readers->recordCount()));
-    applyEditableState(*form);
+    emit readerChanged();
 }
 
 void TdmVudadov::dsBuchDataChange(db::DataSource& Sender, db::Field* Field) {
-    const BooksFormHooks* form = formHooks.books.active();
-    db::DataSet* copies = Sender.dataSet();
-    if (!form || !copies || !copies->active()) {
-        return;
+    emit copyChanged();
+}
+
+RowRights TdmVudadov::publisherRights() {
+    return RowRights{dataFormNavigator(dsVerlag, false), editableByRights()};
+}
+
+RowRights TdmVudadov::authorRights() {
+    return RowRights{dataFormNavigator(dsAutor, false), editableByRights()};
+}
+
+std::optional<ReaderView> TdmVudadov::readerShown() {
+    db::DataSet* readers = dsKind.dataSet();
+    if (!readers || !readers->active()) {
+        return std::nullopt;
     }
-    call(form->SetLabel3Caption, isT(*copies, "IstSchulbuch"));
-    call(form->LadeBild);
+    ReaderView view;
+    view.ownLimitVisible = isT(*readers, "MaxVudadovInd");
+    // The own row is the one of the user's id, whatever its user name reads now.
+    const bool ownRow = UserID > 0 && numberOf(*readers, "Id") == UserID;
+    view.passwordReadOnly = !(UserAdminRecht || ownRow);
+    // A new reader's password typed before his first post stays too.
+    if (!readers->isEditing()) {
+        view.clearPassword = true;
+        PendingPassword.clear();
+    }
+    view.navigator = dataFormNavigator(dsKind, true);
+    Gruppenaenderung = false;
+    view.createUser = stampUserName(numberOf(*readers, "CreateUser"));
+    view.updateUser = stampUserName(numberOf(*readers, "UpdateUser"));
+    view.status = QStringLiteral("%1/%2").arg(readers->recNo()).arg(readers->recordCount());
+    view.editable = editableByRights();
+    return view;
+}
+
+std::optional<CopyView> TdmVudadov::copyView() {
+    db::DataSet* copies = dsBuch.dataSet();
+    if (!copies || !copies->active()) {
+        return std::nullopt;
+    }
+    CopyView view;
+    view.isSchoolBook = isT(*copies, "IstSchulbuch");
     if (numberOf(*copies, "Id") > 0) {
-        QString due;
+        view.stored = true;
         const QDate lent = copies->fieldByName(QStringLiteral("Datum")).asDate();
         if (lent.isValid()) {
             const QVariant days =
                 Database1.selectValue(QStringLiteral("SELECT ausleihfrist FROM medientyp WHERE ID = :id"),
                                       QVariantMap{{QStringLiteral("id"), numberOf(*copies, "Medientyp")}});
             if (!days.isNull()) {
-                due = Formats::formatDate(lent.addDays(days.toLongLong()));
+                view.dueDate = Formats::formatDate(lent.addDays(days.toLongLong()));
             }
         }
-        call(form->setDueDateText, due);
-        call(form->setStampTexts, stampUserName(numberOf(*copies, "CreateUser")),
-             stampUserName(numberOf(*copies, "UpdateUser")));
+        view.createUser = stampUserName(numberOf(*copies, "CreateUser"));
+        view.updateUser = stampUserName(numberOf(*copies, "UpdateUser"));
     }
-    call(form->setNavigator, dataFormNavigator(Sender, true));
-    if (isT(*copies, "ausgelistet")) {
-        call(form->dis_en_able, false); // a delisted copy stays as it is
-    } else {
-        applyEditableState(*form);
-    }
+    view.navigator = dataFormNavigator(dsBuch, true);
+    // A delisted copy stays as it is.
+    view.editable = !isT(*copies, "ausgelistet") && editableByRights();
+    return view;
 }
 
 // ---- Bulk work -------------------------------------------------------------------------

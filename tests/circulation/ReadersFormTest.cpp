@@ -458,6 +458,19 @@ TEST_F(ReadersFormTest, NeuAndANewReaderGetTheNextCardCode) {
     dm().tblKind.cancel();
 }
 
+TEST_F(ReadersFormTest, AFormThatIsNotActiveIsLeftAlone) {
+    open(allRights);
+    m_elsewhere.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return m_elsewhere.isActiveWindow(); }));
+    const QString status = form().StatusText->text();
+    standOn(m_zoe);
+    dm().tblKind.insert();
+    // No card from the form, and its status line still tells of the reader it showed.
+    EXPECT_EQ(dm().tblKind.fieldByName(QStringLiteral("Barcode")).asString(), QString());
+    EXPECT_EQ(form().StatusText->text(), status);
+    dm().tblKind.cancel();
+}
+
 // ---- Loan list ----------------------------------------------------------------------------------------
 
 TEST_F(ReadersFormTest, TheButtonExtendsTheOneCopyOfAReaderFromAnyPage) {

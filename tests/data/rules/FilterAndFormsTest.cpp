@@ -237,7 +237,8 @@ TEST_F(FilterTest, SearchingAuthorsAndPublishers) {
 
 // ---- Data-change handlers -------------------------------------------------------------
 
-// What a data form was told.
+// What a data form was told: it listens to the data module's announcements
+// while it is the active window and shows what the rules decide.
 struct FormRecord {
     bool active = true;
     std::optional<bool> editable;
@@ -250,14 +251,45 @@ struct FormRecord {
     int passwordCleared = 0;
     std::optional<bool> passwordReadOnly;
     std::optional<bool> ownLimitVisible;
+    QObject listener; // the subscriptions end with the record
 
-    template <class Hooks> void fill(Hooks& hooks) {
-        hooks.isActiveWindow = [this] { return active; };
-        hooks.dis_en_able = [this](bool enable) { editable = enable; };
-        hooks.setNavigator = [this](const NavigatorButtons& buttons) { navigator = buttons; };
-        hooks.setStampTexts = [this](const QString& create, const QString& update) {
-            stamps = {create, update};
-        };
+    void take(const RowRights& rights) {
+        navigator = rights.navigator;
+        editable = rights.editable;
+    }
+    void showCopies(TdmVudadov& dm) {
+        QObject::connect(&dm, &TdmVudadov::copyChanged, &listener, [this, &dm] {
+            const std::optional<CopyView> view = active ? dm.copyView() : std::nullopt;
+            if (view) {
+                schoolBook = view->isSchoolBook;
+                ++pictures;
+                if (view->stored) {
+                    due = view->dueDate;
+                    stamps = {view->createUser, view->updateUser};
+                }
+                take(*view);
+            }
+        });
+    }
+    void showReaders(TdmVudadov& dm) {
+        QObject::connect(&dm, &TdmVudadov::readerChanged, &listener, [this, &dm] {
+            const std::optional<ReaderView> view = active ? dm.readerShown() : std::nullopt;
+            if (view) {
+                ownLimitVisible = view->ownLimitVisible;
+                passwordReadOnly = view->passwordReadOnly;
+                passwordCleared += view->clearPassword ? 1 : 0;
+                stamps = {view->createUser, view->updateUser};
+                status = view->status;
+                take(*view);
+            }
+        });
+    }
+    void showRows(TdmVudadov& dm, void (TdmVudadov::*changed)(), RowRights (TdmVudadov::*rights)()) {
+        QObject::connect(&dm, changed, &listener, [this, &dm, rights] {
+            if (active) {
+                take((dm.*rights)());
+            }
+        });
     }
 };
 
@@ -286,12 +318,7 @@ TEST_F(DataChangeTest, TheBooksFormFollowsTheCopy) {
     dm().SetAllRights(false);
     dm().Schreibrecht = true;
     FormRecord record;
-    BooksFormHooks hooks;
-    record.fill(hooks);
-    hooks.LadeBild = [&] { ++record.pictures; };
-    hooks.SetLabel3Caption = [&](bool school) { record.schoolBook = school; };
-    hooks.setDueDateText = [&](const QString& text) { record.due = text; };
-    ScopedFormHooks<BooksFormHooks> form(dm().formHooks.books, hooks);
+    record.showCopies(dm());
 
     ASSERT_TRUE(dm().tblBuch.locate(QStringLiteral("Id"), copy));
     EXPECT_EQ(record.schoolBook, true);
@@ -312,9 +339,7 @@ TEST_F(DataChangeTest, ASettingsPasswordDecidesTheNavigatorAlone) {
     dm().Passwort = QStringLiteral("pbkdf2-sha256$1000$x$y");
     dm().Angemeldet = false;
     FormRecord record;
-    BooksFormHooks hooks;
-    record.fill(hooks);
-    ScopedFormHooks<BooksFormHooks> form(dm().formHooks.books, hooks);
+    record.showCopies(dm());
     dm().tblBuch.first();
     EXPECT_EQ(record.navigator, buttons(false, false, false, false, false));
     EXPECT_EQ(record.editable, true); // the rights still make the fields editable
@@ -337,13 +362,7 @@ TEST_F(DataChangeTest, TheReadersFormFollowsTheReader) {
     const int namesake = addReaderRow({{QStringLiteral("Username"), QStringLiteral("meier")}});
     dm().UserID = meier;
     FormRecord record;
-    ReadersFormHooks hooks;
-    record.fill(hooks);
-    hooks.setStatusText = [&](const QString& text) { record.status = text; };
-    hooks.clearPasswordEdit = [&] { ++record.passwordCleared; };
-    hooks.setPasswordReadOnly = [&](bool readOnly) { record.passwordReadOnly = readOnly; };
-    hooks.setOwnLimitVisible = [&](bool visible) { record.ownLimitVisible = visible; };
-    ScopedFormHooks<ReadersFormHooks> form(dm().formHooks.readers, hooks);
+    record.showReaders(dm());
     dm().Gruppenaenderung = true;
     dm().PendingPassword = QStringLiteral("getippt");
 
@@ -379,13 +398,9 @@ TEST_F(DataChangeTest, AuthorsAndPublishersFormsOnlyWhileActive) {
     dm().SetAllRights(false);
     FormRecord authors;
     FormRecord publishers;
-    DataFormHooks authorHooks;
-    DataFormHooks publisherHooks;
-    authors.fill(authorHooks);
-    publishers.fill(publisherHooks);
+    authors.showRows(dm(), &TdmVudadov::authorChanged, &TdmVudadov::authorRights);
+    publishers.showRows(dm(), &TdmVudadov::publisherChanged, &TdmVudadov::publisherRights);
     publishers.active = false;
-    ScopedFormHooks<DataFormHooks> a(dm().formHooks.authors, authorHooks);
-    ScopedFormHooks<DataFormHooks> p(dm().formHooks.publishers, publisherHooks);
     dm().tblAutor.refresh();
     dm().tblVerlag.refresh();
     EXPECT_EQ(authors.navigator, buttons(false, false, false, false, false));

@@ -197,14 +197,13 @@ TEST_F(ReaderRulesTest, ANewReaderIsActiveStampedAndGetsItsCardFromTheForm) {
     dm().UserID = 12;
     int cards = 0;
     int focus = 0;
-    ReadersFormHooks hooks;
-    hooks.isActiveWindow = [] { return true; };
-    hooks.Button1Click = [&] {
+    // The readers form gives the new reader his card and puts the focus on his surname.
+    QObject form;
+    QObject::connect(&dm(), &TdmVudadov::readerInsertBegun, &form, [&] {
         ++cards;
         kind().fieldByName(QStringLiteral("Barcode")).setAsString(QStringLiteral("2000002000024"));
-    };
-    hooks.focusSurnameEdit = [&] { ++focus; };
-    ScopedFormHooks<ReadersFormHooks> form(dm().formHooks.readers, hooks);
+        ++focus;
+    });
     kind().insert();
     EXPECT_EQ(cards, 1);
     EXPECT_EQ(focus, 1);
@@ -245,9 +244,9 @@ TEST_F(ReaderRulesTest, PastedTabsAndLineBreaksAreNotStoredInOneLineColumns) {
 
 TEST_F(ReaderRulesTest, ANewReadersTypedPasswordOutlivesHisFieldChangesUntilThePost) {
     grantAllRights();
-    ReadersFormHooks hooks;
-    hooks.isActiveWindow = [] { return true; };
-    ScopedFormHooks<ReadersFormHooks> form(dm().formHooks.readers, hooks);
+    // The readers form shows the reader as he is edited.
+    QObject form;
+    QObject::connect(&dm(), &TdmVudadov::readerChanged, &form, [&] { dm().readerShown(); });
     kind().insert();
     dm().PendingPassword = QStringLiteral("geheim");
     kind().fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Neu"));
@@ -258,18 +257,6 @@ TEST_F(ReaderRulesTest, ANewReadersTypedPasswordOutlivesHisFieldChangesUntilTheP
     EXPECT_TRUE(verifyPassword(QStringLiteral("geheim"),
                                column(QStringLiteral("kind"), QStringLiteral("Passwort"), id).toString()));
     EXPECT_TRUE(dm().PendingPassword.isEmpty());
-}
-
-TEST_F(ReaderRulesTest, AFormThatIsNotActiveIsLeftAlone) {
-    grantAllRights();
-    int cards = 0;
-    ReadersFormHooks hooks;
-    hooks.isActiveWindow = [] { return false; };
-    hooks.Button1Click = [&] { ++cards; };
-    ScopedFormHooks<ReadersFormHooks> form(dm().formHooks.readers, hooks);
-    kind().insert();
-    EXPECT_EQ(cards, 0);
-    kind().cancel();
 }
 
 // ---- Deletes -------------------------------------------------------------------
