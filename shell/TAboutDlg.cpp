@@ -62,15 +62,11 @@ void TAboutDlg::Execute() {
 
     auto* buttons = new QHBoxLayout;
     QPushButton* custom = ui::makeButton(&box, QStringLiteral("btnCustom"), m_customButtonCaption);
-    custom->setEnabled(bool(OnCustomClick));
-    if (!OnCustomClick) {
+    custom->setEnabled(CustomAvailable);
+    if (!CustomAvailable) {
         custom->setToolTip(CustomUnavailableHint);
     }
-    QObject::connect(custom, &QPushButton::clicked, &box, [this] {
-        if (OnCustomClick) {
-            OnCustomClick();
-        }
-    });
+    QObject::connect(custom, &QPushButton::clicked, this, &TAboutDlg::customClicked);
     QPushButton* ok = ui::makeButton(&box, QStringLiteral("btnOk"), ui::buttonText(Ok));
     box.setButtonResult(ok, ui::ModalResult::Ok);
     box.setDefaultButton(ok);

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 namespace kolvu {
 
@@ -32,12 +31,17 @@ public:
     QString Version;
     QString Email;
     QString Url;
-    // The custom button's work; the button is disabled while none is set.
-    std::function<void()> OnCustomClick;
+    // The custom button is enabled; a click announces customClicked.
+    bool CustomAvailable = false;
     // Why the custom button is disabled (its tooltip).
     QString CustomUnavailableHint;
 
     void Execute();
+
+signals:
+    void customClicked();
+
+public:
     // The box while Execute() shows it (tests close it), else nullptr.
     ui::Form* shownBox() const { return m_box; }
 

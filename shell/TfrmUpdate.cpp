@@ -40,7 +40,6 @@ TfrmUpdate::TfrmUpdate(TdmVudadov& dataModule, CommandRegistry* commands, QWidge
     : ui::Form(parent), m_dm(dataModule), m_commands(commands) {
     setObjectName(QStringLiteral("frmUpdate"));
     setWindowTitle(utf8("Update herunterladen"));
-    endProgram = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     buildControls();
 }
 
@@ -400,9 +399,7 @@ void TfrmUpdate::Button2Click() {
     showInfo(S(60747, folder, kept));
     deletePackage();
     done(ui::ModalResult::Ok);
-    if (endProgram) {
-        endProgram();
-    }
+    emit endProgram();
 }
 
 // ---- Cancel ---------------------------------------------------------------------

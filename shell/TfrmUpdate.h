@@ -72,10 +72,12 @@ public:
     // A package whose signature holds waits in the temporary folder.
     bool packageReady() const { return m_packageReady; }
     UpdateTimeouts& timeouts() { return m_timeouts; }
-    // Ends the program after the folder with the package was opened (tests replace it).
-    std::function<void()> endProgram;
 
     static QString tempFile(const char* name);
+
+signals:
+    // The folder with the package was opened: the program ends (the update command ends it).
+    void endProgram();
 
 protected:
     void formShow() override;

@@ -65,7 +65,6 @@ TfrmVorgaben::TfrmVorgaben(TdmVudadov& dm, CommandRegistry& commands, QWidget* p
     : ui::Form(parent), m_dm(dm), m_commands(commands) {
     setObjectName(QStringLiteral("frmVorgaben"));
     setWindowTitle(QStringLiteral("Vorgaben"));
-    endProgram = [] { QCoreApplication::quit(); };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -524,9 +523,7 @@ void TfrmVorgaben::Button4Click() {
     if (resetUserSettings(reg::keptOnReset())) {
         showWarning(resetNotice());
     }
-    if (endProgram) {
-        endProgram();
-    }
+    emit endProgram();
 }
 
 } // namespace kolvu

@@ -40,9 +40,6 @@ class TfrmVorgaben : public ui::Form {
 public:
     TfrmVorgaben(TdmVudadov& dm, CommandRegistry& commands, QWidget* parent = nullptr);
 
-    // Ends the program after the reset; tests replace it.
-    std::function<void()> endProgram;
-
     // ---- Event handlers ----------------------------------------------------
     void FormActivate();
     void FormClose();
@@ -102,6 +99,10 @@ public:
     // Bottom panel
     QPushButton* Button1 = nullptr; // "OK"
     QPushButton* Button2 = nullptr; // "abbrechen"
+
+signals:
+    // The user settings were reset: the program ends (the settings command ends it).
+    void endProgram();
 
 protected:
     // The form is shown modally and opens only modal forms: each of its

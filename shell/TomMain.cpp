@@ -187,6 +187,8 @@ void TomMain::buildWindow() {
     OpenDialog1->setFilter(QStringLiteral("SQL-Dateien|*.SQL"));
     OpenDialog1->setDefaultExt(QStringLiteral("SQL"));
     LMDAboutDlg1 = new TAboutDlg(this);
+    connect(LMDAboutDlg1, &TAboutDlg::customClicked, this,
+            [this] { db::guarded([this] { LMDAboutDlg1CustomClick(); }); });
     DFFileInfo1 = new TDFFileInfo(this);
     DFFileInfo1->setObjectName(QStringLiteral("DFFileInfo1"));
 }
@@ -605,10 +607,7 @@ void TomMain::Info1Click() {
                             GetAliasPath(TdmVudadov::AliasName()).value_or(QString());
     LMDAboutDlg1->Email = makerMailAddress();
     LMDAboutDlg1->Url = makerWebAddress();
-    LMDAboutDlg1->OnCustomClick = nullptr;
-    if (isAvailable(cmd::SystemInfo)) {
-        LMDAboutDlg1->OnCustomClick = [this] { db::guarded([this] { LMDAboutDlg1CustomClick(); }); };
-    }
+    LMDAboutDlg1->CustomAvailable = isAvailable(cmd::SystemInfo);
     LMDAboutDlg1->CustomUnavailableHint = notAvailableHint();
     LMDAboutDlg1->Execute();
 }

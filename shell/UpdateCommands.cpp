@@ -5,11 +5,19 @@
 #include "shell/TfrmUpdate.h"
 #include "shell/UpdateCheck.h"
 
+#include <QCoreApplication>
+
 namespace kolvu {
 
 void registerUpdateCommands(CommandRegistry& commands) {
     commands.addForm(
-        cmd::Update, Modality::Modal, [](CommandRegistry& r) { return new TfrmUpdate(r.dataModule(), &r); },
+        cmd::Update, Modality::Modal,
+        [](CommandRegistry& r) {
+            auto* form = new TfrmUpdate(r.dataModule(), &r);
+            QObject::connect(form, &TfrmUpdate::endProgram, qApp, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            return form;
+        },
         FormLifetime::PerRun);
     auto* check = new UpdateCheck(commands.dataModule(), &commands);
     commands.addAction(cmd::SucheUpdate, [check] { check->start(); });

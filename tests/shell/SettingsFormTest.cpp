@@ -35,7 +35,7 @@ protected:
         }
         dm().SetAllRights(true);
         m_form = std::make_unique<TfrmVorgaben>(dm(), commands());
-        m_form->endProgram = [this] { ++m_programEnded; };
+        QObject::connect(m_form.get(), &TfrmVorgaben::endProgram, [this] { ++m_programEnded; });
     }
     void TearDown() override {
         if (m_form && m_form->isVisible()) {

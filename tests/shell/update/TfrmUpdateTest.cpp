@@ -56,7 +56,7 @@ protected:
         commands = std::make_unique<CommandRegistry>(dm());
         commands->addAction(cmd::Datensicherung, [this] { ++backups; });
         form = std::make_unique<TfrmUpdate>(dm(), commands.get());
-        form->endProgram = [this] { ++ended; };
+        QObject::connect(form.get(), &TfrmUpdate::endProgram, [this] { ++ended; });
         form->timeouts().connectMs = 2000;
         form->timeouts().stallMs = 500;
     }
