@@ -96,10 +96,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     };
+    QObject::connect(&dataModule, &kolvu::TdmVudadov::tablesReadAhead, &app, [say] { say("loaded\n"); });
     kolvu::whenIdle(&app, [&dataModule, say] {
         say("idle\n");
         // What the forms will need is read while the user looks at the main window.
-        dataModule.ReadTablesAhead([say] { say("loaded\n"); });
+        dataModule.ReadTablesAhead();
     });
     const int result = QApplication::exec();
     if (kolvu::sys::restartRequested()) {

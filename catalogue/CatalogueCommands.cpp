@@ -34,12 +34,11 @@ void registerCatalogueCommands(CommandRegistry& commands) {
         return new TfrmVudadov(r.dataModule(), std::move(links));
     });
     // The desk shows the books form on a copy it has just created.
-    commands.attachHooks(commands.dataModule().formHooks.booksForDesk,
-                         BooksFormDeskHooks{[&commands](int buchId) {
-                             if (auto* books = commands.form<TfrmVudadov>(cmd::Buecher)) {
-                                 books->editCopy(buchId);
-                             }
-                         }});
+    QObject::connect(&commands.dataModule(), &TdmVudadov::copyToComplete, &commands, [&commands](int buchId) {
+        if (auto* books = commands.form<TfrmVudadov>(cmd::Buecher)) {
+            books->editCopy(buchId);
+        }
+    });
 }
 
 } // namespace kolvu

@@ -504,7 +504,7 @@ QString TfrmAusleihen::askBarcode() {
 }
 
 void TfrmAusleihen::editNewCopy(int buchId) {
-    m_logic.dm().formHooks.booksForDesk.call(&BooksFormDeskHooks::editCopy, buchId);
+    emit m_logic.dm().copyToComplete(buchId);
 }
 
 } // namespace kolvu

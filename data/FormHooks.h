@@ -27,13 +27,6 @@ struct LogWindowHooks {
     std::function<void()> close;
 };
 
-// The books form TfrmVudadov, for the desk.
-struct BooksFormDeskHooks {
-    // Shows the books form modally on the copy with this id, so that the
-    // librarian completes a copy the desk has just created.
-    std::function<void(int buchId)> editCopy;
-};
-
 // The printing forms, for the desk: registered once the report engine can print.
 struct DeskPrintHooks {
     // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; printed, previewed or edited.
@@ -76,31 +69,6 @@ struct TitleListDownloadHooks {
     std::function<std::optional<QString>(QString* error)> download;
 };
 
-// The maintenance commands that other work runs without the menu: the reader
-// import runs the reader-barcode check after it, the schema upgrade the
-// school-year change. The main window's commands register them; each shows its
-// questions, messages and progress as from the menu.
-struct MaintenanceHooks {
-    std::function<void()> LeserBarcodesPruefen; // Barcodesprfen1Click
-    std::function<void()> Schuljahreswechsel;   // Schuljahreswechsel1Click
-};
-
-// The progress window of the reorganisation and the log check, and the
-// hourglass; the shell registers them. Each step lets pending window messages
-// run, and while the window is shown only it takes input.
-struct ProgressWindowHooks {
-    // Shows the window with the label and a bar of 0..maximum, step 1. fresh: a
-    // new window for this run; otherwise the window shown now, if there is one.
-    std::function<void(const QString& label, int maximum, bool fresh)> begin;
-    std::function<void(const QString& label)> setLabel;
-    std::function<void()> step;
-    std::function<void(int position)> setPosition;
-    // The bar back to 0 and the window released.
-    std::function<void()> end;
-    // The hourglass; while busy, no other window of the program takes input.
-    std::function<void(bool busy)> setBusy;
-};
-
 // One form's registration; empty while the form does not exist. A second
 // registration while one is in place is refused: it would silently cut the
 // first form off (or replace a check it makes).
@@ -131,12 +99,9 @@ private:
 // The registry the data module owns (TdmVudadov::formHooks).
 struct FormHooks {
     FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
-    FormHookSlot<BooksFormDeskHooks> booksForDesk;
     FormHookSlot<DeskPrintHooks> deskPrinting;
     FormHookSlot<BookLookupHooks> bookLookup;               // TfrmBuchAbfrage
     FormHookSlot<TitleListDownloadHooks> titleListDownload; // TfrmUpdate
-    FormHookSlot<ProgressWindowHooks> progressWindow;       // TfrmProgress
-    FormHookSlot<MaintenanceHooks> maintenance;
 };
 
 // Registers a form's hooks for the lifetime of this object (a member of the form).

@@ -398,9 +398,8 @@ std::vector<db::Table*> TdmVudadov::readAheadTables() {
     return {&tblMedientyp, &tblAutor, &tblVerlag, &tblStatus, &tblKind, &tblBuch, &tblProtokoll};
 }
 
-void TdmVudadov::ReadTablesAhead(std::function<void()> done) {
+void TdmVudadov::ReadTablesAhead() {
     m_readAhead = readAheadTables();
-    m_readAheadDone = std::move(done);
     QTimer::singleShot(0, this, &TdmVudadov::readAheadStep);
 }
 
@@ -419,9 +418,7 @@ void TdmVudadov::readAheadStep() {
             return;
         }
     }
-    if (const std::function<void()> done = std::exchange(m_readAheadDone, {})) {
-        done();
-    }
+    emit tablesReadAhead();
 }
 
 bool TdmVudadov::DataModuleCreate() {

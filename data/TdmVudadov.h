@@ -227,8 +227,8 @@ public:
     bool DataModuleCreate();
     // The tables the start opens read their rows when something first needs
     // them; this reads them now, one at a time on the next turns of the event
-    // loop (the main window calls it once it stands idle), and then calls done.
-    void ReadTablesAhead(std::function<void()> done = {});
+    // loop (the main window calls it once it stands idle), and then announces tablesReadAhead.
+    void ReadTablesAhead();
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
     // An empty Dir gives the session the directory configured for the machine
@@ -393,6 +393,23 @@ signals:
     // A new reader's defaults are being written: the readers form gives him the
     // next card code now (into the record) and its focus to the surname.
     void readerInsertBegun();
+    // The desk has just created this copy: the books form shows it modally, so
+    // that the librarian completes it.
+    void copyToComplete(int buchId);
+    // ReadTablesAhead has read every table it was to read.
+    void tablesReadAhead();
+    // The progress of the reorganisation and the log check, and the hourglass.
+    // Begun: a window with the label and a bar of 0..maximum, step 1; fresh: a
+    // new window for this run, otherwise the one shown now, if there is one.
+    // Each step lets pending window messages run, and while the window is shown
+    // only it takes input. Ended: the bar back to 0 and the window released.
+    void progressBegun(const QString& label, int maximum, bool fresh);
+    void progressLabelled(const QString& label);
+    void progressStepped();
+    void progressAt(int position);
+    void progressEnded();
+    // While busy, no other window of the program takes input.
+    void progressBusy(bool busy);
 
 public:
     // ---- The database file and its lock (TdmVudadovStart.cpp) ---------------
@@ -620,7 +637,6 @@ private:
     db::StoredFilter copiesFilter();
     void readAheadStep();
     std::vector<db::Table*> m_readAhead;
-    std::function<void()> m_readAheadDone;
 
     // ==== end of the rules and users additions ====
 };

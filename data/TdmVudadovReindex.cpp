@@ -79,7 +79,6 @@ void TdmVudadov::Reindex() {
     }
 
     m_reorganising = true;
-    const FormHookSlot<ProgressWindowHooks>& progress = formHooks.progressWindow;
     struct WasOpen {
         db::DataSet* dataSet;
         db::Bookmark mark;
@@ -89,15 +88,15 @@ void TdmVudadov::Reindex() {
     bool progressShown = false;
     bool busy = true;
     bool reopened = false;
-    progress.call(&ProgressWindowHooks::setBusy, true);
+    emit progressBusy(true);
 
     // Every path ends with the hourglass gone, the window released and the controls working again.
     const auto restore = qScopeGuard([&] {
         if (busy) {
-            progress.call(&ProgressWindowHooks::setBusy, false);
+            emit progressBusy(false);
         }
         if (progressShown) {
-            progress.call(&ProgressWindowHooks::end);
+            emit progressEnded();
         }
         if (controlsDisabled) {
             for (db::DataSet* dataSet : dataSets) {
@@ -132,13 +131,13 @@ void TdmVudadov::Reindex() {
         }
         // Before an upgrade changes the schema the user may keep a copy of the data as they are.
         if (onUpgradeBackup && upgrade::upgradePending(Database1)) {
-            progress.call(&ProgressWindowHooks::setBusy, false);
+            emit progressBusy(false);
             busy = false;
             const int from = upgrade::workingVersion(Database1);
             if (ask(upgradeBackupQuestion(from)) == Yes) {
                 onUpgradeBackup();
             }
-            progress.call(&ProgressWindowHooks::setBusy, true);
+            emit progressBusy(true);
             busy = true;
         }
 
@@ -160,19 +159,19 @@ void TdmVudadov::Reindex() {
             refuseWhileOthersWork();
         }
 
-        progress.call(&ProgressWindowHooks::begin, S(60840), kProgressSteps, true);
+        emit progressBegun(S(60840), kProgressSteps, true);
         progressShown = true;
-        progress.call(&ProgressWindowHooks::step);
+        emit progressStepped();
 
         upgrade::Hooks hooks;
         hooks.presetMediaTypeBook = [] { return ask(upgrade::mediaTypeQuestion(), Yes | No) == Yes; };
-        hooks.progressStep = [&progress] { progress.call(&ProgressWindowHooks::step); };
+        hooks.progressStep = [this] { emit progressStepped(); };
         hooks.beforeStatement = beforeUpgradeStatement;
         const upgrade::Result upgraded = upgrade::upgradeSchema(Database1, hooks);
 
         for (const reorg::ReorganisedTable& table : reorg::reorganisedTables()) {
-            progress.call(&ProgressWindowHooks::step);
-            progress.call(&ProgressWindowHooks::setLabel, table.phase);
+            emit progressStepped();
+            emit progressLabelled(table.phase);
             try {
                 reorg::recreateIndexes(Database1, *table.table);
             } catch (const db::Error& error) {
@@ -197,8 +196,8 @@ void TdmVudadov::Reindex() {
             return;
         }
 
-        progress.call(&ProgressWindowHooks::setPosition, kProgressSteps);
-        progress.call(&ProgressWindowHooks::setBusy, false);
+        emit progressAt(kProgressSteps);
+        emit progressBusy(false);
         busy = false;
         showMessage(S(64723));
         reopen();
@@ -237,19 +236,18 @@ void TdmVudadov::PruefeStatistik() {
     if (tblProtokoll.active() && tblProtokoll.filtered()) {
         tblProtokoll.setFiltered(false);
     }
-    const FormHookSlot<ProgressWindowHooks>& progress = formHooks.progressWindow;
     bool shown = false;
     const auto close = qScopeGuard([&] {
         if (shown) {
-            progress.call(&ProgressWindowHooks::end);
+            emit progressEnded();
         }
     });
     const int changed = markLoansWithoutReturn(Database1, [&](int done, int total) {
         if (!shown) {
-            progress.call(&ProgressWindowHooks::begin, S(64706), total, false);
+            emit progressBegun(S(64706), total, false);
             shown = true;
         }
-        progress.call(&ProgressWindowHooks::setPosition, done);
+        emit progressAt(done);
     });
     if (changed > 0) {
         for (db::DataSet* dataSet :

@@ -36,13 +36,16 @@
 //
 // Other code reaches a form through the registry, never through a global:
 // commands.form<TfrmAusleihen>(cmd::Ausleihe) gives the desk (created now if
-// it does not exist yet). Windows of a lower library that must call a form of
-// a higher one (the desk the books form, the printing forms, the log window)
-// do so through the data module's FormHooks; a registration fills them with
-// attachHooks, so they call into the registry's form while the registry lives:
+// it does not exist yet). Windows of a lower library that must reach a form of
+// a higher one announce it by a signal of the data module that the higher
+// registration connects for as long as the registry lives:
 //
-//   commands.attachHooks(dm.formHooks.booksForDesk, BooksFormDeskHooks{
-//       [&commands](int buchId) { commands.form<TfrmVudadov>(cmd::Buecher)->editCopy(buchId); }});
+//   QObject::connect(&dm, &TdmVudadov::copyToComplete, &commands, [&commands](int buchId) {
+//       commands.form<TfrmVudadov>(cmd::Buecher)->editCopy(buchId); });
+//
+// Those that need an answer back (the printing forms, the online lookup) are
+// reached through the data module's FormHooks, which a registration fills with
+// attachHooks.
 //
 // Registering an id twice, or attaching a hook slot that is in use, is refused
 // with std::logic_error: nothing replaces a command or a check silently.

@@ -4,7 +4,7 @@
 // check, the duplicate check, the picture reload, the loan repair and running
 // SQL from a file. The main window's commands (MaintenanceCommands.h) call
 // them with its progress bar; the reader import and the schema upgrade call
-// the same routines (or the data module's formHooks.maintenance).
+// the same routines (or run the commands by their ids).
 //
 // Every command that writes checks the user's right first, runs without the
 // save question, writes in one transaction and leaves nothing half-done: a

@@ -229,10 +229,6 @@ void registerMaintenanceCommands(CommandRegistry& commands) {
         MainWindowProgress progress(mainWindow());
         exportLog(dm, progress, saveChooser());
     });
-
-    commands.attachHooks(dm.formHooks.maintenance,
-                         MaintenanceHooks{[&commands] { commands.run(cmd::LeserBarcodesPruefen); },
-                                          [&commands] { commands.run(cmd::Schuljahreswechsel); }});
 }
 
 } // namespace kolvu

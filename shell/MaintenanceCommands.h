@@ -10,8 +10,7 @@ class CommandRegistry;
 
 // Registers the commands of "Extras" (reader and book barcodes, school-year
 // change, duplicates, pictures, loan repair, SQL file) and of "Datei" (Export,
-// Protokollexport), and fills the data module's formHooks.maintenance for as
-// long as the registry lives.
+// Protokollexport); other work runs them through the registry by their ids.
 void registerMaintenanceCommands(CommandRegistry& commands);
 
 } // namespace kolvu

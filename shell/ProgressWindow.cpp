@@ -1,6 +1,7 @@
 #include "shell/ProgressWindow.h"
 
 #include "common/dialogs/TfrmProgress.h"
+#include "data/TdmVudadov.h"
 #include "platform/ui/ProgressRunner.h"
 
 #include <QApplication>
@@ -18,27 +19,25 @@ ProgressWindow::~ProgressWindow() {
     }
 }
 
-ProgressWindowHooks ProgressWindow::hooks() {
-    ProgressWindowHooks hooks;
-    hooks.begin = [this](const QString& label, int maximum, bool fresh) { begin(label, maximum, fresh); };
-    hooks.setLabel = [this](const QString& label) {
+void ProgressWindow::follow(TdmVudadov& dm) {
+    connect(&dm, &TdmVudadov::progressBegun, this, &ProgressWindow::begin);
+    connect(&dm, &TdmVudadov::progressLabelled, this, [this](const QString& label) {
         if (m_window) {
             m_window->Label1->setText(label);
         }
-    };
-    hooks.step = [this] {
+    });
+    connect(&dm, &TdmVudadov::progressStepped, this, [this] {
         if (m_runner) {
             m_runner->step();
         }
-    };
-    hooks.setPosition = [this](int position) {
+    });
+    connect(&dm, &TdmVudadov::progressAt, this, [this](int position) {
         if (m_runner) {
             m_runner->setPosition(position);
         }
-    };
-    hooks.end = [this] { end(); };
-    hooks.setBusy = [this](bool busy) { setBusy(busy); };
-    return hooks;
+    });
+    connect(&dm, &TdmVudadov::progressEnded, this, &ProgressWindow::end);
+    connect(&dm, &TdmVudadov::progressBusy, this, &ProgressWindow::setBusy);
 }
 
 void ProgressWindow::begin(const QString& label, int maximum, bool fresh) {

@@ -1,14 +1,13 @@
 #pragma once
 // The progress window of the reorganisation and the log check (TfrmProgress)
-// and the hourglass, as the data module's progress hooks.
-
-#include "data/FormHooks.h"
+// and the hourglass, following the data module's progress signals.
 
 #include <QObject>
 #include <memory>
 
 namespace kolvu {
 
+class TdmVudadov;
 class TfrmProgress;
 
 namespace ui {
@@ -22,7 +21,8 @@ public:
     explicit ProgressWindow(QObject* parent = nullptr);
     ~ProgressWindow() override;
 
-    ProgressWindowHooks hooks();
+    // Shows the progress that the data module announces, for as long as both exist.
+    void follow(TdmVudadov& dm);
     // The window while a run shows it.
     TfrmProgress* window() const { return m_window.get(); }
 

@@ -25,8 +25,11 @@ void registerShellCommands(CommandRegistry& commands) {
     commands.addForm<TfrmProtokoll>(cmd::Protokoll, Modality::NonModal);
     registerBackupCommands(commands);
     registerUpdateCommands(commands);
-    commands.addForm(cmd::Vorgaben, Modality::Modal,
-                     [](CommandRegistry& r) { return new TfrmVorgaben(r.dataModule(), r); });
+    commands.addForm(cmd::Vorgaben, Modality::Modal, [](CommandRegistry& r) {
+        auto* form = new TfrmVorgaben(r.dataModule(), r);
+        QObject::connect(form, &TfrmVorgaben::endProgram, qApp, &QCoreApplication::quit);
+        return form;
+    });
     commands.addForm<TfrmBenutzergruppen>(cmd::Benutzergruppen, Modality::Modal);
     commands.addForm<TfrmSystemInfo>(cmd::SystemInfo, Modality::Modal, FormLifetime::PerRun);
 
@@ -34,7 +37,7 @@ void registerShellCommands(CommandRegistry& commands) {
     TdmVudadov& dm = commands.dataModule();
     auto* progress = new ProgressWindow(&commands);
     progress->setObjectName(QStringLiteral("progressWindow"));
-    commands.attachHooks(dm.formHooks.progressWindow, progress->hooks());
+    progress->follow(dm);
     commands.addAction(cmd::Reorganisation, [&dm] { dm.Reindex(); });
     dm.onReindex = [&dm] { dm.Reindex(); };
     dm.endProgram = [] { QCoreApplication::exit(0); };

@@ -341,7 +341,7 @@ TEST_F(BooksLoansTest, TheDeskShowsTheFormModallyOnTheCopyItHasJustMade) {
         modal = books().isShownModally();
         books().Button3->click();
     });
-    dm().formHooks.booksForDesk.call(&BooksFormDeskHooks::editCopy, created);
+    emit dm().copyToComplete(created);
     EXPECT_EQ(shownOn, created);
     EXPECT_TRUE(modal);
 }

@@ -177,7 +177,7 @@ TEST_F(CommandsTest, TheMaintenanceCommandsRunFromTheWindowAndFromOtherWork) {
     dm().SetAllRights(true);
     // Other work (the reader import) runs the reader-barcode check without the menu.
     dialogs().expectExactMessage(MsgType::Information, S(64686));
-    dm().formHooks.maintenance.call(&MaintenanceHooks::LeserBarcodesPruefen);
+    commands().run(cmd::LeserBarcodesPruefen);
 
     // The export offers both files in the window's save dialog; a cancel writes nothing of its file.
     const QString readers = tempPath(QStringLiteral("Leser.csv"));

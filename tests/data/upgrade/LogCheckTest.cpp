@@ -101,13 +101,14 @@ TEST_F(LogCheckTest, TheDataModulesCheckShowsItsProgressAndTheChangedLog) {
     module.tblProtokoll.setFilter(QStringLiteral("Aktion = 'Ausleihe'"));
     module.tblProtokoll.setFiltered(true);
     QStringList calls;
-    ProgressWindowHooks hooks;
-    hooks.begin = [&](const QString& label, int maximum, bool fresh) {
-        calls << QStringLiteral("begin %1 %2 %3").arg(label).arg(maximum).arg(int(fresh));
-    };
-    hooks.setPosition = [&](int position) { calls << QStringLiteral("at %1").arg(position); };
-    hooks.end = [&] { calls << QStringLiteral("end"); };
-    module.formHooks.progressWindow.set(hooks);
+    QObject progress;
+    QObject::connect(&module, &TdmVudadov::progressBegun, &progress,
+                     [&](const QString& label, int maximum, bool fresh) {
+                         calls << QStringLiteral("begin %1 %2 %3").arg(label).arg(maximum).arg(int(fresh));
+                     });
+    QObject::connect(&module, &TdmVudadov::progressAt, &progress,
+                     [&](int position) { calls << QStringLiteral("at %1").arg(position); });
+    QObject::connect(&module, &TdmVudadov::progressEnded, &progress, [&] { calls << QStringLiteral("end"); });
 
     module.PruefeStatistik();
 
@@ -116,7 +117,6 @@ TEST_F(LogCheckTest, TheDataModulesCheckShowsItsProgressAndTheChangedLog) {
     EXPECT_FALSE(module.tblProtokoll.filtered());
     module.tblProtokoll.first();
     EXPECT_EQ(module.tblProtokoll.fieldByName(QStringLiteral("Aktion")).asString(), O);
-    module.formHooks.progressWindow.clear();
 }
 
 TEST_F(LogCheckTest, TheDataModulesCheckNeedsTheDatabase) {

@@ -26,9 +26,7 @@ const QString kOthers = QStringLiteral("Prüfung kann nicht durchgeführt werden
 class ReindexTest : public DataModuleTest {
 protected:
     void TearDown() override {
-        if (m_module) {
-            m_module->formHooks.progressWindow.clear();
-        }
+        m_listener.reset();
         m_other.close();
         DataModuleTest::TearDown();
     }
@@ -53,28 +51,32 @@ protected:
     // A module whose progress hooks record what they are asked.
     TdmVudadov& module(bool started) {
         m_module = started ? &startedDataModule() : &makeDataModule();
-        ProgressWindowHooks hooks;
-        hooks.begin = [this](const QString& label, int maximum, bool fresh) {
-            m_calls << QStringLiteral("begin %1 %2 %3").arg(label).arg(maximum).arg(int(fresh));
-        };
-        hooks.setLabel = [this](const QString& label) {
+        m_listener = std::make_unique<QObject>();
+        QObject* listener = m_listener.get();
+        QObject::connect(
+            m_module, &TdmVudadov::progressBegun, listener,
+            [this](const QString& label, int maximum, bool fresh) {
+                m_calls << QStringLiteral("begin %1 %2 %3").arg(label).arg(maximum).arg(int(fresh));
+            });
+        QObject::connect(m_module, &TdmVudadov::progressLabelled, listener, [this](const QString& label) {
             m_calls << QStringLiteral("label ") + label;
             if (onLabel) {
                 onLabel(label);
             }
-        };
-        hooks.step = [this] {
+        });
+        QObject::connect(m_module, &TdmVudadov::progressStepped, listener, [this] {
             m_calls << QStringLiteral("step");
             if (onStep) {
                 onStep();
             }
-        };
-        hooks.setPosition = [this](int position) { m_calls << QStringLiteral("at %1").arg(position); };
-        hooks.end = [this] { m_calls << QStringLiteral("end"); };
-        hooks.setBusy = [this](bool busy) {
+        });
+        QObject::connect(m_module, &TdmVudadov::progressAt, listener,
+                         [this](int position) { m_calls << QStringLiteral("at %1").arg(position); });
+        QObject::connect(m_module, &TdmVudadov::progressEnded, listener,
+                         [this] { m_calls << QStringLiteral("end"); });
+        QObject::connect(m_module, &TdmVudadov::progressBusy, listener, [this](bool busy) {
             m_calls << (busy ? QStringLiteral("busy") : QStringLiteral("idle"));
-        };
-        m_module->formHooks.progressWindow.set(hooks);
+        });
         m_module->endProgram = [this] { ++m_ended; };
         return *m_module;
     }
@@ -102,6 +104,8 @@ protected:
 
 private:
     TdmVudadov* m_module = nullptr;
+    // The progress is recorded while it exists.
+    std::unique_ptr<QObject> m_listener;
     db::Database m_other;
     QStringList m_calls;
     int m_ended = 0;
