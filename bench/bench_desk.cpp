@@ -168,8 +168,9 @@ void desk_lend_log_window_shown(benchmark::State& state) {
     kolvu::LogFilter today;
     today.from = today.to = kolvu::Clock::today();
     log.rebuild(today);
-    kolvu::FormHookSlot<kolvu::LogWindowHooks>& logWindow = library.dm().formHooks.logWindow;
-    logWindow.set({[&log] { log.refresh(); }, {}});
+    auto logWindow = std::make_unique<QObject>();
+    QObject::connect(&library.dm(), &kolvu::TdmVudadov::logWritten, logWindow.get(),
+                     [&log] { log.refresh(); });
     desk.btnAusleihmodusClick();
     lendOnce(library);
     for (auto _ : state) {
@@ -177,7 +178,7 @@ void desk_lend_log_window_shown(benchmark::State& state) {
         desk.edBarcodeKindExit(reader);
         desk.edBarcodeBuchExit(copy);
     }
-    logWindow.clear();
+    logWindow.reset();
     state.counters["log_rows_shown"] = library.dm().qryProtokoll.recordCount();
     checkNoBoxes(state);
 }

@@ -220,7 +220,7 @@ StockScan StockTaking::scan(const QString& entry) {
         m_counted.reset();
     }
     if (result.returned) {
-        m_dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
+        emit m_dm.logWritten();
     }
     return result;
 }

@@ -341,7 +341,7 @@ void DeskLogic::afterLogRow(LogAction action, const QDate& loanDate, int medient
 void DeskLogic::refreshLog() {
     // The log window reads only the rows written since (nothing while it is
     // hidden), so a loan costs the same however long the log has grown.
-    m_dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
+    emit m_dm.logWritten();
 }
 
 void DeskLogic::showOverdueFee(const QDate& loanDate, int medientyp) {

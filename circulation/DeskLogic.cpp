@@ -131,7 +131,7 @@ void DeskLogic::FormActivate() {
 }
 
 void DeskLogic::FormClose() {
-    m_dm.formHooks.logWindow.call(&LogWindowHooks::close);
+    emit m_dm.deskClosed();
     m_dm.keineFragen = false;
     m_dm.qryAusleih_Leser.close();
 }

@@ -18,15 +18,6 @@ class QWidget;
 
 namespace kolvu {
 
-// The log window TfrmProtokoll, for the desk.
-struct LogWindowHooks {
-    // After a new log row: the rows written since appear, the newest is current.
-    // Cheap: only the rows the window already holds and the new ones are read.
-    std::function<void()> refresh;
-    // Closes it (its position and grid layout are stored; it only hides).
-    std::function<void()> close;
-};
-
 // The printing forms, for the desk: registered once the report engine can print.
 struct DeskPrintHooks {
     // TfrmDruckAssistent.PrintLeihschein: the loan slip of a reader; printed, previewed or edited.
@@ -98,7 +89,6 @@ private:
 
 // The registry the data module owns (TdmVudadov::formHooks).
 struct FormHooks {
-    FormHookSlot<LogWindowHooks> logWindow; // TfrmProtokoll
     FormHookSlot<DeskPrintHooks> deskPrinting;
     FormHookSlot<BookLookupHooks> bookLookup;               // TfrmBuchAbfrage
     FormHookSlot<TitleListDownloadHooks> titleListDownload; // TfrmUpdate

@@ -21,6 +21,7 @@
 #include "platform/db/Table.h"
 
 #include <QDate>
+#include <QMetaMethod>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -410,6 +411,15 @@ signals:
     void progressEnded();
     // While busy, no other window of the program takes input.
     void progressBusy(bool busy);
+    // A log row was written: the log window shows the rows written since, the
+    // newest current (cheap: it reads only the rows it holds and the new ones).
+    void logWritten();
+    // The desk closed: the log window closes too (it only hides).
+    void deskClosed();
+
+public:
+    // A log window follows logWritten.
+    bool logFollowed() const { return isSignalConnected(QMetaMethod::fromSignal(&TdmVudadov::logWritten)); }
 
 public:
     // ---- The database file and its lock (TdmVudadovStart.cpp) ---------------

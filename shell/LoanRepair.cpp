@@ -248,7 +248,7 @@ bool repairLoans(TdmVudadov& dm, MaintenanceProgress& progress) {
     }
     if (!rewritten.isEmpty()) {
         maintenance::refreshOpenData({&dm.tblProtokoll, &dm.qryProtokoll});
-        dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
+        emit dm.logWritten();
     }
     progress.finish();
     progress.setStatus(QString());

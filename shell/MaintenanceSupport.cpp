@@ -74,7 +74,7 @@ void refreshOpenData(TdmVudadov& dm) {
     refreshOpenData({&dm.tblBuch, &dm.tblKind, &dm.tblAutor, &dm.tblVerlag, &dm.tblStatus, &dm.tblMedientyp,
                      &dm.tblVorgaben, &dm.tblProtokoll, &dm.tblStatistik, &dm.tblAntolin, &dm.tblGruppen,
                      &dm.qryProtokoll});
-    dm.formHooks.logWindow.call(&LogWindowHooks::refresh);
+    emit dm.logWritten();
 }
 
 void loadRows(db::Table& table, const QList<qint64>& ids) {

@@ -22,28 +22,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace kolvu {
 
-namespace {
-
-LogWindowHooks hooksOf(TfrmProtokoll* form) {
-    LogWindowHooks hooks;
-    hooks.refresh = [form] { form->RefreshAfterEntry(); };
-    hooks.close = [form] {
-        if (form->isVisible()) {
-            form->close();
-        }
-    };
-    return hooks;
-}
-
-} // namespace
-
 TfrmProtokoll::TfrmProtokoll(TdmVudadov& dataModule, QWidget* parent)
-    : ui::Form(parent), m_dm(dataModule), m_log(dataModule.qryProtokoll),
-      m_hooks(dataModule.formHooks.logWindow, hooksOf(this)) {
+    : ui::Form(parent), m_dm(dataModule), m_log(dataModule.qryProtokoll) {
+    // The desk reaches one log window: a second would leave it unsure which it refreshes.
+    if (m_dm.logFollowed()) {
+        throw std::logic_error("TfrmProtokoll: a log window follows the log already");
+    }
+    connect(&m_dm, &TdmVudadov::logWritten, this, &TfrmProtokoll::RefreshAfterEntry);
+    connect(&m_dm, &TdmVudadov::deskClosed, this, [this] {
+        if (isVisible()) {
+            close();
+        }
+    });
     setObjectName(QStringLiteral("frmProtokoll"));
     setWindowTitle(QStringLiteral("Protokoll"));
     setWindowName(WindowName());
@@ -64,6 +59,7 @@ TfrmProtokoll::TfrmProtokoll(TdmVudadov& dataModule, QWidget* parent)
 }
 
 TfrmProtokoll::~TfrmProtokoll() {
+    disconnect(&m_dm, nullptr, this, nullptr);
     if (m_aktion) {
         m_aktion->events().onGetText = m_previousAktionText;
     }

@@ -33,8 +33,7 @@ class TdmVudadov;
 
 // Lists the data module's log query through dsProtokoll and rebuilds its
 // statement from the filters; one instance lives for the whole run and
-// closing it only hides it. The desk reaches it through the data module's
-// formHooks.logWindow.
+// closing it only hides it. It follows the data module's logWritten and deskClosed.
 class TfrmProtokoll : public ui::Form {
     Q_OBJECT
 
@@ -98,7 +97,6 @@ private:
     bool m_loadPending = false;
     db::Field* m_aktion = nullptr;
     std::function<QString(const db::Field&, bool)> m_previousAktionText;
-    ScopedFormHooks<LogWindowHooks> m_hooks;
 };
 
 } // namespace kolvu

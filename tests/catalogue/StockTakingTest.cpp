@@ -54,8 +54,8 @@ TEST_F(StockTakingTest, ALentCopyFoundOnTheShelfIsReturnedAndRecorded) {
     addShelfCopy(QStringLiteral("Jim Knopf"), QStringLiteral("2000001000028"), 18);
     TdmVudadov& module = start();
     int refreshed = 0;
-    FormHookSlot<LogWindowHooks>& logWindow = module.formHooks.logWindow;
-    logWindow.set(LogWindowHooks{[&] { ++refreshed; }, {}});
+    auto logWindow = std::make_unique<QObject>();
+    QObject::connect(&module, &TdmVudadov::logWritten, logWindow.get(), [&] { ++refreshed; });
     StockTaking stock(module);
     const StockCounters before = stock.counters();
     EXPECT_EQ(before, (StockCounters{2, 0, 1, 0}));
@@ -75,7 +75,7 @@ TEST_F(StockTakingTest, ALentCopyFoundOnTheShelfIsReturnedAndRecorded) {
     EXPECT_EQ(stock.counters(), (StockCounters{2, 1, 0, 1}));
     EXPECT_EQ(refreshed, 1);
     EXPECT_TRUE(stock.wrote());
-    logWindow.clear();
+    logWindow.reset();
 
     // A new stock-taking takes back the marker and every record.
     dialogs().expectExactMessage(MsgType::Confirmation, S(64680), No);

@@ -188,10 +188,10 @@ TEST_F(SeveralComputersTest, AScanWhileAnotherComputerHoldsTheDatabaseIsTriedAga
 TEST_F(SeveralComputersTest, OnASharedFolderAScanTakesTheLockOnceOrTwice) {
     closeSql();
     ASSERT_TRUE(db::EngineConfig::setNetDir(rootDir()));
-    LogWindowHooks log;
-    log.refresh = [this] { dm().qryProtokoll.refresh(); };
     start();
-    dm().formHooks.logWindow.set(log);
+    auto logWindow = std::make_unique<QObject>();
+    QObject::connect(&dm(), &TdmVudadov::logWritten, logWindow.get(),
+                     [this] { dm().qryProtokoll.refresh(); });
     ASSERT_EQ(dm().Database1.lockProtocol(), db::LockProtocol::DotFile);
 
     struct Step {
@@ -214,7 +214,7 @@ TEST_F(SeveralComputersTest, OnASharedFolderAScanTakesTheLockOnceOrTwice) {
         EXPECT_LE(db::dotlock::locksTaken() - before, 2u) << step.what;
         EXPECT_FALSE(dm().Database1.inTransaction()) << step.what;
     }
-    dm().formHooks.logWindow.clear();
+    logWindow.reset();
     EXPECT_EQ(logRows().size(), 2);
     EXPECT_EQ(borrowerOf(m_copy), 0);
 }

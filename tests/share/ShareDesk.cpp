@@ -98,9 +98,7 @@ public:
         db::EngineConfig::setAliasPath(TdmVudadov::AliasName(), folder);
         setDialogs(&m_boxes);
         // The log window's refresh follows every committed loan and return: what the desk confirms.
-        LogWindowHooks log;
-        log.refresh = [this] { ++m_confirmed; };
-        m_dm.formHooks.logWindow.set(log);
+        QObject::connect(&m_dm, &TdmVudadov::logWritten, &m_dm, [this] { ++m_confirmed; });
         if (!m_dm.DataModuleCreate()) {
             throw std::runtime_error("the data module did not start");
         }

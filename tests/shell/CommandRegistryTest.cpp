@@ -203,11 +203,11 @@ TEST_F(CommandRegistryTest, TheEndReleasesTheFormsLastMadeFirstAndEmptiesTheHook
     addProbe(kOther, Modality::NonModal);
     commands().form<ProbeForm>(kOther);
     commands().form<ProbeForm>(kProbe);
-    FormHookSlot<LogWindowHooks> slot;
-    commands().attachHooks(slot, LogWindowHooks{[] {}, {}});
+    FormHookSlot<TitleListDownloadHooks> slot;
+    commands().attachHooks(slot, TitleListDownloadHooks{[](QString*) { return std::optional<QString>(); }});
     ASSERT_NE(slot.get(), nullptr);
     // A slot in use is not taken over.
-    EXPECT_THROW(commands().attachHooks(slot, LogWindowHooks{}), std::logic_error);
+    EXPECT_THROW(commands().attachHooks(slot, TitleListDownloadHooks{}), std::logic_error);
 
     m_commands.reset();
     EXPECT_EQ(log, (QStringList{QStringLiteral("made TfrmOther"), QStringLiteral("made TfrmProbe"),

@@ -22,8 +22,8 @@ namespace {
 class LogWindowTest : public LogViewTest {
 protected:
     // What the desk calls after a log row and when it closes.
-    void refreshFromDesk() { dm().formHooks.logWindow.call(&LogWindowHooks::refresh); }
-    void closeFromDesk() { dm().formHooks.logWindow.call(&LogWindowHooks::close); }
+    void refreshFromDesk() { emit dm().logWritten(); }
+    void closeFromDesk() { emit dm().deskClosed(); }
     QStringList columnTitles() {
         QStringList titles;
         for (int i = 0; i < window().DBGrid1->columns().size(); ++i) {
@@ -269,14 +269,14 @@ TEST_F(LogWindowTest, ADamagedLayoutLeavesTheColumnsAsTheyAre) {
 
 TEST_F(LogWindowTest, TheHooksReachTheWindowWhileItExists) {
     start(LanguageGerman);
-    EXPECT_EQ(dm().formHooks.logWindow.get(), nullptr);
+    EXPECT_FALSE(dm().logFollowed());
     refreshFromDesk(); // nothing to refresh yet
     showWindow();
-    ASSERT_NE(dm().formHooks.logWindow.get(), nullptr);
+    ASSERT_TRUE(dm().logFollowed());
     closeFromDesk();
     EXPECT_FALSE(window().isVisible());
     destroyWindow();
-    EXPECT_EQ(dm().formHooks.logWindow.get(), nullptr);
+    EXPECT_FALSE(dm().logFollowed());
     refreshFromDesk();
     closeFromDesk();
 }
@@ -286,7 +286,7 @@ TEST_F(LogWindowTest, ASecondWindowCannotTakeOverTheDesksHooks) {
     window();
     EXPECT_THROW(TfrmProtokoll second(dm()), std::logic_error);
     // The first window is still the one the desk reaches.
-    ASSERT_NE(dm().formHooks.logWindow.get(), nullptr);
+    ASSERT_TRUE(dm().logFollowed());
     window().showNonModal();
     ASSERT_TRUE(waitForActivations(1));
     closeFromDesk();
