@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     // The forms live in the registry, which ends before the data module.
     kolvu::CommandRegistry commands(dataModule);
     kolvu::registerProgramCommands(commands);
-    dataModule.createMainWindow = [&commands] {
+    auto createMainWindow = [&commands] {
         if (!commands.existingForm<kolvu::TomMain>(kolvu::cmd::MainWindow)) {
             kolvu::TomMain* omMain = commands.form<kolvu::TomMain>(kolvu::cmd::MainWindow);
             // Closing the main window ends the program, the desk and the log window with it.
@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
                              Qt::QueuedConnection);
         }
     };
+    QObject::connect(&dataModule, &kolvu::TdmVudadov::mainWindowWanted, &commands, createMainWindow);
     kolvu::ui::Form::setWindowStore(
         [&dataModule](const QString& name, QRect rect) {
             dataModule.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    dataModule.createMainWindow();
+    createMainWindow();
     commands.run(kolvu::cmd::MainWindow);
     // KOLVU_REPORT_IDLE=1 says on the standard output when the main window stands
     // ready ("idle") and when the tables are read ahead ("loaded"): what the

@@ -385,9 +385,9 @@ void TdmVudadov::OpenDatabase() {
     Database1.open(file, Database1Options);
 }
 
-void TdmVudadov::runHook(const std::function<void()>& hook, const char* what) {
-    if (hook) {
-        hook();
+void TdmVudadov::runStep(void (TdmVudadov::*step)(), const char* what) {
+    if (answered(step)) {
+        emit(this->*step)();
     } else {
         qDebug("TdmVudadov: no %s step installed", what);
     }
@@ -440,7 +440,7 @@ bool TdmVudadov::DataModuleCreate() {
         showInfo(S(64721));
         bool reorganised = false;
         try {
-            runHook(onReindex, "reorganisation");
+            runStep(&TdmVudadov::reorganisationWanted, "reorganisation");
             reorganised = true;
         } catch (const db::Abort&) {
         } catch (const std::exception& e) {
@@ -492,24 +492,24 @@ bool TdmVudadov::DataModuleCreate() {
         bool mainWindowCreated = false;
         auto ensureMainWindow = [&] {
             if (!mainWindowCreated) {
-                runHook(createMainWindow, "main window");
+                runStep(&TdmVudadov::mainWindowWanted, "main window");
                 mainWindowCreated = true;
             }
         };
-        auto offer = [&](int textId, const std::function<void()>& command) {
+        auto offer = [&](int textId, void (TdmVudadov::*command)()) {
             // An offer is made only when the command is there to carry it out.
-            if (!command) {
+            if (!answered(command)) {
                 return;
             }
             if (ask(S(textId)) == Yes) {
                 db::guarded([&] {
                     ensureMainWindow();
-                    command();
+                    emit(this->*command)();
                 });
             }
         };
-        offer(64719, onBackup);
-        offer(64688, onRestore);
+        offer(64719, &TdmVudadov::backupWanted);
+        offer(64688, &TdmVudadov::restoreWanted);
         showInfo(S(64689));
         return false;
     }
@@ -579,7 +579,7 @@ TdmVudadov::LoadResult TdmVudadov::LoadSettings() {
         showMessage(S(64720) + QStringLiteral("\n\r") + reason);
         closeAfterLoadError();
         // A failing reorganisation leaves the failure: the caller goes on to its second try.
-        db::guarded([this] { runHook(onReindex, "reorganisation"); });
+        db::guarded([this] { runStep(&TdmVudadov::reorganisationWanted, "reorganisation"); });
         return LoadResult::Failed;
     };
     try {

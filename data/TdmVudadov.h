@@ -257,12 +257,13 @@ public:
     // open already.
     void ReadSettingsRow();
 
-    // Replaceable steps that the start-up and the repair path call; an unset
-    // hook is skipped (tests observe the calls).
-    std::function<void()> onReindex;        // the reorganisation (Reindex)
-    std::function<void()> createMainWindow; // creates TomMain (repair path)
-    std::function<void()> onBackup;         // TomMain.Datensicherung4Click
-    std::function<void()> onRestore;        // TomMain.Wiederherstellung1Click
+    // The steps that the start-up, the repair path and the reorganisation ask
+    // for by their signals (reorganisationWanted, mainWindowWanted, backupWanted,
+    // restoreWanted, upgradeBackupWanted, programMustEnd): a step nobody answers
+    // is skipped, and an offer of it is not made.
+    template <class... Args> bool answered(void (TdmVudadov::*signal)(Args...)) const {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
 
     // ---- Reorganisation (TdmVudadovReindex.cpp) ----------------------------
     // The reorganisation: posts pending edits, closes every data set, checks
@@ -279,11 +280,6 @@ public:
     bool Reorganising() const { return m_reorganising; }
     // The reorganisation upgraded the schema so that the program must end.
     bool RestartPending() const { return m_restartPending; }
-    // Ends the program after such an upgrade; unset, the event loop is left.
-    std::function<void()> endProgram;
-    // The backup offered before an upgrade changes the schema (the user is
-    // asked first); unset, none is offered.
-    std::function<void()> onUpgradeBackup;
     // For work that relies on the current schema (the school-year change reads
     // the classes as text, which older databases stored as numbers): when the
     // stored version is older, runs the reorganisation, which upgrades it. Throws
@@ -293,8 +289,6 @@ public:
     void EnsureCurrentSchema();
     // DataModuleCreate is running: no user is logged in yet.
     bool Starting() const { return m_starting; }
-    // Sees each statement of the schema upgrade before it runs (tests make one fail).
-    std::function<void(int stepVersion, const QString& sql)> beforeUpgradeStatement;
 
     // ---- Services (TdmVudadovServices.cpp) ---------------------------------
     // Reconnects the database, reopens the main tables and returns DataSet to its record.
@@ -399,6 +393,18 @@ signals:
     void copyToComplete(int buchId);
     // ReadTablesAhead has read every table it was to read.
     void tablesReadAhead();
+    // The start-up's and the repair path's steps: the reorganisation (Reindex),
+    // the main window TomMain, its backup and its restore.
+    void reorganisationWanted();
+    void mainWindowWanted();
+    void backupWanted();
+    void restoreWanted();
+    // The backup offered before an upgrade changes the schema (the user is asked first).
+    void upgradeBackupWanted();
+    // The reorganisation upgraded the schema so that the program must end now.
+    void programMustEnd();
+    // Each statement of the schema upgrade before it runs (tests make one fail).
+    void upgradeStatementComing(int stepVersion, const QString& sql);
     // The progress of the reorganisation and the log check, and the hourglass.
     // Begun: a window with the label and a bar of 0..maximum, step 1; fresh: a
     // new window for this run, otherwise the one shown now, if there is one.
@@ -477,7 +483,7 @@ private:
     void setUpComponents();
     // The one place where the data sets' and data sources' events are wired.
     void wireEvents();
-    void runHook(const std::function<void()>& hook, const char* what);
+    void runStep(void (TdmVudadov::*step)(), const char* what);
     void closeAfterLoadError();
     // Filtering on (re-filtered when it was on) or off.
     static void switchFiltering(db::Table& Table, bool on);

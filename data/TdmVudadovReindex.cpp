@@ -130,12 +130,12 @@ void TdmVudadov::Reindex() {
             refuseWhileOthersWork();
         }
         // Before an upgrade changes the schema the user may keep a copy of the data as they are.
-        if (onUpgradeBackup && upgrade::upgradePending(Database1)) {
+        if (answered(&TdmVudadov::upgradeBackupWanted) && upgrade::upgradePending(Database1)) {
             emit progressBusy(false);
             busy = false;
             const int from = upgrade::workingVersion(Database1);
             if (ask(upgradeBackupQuestion(from)) == Yes) {
-                onUpgradeBackup();
+                emit upgradeBackupWanted();
             }
             emit progressBusy(true);
             busy = true;
@@ -166,7 +166,11 @@ void TdmVudadov::Reindex() {
         upgrade::Hooks hooks;
         hooks.presetMediaTypeBook = [] { return ask(upgrade::mediaTypeQuestion(), Yes | No) == Yes; };
         hooks.progressStep = [this] { emit progressStepped(); };
-        hooks.beforeStatement = beforeUpgradeStatement;
+        if (answered(&TdmVudadov::upgradeStatementComing)) {
+            hooks.beforeStatement = [this](int stepVersion, const QString& sql) {
+                emit upgradeStatementComing(stepVersion, sql);
+            };
+        }
         const upgrade::Result upgraded = upgrade::upgradeSchema(Database1, hooks);
 
         for (const reorg::ReorganisedTable& table : reorg::reorganisedTables()) {
@@ -190,9 +194,7 @@ void TdmVudadov::Reindex() {
             }
             Database1.close();
             m_restartPending = true;
-            if (endProgram) {
-                endProgram();
-            }
+            emit programMustEnd();
             return;
         }
 

@@ -140,17 +140,18 @@ bool TdmVudadov::offerMissingDatabase() {
     const QString file = DatabaseFile();
     const bool empty = QFileInfo::exists(file);
     const QString what = empty ? S(60111, shown(file)) : S(60110, shown(file));
-    if (onRestore && ask(what + QStringLiteral("\n\n") + S(60112), Yes | No, MsgType::Warning) == Yes) {
+    const bool restoreOffered = answered(&TdmVudadov::restoreWanted);
+    if (restoreOffered && ask(what + QStringLiteral("\n\n") + S(60112), Yes | No, MsgType::Warning) == Yes) {
         db::guarded([this] {
-            runHook(createMainWindow, "main window");
-            onRestore();
+            runStep(&TdmVudadov::mainWindowWanted, "main window");
+            emit restoreWanted();
         });
         if (!DatabaseFileMissingOrEmpty()) {
             return true;
         }
     }
-    const QString question = (onRestore ? QString() : what + QStringLiteral("\n\n")) + S(60113);
-    if (ask(question, Yes | No, onRestore ? MsgType::Confirmation : MsgType::Warning) == Yes) {
+    const QString question = (restoreOffered ? QString() : what + QStringLiteral("\n\n")) + S(60113);
+    if (ask(question, Yes | No, restoreOffered ? MsgType::Confirmation : MsgType::Warning) == Yes) {
         // Only now, by the user's choice, the empty file makes room for the new one.
         QString error;
         if ((!empty || QFile::remove(file)) && createDatabase(file, &error)) {

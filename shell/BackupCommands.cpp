@@ -88,8 +88,8 @@ void reopen(TdmVudadov& dm, const std::vector<db::DataSet*>& wereOpen) {
             dm.ReadSettingsRow();
         },
         silent);
-    if (!reopened && dm.onReindex) {
-        db::guarded(dm.onReindex, silent);
+    if (!reopened && dm.answered(&TdmVudadov::reorganisationWanted)) {
+        db::guarded([&dm] { emit dm.reorganisationWanted(); }, silent);
     }
 }
 
@@ -264,12 +264,10 @@ void registerBackupCommands(CommandRegistry& commands) {
             QCoreApplication::exit(0);
         }
     });
-    dm.onBackup = [&dm] { Datensicherung4Click(dm, BackupCaller::Repair); };
-    dm.onRestore = [&dm] { Wiederherstellung1Click(dm, BackupCaller::Repair); };
-    QObject::connect(&commands, &QObject::destroyed, [&dm] {
-        dm.onBackup = nullptr;
-        dm.onRestore = nullptr;
-    });
+    QObject::connect(&dm, &TdmVudadov::backupWanted, &commands,
+                     [&dm] { Datensicherung4Click(dm, BackupCaller::Repair); });
+    QObject::connect(&dm, &TdmVudadov::restoreWanted, &commands,
+                     [&dm] { Wiederherstellung1Click(dm, BackupCaller::Repair); });
 }
 
 } // namespace kolvu

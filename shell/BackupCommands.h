@@ -23,8 +23,8 @@ void Datensicherung4Click(TdmVudadov& dm, BackupCaller caller);
 // program must start again to read them (the caller decides how it ends).
 bool Wiederherstellung1Click(TdmVudadov& dm, BackupCaller caller);
 
-// Registers both commands and fills the data module's start-up steps onBackup
-// and onRestore for as long as the registry lives. A restore from the menu
+// Registers both commands and answers the data module's backupWanted and
+// restoreWanted for as long as the registry lives. A restore from the menu
 // ends the program and starts it again.
 void registerBackupCommands(CommandRegistry& commands);
 

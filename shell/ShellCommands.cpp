@@ -39,22 +39,15 @@ void registerShellCommands(CommandRegistry& commands) {
     progress->setObjectName(QStringLiteral("progressWindow"));
     progress->follow(dm);
     commands.addAction(cmd::Reorganisation, [&dm] { dm.Reindex(); });
-    dm.onReindex = [&dm] { dm.Reindex(); };
-    dm.endProgram = [] { QCoreApplication::exit(0); };
+    QObject::connect(&dm, &TdmVudadov::reorganisationWanted, &commands, [&dm] { dm.Reindex(); });
+    QObject::connect(&dm, &TdmVudadov::programMustEnd, &commands, [] { QCoreApplication::exit(0); });
     // At start nobody is logged in: the backup of the repair path, without a rights check.
-    dm.onUpgradeBackup = [&dm, &commands] {
+    QObject::connect(&dm, &TdmVudadov::upgradeBackupWanted, &commands, [&dm, &commands] {
         if (dm.Starting()) {
-            if (dm.onBackup) {
-                dm.onBackup();
-            }
+            emit dm.backupWanted();
         } else {
             commands.run(cmd::Datensicherung);
         }
-    };
-    QObject::connect(&commands, &QObject::destroyed, [&dm] {
-        dm.onReindex = nullptr;
-        dm.endProgram = nullptr;
-        dm.onUpgradeBackup = nullptr;
     });
     registerMaintenanceCommands(commands);
 }

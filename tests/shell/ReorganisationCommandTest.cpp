@@ -95,8 +95,8 @@ TEST_F(ReorganisationCommandTest, ShowsItsProgressWindowWhileTheDataSetsAreClose
 TEST_F(ReorganisationCommandTest, TheStartUpRunsTheSameReorganisation) {
     TdmVudadov& module = makeDataModule();
     commands();
-    ASSERT_TRUE(module.onReindex);
-    ASSERT_TRUE(module.endProgram);
+    ASSERT_TRUE(module.answered(&TdmVudadov::reorganisationWanted));
+    ASSERT_TRUE(module.answered(&TdmVudadov::programMustEnd));
     // Each failed opening runs it; a missing table it cannot make, so the second try fails too.
     exec(QStringLiteral("DROP TABLE status"));
     closeSql();
@@ -115,12 +115,12 @@ TEST_F(ReorganisationCommandTest, TheStartUpRunsTheSameReorganisation) {
 TEST_F(ReorganisationCommandTest, TheBackupBeforeAnUpgradeChecksTheRightsOnlyAfterTheStart) {
     TdmVudadov& module = makeDataModule();
     commands();
-    ASSERT_TRUE(module.onUpgradeBackup);
+    ASSERT_TRUE(module.answered(&TdmVudadov::upgradeBackupWanted));
     QFile marker(folder() + TdmVudadov::ForceReindexFileName());
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     // At start nobody is logged in: the backup asks for its folder at once.
-    module.onReindex = [&module] { module.onUpgradeBackup(); };
+    answer(module, &TdmVudadov::reorganisationWanted, [&module] { emit module.upgradeBackupWanted(); });
     dialogs().expectMessage(MsgType::Information, S(64721));
     dialogs().expectFile(QString(), S(64654), FileDialogKind::Folder);
     ASSERT_TRUE(module.DataModuleCreate());
@@ -129,7 +129,7 @@ TEST_F(ReorganisationCommandTest, TheBackupBeforeAnUpgradeChecksTheRightsOnlyAft
     module.Schreibrecht = false;
     module.AendernRecht = false;
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("nicht über die benötigten Rechte"));
-    module.onUpgradeBackup();
+    emit module.upgradeBackupWanted();
 }
 
 } // namespace

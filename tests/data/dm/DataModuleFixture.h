@@ -6,8 +6,11 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QObject>
 #include <QVariantMap>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace kolvu::test {
 
@@ -43,5 +46,15 @@ private:
     std::unique_ptr<db::Database> m_sql;
     std::unique_ptr<TdmVudadov> m_dm;
 };
+
+// Makes `step` the one answer to a signal by which the data module asks for a
+// step (nullptr: nothing answers it), as tests stand in for the program's steps.
+template <class... Args, class Step>
+void answer(TdmVudadov& dm, void (TdmVudadov::*signal)(Args...), Step step) {
+    QObject::disconnect(&dm, signal, nullptr, nullptr);
+    if constexpr (!std::is_null_pointer_v<Step>) {
+        QObject::connect(&dm, signal, &dm, std::move(step));
+    }
+}
 
 } // namespace kolvu::test

@@ -208,11 +208,11 @@ TEST_F(StartupTest, AReorganisationMarkerRunsTheReorganisationBeforeTheTablesOpe
     writeFile(marker(), "1");
     TdmVudadov& module = makeDataModule();
     int reorganisations = 0;
-    module.onReindex = [&] {
+    answer(module, &TdmVudadov::reorganisationWanted, [&] {
         ++reorganisations;
         EXPECT_FALSE(module.tblBuch.active());
         EXPECT_TRUE(QFileInfo::exists(marker()));
-    };
+    });
     dialogs().expectMessage(MsgType::Information, S(64721));
 
     EXPECT_TRUE(module.DataModuleCreate());
@@ -226,7 +226,7 @@ TEST_F(StartupTest, AMarkerThatCannotBeDeletedIsNamedAndTheStartGoesOn) {
     ASSERT_TRUE(QDir().mkpath(marker() + QStringLiteral("/inhalt")));
     TdmVudadov& module = makeDataModule();
     int reorganisations = 0;
-    module.onReindex = [&] { ++reorganisations; };
+    answer(module, &TdmVudadov::reorganisationWanted, [&] { ++reorganisations; });
     dialogs().expectMessage(MsgType::Information, S(64721));
     dialogs().expectExactMessage(MsgType::Warning, S(64714, QDir::toNativeSeparators(marker())));
 
@@ -238,7 +238,8 @@ TEST_F(StartupTest, AMarkerThatCannotBeDeletedIsNamedAndTheStartGoesOn) {
 TEST_F(StartupTest, AFailedReorganisationKeepsTheMarkerForTheNextStart) {
     writeFile(marker(), "1");
     TdmVudadov& module = makeDataModule();
-    module.onReindex = [] { throw db::Error(QStringLiteral("Die Tabelle buch ist gesperrt.")); };
+    answer(module, &TdmVudadov::reorganisationWanted,
+           [] { throw db::Error(QStringLiteral("Die Tabelle buch ist gesperrt.")); });
     dialogs().expectMessage(MsgType::Information, S(64721));
     dialogs().expectExactMessage(MsgType::Error, QStringLiteral("Die Tabelle buch ist gesperrt."));
 
@@ -253,14 +254,14 @@ TEST_F(StartupTest, OpeningFailsOnceAndSucceedsAfterTheReorganisation) {
     closeSql();
     TdmVudadov& module = makeDataModule();
     int reorganisations = 0;
-    module.onReindex = [&] {
+    answer(module, &TdmVudadov::reorganisationWanted, [&] {
         ++reorganisations;
         exec(schema::createTableSql(*autor));
         for (const schema::Index& index : autor->indexes) {
             exec(schema::createIndexSql(*autor, index));
         }
         closeSql();
-    };
+    });
     dialogs().expectMessage(MsgType::Plain, S(64720) + QStringLiteral("\n\r"));
 
     EXPECT_TRUE(module.DataModuleCreate());
@@ -281,9 +282,10 @@ TEST_F(StartupTest, WhileAnotherComputerWorksAFileThatDoesNotFitIsNeitherUpgrade
         "'2024-03-01 08:00:00', CAST(strftime('%s','now') AS INTEGER))"));
     closeSql();
     TdmVudadov& module = makeDataModule();
-    module.onReindex = [] { ADD_FAILURE() << "reorganised beside another computer"; };
-    module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
-    module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
+    answer(module, &TdmVudadov::reorganisationWanted,
+           [] { ADD_FAILURE() << "reorganised beside another computer"; });
+    answer(module, &TdmVudadov::backupWanted, [] { ADD_FAILURE() << "backup offered"; });
+    answer(module, &TdmVudadov::restoreWanted, [] { ADD_FAILURE() << "restore offered"; });
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("PC-Ausleihe (PID 4711)"), Retry);
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("muss repariert oder an diese Programmversion"),
                             Cancel);
@@ -297,7 +299,7 @@ TEST_F(StartupTest, WhileAnotherComputerWorksAFileThatDoesNotFitIsNeitherUpgrade
 TEST_F(StartupTest, ADamagedFileIsRepairedByTheReorganisation) {
     damageDatabase();
     TdmVudadov& module = makeDataModule();
-    module.onReindex = [&] { recreateDatabase(); };
+    answer(module, &TdmVudadov::reorganisationWanted, [&] { recreateDatabase(); });
     expectOpeningFailed();
 
     EXPECT_TRUE(module.DataModuleCreate());
@@ -318,10 +320,10 @@ TEST_P(RepairPathTest, OffersBackupAndRestoreAndEnds) {
     const QByteArray damaged = readFile(databaseFile());
     TdmVudadov& module = makeDataModule();
     QStringList calls;
-    module.onReindex = [&] { calls << QStringLiteral("reorganisation"); };
-    module.createMainWindow = [&] { calls << QStringLiteral("main window"); };
-    module.onBackup = [&] { calls << QStringLiteral("backup"); };
-    module.onRestore = [&] { calls << QStringLiteral("restore"); };
+    answer(module, &TdmVudadov::reorganisationWanted, [&] { calls << QStringLiteral("reorganisation"); });
+    answer(module, &TdmVudadov::mainWindowWanted, [&] { calls << QStringLiteral("main window"); });
+    answer(module, &TdmVudadov::backupWanted, [&] { calls << QStringLiteral("backup"); });
+    answer(module, &TdmVudadov::restoreWanted, [&] { calls << QStringLiteral("restore"); });
     expectOpeningFailed();
     expectOpeningFailed();
     dialogs().expectMessage(MsgType::Plain, S(64722));
@@ -378,14 +380,14 @@ TEST_P(MissingDatabaseTest, OffersARestoreOrANewDatabaseAndWritesNothingBeforeTh
         writeFile(databaseFile(), {});
     }
     TdmVudadov& module = makeDataModule();
-    module.onReindex = [] { ADD_FAILURE() << "reorganised"; };
+    answer(module, &TdmVudadov::reorganisationWanted, [] { ADD_FAILURE() << "reorganised"; });
     if (c.withRestore) {
-        module.onRestore = [&] {
+        answer(module, &TdmVudadov::restoreWanted, [&] {
             if (c.restoreBrings) {
                 QFile::remove(databaseFile());
                 ASSERT_TRUE(QFile::copy(saved, databaseFile()));
             }
-        };
+        });
     }
     const QString what =
         c.empty ? QStringLiteral("ist leer (0 Byte)") : QStringLiteral("wurde nicht gefunden");
@@ -436,10 +438,10 @@ TEST_F(StartupTest, AFailingReorganisationLeadsToTheRepairPath) {
     damageDatabase();
     TdmVudadov& module = makeDataModule();
     int reorganisations = 0;
-    module.onReindex = [&] {
+    answer(module, &TdmVudadov::reorganisationWanted, [&] {
         ++reorganisations;
         throw db::Error(QStringLiteral("Die Reorganisation ist fehlgeschlagen."));
-    };
+    });
     expectOpeningFailed();
     expectOpeningFailed();
     dialogs().expectMessage(MsgType::Plain, S(64722));
@@ -488,9 +490,9 @@ TEST_P(LockedDatabaseTest, AsksToTryAgainAndNeverRepairs) {
     const QByteArray before = readFile(databaseFile());
     TdmVudadov& module = makeDataModule();
     int reorganisations = 0;
-    module.onReindex = [&] { ++reorganisations; };
-    module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
-    module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
+    answer(module, &TdmVudadov::reorganisationWanted, [&] { ++reorganisations; });
+    answer(module, &TdmVudadov::backupWanted, [] { ADD_FAILURE() << "backup offered"; });
+    answer(module, &TdmVudadov::restoreWanted, [] { ADD_FAILURE() << "restore offered"; });
     for (Button answer : c.answers) {
         dialogs().expectMessage(MsgType::Warning, QStringLiteral("an einem anderen Arbeitsplatz gesperrt"),
                                 answer);
@@ -547,7 +549,7 @@ TEST_F(StartupTest, AReadOnlyDatabaseStartsAndSaysThatNothingCanBeSaved) {
         }
         TdmVudadov& module = makeDataModule();
         module.Database1Options.readOnly = c.openedReadOnly;
-        module.onReindex = [] { ADD_FAILURE() << "reorganised"; };
+        answer(module, &TdmVudadov::reorganisationWanted, [] { ADD_FAILURE() << "reorganised"; });
         dialogs().expectMessage(MsgType::Warning, QStringLiteral("ist schreibgeschützt"));
 
         EXPECT_TRUE(module.DataModuleCreate());
@@ -611,11 +613,11 @@ protected:
         overwritePage(file, page);
         TdmVudadov& module = makeDataModule();
         int reorganisations = 0;
-        module.onReindex = [&] { ++reorganisations; };
+        answer(module, &TdmVudadov::reorganisationWanted, [&] { ++reorganisations; });
         expectRepairPath();
         EXPECT_FALSE(module.DataModuleCreate());
         EXPECT_EQ(reorganisations, 2);
-        module.onReindex = nullptr;
+        answer(module, &TdmVudadov::reorganisationWanted, nullptr);
         return module;
     }
     void expectRepairPath() {
@@ -764,9 +766,9 @@ TEST_P(ReadFailureTest, IsReportedAndTriedAgainButNeverUpgraded) {
     failing.failAfter(c.readsBeforeFailure);
     TdmVudadov& module = makeDataModule();
     int reorganisations = 0;
-    module.onReindex = [&] { ++reorganisations; };
-    module.onBackup = [] { ADD_FAILURE() << "backup offered"; };
-    module.onRestore = [] { ADD_FAILURE() << "restore offered"; };
+    answer(module, &TdmVudadov::reorganisationWanted, [&] { ++reorganisations; });
+    answer(module, &TdmVudadov::backupWanted, [] { ADD_FAILURE() << "backup offered"; });
+    answer(module, &TdmVudadov::restoreWanted, [] { ADD_FAILURE() << "restore offered"; });
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("konnte nicht gelesen werden"), Retry);
     if (!c.mendedAtTheRetry) {
         dialogs().expectMessage(MsgType::Warning, QStringLiteral("konnte nicht gelesen werden"), Cancel);
@@ -879,7 +881,7 @@ TEST_P(ForeignLockTest, NamesTheHolderAndClearsTheLockOnlyAsTheUserDecides) {
     forgeLock(pc2);
     TdmVudadov& module = makeDataModule();
     module.Database1Options.busyTimeoutMs = 50;
-    module.onReindex = [] { ADD_FAILURE() << "reorganised"; };
+    answer(module, &TdmVudadov::reorganisationWanted, [] { ADD_FAILURE() << "reorganised"; });
 
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("von PC-2 benutzt (seit "), c.answer);
     if (c.answer == Ignore) {

@@ -77,7 +77,7 @@ protected:
         QObject::connect(m_module, &TdmVudadov::progressBusy, listener, [this](bool busy) {
             m_calls << (busy ? QStringLiteral("busy") : QStringLiteral("idle"));
         });
-        m_module->endProgram = [this] { ++m_ended; };
+        answer(*m_module, &TdmVudadov::programMustEnd, [this] { ++m_ended; });
         return *m_module;
     }
     // Runs the reorganisation; false when it ended with its refusal or failure.
@@ -300,9 +300,8 @@ TEST_F(ReindexTest, AFailureHalfWayRestoresTheProgramAndSaysWhy) {
         dm.tblBuch.refresh();
         dm.tblBuch.locate(QStringLiteral("Id"), copy);
         if (c.inUpgrade) {
-            dm.beforeUpgradeStatement = [](int, const QString&) {
-                throw db::Error(QStringLiteral("Testfehler"));
-            };
+            answer(dm, &TdmVudadov::upgradeStatementComing,
+                   [](int, const QString&) { throw db::Error(QStringLiteral("Testfehler")); });
         } else {
             onLabel = [](const QString& label) {
                 if (label == QStringLiteral("Verlage")) {
@@ -325,7 +324,7 @@ TEST_F(ReindexTest, AFailureHalfWayRestoresTheProgramAndSaysWhy) {
         EXPECT_EQ(calls().mid(calls().size() - 2),
                   (QStringList{QStringLiteral("idle"), QStringLiteral("end")}));
         // The next run goes through.
-        dm.beforeUpgradeStatement = nullptr;
+        answer(dm, &TdmVudadov::upgradeStatementComing, nullptr);
         onLabel = nullptr;
         dialogs().expectMessage(MsgType::Plain, S(64723));
         EXPECT_TRUE(reindex());
@@ -418,7 +417,7 @@ TEST_F(ReindexTest, AfterTheUpgradeThatAsksForItTheProgramEndsAndTheMarkerIsGone
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     TdmVudadov& dm = module(false);
-    dm.onReindex = [&dm] { dm.Reindex(); };
+    answer(dm, &TdmVudadov::reorganisationWanted, [&dm] { dm.Reindex(); });
     dialogs().expectMessage(MsgType::Information, S(64721));
     dialogs().expectMessage(MsgType::Confirmation, QStringLiteral("neues Feld"), Yes);
     dialogs().expectMessage(MsgType::Information, kRestart);
@@ -441,7 +440,7 @@ TEST_F(ReindexTest, TheMarkerAtStartReorganisesBeforeTheTablesOpen) {
     exec(QStringLiteral("CREATE INDEX kind_alt ON kind (Name)"));
     closeSql();
     TdmVudadov& dm = module(false);
-    dm.onReindex = [&dm] { dm.Reindex(); };
+    answer(dm, &TdmVudadov::reorganisationWanted, [&dm] { dm.Reindex(); });
     dialogs().expectMessage(MsgType::Information, S(64721));
     dialogs().expectMessage(MsgType::Plain, S(64723));
 
@@ -461,7 +460,7 @@ TEST_F(ReindexTest, AFailingMarkerRunKeepsTheMarkerForTheNextStart) {
     exec(QStringLiteral("UPDATE vorgaben SET Version = 1.7"));
     closeSql();
     TdmVudadov& dm = module(false);
-    dm.onReindex = [&dm] { dm.Reindex(); };
+    answer(dm, &TdmVudadov::reorganisationWanted, [&dm] { dm.Reindex(); });
     dialogs().expectMessage(MsgType::Information, S(64721));
     dialogs().expectMessage(MsgType::Plain, QStringLiteral("nicht auf eine ältere Version zurückgesetzt"));
 
@@ -494,18 +493,18 @@ TEST_F(ReindexTest, ABackupIsOfferedBeforeAnUpgradeChangesTheSchema) {
         dialogs().expectMessage(MsgType::Plain, S(64723));
         TdmVudadov& dm = module(false);
         int backups = 0;
-        dm.onUpgradeBackup = [&] {
+        answer(dm, &TdmVudadov::upgradeBackupWanted, [&] {
             ++backups;
             // The data are still as they were, and nothing waits on the hourglass.
             EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.52);
             EXPECT_EQ(calls().last(), QStringLiteral("idle"));
-        };
+        });
 
         EXPECT_TRUE(reindex());
 
         EXPECT_EQ(backups, c.backedUp ? 1 : 0);
         EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
-        dm.onUpgradeBackup = nullptr;
+        answer(dm, &TdmVudadov::upgradeBackupWanted, nullptr);
         closeSql();
     }
 }
@@ -527,11 +526,12 @@ TEST_F(ReindexTest, WorkOnTheCurrentSchemaUpgradesAnOlderDatabaseFirst) {
 
     // One that the reorganisation cannot bring up: the caller's work does not start.
     exec(QStringLiteral("UPDATE vorgaben SET Version = 1.52"));
-    dm.beforeUpgradeStatement = [](int, const QString&) { throw db::Error(QStringLiteral("Testfehler")); };
+    answer(dm, &TdmVudadov::upgradeStatementComing,
+           [](int, const QString&) { throw db::Error(QStringLiteral("Testfehler")); });
     dialogs().expectMessage(MsgType::Plain, S(64724));
     EXPECT_THROW(dm.EnsureCurrentSchema(), db::Abort);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.52);
-    dm.beforeUpgradeStatement = nullptr;
+    answer(dm, &TdmVudadov::upgradeStatementComing, nullptr);
 
     // One whose upgrade ends the program: the work does not start either.
     useOldDatabase(1.06);

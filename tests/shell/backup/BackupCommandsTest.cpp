@@ -302,7 +302,7 @@ TEST_F(BackupCommandsTest, TheRepairPathBacksUpTheDamagedDataAndRestoresTheLastG
     CommandRegistry commands(module);
     registerBackupCommands(commands);
     int reorganisations = 0;
-    module.onReindex = [&] { ++reorganisations; };
+    answer(module, &TdmVudadov::reorganisationWanted, [&] { ++reorganisations; });
     const QString forRepair = newFolder(QStringLiteral("fuer-reparatur"));
     dialogs().expectMessage(MsgType::Plain, S(64720));
     dialogs().expectMessage(MsgType::Plain, S(64720));
