@@ -202,13 +202,6 @@ public:
     bool SpeichernFragen() const { return m_SpeichernFragen; }
     bool InvNrAuto() const { return m_InvNrAuto; }
 
-    // Where the dataset rules put the messages they would show (notices and
-    // refusals): unset, each one is a box; bulk work (the import) sets it to
-    // keep them with the row they belong to instead of a box per row. The save
-    // question is no message: keineFragen decides it.
-    using RuleMessageSink = std::function<void(MsgType type, const QString& text)>;
-    RuleMessageSink ruleMessageSink;
-
     // The check notices of the whole run (the copies' rule and the maintenance
     // commands append; the maintenance commands write it out).
     QStringList ProtokollListe;
@@ -405,6 +398,11 @@ signals:
     void programMustEnd();
     // Each statement of the schema upgrade before it runs (tests make one fail).
     void upgradeStatementComing(int stepVersion, const QString& sql);
+    // The messages the dataset rules would show (notices and refusals): while
+    // nothing answers, each one is a box; bulk work (the import) answers to keep
+    // them with the row they belong to instead of a box per row. The save
+    // question is no message: keineFragen decides it.
+    void ruleMessageKept(MsgType type, const QString& text);
     // The progress of the reorganisation and the log check, and the hourglass.
     // Begun: a window with the label and a bar of 0..maximum, step 1; fresh: a
     // new window for this run, otherwise the one shown now, if there is one.
@@ -630,7 +628,7 @@ private:
     // The editable-state rule of the four data forms.
     bool editableByRights() const;
     NavigatorButtons dataFormNavigator(db::DataSource& Sender, bool withEdit) const;
-    // A rule's message: to ruleMessageSink when one is set, else shown.
+    // A rule's message: to ruleMessageKept when that is answered, else shown.
     void ruleMessage(MsgType type, const QString& text);
 
     // What a copy posted through tblBuch and one added by a RowBatch both pass.

@@ -87,8 +87,8 @@ void TdmVudadov::refuseForRights(db::DataSet& DataSet, bool cancelEdit) {
 }
 
 void TdmVudadov::ruleMessage(MsgType type, const QString& text) {
-    if (ruleMessageSink) {
-        ruleMessageSink(type, text);
+    if (answered(&TdmVudadov::ruleMessageKept)) {
+        emit ruleMessageKept(type, text);
         return;
     }
     dialogs().message(MessageRequest{type, {}, text, Ok, NoButton, {}});

@@ -103,22 +103,24 @@ private:
 // The data module's switches for the time of a run, put back however it ends.
 class RunSwitches {
 public:
-    RunSwitches(TdmVudadov& dm, bool importMode, TdmVudadov::RuleMessageSink sink)
+    // keep: takes the rules' messages of the run instead of boxes.
+    template <class Keep>
+    RunSwitches(TdmVudadov& dm, bool importMode, Keep keep)
         : m_dm(dm), m_keineFragen(dm.keineFragen), m_importMode(dm.ImportMode), m_copyMode(dm.CopyMode),
-          m_takeOver(dm.UebernehmeAutorVerlag), m_sink(std::move(dm.ruleMessageSink)) {
+          m_takeOver(dm.UebernehmeAutorVerlag),
+          m_kept(QObject::connect(&dm, &TdmVudadov::ruleMessageKept, &dm, std::move(keep))) {
         dm.keineFragen = true;
         dm.ImportMode = importMode;
         // A copy mode the books form left on would fill imported copies from its copy.
         dm.CopyMode = false;
         dm.UebernehmeAutorVerlag = false;
-        dm.ruleMessageSink = std::move(sink);
     }
     ~RunSwitches() {
         m_dm.keineFragen = m_keineFragen;
         m_dm.ImportMode = m_importMode;
         m_dm.CopyMode = m_copyMode;
         m_dm.UebernehmeAutorVerlag = m_takeOver;
-        m_dm.ruleMessageSink = std::move(m_sink);
+        QObject::disconnect(m_kept);
     }
     RunSwitches(const RunSwitches&) = delete;
     RunSwitches& operator=(const RunSwitches&) = delete;
@@ -129,7 +131,7 @@ private:
     bool m_importMode;
     bool m_copyMode;
     bool m_takeOver;
-    TdmVudadov::RuleMessageSink m_sink;
+    QMetaObject::Connection m_kept;
 };
 
 // What one line leaves behind once it is kept; nothing of it outlives the line.

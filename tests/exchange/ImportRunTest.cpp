@@ -126,7 +126,7 @@ protected:
     void expectSwitchesCleared() {
         EXPECT_FALSE(dm().keineFragen);
         EXPECT_FALSE(dm().ImportMode);
-        EXPECT_FALSE(dm().ruleMessageSink);
+        EXPECT_FALSE(dm().answered(&TdmVudadov::ruleMessageKept));
     }
 
     qint64 m_ende = 0;

@@ -149,7 +149,11 @@ TEST_F(CopyRulesTest, AnImportChecksInventoryNumbersButNoBarcodes) {
 
 TEST_F(CopyRulesTest, TheMessageSinkTakesTheRulesMessagesInsteadOfBoxes) {
     QList<std::pair<MsgType, QString>> kept;
-    dm().ruleMessageSink = [&kept](MsgType type, const QString& text) { kept.append({type, text}); };
+    QObject bulkWork;
+    QObject::connect(&dm(), &TdmVudadov::ruleMessageKept, &bulkWork,
+                     [&kept](MsgType type, const QString& text) {
+                         kept.append({type, text});
+                     });
     ASSERT_TRUE(insertCopy({{QStringLiteral("Inventarnummer"), 0}}));
     exec(QStringLiteral("DELETE FROM verlag"));
     EXPECT_FALSE(succeeds([&] { buch().insert(); }));
