@@ -68,12 +68,7 @@ int main(int argc, char** argv) {
             dataModule.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
         [&dataModule](const QString& name, const kolvu::ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
-            std::optional<QRect> stored;
-            kolvu::WindowTarget target;
-            target.setGeometry = [&stored](const QRect& rect) { stored = rect; };
-            target.scaleBy = scaleBy;
-            dataModule.LoadWindow(name, target);
-            return stored;
+            return dataModule.LoadWindowScaled(name, scaleBy);
         });
     // Forms translate themselves, when activated, into the data module's language.
     kolvu::ui::setFormTranslator([&dataModule](QWidget& form) {

@@ -337,19 +337,18 @@ void ReferenceDataForm::translate() {
 // ---- Life cycle ---------------------------------------------------------------------------
 
 void ReferenceDataForm::formCreate() {
-    WindowTarget target;
-    target.setGeometry = [this](const QRect& rect) {
-        if (rect.width() > 0 && rect.height() > 0) {
-            const QRect placed = ui::clampToScreens(rect);
-            resize(placed.size());
-            move(placed.topLeft());
-        }
-    };
-    target.scaleBy = [this](int multiplier, int divisor) { ui::scaleContents(*this, multiplier, divisor); };
+    const std::optional<StoredWindow> stored = m_dm.LoadWindow(m_kind.windowName);
     // Without a stored place the form stands in the middle, not in a corner.
-    if (!m_dm.LoadWindow(m_kind.windowName, target)) {
+    if (!stored) {
         centreOnDesktop();
+        return;
     }
+    if (stored->rect.width() > 0 && stored->rect.height() > 0) {
+        const QRect placed = ui::clampToScreens(stored->rect);
+        resize(placed.size());
+        move(placed.topLeft());
+    }
+    ui::scaleContents(*this, stored->multiplier, stored->divisor);
 }
 
 void ReferenceDataForm::formShow() {

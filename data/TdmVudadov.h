@@ -58,12 +58,12 @@ struct TKopierpuffer {
     double Preis = 0.0;
 };
 
-// A window that LoadWindow places: its geometry and the scaling of its contents.
-struct WindowTarget {
-    // Left, Top, Width, Height as restored.
-    std::function<void(const QRect& rect)> setGeometry;
-    // Scales the contents by multiplier / divisor (the form's scale-by).
-    std::function<void(int multiplier, int divisor)> scaleBy;
+// Where LoadWindow places a window: its geometry and the scaling of its contents.
+struct StoredWindow {
+    QRect rect; // Left, Top, Width, Height as restored
+    // The contents are scaled by multiplier / divisor (the form's scale-by).
+    int multiplier = 100;
+    int divisor = 100;
 };
 
 // What system information says about the data folder.
@@ -317,8 +317,20 @@ public:
 
     // Window positions in Fenster; sizes are stored at 100 %. Errors are swallowed.
     void SaveWindow(const QString& WindowName, int XPos, int YPos, int Width, int Height);
-    // True when a row was found and applied to the form.
-    bool LoadWindow(const QString& WindowName, const WindowTarget& Form);
+    // The stored place of the window; empty when there is no row.
+    std::optional<StoredWindow> LoadWindow(const QString& WindowName);
+    // The stored geometry, with the contents scaled through scaleBy(multiplier, divisor) first.
+    template <class Scale>
+    std::optional<QRect> LoadWindowScaled(const QString& WindowName, const Scale& scaleBy) {
+        const std::optional<StoredWindow> stored = LoadWindow(WindowName);
+        if (!stored) {
+            return std::nullopt;
+        }
+        if (scaleBy) {
+            scaleBy(stored->multiplier, stored->divisor);
+        }
+        return stored->rect;
+    }
     // Stored (100 %) size to the size at the current scale factor, and back.
     static int ScaledToStored(int size, int scaleFactor);
     static int StoredToScaled(int size, int scaleFactor);

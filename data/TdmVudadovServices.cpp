@@ -349,8 +349,8 @@ void TdmVudadov::SaveWindow(const QString& WindowName, int XPos, int YPos, int W
         logSink("SaveWindow"));
 }
 
-bool TdmVudadov::LoadWindow(const QString& WindowName, const WindowTarget& Form) {
-    bool applied = false;
+std::optional<StoredWindow> TdmVudadov::LoadWindow(const QString& WindowName) {
+    std::optional<StoredWindow> stored;
     db::guarded(
         [&] {
             qryFensterSelect.close();
@@ -367,16 +367,10 @@ bool TdmVudadov::LoadWindow(const QString& WindowName, const WindowTarget& Form)
             };
             const QRect rect(value("XPos"), value("YPos"), StoredToScaled(value("Width"), factor),
                              StoredToScaled(value("Height"), factor));
-            if (Form.setGeometry) {
-                Form.setGeometry(rect);
-            }
-            if (Form.scaleBy) {
-                Form.scaleBy(factor, 100);
-            }
-            applied = true;
+            stored = StoredWindow{rect, factor, 100};
         },
         logSink("LoadWindow"));
-    return applied;
+    return stored;
 }
 
 // ---- Look-ups ----------------------------------------------------------------------

@@ -605,12 +605,7 @@ TEST_F(BooksFormTest, TheLayoutSortAndPlaceAreKeptFromOneShowingToTheNext) {
             dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
         [this](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
-            std::optional<QRect> found;
-            WindowTarget target;
-            target.setGeometry = [&](const QRect& rect) { found = rect; };
-            target.scaleBy = scaleBy;
-            dm().LoadWindow(name, target);
-            return found;
+            return dm().LoadWindowScaled(name, scaleBy);
         });
     showBooks();
     TfrmVudadov& form = books();

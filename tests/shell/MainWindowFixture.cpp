@@ -34,12 +34,7 @@ void MainWindowTest::SetUp() {
             module.SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
         [&module](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
-            std::optional<QRect> stored;
-            WindowTarget target;
-            target.setGeometry = [&stored](const QRect& rect) { stored = rect; };
-            target.scaleBy = scaleBy;
-            module.LoadWindow(name, target);
-            return stored;
+            return module.LoadWindowScaled(name, scaleBy);
         });
 }
 

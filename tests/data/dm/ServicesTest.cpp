@@ -177,13 +177,11 @@ TEST_P(WindowScaleTest, StoresAtHundredPercentAndRestoresAtTheFactor) {
               c.stored);
     EXPECT_EQ(dm().Scalefactor, c.factor == 0 ? 100 : c.factor);
 
-    QRect rect;
-    std::pair<int, int> scale;
-    WindowTarget target{[&](const QRect& r) { rect = r; }, [&](int m, int d) { scale = {m, d}; }};
-    EXPECT_TRUE(dm().LoadWindow(QStringLiteral("Kinder"), target));
-    EXPECT_EQ(rect.topLeft(), QPoint(10, 20));
-    EXPECT_EQ(rect.width(), c.restored);
-    EXPECT_EQ(scale, std::make_pair(dm().Scalefactor, 100));
+    const std::optional<StoredWindow> stored = dm().LoadWindow(QStringLiteral("Kinder"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->rect.topLeft(), QPoint(10, 20));
+    EXPECT_EQ(stored->rect.width(), c.restored);
+    EXPECT_EQ(std::make_pair(stored->multiplier, stored->divisor), std::make_pair(dm().Scalefactor, 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, WindowScaleTest,
@@ -192,10 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Factors, WindowScaleTest,
                                            ScaleCase{150, 1000, 666, 999}));
 
 TEST_F(ServicesTest, AWindowWithoutARowKeepsItsDesignPlace) {
-    bool touched = false;
-    WindowTarget target{[&](const QRect&) { touched = true; }, [&](int, int) { touched = true; }};
-    EXPECT_FALSE(dm().LoadWindow(QStringLiteral("Antolin"), target));
-    EXPECT_FALSE(touched);
+    // Nothing to place the window by: it keeps its design place.
+    EXPECT_FALSE(dm().LoadWindow(QStringLiteral("Antolin")).has_value());
 }
 
 TEST_F(ServicesTest, SavingAgainUpdatesTheOneRow) {

@@ -21,12 +21,7 @@ void LogViewTest::SetUp() {
             dm().SaveWindow(name, rect.x(), rect.y(), rect.width(), rect.height());
         },
         [this](const QString& name, const ui::Form::ScaleFn& scaleBy) -> std::optional<QRect> {
-            std::optional<QRect> stored;
-            WindowTarget target;
-            target.setGeometry = [&stored](const QRect& rect) { stored = rect; };
-            target.scaleBy = scaleBy;
-            dm().LoadWindow(name, target);
-            return stored;
+            return dm().LoadWindowScaled(name, scaleBy);
         });
 }
 
