@@ -1,5 +1,6 @@
 #include "shell/BackupCommands.h"
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/dialogs/TfrmProgress.h"
 #include "data/TdmVudadov.h"
@@ -10,7 +11,6 @@
 #include "platform/sys/ProgramRestart.h"
 #include "platform/ui/ProgressRunner.h"
 #include "shell/BackupService.h"
-#include "shell/CommandIds.h"
 
 #include <QCoreApplication>
 #include <QDir>

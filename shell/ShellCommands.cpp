@@ -1,8 +1,8 @@
 #include "shell/ShellCommands.h"
 
+#include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
 #include "shell/BackupCommands.h"
-#include "shell/CommandIds.h"
 #include "shell/MaintenanceCommands.h"
 #include "shell/ProgressWindow.h"
 #include "shell/TfrmBenutzergruppen.h"

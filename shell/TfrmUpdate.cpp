@@ -1,5 +1,6 @@
 #include "shell/TfrmUpdate.h"
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
 #include "common/TextRoutines.h"
@@ -12,7 +13,6 @@
 #include "platform/net/PackageSignature.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Controls.h"
-#include "shell/CommandIds.h"
 #include "shell/DownloadProgress.h"
 #include "shell/UpdateInfo.h"
 

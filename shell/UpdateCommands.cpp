@@ -1,7 +1,7 @@
 #include "shell/UpdateCommands.h"
 
+#include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
-#include "shell/CommandIds.h"
 #include "shell/TfrmUpdate.h"
 #include "shell/UpdateCheck.h"
 

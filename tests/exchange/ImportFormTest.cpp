@@ -2,12 +2,12 @@
 // mapping by clicks, an import through the window, a cancel during a run and
 // its English texts.
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/TfrmImport.h"
 #include "platform/ui/FormTranslator.h"
-#include "shell/CommandIds.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/ImportFiles.h"
 

@@ -2,8 +2,8 @@
 // server: lists in both encodings, a broken line, a long list, a file that is
 // no list, and a download that fails.
 
+#include "commands/CommandRegistry.h"
 #include "exchange/TfrmAntolin.h"
-#include "shell/CommandRegistry.h"
 #include "shell/UpdateCommands.h"
 #include "shell/UpdateInfo.h"
 #include "tests/data/dm/DataModuleFixture.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The program's commands in one registry: each command has a constant id
-// (shell/CommandIds.h) and either a routine or a form. The registry creates a
+// (commands/CommandIds.h) and either a routine or a form. The registry creates a
 // form on first use, owns it and shows it modally or without blocking; the
 // main window's menus and buttons run their commands through it, and a
 // command nobody registered stays disabled there ("not available yet").

@@ -1,7 +1,7 @@
 // The command registry: forms made on first use and owned, shown as registered,
 // nothing registered twice, everything released in order.
 
-#include "shell/CommandRegistry.h"
+#include "commands/CommandRegistry.h"
 #include "data/TdmVudadov.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"

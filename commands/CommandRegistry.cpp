@@ -1,4 +1,4 @@
-#include "shell/CommandRegistry.h"
+#include "commands/CommandRegistry.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,7 +2,7 @@
 // The ids of the program's commands. A form command's key is the form's
 // class, a routine's key the name of the main window's handler that runs it.
 
-#include "shell/CommandRegistry.h"
+#include "commands/CommandRegistry.h"
 
 namespace kolvu::cmd {
 
