@@ -3,7 +3,7 @@
 
 #include "shell/Maintenance.h"
 
-#include "catalogue/BulkChange.h"
+#include "bulkedit/BulkChange.h"
 #include "common/Isbn.h"
 #include "common/StringTable.h"
 #include "data/TableGuards.h"

@@ -2,7 +2,7 @@
 
 #include "shell/Maintenance.h"
 
-#include "catalogue/BulkChange.h"
+#include "bulkedit/BulkChange.h"
 #include "circulation/ReaderLogic.h"
 #include "common/Isbn.h"
 #include "common/PasswordHash.h"

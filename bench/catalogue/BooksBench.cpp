@@ -16,9 +16,9 @@
 #include "bench/BenchSupport.h"
 #include "bench/StartedLibrary.h"
 
+#include "bulkedit/BulkChange.h"
+#include "bulkedit/TfrmMultiEdit.h"
 #include "catalogue/BooksLogic.h"
-#include "catalogue/BulkChange.h"
-#include "catalogue/TfrmMultiEdit.h"
 #include "catalogue/TfrmVudadov.h"
 #include "data/TdmVudadov.h"
 #include "exchange/PictureCache.h"

@@ -5,7 +5,7 @@
 #include "tests/circulation/DeskFixture.h"
 #include "tests/support/KeyboardWalk.h"
 
-#include "catalogue/TfrmMultiEdit.h"
+#include "bulkedit/TfrmMultiEdit.h"
 #include "circulation/CirculationCommands.h"
 #include "circulation/TfrmAusleihen.h"
 #include "circulation/TfrmKinder.h"

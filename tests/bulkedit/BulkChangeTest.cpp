@@ -1,7 +1,7 @@
 // A run over marked rows: each row through the rules, the refused ones rolled
 // back alone and named, and nothing written until the run ends.
 
-#include "catalogue/BulkChange.h"
+#include "bulkedit/BulkChange.h"
 
 #include "platform/db/Bulk.h"
 #include "tests/data/rules/RulesFixture.h"

@@ -2,7 +2,7 @@
 // TfrmMultiEdit ("Mehrfachänderung"): writes the ticked columns into every
 // marked row of the books grid (mode "Buch") or the readers grid (mode "Kind").
 
-#include "catalogue/BulkChange.h"
+#include "bulkedit/BulkChange.h"
 #include "platform/db/Bulk.h"
 #include "platform/ui/Form.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/BulkChange.h"
+#include "bulkedit/BulkChange.h"
 
 #include "platform/core/MessageCollector.h"
 #include "platform/db/Bulk.h"

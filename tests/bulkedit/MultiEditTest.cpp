@@ -1,7 +1,7 @@
 // The bulk-change dialog in both modes: what is written into the marked rows,
 // what is refused before the run, and what the closing message says.
 
-#include "catalogue/TfrmMultiEdit.h"
+#include "bulkedit/TfrmMultiEdit.h"
 
 #include "platform/ui/data/DBGrid.h"
 #include "tests/data/rules/RulesFixture.h"

@@ -1,4 +1,4 @@
-#include "catalogue/TfrmMultiEdit.h"
+#include "bulkedit/TfrmMultiEdit.h"
 
 #include "common/StringTable.h"
 #include "common/Translate.h"
