@@ -6,10 +6,10 @@
 #include "common/dialogs/TfrmProgress.h"
 #include "data/TdmVudadov.h"
 #include "platform/ui/ProgressRunner.h"
-#include "shell/CsvExports.h"
 #include "shell/FileDialogComponent.h"
-#include "shell/Maintenance.h"
 #include "shell/TomMain.h"
+#include "shell/maintenance/CsvExports.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include <QApplication>
 #include <QDir>

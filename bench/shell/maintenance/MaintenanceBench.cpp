@@ -10,8 +10,8 @@
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 #include "platform/sys/Shell.h"
-#include "shell/CsvExports.h"
-#include "shell/Maintenance.h"
+#include "shell/maintenance/CsvExports.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include <QCoreApplication>
 #include <QFile>

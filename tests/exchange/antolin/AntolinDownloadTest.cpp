@@ -4,8 +4,8 @@
 
 #include "commands/CommandRegistry.h"
 #include "exchange/TfrmAntolin.h"
-#include "shell/UpdateCommands.h"
-#include "shell/UpdateInfo.h"
+#include "shell/update/UpdateCommands.h"
+#include "shell/update/UpdateInfo.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/antolin/AntolinTestSupport.h"
 #include "tests/support/LocalWebServer.h"

@@ -2,7 +2,7 @@
 // the questions and folder choosers, the messages, and the start-up's repair
 // path running both.
 
-#include "shell/BackupCommands.h"
+#include "shell/backup/BackupCommands.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandRegistry.h"
 #include "common/StringTable.h"

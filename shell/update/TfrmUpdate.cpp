@@ -1,4 +1,4 @@
-#include "shell/TfrmUpdate.h"
+#include "shell/update/TfrmUpdate.h"
 
 #include "commands/CommandIds.h"
 #include "common/StringTable.h"
@@ -13,8 +13,8 @@
 #include "platform/net/PackageSignature.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Controls.h"
-#include "shell/DownloadProgress.h"
-#include "shell/UpdateInfo.h"
+#include "shell/update/DownloadProgress.h"
+#include "shell/update/UpdateInfo.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/DownloadProgress.h"
+#include "shell/update/DownloadProgress.h"
 
 #include "common/StringTable.h"
 

@@ -1,6 +1,6 @@
 // The loan repair: every copy's loan state rebuilt from the loan log.
 
-#include "shell/Maintenance.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include "common/StringTable.h"
 #include "data/LogWords.h"
@@ -8,7 +8,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Values.h"
-#include "shell/MaintenanceSupport.h"
+#include "shell/maintenance/MaintenanceSupport.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,10 +1,10 @@
-#include "shell/MaintenanceSupport.h"
+#include "shell/maintenance/MaintenanceSupport.h"
 
 #include "common/StringTable.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/sys/Shell.h"
-#include "shell/Maintenance.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/UpdateInfo.h"
+#include "shell/update/UpdateInfo.h"
 
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"

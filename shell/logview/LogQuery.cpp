@@ -1,4 +1,4 @@
-#include "shell/LogQuery.h"
+#include "shell/logview/LogQuery.h"
 
 #include "data/LogWords.h"
 #include "platform/db/Database.h"

@@ -1,13 +1,13 @@
 // Running the SQL statements of a file.
 
-#include "shell/Maintenance.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Placeholders.h"
 #include "platform/db/SqlAdapter.h"
-#include "shell/MaintenanceSupport.h"
+#include "shell/maintenance/MaintenanceSupport.h"
 
 #include <QDir>
 #include <QFile>

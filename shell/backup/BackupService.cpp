@@ -1,4 +1,4 @@
-#include "shell/BackupService.h"
+#include "shell/backup/BackupService.h"
 
 #include "common/StringTable.h"
 #include "data/Schema.h"

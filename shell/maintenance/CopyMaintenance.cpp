@@ -1,7 +1,7 @@
 // The copies' maintenance: the book-barcode and ISBN check, the duplicate
 // check and the picture reload.
 
-#include "shell/Maintenance.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include "bulkedit/BulkChange.h"
 #include "common/Isbn.h"
@@ -9,7 +9,7 @@
 #include "data/TableGuards.h"
 #include "exchange/PictureCache.h"
 #include "platform/core/DialogService.h"
-#include "shell/MaintenanceSupport.h"
+#include "shell/maintenance/MaintenanceSupport.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "shell/TfrmProtokoll.h"
+#include "shell/logview/TfrmProtokoll.h"
 
 #include "common/Translate.h"
 #include "data/LogWords.h"

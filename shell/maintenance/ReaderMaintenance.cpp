@@ -1,6 +1,6 @@
 // The readers' maintenance: the reader-barcode check and the school-year change.
 
-#include "shell/Maintenance.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include "bulkedit/BulkChange.h"
 #include "circulation/ReaderLogic.h"
@@ -10,7 +10,7 @@
 #include "common/TextRoutines.h"
 #include "data/TableGuards.h"
 #include "platform/core/DialogService.h"
-#include "shell/MaintenanceSupport.h"
+#include "shell/maintenance/MaintenanceSupport.h"
 
 #include <QHash>
 

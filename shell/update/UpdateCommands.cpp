@@ -1,9 +1,9 @@
-#include "shell/UpdateCommands.h"
+#include "shell/update/UpdateCommands.h"
 
 #include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
-#include "shell/TfrmUpdate.h"
-#include "shell/UpdateCheck.h"
+#include "shell/update/TfrmUpdate.h"
+#include "shell/update/UpdateCheck.h"
 
 namespace kolvu {
 

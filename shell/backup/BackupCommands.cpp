@@ -1,4 +1,4 @@
-#include "shell/BackupCommands.h"
+#include "shell/backup/BackupCommands.h"
 
 #include "commands/CommandIds.h"
 #include "common/StringTable.h"
@@ -10,7 +10,7 @@
 #include "platform/sys/FileTree.h"
 #include "platform/sys/ProgramRestart.h"
 #include "platform/ui/ProgressRunner.h"
-#include "shell/BackupService.h"
+#include "shell/backup/BackupService.h"
 
 #include <QCoreApplication>
 #include <QDir>

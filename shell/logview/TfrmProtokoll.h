@@ -5,7 +5,7 @@
 #include "data/UserSettingNames.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/data/GridLayout.h"
-#include "shell/LogQuery.h"
+#include "shell/logview/LogQuery.h"
 
 #include <QDate>
 #include <QList>

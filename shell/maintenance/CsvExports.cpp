@@ -1,4 +1,4 @@
-#include "shell/CsvExports.h"
+#include "shell/maintenance/CsvExports.h"
 
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"
@@ -6,7 +6,7 @@
 #include "platform/core/Csv.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/Values.h"
-#include "shell/Maintenance.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's backup and restore commands: their questions, folder
-// choosers and messages over the backup routines (shell/BackupService.h).
+// choosers and messages over the backup routines (shell/backup/BackupService.h).
 
 namespace kolvu {
 

@@ -1,8 +1,8 @@
-#include "shell/UpdateCheck.h"
+#include "shell/update/UpdateCheck.h"
 
 #include "platform/core/DialogService.h"
 #include "platform/net/WebClient.h"
-#include "shell/UpdateInfo.h"
+#include "shell/update/UpdateInfo.h"
 
 namespace kolvu {
 
