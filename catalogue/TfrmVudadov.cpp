@@ -9,7 +9,7 @@
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/TdmVudadov.h"
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/PictureCache.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Text.h"

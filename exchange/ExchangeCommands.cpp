@@ -2,11 +2,11 @@
 
 #include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
-#include "exchange/ReaderCards.h"
-#include "exchange/TfrmAntolin.h"
-#include "exchange/TfrmBestellen.h"
-#include "exchange/TfrmBuchAbfrage.h"
-#include "exchange/TfrmImport.h"
+#include "exchange/antolin/TfrmAntolin.h"
+#include "exchange/import/ReaderCards.h"
+#include "exchange/import/TfrmImport.h"
+#include "exchange/lookup/TfrmBestellen.h"
+#include "exchange/lookup/TfrmBuchAbfrage.h"
 
 namespace kolvu {
 

@@ -21,7 +21,7 @@
 #include "catalogue/BooksLogic.h"
 #include "catalogue/TfrmVudadov.h"
 #include "data/TdmVudadov.h"
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/PictureCache.h"
 #include "platform/core/Idle.h"
 #include "platform/sys/GridHandOver.h"
 #include "platform/ui/JpegCodec.h"

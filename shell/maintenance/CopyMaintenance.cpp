@@ -7,7 +7,7 @@
 #include "common/Isbn.h"
 #include "common/StringTable.h"
 #include "data/TableGuards.h"
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/PictureCache.h"
 #include "platform/core/DialogService.h"
 #include "shell/maintenance/MaintenanceSupport.h"
 

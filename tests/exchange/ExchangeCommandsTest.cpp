@@ -2,8 +2,8 @@
 
 #include "exchange/ExchangeCommands.h"
 #include "commands/CommandIds.h"
-#include "exchange/TfrmBestellen.h"
-#include "exchange/TfrmBuchAbfrage.h"
+#include "exchange/lookup/TfrmBestellen.h"
+#include "exchange/lookup/TfrmBuchAbfrage.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/LookupTestSupport.h"
 #include "tests/support/LocalWebServer.h"

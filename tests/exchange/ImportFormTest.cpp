@@ -6,7 +6,7 @@
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "exchange/ExchangeCommands.h"
-#include "exchange/TfrmImport.h"
+#include "exchange/import/TfrmImport.h"
 #include "platform/ui/FormTranslator.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/ImportFiles.h"

@@ -1,6 +1,6 @@
 // The order list: rows, removal, the sum and the cart's items.
 
-#include "exchange/OrderList.h"
+#include "exchange/lookup/OrderList.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

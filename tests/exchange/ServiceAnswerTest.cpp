@@ -1,7 +1,7 @@
 // Reading the service's answers: recorded answers, entities, bombs and broken XML.
 
-#include "exchange/ServiceAnswer.h"
-#include "exchange/ProductService.h"
+#include "exchange/lookup/ServiceAnswer.h"
+#include "exchange/lookup/ProductService.h"
 #include "tests/exchange/LookupTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // no list, and a download that fails.
 
 #include "commands/CommandRegistry.h"
-#include "exchange/TfrmAntolin.h"
+#include "exchange/antolin/TfrmAntolin.h"
 #include "shell/update/UpdateCommands.h"
 #include "shell/update/UpdateInfo.h"
 #include "tests/data/dm/DataModuleFixture.h"

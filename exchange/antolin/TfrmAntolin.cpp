@@ -1,4 +1,4 @@
-#include "exchange/TfrmAntolin.h"
+#include "exchange/antolin/TfrmAntolin.h"
 
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"

@@ -1,8 +1,8 @@
-#include "exchange/ImportProtocol.h"
+#include "exchange/import/ImportProtocol.h"
 
 #include "common/StringTable.h"
 #include "data/FieldChecks.h"
-#include "exchange/ImportTexts.h"
+#include "exchange/import/ImportTexts.h"
 #include "platform/db/Errors.h"
 #include "platform/sys/TempFolder.h"
 

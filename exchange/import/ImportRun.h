@@ -6,7 +6,7 @@
 // every row added; their messages go into the protocol beside the line instead
 // of a box per line.
 
-#include "exchange/ImportModel.h"
+#include "exchange/import/ImportModel.h"
 
 #include <QString>
 #include <QStringList>

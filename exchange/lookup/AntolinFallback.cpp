@@ -1,4 +1,4 @@
-#include "exchange/AntolinFallback.h"
+#include "exchange/lookup/AntolinFallback.h"
 
 #include "common/Isbn.h"
 #include "data/TdmVudadov.h"

@@ -1,4 +1,4 @@
-#include "exchange/ServiceSettings.h"
+#include "exchange/lookup/ServiceSettings.h"
 
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"

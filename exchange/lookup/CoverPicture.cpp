@@ -1,4 +1,4 @@
-#include "exchange/CoverPicture.h"
+#include "exchange/lookup/CoverPicture.h"
 
 #include "common/StringTable.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/ReaderCards.h"
+#include "exchange/import/ReaderCards.h"
 
 #include "circulation/ReaderLogic.h"
 #include "common/StringTable.h"

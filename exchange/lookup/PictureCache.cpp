@@ -1,8 +1,8 @@
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/PictureCache.h"
 
 #include "common/SystemRoutines.h"
 #include "data/TdmVudadov.h"
-#include "exchange/CoverPicture.h"
+#include "exchange/lookup/CoverPicture.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "exchange/ImportTargets.h"
+#include "exchange/import/ImportTargets.h"
 
 namespace kolvu {
 

@@ -1,6 +1,6 @@
-#include "exchange/TfrmImport.h"
+#include "exchange/import/TfrmImport.h"
 
-#include "exchange/ImportTexts.h"
+#include "exchange/import/ImportTexts.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Text.h"
 #include "platform/db/Errors.h"

@@ -5,8 +5,8 @@
 // column mapping with the result preview, and the import with its protocol.
 // The steps' state lives in ImportModel, the import in ImportRun.
 
-#include "exchange/ImportModel.h"
-#include "exchange/ImportRun.h"
+#include "exchange/import/ImportModel.h"
+#include "exchange/import/ImportRun.h"
 #include "platform/ui/Form.h"
 
 #include <QElapsedTimer>

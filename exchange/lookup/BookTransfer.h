@@ -1,7 +1,7 @@
 #pragma once
 // Taking a found title over into the current copy of the data module's tblBuch.
 
-#include "exchange/ProductService.h"
+#include "exchange/lookup/ProductService.h"
 
 namespace kolvu {
 

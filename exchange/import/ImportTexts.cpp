@@ -1,4 +1,4 @@
-#include "exchange/ImportTexts.h"
+#include "exchange/import/ImportTexts.h"
 
 #include "common/StringTable.h"
 #include "platform/core/Formats.h"

@@ -6,8 +6,8 @@
 // data module's formHooks.bookLookup (registered with its command).
 
 #include "data/FormHooks.h"
-#include "exchange/CoverPicture.h"
-#include "exchange/ProductService.h"
+#include "exchange/lookup/CoverPicture.h"
+#include "exchange/lookup/ProductService.h"
 #include "platform/ui/Form.h"
 
 #include <QString>

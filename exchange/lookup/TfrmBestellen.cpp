@@ -1,4 +1,4 @@
-#include "exchange/TfrmBestellen.h"
+#include "exchange/lookup/TfrmBestellen.h"
 
 #include "common/Isbn.h"
 #include "common/StringTable.h"

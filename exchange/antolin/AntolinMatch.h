@@ -5,7 +5,7 @@
 // and the new marks are one transaction, committed at the end: a cancel or an
 // error leaves the catalogue's marks as they were.
 
-#include "exchange/AntolinList.h"
+#include "exchange/antolin/AntolinList.h"
 
 #include <QDate>
 #include <QString>

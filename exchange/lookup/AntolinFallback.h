@@ -2,7 +2,7 @@
 // The title list as the lookup's second source: a code the service does not know
 // is looked for in the table Antolin by its ISBN-10 or ISBN-13.
 
-#include "exchange/ProductService.h"
+#include "exchange/lookup/ProductService.h"
 
 #include <QString>
 #include <optional>

@@ -4,8 +4,8 @@
 // availability and price at the product-data service, and the list becomes a
 // remote shopping cart whose page opens in the browser.
 
-#include "exchange/OrderList.h"
-#include "exchange/ProductService.h"
+#include "exchange/lookup/OrderList.h"
+#include "exchange/lookup/ProductService.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Form.h"

@@ -1,4 +1,4 @@
-#include "exchange/AntolinMatch.h"
+#include "exchange/antolin/AntolinMatch.h"
 
 #include "common/Isbn.h"
 #include "common/StringTable.h"

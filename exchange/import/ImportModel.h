@@ -5,7 +5,7 @@
 // the user's actions; tests drive it directly.
 
 #include "common/CsvReader.h"
-#include "exchange/ImportTargets.h"
+#include "exchange/import/ImportTargets.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "exchange/BookTransfer.h"
+#include "exchange/lookup/BookTransfer.h"
 
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"

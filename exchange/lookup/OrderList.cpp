@@ -1,8 +1,8 @@
-#include "exchange/OrderList.h"
+#include "exchange/lookup/OrderList.h"
 
 #include "common/Isbn.h"
 #include "common/StringTable.h"
-#include "exchange/ProductService.h"
+#include "exchange/lookup/ProductService.h"
 
 namespace kolvu {
 

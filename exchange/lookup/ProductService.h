@@ -2,8 +2,8 @@
 // The online product-data service: the signed ItemLookup and CartCreate
 // requests, what the lookup reads from an answer, and the codes that name a copy.
 
-#include "exchange/ServiceAnswer.h"
-#include "exchange/ServiceSettings.h"
+#include "exchange/lookup/ServiceAnswer.h"
+#include "exchange/lookup/ServiceSettings.h"
 #include "platform/net/RequestSigner.h"
 #include "platform/net/WebClient.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/ProductService.h"
+#include "exchange/lookup/ProductService.h"
 
 #include "common/Isbn.h"
 

@@ -4,8 +4,8 @@
 // file on disk), page 2 checks the column assignment and runs the match,
 // page 3 sums it up. The ordering form and the books form read what it writes.
 
-#include "exchange/AntolinList.h"
-#include "exchange/AntolinMatch.h"
+#include "exchange/antolin/AntolinList.h"
+#include "exchange/antolin/AntolinMatch.h"
 #include "platform/ui/Wizard.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "exchange/AntolinList.h"
+#include "exchange/antolin/AntolinList.h"
 
 #include "common/StringTable.h"
 #include "common/TextRoutines.h"

@@ -1,4 +1,4 @@
-#include "exchange/ServiceAnswer.h"
+#include "exchange/lookup/ServiceAnswer.h"
 
 #include <QXmlStreamReader>
 

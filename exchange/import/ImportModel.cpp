@@ -1,6 +1,6 @@
-#include "exchange/ImportModel.h"
+#include "exchange/import/ImportModel.h"
 
-#include "exchange/ImportTexts.h"
+#include "exchange/import/ImportTexts.h"
 #include "platform/core/DialogService.h"
 
 #include <QFile>
