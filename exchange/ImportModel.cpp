@@ -141,7 +141,7 @@ void ImportModel::clearPreview() {
 // ---- Step 2 -------------------------------------------------------------------------
 
 QString ImportModel::columnTitle(int column) {
-    return QStringLiteral("Spalte ") + QString::number(column + 1);
+    return importtext::columnTitle(column + 1);
 }
 
 QString ImportModel::previewCell(int row, int column) const {

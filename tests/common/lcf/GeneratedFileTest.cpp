@@ -5,8 +5,11 @@
 #include "common/Lcf.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
+#include "platform/core/CoreTexts.h"
+#include "platform/core/Csv.h"
 #include "platform/db/Messages.h"
 #include "platform/net/NetTexts.h"
+#include "platform/report/Template.h"
 #include "platform/report/Texts.h"
 #include "platform/sys/SysTexts.h"
 #include "tests/common/lcf/FixtureForms.h"
@@ -58,10 +61,17 @@ QMap<int, QString> idsInTheSources() {
 }
 
 // Texts that stay German in English on purpose: the language file says why.
-const QSet<int> kKeptGerman = {
-    64762, // "L", the class of teachers as the readers' data store it
-    64766, // "FREIES FELD", compared with the flag captions stored in the settings
-};
+const QSet<int> kKeptGerman = [] {
+    QSet<int> ids = {
+        64762, // "L", the class of teachers as the readers' data store it
+        64766, // "FREIES FELD", compared with the flag captions stored in the settings
+    };
+    // The import protocol's lines: a protocol file is German, like a printout.
+    for (int id = 60500; id <= 60517; ++id) {
+        ids.insert(id);
+    }
+    return ids;
+}();
 
 class GeneratedFileTest : public ::testing::Test {
 protected:
@@ -155,6 +165,7 @@ TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
         {"report", report::reportTextIds(), report::builtinReportText},
         {"net", net::netTextIds(), net::builtinNetText},
         {"sys", sys::sysTextIds(), sys::builtinSysText},
+        {"core", coreTextIds(), builtinCoreText},
     };
     for (const Layer& layer : layers) {
         EXPECT_FALSE(layer.ids.isEmpty()) << layer.name;
@@ -177,6 +188,81 @@ TEST_F(GeneratedFileTest, TheEnginesTextsSpeakTheLanguageOfTheProgram) {
     EXPECT_EQ(report::reportText(report::txt::PreviewTitle, QStringLiteral("Liste")),
               QStringLiteral("Preview - Liste"));
     EXPECT_EQ(db::message(db::msg::NoDate, QStringLiteral("x")), QStringLiteral("'x' is not a valid date."));
+}
+
+// What the template editor's check and a printout's refusal tell the
+// librarian, in German and in English and back.
+TEST_F(GeneratedFileTest, TheTemplateFindingsSpeakTheLanguageOfTheProgram) {
+    const auto finding = [](const char* xml) {
+        report::Template tpl;
+        report::TemplateError error;
+        if (!report::parseTemplate(QString::fromUtf8(xml), &tpl, &error)) {
+            return error.line > 0 ? error.text() : error.message;
+        }
+        return report::checkTemplate(tpl, {QStringLiteral("Name")}).join(QLatin1Char('\n'));
+    };
+    const auto detail = [](const char* text) {
+        return std::string(
+                   "<report><band type=\"detail\" height=\"6\"><text x=\"0\" y=\"0\" w=\"10\" h=\"5\"") +
+               text + "</text></band></report>";
+    };
+    struct Case {
+        std::string xml;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {detail(" colour=\"red\">A"), "Zeile 1, Spalte 83: Unbekanntes Attribut \"colour\" an <text>",
+         "Line 1, column 83: Unknown attribute \"colour\" on <text>"},
+        {detail(">[Sum(Count(Name))]"),
+         "Zeile 1, Spalte 70: Die Funktion \"Count\" kann nicht in einer anderen Summenfunktion (Sum, Count, "
+         "Avg, Min, Max) stehen in \"[Sum(Count(Name))]\"",
+         "Line 1, column 70: The function \"Count\" cannot stand inside another totalling function (Sum, "
+         "Count, Avg, Min, Max) in \"[Sum(Count(Name))]\""},
+        {detail(">[1 / ]"), "Zeile 1, Spalte 70: Ausdruck unvollständig in \"[1 / ]\"",
+         "Line 1, column 70: The expression is incomplete in \"[1 / ]\""},
+        {"<report paper=\"A9\"/>", "Zeile 1, Spalte 20: Unbekanntes Papierformat \"A9\"",
+         "Line 1, column 20: Unknown paper size \"A9\""},
+        {"", "Zeile 1, Spalte 0: Die Vorlage ist leer", "Line 1, column 0: The template is empty"},
+        {detail(">[Klasse] [frDSDruck.Titel]"),
+         "Das Feld \"Titel\" gibt es in den Daten nicht.\n\"Klasse\" ist weder ein Feld der Daten noch eine "
+         "Variable.",
+         "The data have no field \"Titel\".\n\"Klasse\" is neither a field of the data nor a variable."},
+    };
+    for (int language : {LanguageGerman, LanguageEnglish, LanguageGerman}) {
+        LoadLanguageFile(languageFileName(), language);
+        for (const Case& c : cases) {
+            EXPECT_EQ(finding(c.xml.c_str()).toStdString(),
+                      language == LanguageEnglish ? c.english : c.german)
+                << language << " " << c.xml;
+        }
+    }
+    for (int language : {LanguageGerman, LanguageEnglish}) {
+        LoadLanguageFile(languageFileName(), language);
+        report::Template tpl;
+        report::TemplateError error;
+        EXPECT_FALSE(report::loadTemplateFile(QStringLiteral("/nowhere/Liste.vrx"), &tpl, &error));
+        EXPECT_EQ(error.message.toStdString(),
+                  language == LanguageEnglish
+                      ? "The print template \"/nowhere/Liste.vrx\" was not found."
+                      : "Die Druckvorlage \"/nowhere/Liste.vrx\" wurde nicht gefunden.");
+    }
+}
+
+// The CSV writer's refusal, the core layer's text.
+TEST_F(GeneratedFileTest, TheCsvWritersRefusalSpeaksTheLanguageOfTheProgram) {
+    const QString path = QStringLiteral("/nowhere/export.csv");
+    for (int language : {LanguageEnglish, LanguageGerman}) {
+        LoadLanguageFile(languageFileName(), language);
+        QString error;
+        EXPECT_FALSE(writeCsvFile(path, {QStringLiteral("a")}, &error));
+        EXPECT_TRUE(
+            error.startsWith(language == LanguageEnglish
+                                 ? QStringLiteral("The file /nowhere/export.csv could not be written: ")
+                                 : QStringLiteral("Die Datei /nowhere/export.csv konnte nicht "
+                                                  "geschrieben werden: ")))
+            << error.toStdString();
+    }
 }
 
 TEST(GoldenLanguageFile, SourceBuildsTheKeptFile) {
