@@ -7,7 +7,11 @@
 #include "common/Translate.h"
 #include "platform/core/CoreTexts.h"
 #include "platform/core/Csv.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/FilterExpression.h"
 #include "platform/db/Messages.h"
+#include "platform/db/Table.h"
 #include "platform/net/NetTexts.h"
 #include "platform/report/Template.h"
 #include "platform/report/Texts.h"
@@ -21,6 +25,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -177,6 +182,9 @@ TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
     for (int id = db::msg::First; id <= db::msg::Last; ++id) {
         EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
     }
+    for (int id = db::msg::FirstInner; id <= db::msg::LastInner; ++id) {
+        EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
+    }
 }
 
 TEST_F(GeneratedFileTest, TheEnginesTextsSpeakTheLanguageOfTheProgram) {
@@ -247,6 +255,66 @@ TEST_F(GeneratedFileTest, TheTemplateFindingsSpeakTheLanguageOfTheProgram) {
                       ? "The print template \"/nowhere/Liste.vrx\" was not found."
                       : "Die Druckvorlage \"/nowhere/Liste.vrx\" wurde nicht gefunden.");
     }
+}
+
+// What the database engine says of a filter the librarian typed, of a value
+// that does not fit and of SQL it cannot run, in German and in English and back.
+TEST_F(GeneratedFileTest, TheDatabaseEnginesErrorsSpeakTheLanguageOfTheProgram) {
+    const auto filterError = [](const char* text) {
+        QString error;
+        EXPECT_EQ(db::FilterExpression::parse(QString::fromUtf8(text), &error), nullptr) << text;
+        return error.toStdString();
+    };
+    const auto runError = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const db::Error& e) {
+            return e.message().toStdString();
+        }
+        return std::string("no error");
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    db::Database database;
+    database.open(folder.filePath(QStringLiteral("kolvu.sqlite")));
+    database.exec(QStringLiteral("CREATE TABLE buch (Id INTEGER PRIMARY KEY, Jahr INTEGER)"));
+    db::Table table(&database);
+    table.setTableName(QStringLiteral("buch"));
+    table.open();
+    table.append();
+    struct Seen {
+        std::string unclosed;
+        std::string operatorExpected;
+        std::string value;
+        std::string sql;
+    };
+    const auto look = [&] {
+        return Seen{filterError("Titel = 'Momo"), filterError("Titel Momo"), runError([&] {
+                        table.fieldByName(QStringLiteral("Jahr")).setValue(QStringLiteral("1.9.79"));
+                    }),
+                    runError([&] { database.selectValue(QStringLiteral("-- nichts")); })};
+    };
+    const Seen german{
+        "Im Filterausdruck fehlt das schließende Anführungszeichen zum Text ab Stelle 9.",
+        "Im Filterausdruck wird an Stelle 7 ein Vergleichsoperator (=, <>, <, >, <=, >=) erwartet, nicht "
+        "\"Momo\".",
+        "'1.9.79' ist kein gültiger ganzzahliger Wert. (Feld 'Jahr')", "Die SQL-Anweisung ist leer."};
+    const Seen english{
+        "The filter expression lacks the closing quotation mark of the text that begins at position 9.",
+        "The filter expression expects a comparison operator (=, <>, <, >, <=, >=) at position 7, not "
+        "\"Momo\".",
+        "'1.9.79' is not a valid whole number. (field 'Jahr')", "The SQL statement is empty."};
+    for (int language : {LanguageGerman, LanguageEnglish, LanguageGerman}) {
+        LoadLanguageFile(languageFileName(), language);
+        const Seen seen = look();
+        const Seen& expected = language == LanguageEnglish ? english : german;
+        EXPECT_EQ(seen.unclosed, expected.unclosed) << language;
+        EXPECT_EQ(seen.operatorExpected, expected.operatorExpected) << language;
+        EXPECT_EQ(seen.value, expected.value) << language;
+        EXPECT_EQ(seen.sql, expected.sql) << language;
+    }
+    table.cancel();
+    table.close();
 }
 
 // The CSV writer's refusal, the core layer's text.
