@@ -118,6 +118,10 @@ QString columnTitle(int number) {
     return S(61213, QString::number(number));
 }
 
+QStringList resultRowLabels() {
+    return {S(61214), S(61215), S(61216), S(61217)};
+}
+
 QString unreadableFile(const QString& path, const QString& reason) {
     return S(61200, native(path), reason);
 }

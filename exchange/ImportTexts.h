@@ -107,6 +107,8 @@ QString csvFilesFilter();
 QString protocolFilesFilter();
 // The title of the import file's column of that number (from 1).
 QString columnTitle(int number);
+// The labels of the result preview's rows: target column, import column, two examples.
+QStringList resultRowLabels();
 inline const QString kBookProtocolName = QStringLiteral("ImportVudadov.txt");
 inline const QString kReaderProtocolName = QStringLiteral("ImportSchueler.txt");
 

@@ -281,15 +281,16 @@ TEST_F(ImportFormTest, TheMessagesSpeakTheLanguageAndTheProtocolStaysGerman) {
         int language;
         const char* notText;
         const char* column;
+        const char* rowLabel;
         const char* saveCaption;
         const char* saved;
         const char* status;
     };
     const Case cases[] = {
-        {LanguageEnglish, "is not a text file and cannot be imported", "Column 2", "Save protocol file",
-         "The protocol has been saved to", "Record 4 of 4"},
+        {LanguageEnglish, "is not a text file and cannot be imported", "Column 2",
+         "Target column:", "Save protocol file", "The protocol has been saved to", "Record 4 of 4"},
         {LanguageGerman, "ist keine Textdatei und kann nicht importiert werden", "Spalte 2",
-         "Protokolldatei speichern", "gesichert.", "Satz 4 von 4"},
+         "Zielspalte:", "Protokolldatei speichern", "gesichert.", "Satz 4 von 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -303,6 +304,7 @@ TEST_F(ImportFormTest, TheMessagesSpeakTheLanguageAndTheProtocolStaysGerman) {
 
         chooseThreeBooks();
         EXPECT_EQ(window().Ergebnisgrid->item(1, 1)->text(), QString::fromUtf8(c.column));
+        EXPECT_EQ(window().Ergebnisgrid->item(0, 0)->text(), QString::fromUtf8(c.rowLabel));
         const QString saved = tempPath(QStringLiteral("ImportVudadov.txt"));
         QFile::remove(saved);
         exec(QStringLiteral("DELETE FROM buch"));
