@@ -6,10 +6,8 @@ kolvu_library(kolvu_antolin
     AntolinList.cpp
     AntolinMatch.cpp
   DEPS kolvu_data kolvu_schema kolvu_common kolvu_core Qt6::Core)
-target_compile_definitions(kolvu_antolin PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # The wizard.
 kolvu_library(kolvu_antolin_form
   SOURCES TfrmAntolin.cpp
   DEPS kolvu_antolin kolvu_ui kolvu_sys Qt6::Widgets)
-target_compile_definitions(kolvu_antolin_form PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -10,10 +10,8 @@ kolvu_library(kolvu_import
     ImportTexts.cpp
     ReaderCards.cpp
   DEPS kolvu_readers_logic kolvu_data kolvu_common kolvu_db kolvu_core kolvu_sys Qt6::Core)
-target_compile_definitions(kolvu_import PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # The import window.
 kolvu_library(kolvu_import_form
   SOURCES TfrmImport.cpp
   DEPS kolvu_import kolvu_ui kolvu_sys Qt6::Widgets)
-target_compile_definitions(kolvu_import_form PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -12,7 +12,6 @@ kolvu_library(kolvu_lookup
     ServiceAnswer.cpp
     ServiceSettings.cpp
   DEPS kolvu_net kolvu_data kolvu_common kolvu_core Qt6::Gui)
-target_compile_definitions(kolvu_lookup PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # The lookup form and the ordering form.
 kolvu_library(kolvu_lookup_forms
@@ -20,4 +19,3 @@ kolvu_library(kolvu_lookup_forms
     TfrmBestellen.cpp
     TfrmBuchAbfrage.cpp
   DEPS kolvu_lookup kolvu_dbui kolvu_dialogs kolvu_ui kolvu_sys Qt6::Widgets)
-target_compile_definitions(kolvu_lookup_forms PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -16,6 +16,5 @@ kolvu_library(kolvu_update
     UpdateInfo.cpp
   DEPS kolvu_commands kolvu_net kolvu_data kolvu_ui kolvu_lcf kolvu_common kolvu_sys Qt6::Widgets)
 target_compile_definitions(kolvu_update PRIVATE
-  QT_NO_CAST_FROM_ASCII
   KOLVU_UPDATE_ADDRESS="${KOLVU_UPDATE_ADDRESS}"
   KOLVU_ANTOLIN_ADDRESS="${KOLVU_ANTOLIN_ADDRESS}")
