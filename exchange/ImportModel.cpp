@@ -141,7 +141,7 @@ void ImportModel::clearPreview() {
 // ---- Step 2 -------------------------------------------------------------------------
 
 QString ImportModel::columnTitle(int column) {
-    return QStringLiteral("Spalte ") + QString::number(column + 1);
+    return importtext::columnTitle(column + 1);
 }
 
 QString ImportModel::previewCell(int row, int column) const {
@@ -219,9 +219,9 @@ void ImportModel::initResult() {
     for (auto& row : m_result) {
         row.fill(QString());
     }
-    const char* const labels[kResultRows] = {"Zielspalte:", "Importspalte:", "Beispiel 1:", "Beispiel 2:"};
+    const QStringList labels = importtext::resultRowLabels();
     for (int row = 0; row < kResultRows; ++row) {
-        m_result[size_t(row)][0] = u8(labels[row]);
+        m_result[size_t(row)][0] = labels.value(row);
     }
     for (int column = 1; column <= 22; ++column) {
         m_result[0][size_t(column)] = columnTitle(column - 1);

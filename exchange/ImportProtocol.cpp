@@ -1,6 +1,5 @@
 #include "exchange/ImportProtocol.h"
 
-#include "common/StringTable.h"
 #include "data/FieldChecks.h"
 #include "exchange/ImportTexts.h"
 #include "platform/db/Errors.h"
@@ -93,7 +92,8 @@ QStringList ImportProtocol::refusalCounts() const {
         lines << importtext::reasonCount(reason.count, reason.text);
     }
     if (m_otherReasons > 0) {
-        lines << importtext::reasonCount(m_otherReasons, S(importtext::reason::kOthers));
+        lines << importtext::reasonCount(m_otherReasons,
+                                         importtext::protocolText(importtext::reason::kOthers));
     }
     return lines;
 }

@@ -232,18 +232,18 @@ protected:
         QString kind;
         if (record.tooLong) {
             refusal = tooLong(record.number);
-            kind = S(reason::kTooLong);
+            kind = protocolText(reason::kTooLong);
         } else if (record.unbalancedQuote) {
             refusal = kOpenQuote;
-            kind = S(reason::kOpenQuote);
+            kind = protocolText(reason::kOpenQuote);
         } else if (record.fields.size() - 1 < m_plan.columnCount) {
             refusal = kTooFewColumns;
-            kind = S(reason::kTooFewColumns);
+            kind = protocolText(reason::kTooFewColumns);
         } else {
             for (qsizetype i = m_plan.columnCount + 1; i < record.fields.size(); ++i) {
                 if (!record.fields.at(i).isEmpty()) {
                     refusal = kTooManyColumns;
-                    kind = S(reason::kTooManyColumns);
+                    kind = protocolText(reason::kTooManyColumns);
                     break;
                 }
             }
@@ -695,7 +695,7 @@ private:
             return true;
         }
         if (name.isEmpty()) {
-            m_protocol.refuse(S(reason::kWithoutName), {text + kReaderWithoutName});
+            m_protocol.refuse(protocolText(reason::kWithoutName), {text + kReaderWithoutName});
             return false;
         }
         return step(text, [&] { importReader(f, text); });
@@ -781,10 +781,10 @@ bool offerProtocol(const ImportResult& result, const QString& presetFolder, cons
     }
     FileRequest request;
     request.kind = FileDialogKind::Save;
-    request.caption = kSaveProtocolTitle;
+    request.caption = saveProtocolTitle();
     request.directory = presetFolder;
     request.fileName = QDir(presetFolder).filePath(name);
-    request.filter = QStringLiteral("Protokoll (*.TXT *.txt);;CSV-Dateien (*.CSV *.csv);;Alle Dateien (*)");
+    request.filter = protocolSaveFilter();
     request.defaultSuffix = QStringLiteral("TXT");
     const QString path = dialogs().file(request);
     if (path.isEmpty()) {

@@ -42,7 +42,7 @@ QString noBirthYearNotice(const QString& year) {
 }
 
 QString refusedWithoutMessage() {
-    return QStringLiteral("Der Datensatz wurde nicht gespeichert.");
+    return S(61208);
 }
 
 QString brokeOffAfter(qint64 line, const QString& reason) {
@@ -60,11 +60,11 @@ QString nothingImported() {
 }
 
 QString tooLong(qint64 line) {
-    return S(60516, QString::number(line));
+    return protocolText(60516, {QString::number(line)});
 }
 
 QString columnsCountedFrom(qint64 unreadLine, qint64 countedLine) {
-    return S(60517, QString::number(unreadLine), QString::number(countedLine));
+    return protocolText(60517, {QString::number(unreadLine), QString::number(countedLine)});
 }
 
 QString quotedLine(const QString& text) {
@@ -78,63 +78,80 @@ QString quotedLine(const QString& text) {
     return line;
 }
 
+QString protocolText(int id, const QStringList& values) {
+    return fillPlaceholders(builtinText(id), values);
+}
+
 QString countLine(int id, qint64 count) {
-    return S(id, Formats::formatCount(count));
+    return protocolText(id, {Formats::formatCount(count)});
 }
 
 QString reasonCount(qint64 count, const QString& reason) {
-    return S(60508, Formats::formatCount(count), reason);
+    return protocolText(60508, {Formats::formatCount(count), reason});
 }
 
 QString moreWithSameError(const QString& reason, qint64 more) {
-    return S(60509, reason, Formats::formatCount(more));
+    return protocolText(60509, {reason, Formats::formatCount(more)});
 }
 
 QString protocolNotWritable(const QString& reason) {
     return S(60518, reason);
 }
 
+QString saveProtocolTitle() {
+    return S(61209);
+}
+
+QString protocolSaveFilter() {
+    return S(61210);
+}
+
+QString csvFilesFilter() {
+    return S(61211);
+}
+
+QString protocolFilesFilter() {
+    return S(61212);
+}
+
+QString columnTitle(int number) {
+    return S(61213, QString::number(number));
+}
+
+QStringList resultRowLabels() {
+    return {S(61214), S(61215), S(61216), S(61217)};
+}
+
 QString unreadableFile(const QString& path, const QString& reason) {
-    return fillPlaceholders(QStringLiteral("Die Datei #1# kann nicht gelesen werden:\r\n#2#"), native(path),
-                            reason);
+    return S(61200, native(path), reason);
 }
 
 QString notATextFile(const QString& path) {
-    return fillPlaceholders(
-        QStringLiteral("Die Datei #1# ist keine Textdatei und kann nicht importiert werden."), native(path));
+    return S(61201, native(path));
 }
 
 QString brokeOffMessage(qint64 line, const QString& reason) {
-    return fillPlaceholders(QStringLiteral("Der Import wurde nach Zeile #1# abgebrochen:\r\n#2#\r\n\r\n"
-                                           "Es wurde nichts importiert: alle Änderungen dieses Imports "
-                                           "wurden zurückgenommen."),
-                            QString::number(line), reason);
+    return S(61202, QString::number(line), reason);
 }
 
 QString cancelledMessage() {
-    return QStringLiteral(
-        "Der Import wurde abgebrochen.\r\nEs wurde nichts importiert: alle Änderungen dieses "
-        "Imports wurden zurückgenommen.");
+    return S(61203);
 }
 
 QString cancelQuestion() {
-    return QStringLiteral("Soll der laufende Import abgebrochen werden?\r\nAlle Änderungen dieses Imports "
-                          "werden dann zurückgenommen.");
+    return S(61204);
 }
 
 QString protocolNotWritten(const QString& path, const QString& reason) {
-    return fillPlaceholders(QStringLiteral("Das Protokoll konnte nicht in #1# gesichert werden:\r\n#2#"),
-                            native(path), reason);
+    return S(61205, native(path), reason);
 }
 
 QString bookProtocolSaved(const QString& path) {
-    return QStringLiteral("Das Protokoll wurde in \r\n") + native(path) + QStringLiteral("\r\ngesichert.");
+    return S(61206, native(path));
 }
 
 QString readerProtocolSaved(const QString& path) {
-    return QStringLiteral("Das Protokoll wurde in \r\n") + native(path) +
-           QStringLiteral("\r\nerstellt.\n\rEs werden nun Barcodes für neue Leser generiert für die kein "
-                          "Barcode mit importiert wurde.");
+    return S(61207, native(path));
 }
 
 } // namespace kolvu::importtext

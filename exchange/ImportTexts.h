@@ -1,7 +1,10 @@
 #pragma once
-// The import's fixed German texts: its protocol lines and its messages.
+// The import's texts: its protocol lines, German whatever the interface's
+// language (a protocol file is kept and handed on like a printout), and its
+// messages, dialogs and window texts from the string table.
 
 #include <QString>
+#include <QStringList>
 
 namespace kolvu::importtext {
 
@@ -58,7 +61,8 @@ QString columnsCountedFrom(qint64 unreadLine, qint64 countedLine);
 QString quotedLine(const QString& text);
 
 // ---- Counts at the protocol's head -------------------------------------------------
-// The string-table ids of the count lines ("Zeilen gelesen: #1#").
+// The string-table ids of the count lines ("Zeilen gelesen: #1#"); their German
+// text is written whatever the language.
 namespace count {
 inline constexpr int kLinesRead = 60500;
 inline constexpr int kCopiesImported = 60501;
@@ -78,6 +82,8 @@ inline constexpr int kTooLong = 60513;
 inline constexpr int kWithoutName = 60514;
 inline constexpr int kOthers = 60515;
 } // namespace reason
+// The German text of a protocol line's id with its values filled in.
+QString protocolText(int id, const QStringList& values = {});
 // A count line of that id, the count with its thousands separator.
 QString countLine(int id, qint64 count);
 QString reasonCount(qint64 count, const QString& reason);
@@ -94,7 +100,15 @@ QString cancelQuestion();
 QString protocolNotWritten(const QString& path, const QString& reason);
 QString bookProtocolSaved(const QString& path);
 QString readerProtocolSaved(const QString& path);
-inline const QString kSaveProtocolTitle = QStringLiteral("Protokolldatei speichern");
+QString saveProtocolTitle();
+// The save dialog's filters for the protocol, the open dialog's for CSV and protocol files.
+QString protocolSaveFilter();
+QString csvFilesFilter();
+QString protocolFilesFilter();
+// The title of the import file's column of that number (from 1).
+QString columnTitle(int number);
+// The labels of the result preview's rows: target column, import column, two examples.
+QStringList resultRowLabels();
 inline const QString kBookProtocolName = QStringLiteral("ImportVudadov.txt");
 inline const QString kReaderProtocolName = QStringLiteral("ImportSchueler.txt");
 

@@ -1,5 +1,6 @@
 #include "exchange/TfrmImport.h"
 
+#include "common/StringTable.h"
 #include "exchange/ImportTexts.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Text.h"
@@ -376,8 +377,8 @@ void TfrmImport::showProgress(qint64 done, qint64 total) {
 
 QString TfrmImport::chooseFile(bool protocol) const {
     // One dialog for both, as the window has it; its first filter is the one that is asked for.
-    const QString csv = utf8("Excel-Textdateien (.csv) (*.csv *.CSV)");
-    const QString txt = utf8("Protokoll-Dateien (.txt) (*.txt *.TXT)");
+    const QString csv = importtext::csvFilesFilter();
+    const QString txt = importtext::protocolFilesFilter();
     FileRequest request;
     request.kind = FileDialogKind::Open;
     request.directory = startFolder();
@@ -520,7 +521,7 @@ bool TfrmImport::lineDone(qint64 index, qint64 lines) {
     // for every line of a large file would cost more than the line's own work.
     if (std::exchange(m_showNextLine, false) || m_sincePump.elapsed() >= kPumpMs || index + 1 >= lines) {
         ProgressBar1->setValue(int(std::min<qint64>(index, ProgressBar1->maximum())));
-        m_status->setText(QStringLiteral("Satz %1 von %2").arg(index + 1).arg(lines));
+        m_status->setText(S(64761, QString::number(index + 1), QString::number(lines)));
         ui::pumpEvents(true);
         m_sincePump.restart();
     }
