@@ -15,6 +15,10 @@ OrderRow priced(const QString& isbn, const QString& price, std::optional<qint64>
     return row;
 }
 
+OrderRow priced(const char* isbn, const char* price, std::optional<qint64> cents = std::nullopt) {
+    return priced(QString::fromUtf8(isbn), QString::fromUtf8(price), cents);
+}
+
 TEST(OrderRowTest, TakesTheIsbn10OfTheEanWhenTheIsbnIsMissing) {
     EXPECT_EQ(orderRow({}, {}, {}, {}, QStringLiteral("9783123456789")).isbn, QStringLiteral("3123456781"));
     EXPECT_EQ(orderRow({}, {}, {}, QStringLiteral("3000000000"), QStringLiteral("9783123456789")).isbn,

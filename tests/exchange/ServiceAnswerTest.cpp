@@ -13,7 +13,8 @@ using test::recordedAnswer;
 
 TEST(ServiceAnswerTest, ReadsEveryValueOfAFoundTitle) {
     const ServiceAnswer answer = ServiceAnswer::parse(
-        recordedAnswer(QStringLiteral("item-found.xml"), {{"SERVER", "http://img.example"}}));
+        recordedAnswer(QStringLiteral("item-found.xml"),
+                       {{QStringLiteral("SERVER"), QStringLiteral("http://img.example")}}));
     ASSERT_TRUE(answer.isValid()) << answer.error().toStdString();
     const ItemInfo info = ItemInfo::fromAnswer(answer);
     EXPECT_EQ(info.title, QStringLiteral("Pippi Langstrumpf"));
