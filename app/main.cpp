@@ -1,6 +1,7 @@
 // The program vudadov: builds its objects in the order of the start-up.
 
 #include "app/ProgramCommands.h"
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/FirstStart.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/FormTranslator.h"
 #include "platform/ui/QtDialogs.h"
-#include "shell/CommandIds.h"
 #include "shell/TomMain.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 
 #include "common/Isbn.h"
 #include "data/TdmVudadov.h"
-#include "exchange/AntolinList.h"
-#include "exchange/AntolinMatch.h"
+#include "exchange/antolin/AntolinList.h"
+#include "exchange/antolin/AntolinMatch.h"
 
 #include <sqlite3.h>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "data/TdmVudadov.h"
 #include "platform/sys/FileTree.h"
-#include "shell/BackupService.h"
+#include "shell/backup/BackupService.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "shell/LogQuery.h"
+#include "shell/logview/LogQuery.h"
 
 #include <memory>
 #include <sqlite3.h>

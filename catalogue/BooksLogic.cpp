@@ -4,7 +4,7 @@
 #include "common/Isbn.h"
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/PictureCache.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Errors.h"

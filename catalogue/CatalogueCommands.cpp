@@ -6,8 +6,8 @@
 #include "catalogue/TfrmVerlag.h"
 #include "catalogue/TfrmVudadov.h"
 #include "circulation/TfrmAusleihen.h"
+#include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
-#include "shell/CommandIds.h"
 
 namespace kolvu {
 

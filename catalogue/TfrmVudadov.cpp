@@ -9,7 +9,7 @@
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/TdmVudadov.h"
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/PictureCache.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Text.h"
@@ -24,6 +24,7 @@
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
 #include "platform/ui/data/DataActions.h"
+#include "platform/ui/data/FormBuilder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,44 +52,9 @@ namespace kolvu {
 
 namespace {
 
-ui::DBEdit* dbEdit(QWidget* parent, const char* name, db::DataSource* source, const char* field) {
-    auto* edit = new ui::DBEdit(source, utf8(field), parent);
-    edit->setObjectName(utf8(name));
-    return edit;
-}
-
-ui::DBCheckBox* dbCheck(QWidget* parent, const char* name, const char* caption, db::DataSource* source,
-                        const char* field, const char* checked = "T", const char* unchecked = "F") {
-    auto* box = new ui::DBCheckBox(utf8(caption), parent);
-    box->setObjectName(utf8(name));
-    box->bind(source, utf8(field));
-    box->setValues(utf8(checked), utf8(unchecked));
-    return box;
-}
-
-QLineEdit* displayEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(utf8(name));
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QWidget* page(QTabWidget* tabs, const char* name, const char* caption) {
-    auto* widget = new QWidget(tabs);
-    widget->setObjectName(utf8(name));
-    tabs->addTab(widget, utf8(caption));
-    return widget;
-}
-
-QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(utf8(caption));
-    action->setObjectName(utf8(name));
-    return action;
-}
-
-ui::GridColumn column(const char* field, const char* title = nullptr, int width = -1) {
-    return {utf8(field), title ? utf8(title) : QString(), width};
-}
+using ui::addMenuItem;
+using ui::addPage;
+using ui::column;
 
 // "Freitext1" .. "Freitext5", titled "Freitext11" .. "Freitext51".
 QList<ui::GridColumn> freeTextColumns() {
@@ -211,15 +177,9 @@ QList<ui::GridColumn> TfrmVudadov::historyColumns() {
 
 void TfrmVudadov::buildControls() {
     // The queries that follow the copy are shown, never edited.
-    auto shownSource = [this](db::DataSet* set, const char* name) {
-        auto* source = new db::DataSource(set, this);
-        source->setObjectName(utf8(name));
-        source->setAutoEdit(false);
-        return source;
-    };
-    DataSource1 = shownSource(&m_dm.qryAusleih, "DataSource1");
-    DataSource2 = shownSource(&m_dm.qryReservierung, "DataSource2");
-    dsHistorie = shownSource(&m_dm.qryHistorie_Buch, "dsHistorie");
+    DataSource1 = ui::shownSource(&m_dm.qryAusleih, "DataSource1", this);
+    DataSource2 = ui::shownSource(&m_dm.qryReservierung, "DataSource2", this);
+    dsHistorie = ui::shownSource(&m_dm.qryHistorie_Buch, "dsHistorie", this);
 
     QWidget* top = buildTopPanel();
     QWidget* search = buildSearchPanel();
@@ -249,26 +209,15 @@ void TfrmVudadov::buildControls() {
     QueryDialog1->OperatorType = opSymbol;
     QueryDialog1->SQLOptions = {};
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 0);
-    layout->addWidget(top);
-    layout->addWidget(search);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(bottom);
-    layout->addWidget(StatusBar1);
+    ui::layOutForm(this, {top, search}, PageControl1, {bottom, StatusBar1});
 }
 
 QWidget* TfrmVudadov::buildTopPanel() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    using ui::NavButton;
-    DBNavigator1 = new ui::DBNavigator(&m_dm.dsBuch, Panel1);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last});
-    DBNavigator2 = new ui::DBNavigator(&m_dm.dsBuch, Panel1);
-    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
-    DBNavigator2->setVisibleButtons(
-        {NavButton::Insert, NavButton::Delete, NavButton::Post, NavButton::Cancel});
+    const ui::Navigators navigators = ui::FormBuilder(Panel1, &m_dm.dsBuch).navigators();
+    DBNavigator1 = navigators.move;
+    DBNavigator2 = navigators.change;
     btnCopyMode = new QToolButton(Panel1);
     btnCopyMode->setObjectName(QStringLiteral("btnCopyMode"));
     btnCopyMode->setCheckable(true);
@@ -303,11 +252,8 @@ QWidget* TfrmVudadov::buildSearchPanel() {
     Label1 = ui::makeLabel(Panel2, QStringLiteral("Label1"), QStringLiteral("Suchbegriff / Nummer:"));
     Label1->setToolTip(utf8("Geben Sie hier eine Inventarnummer, einen Barcode oder eine ISBN an oder ein "
                             "Text-Bruchstück, das im Titel oder in den Stichworten gesucht werden soll."));
-    edFilter = new QLineEdit(Panel2);
-    edFilter->setObjectName(QStringLiteral("edFilter"));
-    edFilter->setClearButtonEnabled(true);
+    edFilter = ui::FormBuilder(Panel2, nullptr).filterEdit(Label1);
     edFilter->setToolTip(Label1->toolTip());
-    Label1->setBuddy(edFilter);
     cbNurausgeliehene = new QCheckBox(QStringLiteral("nur Ausgeliehene"), Panel2);
     cbNurausgeliehene->setObjectName(QStringLiteral("cbNurausgeliehene"));
     Button2 = ui::makeButton(Panel2, QStringLiteral("Button2"), QStringLiteral("erweiterte Suche"));
@@ -323,62 +269,52 @@ QWidget* TfrmVudadov::buildSearchPanel() {
 }
 
 void TfrmVudadov::buildDetailPage() {
-    tsDetail = page(PageControl1, "tsDetail", "Details");
+    tsDetail = addPage(PageControl1, "tsDetail", "Details");
     QWidget* p = tsDetail;
-    db::DataSource* copies = &m_dm.dsBuch;
+    const ui::FormBuilder b(p, &m_dm.dsBuch);
 
-    DBEdit1 = dbEdit(p, "DBEdit1", copies, "Inventarnummer");
+    DBEdit1 = b.edit("DBEdit1", "Inventarnummer");
     // Digits alone, typed or pasted.
     DBEdit1->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), DBEdit1));
-    DBEdit3 = dbEdit(p, "DBEdit3", copies, "lesealter");
-    DBMemo1 = new ui::DBMemo(copies, QStringLiteral("Titel"), p);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setFixedHeight(DBMemo1->fontMetrics().lineSpacing() * 3 + 12);
+    DBEdit3 = b.edit("DBEdit3", "lesealter");
+    DBMemo1 = b.memo("DBMemo1", "Titel", 3);
 
-    RxDBLookupCombo1 = new ui::DBLookupComboBox(p);
-    RxDBLookupCombo1->setObjectName(QStringLiteral("RxDBLookupCombo1"));
-    RxDBLookupCombo1->bind(copies, QStringLiteral("Autor_id"));
-    RxDBLookupCombo1->setListSource(&m_dm.dsAutor, QStringLiteral("Id"), QStringLiteral("Name;Vorname"));
+    RxDBLookupCombo1 = b.lookup("RxDBLookupCombo1", "Autor_id", &m_dm.dsAutor, "Id", "Name;Vorname");
     RxDBLookupCombo1->setEmptyText(S(64764));
-    RxDBLookupCombo2 = new ui::DBLookupComboBox(p);
-    RxDBLookupCombo2->setObjectName(QStringLiteral("RxDBLookupCombo2"));
-    RxDBLookupCombo2->bind(copies, QStringLiteral("Verlag_id"));
-    RxDBLookupCombo2->setListSource(&m_dm.dsVerlag, QStringLiteral("Id"), QStringLiteral("Name;Ort"));
+    RxDBLookupCombo2 = b.lookup("RxDBLookupCombo2", "Verlag_id", &m_dm.dsVerlag, "Id", "Name;Ort");
     RxDBLookupCombo2->setEmptyText(S(64765));
     PopupAutor = new QMenu(this);
     PopupAutor->setObjectName(QStringLiteral("PopupAutor"));
-    AutorOeffnen = menuItem(PopupAutor, "AutorOeffnen", "&Autor öffnen");
+    AutorOeffnen = addMenuItem(PopupAutor, "AutorOeffnen", "&Autor öffnen");
     PopupVerlag = new QMenu(this);
     PopupVerlag->setObjectName(QStringLiteral("PopupVerlag"));
-    Verlagffnen1 = menuItem(PopupVerlag, "Verlagffnen1", "&Verlag öffnen");
+    Verlagffnen1 = addMenuItem(PopupVerlag, "Verlagffnen1", "&Verlag öffnen");
 
-    DBEdit2 = dbEdit(p, "DBEdit2", copies, "Barcode");
-    DBEdit11 = dbEdit(p, "DBEdit11", copies, "ISBN");
-    DBEdit4 = dbEdit(p, "DBEdit4", copies, "Stichwort");
-    DBCBSchulbuch = dbCheck(p, "DBCBSchulbuch", "Schulbuch", copies, "IstSchulbuch");
+    DBEdit2 = b.edit("DBEdit2", "Barcode");
+    DBEdit11 = b.edit("DBEdit11", "ISBN");
+    DBEdit4 = b.edit("DBEdit4", "Stichwort");
+    DBCBSchulbuch = b.check("DBCBSchulbuch", "Schulbuch", "IstSchulbuch");
     DBCBSchulbuch->setToolTip(
         utf8("Markierung für Bücher die im Rahmen der Lehrmittelfreiheit an Schüler ausgegeben werden"));
-    DBEdit12 = dbEdit(p, "DBEdit12", copies, "Jahr");
-    DBEdit13 = dbEdit(p, "DBEdit13", copies, "RLabel");
-    DBEdit16 = dbEdit(p, "DBEdit16", copies, "preis");
-    DBEdit17 = dbEdit(p, "DBEdit17", copies, "Schulfach");
-    RxDBLookupCombo3 = new ui::DBLookupComboBox(p);
-    RxDBLookupCombo3->setObjectName(QStringLiteral("RxDBLookupCombo3"));
-    RxDBLookupCombo3->bind(copies, QStringLiteral("Medientyp"));
-    RxDBLookupCombo3->setListSource(&m_dm.dsMedientyp, QStringLiteral("ID"), QStringLiteral("TypS"));
+    DBEdit12 = b.edit("DBEdit12", "Jahr");
+    DBEdit13 = b.edit("DBEdit13", "RLabel");
+    DBEdit16 = b.edit("DBEdit16", "preis");
+    DBEdit17 = b.edit("DBEdit17", "Schulfach");
+    RxDBLookupCombo3 = b.lookup("RxDBLookupCombo3", "Medientyp", &m_dm.dsMedientyp, "ID", "TypS");
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Antolin "), p);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    DBCheckBox2 = dbCheck(GroupBox1, "DBCheckBox2", "gelistet", copies, "Antolin", "J", "N");
-    DBEdit14 = dbEdit(GroupBox1, "DBEdit14", copies, "Antolin_Seit");
-    DBEdit15 = dbEdit(GroupBox1, "DBEdit15", copies, "Antolingelesen");
+    const ui::FormBuilder inAntolin(GroupBox1, &m_dm.dsBuch);
+    DBCheckBox2 = inAntolin.check("DBCheckBox2", "gelistet", "Antolin", "J", "N");
+    DBEdit14 = inAntolin.edit("DBEdit14", "Antolin_Seit");
+    DBEdit15 = inAntolin.edit("DBEdit15", "Antolingelesen");
     auto* antolin = new QHBoxLayout(GroupBox1);
     antolin->addWidget(DBCheckBox2);
     antolin->addSpacing(12);
-    antolin->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label15"), QStringLiteral("Erstaufnahme")));
+    antolin->addWidget(inAntolin.label("Label15", "Erstaufnahme"));
     antolin->addWidget(DBEdit14, 1);
-    antolin->addWidget(ui::makeLabel(GroupBox1, QStringLiteral("Label16"), utf8("Lesehäufigkeit")));
+    antolin->addWidget(inAntolin.label("Label16", "Lesehäufigkeit"));
     antolin->addWidget(DBEdit15, 1);
 
     PanelBild = new QFrame(p);
@@ -407,42 +343,23 @@ void TfrmVudadov::buildDetailPage() {
     picture->addWidget(buttonHolder);
     JPEGImage1->hide();
 
-    DBCBAusgelistet =
-        dbCheck(p, "DBCBAusgelistet", "Titel ausgelistet (nicht mehr im Bestand)", copies, "ausgelistet");
+    DBCBAusgelistet = b.check("DBCBAusgelistet", "Titel ausgelistet (nicht mehr im Bestand)", "ausgelistet");
 
-    auto label = [&](const char* name, const char* text, QWidget* buddy) {
-        QLabel* l = ui::makeLabel(p, utf8(name), utf8(text));
-        l->setBuddy(buddy);
-        return l;
-    };
-    Label3 = label("Label3", "Lesealter", DBEdit3);
-    auto* grid = new QGridLayout(p);
-    grid->addWidget(label("Label2", "Inventarnr.", DBEdit1), 0, 0);
-    grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(Label3, 0, 2);
-    grid->addWidget(DBEdit3, 0, 3);
-    grid->addWidget(label("Label4", "Titel", DBMemo1), 1, 0, Qt::AlignTop);
-    grid->addWidget(DBMemo1, 1, 1, 1, 3);
-    grid->addWidget(label("Label5", "Autor :", RxDBLookupCombo1), 2, 0);
-    grid->addWidget(RxDBLookupCombo1, 2, 1, 1, 3);
-    grid->addWidget(label("Label6", "Verlag :", RxDBLookupCombo2), 3, 0);
-    grid->addWidget(RxDBLookupCombo2, 3, 1, 1, 3);
-    grid->addWidget(label("Label7", "Barcode", DBEdit2), 4, 0);
-    grid->addWidget(DBEdit2, 4, 1);
-    grid->addWidget(label("Label8", "ISBN", DBEdit11), 4, 2);
-    grid->addWidget(DBEdit11, 4, 3);
-    grid->addWidget(label("Label9", "Stichwörter", DBEdit4), 5, 0);
-    grid->addWidget(DBEdit4, 5, 1, 1, 3);
-    grid->addWidget(label("Label10", "Jahr", DBEdit12), 6, 0);
-    grid->addWidget(DBEdit12, 6, 1);
-    grid->addWidget(label("Label11", "Rückenlabel", DBEdit13), 6, 2);
-    grid->addWidget(DBEdit13, 6, 3);
-    grid->addWidget(label("Label12", "Preis", DBEdit16), 7, 0);
-    grid->addWidget(DBEdit16, 7, 1);
-    grid->addWidget(label("Label13", "Schulfach", DBEdit17), 7, 2);
-    grid->addWidget(DBEdit17, 7, 3);
-    grid->addWidget(label("Label14", "Medientyp", RxDBLookupCombo3), 8, 0);
-    grid->addWidget(RxDBLookupCombo3, 8, 1);
+    ui::FieldGrid fields(b);
+    QGridLayout* grid = fields.layout();
+    fields.add("Label2", "Inventarnr.", DBEdit1, 0, 0);
+    Label3 = fields.add("Label3", "Lesealter", DBEdit3, 0, 2);
+    fields.add("Label4", "Titel", DBMemo1, 1, 0, 3, Qt::AlignTop);
+    fields.add("Label5", "Autor :", RxDBLookupCombo1, 2, 0, 3);
+    fields.add("Label6", "Verlag :", RxDBLookupCombo2, 3, 0, 3);
+    fields.add("Label7", "Barcode", DBEdit2, 4, 0);
+    fields.add("Label8", "ISBN", DBEdit11, 4, 2);
+    fields.add("Label9", "Stichwörter", DBEdit4, 5, 0, 3);
+    fields.add("Label10", "Jahr", DBEdit12, 6, 0);
+    fields.add("Label11", "Rückenlabel", DBEdit13, 6, 2);
+    fields.add("Label12", "Preis", DBEdit16, 7, 0);
+    fields.add("Label13", "Schulfach", DBEdit17, 7, 2);
+    fields.add("Label14", "Medientyp", RxDBLookupCombo3, 8, 0);
     grid->addWidget(DBCBSchulbuch, 8, 2, 1, 2);
     grid->addWidget(GroupBox1, 9, 0, 1, 4);
     grid->addWidget(PanelBild, 0, 4, 10, 1);
@@ -457,15 +374,15 @@ void TfrmVudadov::buildDetailPage() {
 QWidget* TfrmVudadov::buildLoanRows(QWidget* parent) {
     auto* rows = new QWidget(parent);
     rows->setObjectName(QStringLiteral("PanelVerleih"));
-    db::DataSource* copies = &m_dm.dsBuch;
-    Edit2 = displayEdit(rows, "Edit2");
-    DBEdit18 = dbEdit(rows, "DBEdit18", copies, "Datum");
-    edBis = displayEdit(rows, "edBis");
+    const ui::FormBuilder b(rows, &m_dm.dsBuch);
+    Edit2 = b.display("Edit2");
+    DBEdit18 = b.edit("DBEdit18", "Datum");
+    edBis = b.display("edBis");
     btnAusleihe = ui::makeButton(rows, QStringLiteral("btnAusleihe"), QStringLiteral("jetzt &ausgeben"));
     btnRueckgabe = ui::makeButton(rows, QStringLiteral("btnRueckgabe"), utf8("jetzt zurückgeben"));
-    Edit1 = displayEdit(rows, "Edit1");
-    DBEdit19 = dbEdit(rows, "DBEdit19", copies, "reserviert_von");
-    DBEdit20 = dbEdit(rows, "DBEdit20", copies, "reserviert_bis");
+    Edit1 = b.display("Edit1");
+    DBEdit19 = b.edit("DBEdit19", "reserviert_von");
+    DBEdit20 = b.edit("DBEdit20", "reserviert_bis");
     btnReservieren =
         ui::makeButton(rows, QStringLiteral("btnReservieren"), QStringLiteral("jetzt &reservieren"));
     btnReservierungLoeschen =
@@ -475,9 +392,7 @@ QWidget* TfrmVudadov::buildLoanRows(QWidget* parent) {
     }
     auto* grid = new QGridLayout(rows);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto label = [&](const char* name, const char* text) {
-        return ui::makeLabel(rows, utf8(name), utf8(text));
-    };
+    auto label = [&](const char* name, const char* text) { return b.label(name, text); };
     grid->addWidget(label("Label17", "ausgeliehen an"), 0, 0);
     grid->addWidget(Edit2, 0, 1);
     grid->addWidget(label("Label18", "am"), 0, 2);
@@ -501,22 +416,20 @@ QWidget* TfrmVudadov::buildLoanRows(QWidget* parent) {
 }
 
 void TfrmVudadov::buildTablePage() {
-    tsTabelle = page(PageControl1, "tsTabelle", "Tabelle");
+    tsTabelle = addPage(PageControl1, "tsTabelle", "Tabelle");
     CheckBox1 = new QCheckBox(QStringLiteral("nur auf Seite 'vormerken' markierte anzeigen"), tsTabelle);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     cbSpezial = new QCheckBox(QStringLiteral("nur Spezialmarkierte anzeigen"), tsTabelle);
     cbSpezial->setObjectName(QStringLiteral("cbSpezial"));
-    DBGrid1 = new ui::DBGrid(&m_dm.dsBuch, tsTabelle);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setMultiSelect(true);
-    DBGrid1->setColumns(designColumns());
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    editSelected = menuItem(PopupMenu1, "editSelected", "&Ändern der markierten Zeilen");
-    DelSelected = menuItem(PopupMenu1, "DelSelected", "&Löschen der markierten Zeilen");
-    KopierennachExceloderinZwischenablage1 = menuItem(PopupMenu1, "KopierennachExceloderinZwischenablage1",
-                                                      "&Kopieren nach Excel oder in Zwischenablage");
+    const ui::RowsGrid rows = ui::FormBuilder(tsTabelle, &m_dm.dsBuch)
+                                  .rowsGrid({"DBGrid1", "PopupMenu1", "editSelected", "DelSelected",
+                                             "KopierennachExceloderinZwischenablage1"},
+                                            designColumns(), this);
+    DBGrid1 = rows.grid;
+    PopupMenu1 = rows.menu;
+    editSelected = rows.edit;
+    DelSelected = rows.remove;
+    KopierennachExceloderinZwischenablage1 = rows.copy;
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(CheckBox1);
     boxes->addSpacing(12);
@@ -528,23 +441,19 @@ void TfrmVudadov::buildTablePage() {
 }
 
 void TfrmVudadov::buildMarkPage() {
-    tsVormerken = page(PageControl1, "tsVormerken", "vormerken");
-    DBMemo2 = new ui::DBMemo(&m_dm.dsBuch, QStringLiteral("Titel"), tsVormerken);
-    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+    tsVormerken = addPage(PageControl1, "tsVormerken", "vormerken");
+    const ui::FormBuilder b(tsVormerken, &m_dm.dsBuch);
+    DBMemo2 = b.memo("DBMemo2", "Titel", 3);
     DBMemo2->setReadOnly(true);
-    DBMemo2->setFixedHeight(DBMemo2->fontMetrics().lineSpacing() * 3 + 12);
-    DBCheckBox1 = dbCheck(tsVormerken, "DBCheckBox1", "als Dublette kennzeichnen", &m_dm.dsBuch, "PMark");
+    DBCheckBox1 = b.check("DBCheckBox1", "als Dublette kennzeichnen", "PMark");
     dbBitBox1 = new ui::TdbBitBox(QStringLiteral(" Buch vormerken für : "), tsVormerken);
     dbBitBox1->setObjectName(QStringLiteral("dbBitBox1"));
     dbBitBox1->setItemHeight(20);
     dbBitBox1->setColumns(1);
     dbBitBox1->bind(&m_dm.dsBuch, QStringLiteral("flags"));
     dbBitBox1->setMinimumSize(320, 200);
-    dbGridDummy = new ui::DBGrid(&m_dm.dsBuch, tsVormerken);
-    dbGridDummy->setObjectName(QStringLiteral("dbGridDummy"));
+    dbGridDummy = b.shownGrid("dbGridDummy", templateColumns());
     dbGridDummy->setToolTip(QStringLiteral("nur für erweitere Suche als Vorlage"));
-    dbGridDummy->setColumns(templateColumns());
-    dbGridDummy->setReadOnly(true);
     dbGridDummy->hide();
     auto* layout = new QVBoxLayout(tsVormerken);
     layout->addWidget(DBMemo2);
@@ -554,7 +463,7 @@ void TfrmVudadov::buildMarkPage() {
 }
 
 void TfrmVudadov::buildFreeTextPage() {
-    tsFreitexte = page(PageControl1, "tsFreitexte", "Freitexte");
+    tsFreitexte = addPage(PageControl1, "tsFreitexte", "Freitexte");
     auto* layout = new QFormLayout(tsFreitexte);
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);
@@ -568,17 +477,12 @@ void TfrmVudadov::buildFreeTextPage() {
 }
 
 void TfrmVudadov::buildHistoryPage() {
-    tsHistory = page(PageControl1, "tsHistory", "Verleih-Historie");
-    DBMemo4 = new ui::DBMemo(&m_dm.dsBuch, QStringLiteral("Titel"), tsHistory);
-    DBMemo4->setObjectName(QStringLiteral("DBMemo4"));
+    tsHistory = addPage(PageControl1, "tsHistory", "Verleih-Historie");
+    DBMemo4 = ui::FormBuilder(tsHistory, &m_dm.dsBuch).memo("DBMemo4", "Titel", 2);
     DBMemo4->setReadOnly(true);
-    DBMemo4->setFixedHeight(DBMemo4->fontMetrics().lineSpacing() * 2 + 12);
     cbMitEhemaligen = new QCheckBox(QStringLiteral("mit ehemaligen"), tsHistory);
     cbMitEhemaligen->setObjectName(QStringLiteral("cbMitEhemaligen"));
-    RxDBGrid1 = new ui::DBGrid(dsHistorie, tsHistory);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    RxDBGrid1->setReadOnly(true);
-    RxDBGrid1->setColumns(historyColumns());
+    RxDBGrid1 = ui::FormBuilder(tsHistory, dsHistorie).shownGrid("RxDBGrid1", historyColumns());
     auto* layout = new QVBoxLayout(tsHistory);
     layout->addWidget(DBMemo4);
     layout->addWidget(cbMitEhemaligen);
@@ -586,31 +490,13 @@ void TfrmVudadov::buildHistoryPage() {
 }
 
 void TfrmVudadov::buildStampsPage() {
-    tsErfassung = page(PageControl1, "tsErfassung", "Erfassung");
-    QWidget* p = tsErfassung;
-    auto stampBox = [&](const char* name, const char* caption, QLineEdit** user, const char* userName,
-                        ui::DBEdit** date, const char* dateName, const char* field, int firstLabel) {
-        auto* box = new QGroupBox(utf8(caption), p);
-        box->setObjectName(utf8(name));
-        *user = displayEdit(box, userName);
-        (*user)->setEnabled(false);
-        *date = dbEdit(box, dateName, &m_dm.dsBuch, field);
-        (*date)->setEnabled(false);
-        auto* layout = new QFormLayout(box);
-        layout->addRow(ui::makeLabel(box, QStringLiteral("Label%1").arg(firstLabel), QStringLiteral("von")),
-                       *user);
-        layout->addRow(
-            ui::makeLabel(box, QStringLiteral("Label%1").arg(firstLabel + 1), QStringLiteral("am")), *date);
-        return box;
-    };
-    QGroupBox* created = stampBox("GroupBox2", "Erstellt", &edCreateuser, "edCreateuser", &DBEdit21,
-                                  "DBEdit21", "CreateDate", 23);
-    QGroupBox* changed = stampBox("GroupBox3", "geändert", &edUpdateUser, "edUpdateUser", &DBEdit22,
-                                  "DBEdit22", "UpdateDate", 25);
-    auto* layout = new QVBoxLayout(p);
-    layout->addWidget(created);
-    layout->addWidget(changed);
-    layout->addStretch();
+    const ui::StampsPage stamps =
+        ui::addStampsPage(PageControl1, "tsErfassung", &m_dm.dsBuch, "DBEdit21", "DBEdit22", 23);
+    tsErfassung = stamps.page;
+    edCreateuser = stamps.created.user;
+    DBEdit21 = stamps.created.date;
+    edUpdateUser = stamps.changed.user;
+    DBEdit22 = stamps.changed.date;
 }
 
 void TfrmVudadov::setTabOrders() {
@@ -652,30 +538,13 @@ QWidget* TfrmVudadov::buildBottomPanel() {
     Button1 = ui::makeButton(panel, QStringLiteral("Button1"), QStringLiteral("aktualisieren"));
     Button4 = ui::makeButton(panel, QStringLiteral("Button4"), QStringLiteral("a&bbrechen"));
     setCancelButton(Button4);
-    for (QPushButton* button : {Button3, btnInternetSuche, Button1, Button4}) {
-        button->setAutoDefault(false);
-    }
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(Button3);
-    layout->addWidget(btnInternetSuche);
-    layout->addStretch();
-    layout->addWidget(Button1);
-    layout->addWidget(Button4);
+    ui::layOutButtons(panel, {Button3, btnInternetSuche}, {Button1, Button4});
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusRecord = new QLabel(StatusBar1);
-    StatusRecord->setTextFormat(Qt::PlainText);
-    StatusPicture = new QLabel(StatusBar1);
-    StatusPicture->setTextFormat(Qt::PlainText);
-    StatusLookup = new QLabel(StatusBar1);
+    StatusBar1 = ui::makeStatusBar(this);
+    StatusRecord = ui::addStatusField(StatusBar1);
+    StatusPicture = ui::addStatusField(StatusBar1, 1);
+    StatusLookup = ui::addStatusField(StatusBar1);
     StatusLookup->setObjectName(QStringLiteral("StatusLookup"));
-    StatusLookup->setTextFormat(Qt::PlainText);
-    StatusBar1->addWidget(StatusRecord);
-    StatusBar1->addWidget(StatusPicture, 1);
-    StatusBar1->addWidget(StatusLookup);
     return panel;
 }
 

@@ -1,11 +1,11 @@
 // The books form's list side: the search panel, the filters of the table page,
 // the extended search, the flags of the page "vormerken" and the loan history.
 
+#include "bulkedit/BulkChange.h"
+#include "bulkedit/TfrmMultiEdit.h"
 #include "catalogue/BooksLogic.h"
-#include "catalogue/BulkChange.h"
 #include "catalogue/TQueryDialog.h"
 #include "catalogue/TQueryForm.h"
-#include "catalogue/TfrmMultiEdit.h"
 #include "catalogue/TfrmVudadov.h"
 #include "common/StringTable.h"
 #include "data/LogWords.h"

@@ -3,7 +3,7 @@
 #include "circulation/TfrmAusleihen.h"
 #include "circulation/TfrmKinder.h"
 #include "circulation/TfrmSucheLeser.h"
-#include "shell/CommandIds.h"
+#include "commands/CommandIds.h"
 
 namespace kolvu {
 

@@ -21,6 +21,7 @@
 #include "platform/ui/data/DBRadioGroup.h"
 #include "platform/ui/data/DBText.h"
 #include "platform/ui/data/DataActions.h"
+#include "platform/ui/data/FormBuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,37 +84,9 @@ private:
     std::function<void()> m_handler;
 };
 
-ui::DBEdit* dbEdit(QWidget* parent, const char* name, db::DataSource* source, const char* field) {
-    auto* edit = new ui::DBEdit(source, utf8(field), parent);
-    edit->setObjectName(utf8(name));
-    return edit;
-}
-
-ui::DBCheckBox* dbCheck(QWidget* parent, const char* name, const char* caption, db::DataSource* source,
-                        const char* field) {
-    auto* box = new ui::DBCheckBox(utf8(caption), parent);
-    box->setObjectName(utf8(name));
-    box->bind(source, utf8(field));
-    box->setValues(QStringLiteral("T"), QStringLiteral("F"));
-    return box;
-}
-
-QWidget* page(QTabWidget* tabs, const char* name, const char* caption) {
-    auto* widget = new QWidget(tabs);
-    widget->setObjectName(utf8(name));
-    tabs->addTab(widget, utf8(caption));
-    return widget;
-}
-
-QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(utf8(caption));
-    action->setObjectName(utf8(name));
-    return action;
-}
-
-ui::GridColumn column(const char* field, const char* title = nullptr, int width = -1) {
-    return {utf8(field), title ? utf8(title) : QString(), width};
-}
+using ui::addMenuItem;
+using ui::addPage;
+using ui::column;
 
 } // namespace
 
@@ -176,12 +149,8 @@ TfrmKinder::~TfrmKinder() {
 // ---- Controls -------------------------------------------------------------------
 
 void TfrmKinder::buildControls() {
-    dsVudadov = new db::DataSource(&m_dm.qryVudadov, this);
-    dsVudadov->setObjectName(QStringLiteral("dsVudadov"));
-    dsVudadov->setAutoEdit(false);
-    dsHistorie = new db::DataSource(&m_dm.qryHistorie_Leser, this);
-    dsHistorie->setObjectName(QStringLiteral("dsHistorie"));
-    dsHistorie->setAutoEdit(false);
+    dsVudadov = ui::shownSource(&m_dm.qryVudadov, "dsVudadov", this);
+    dsHistorie = ui::shownSource(&m_dm.qryHistorie_Leser, "dsHistorie", this);
 
     QWidget* top = buildTopPanel();
     PageControl1 = new QTabWidget(this);
@@ -194,12 +163,7 @@ void TfrmKinder::buildControls() {
     buildStampsPage();
     QWidget* bottom = buildBottomPanel();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 0);
-    layout->addWidget(top);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(bottom);
-    layout->addWidget(StatusBar1);
+    ui::layOutForm(this, {top}, PageControl1, {bottom, StatusBar1});
 }
 
 QWidget* TfrmKinder::buildTopPanel() {
@@ -217,14 +181,10 @@ QWidget* TfrmKinder::buildTopPanel() {
         text->setFont(font);
         text->setMinimumWidth(120);
     }
-    using ui::NavButton;
-    DBNavigator1 = new ui::DBNavigator(readers, panel);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last});
-    DBNavigator2 = new ui::DBNavigator(readers, panel);
-    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
-    DBNavigator2->setVisibleButtons(
-        {NavButton::Insert, NavButton::Delete, NavButton::Post, NavButton::Cancel});
+    const ui::FormBuilder b(panel, readers);
+    const ui::Navigators navigators = b.navigators();
+    DBNavigator1 = navigators.move;
+    DBNavigator2 = navigators.change;
     ComboBox1 = new QComboBox(panel);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("ID"), QStringLiteral("Klasse, Name, Vorname"),
@@ -232,11 +192,8 @@ QWidget* TfrmKinder::buildTopPanel() {
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setPlaceholderText(QStringLiteral("Sortierung"));
 
-    Label16 = ui::makeLabel(panel, QStringLiteral("Label16"), QStringLiteral("Suche in Name / Vorname"));
-    edFilter = new QLineEdit(panel);
-    edFilter->setObjectName(QStringLiteral("edFilter"));
-    edFilter->setClearButtonEnabled(true);
-    Label16->setBuddy(edFilter);
+    Label16 = b.label("Label16", "Suche in Name / Vorname");
+    edFilter = b.filterEdit(Label16);
     CheckBox1 = new QCheckBox(QStringLiteral("nur markierte zeigen "), panel);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
 
@@ -255,33 +212,33 @@ QWidget* TfrmKinder::buildTopPanel() {
 }
 
 void TfrmKinder::buildDetailsPage() {
-    tsDetails = page(PageControl1, "tsDetails", "Details");
+    tsDetails = addPage(PageControl1, "tsDetails", "Details");
     QWidget* p = tsDetails;
     db::DataSource* readers = &m_dm.dsKind;
-    DBEdit2 = dbEdit(p, "DBEdit2", readers, "Name");
-    DBEdit3 = dbEdit(p, "DBEdit3", readers, "Vorname");
-    DBEdit4 = dbEdit(p, "DBEdit4", readers, "Strasse");
-    DBEdit5 = dbEdit(p, "DBEdit5", readers, "plz");
-    DBEdit6 = dbEdit(p, "DBEdit6", readers, "Ort");
-    DBEdit7 = dbEdit(p, "DBEdit7", readers, "Telefon");
-    DBEdit8 = dbEdit(p, "DBEdit8", readers, "Klasse");
+    const ui::FormBuilder b(p, readers);
+    DBEdit2 = b.edit("DBEdit2", "Name");
+    DBEdit3 = b.edit("DBEdit3", "Vorname");
+    DBEdit4 = b.edit("DBEdit4", "Strasse");
+    DBEdit5 = b.edit("DBEdit5", "plz");
+    DBEdit6 = b.edit("DBEdit6", "Ort");
+    DBEdit7 = b.edit("DBEdit7", "Telefon");
+    DBEdit8 = b.edit("DBEdit8", "Klasse");
     DBEdit8->setToolTip(utf8(kKlasseHint));
-    DBEdit9 = dbEdit(p, "DBEdit9", readers, "Barcode");
+    DBEdit9 = b.edit("DBEdit9", "Barcode");
     DBEdit9->setMinimumWidth(DBEdit9->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 24);
     Button1 = ui::makeButton(p, QStringLiteral("Button1"), QStringLiteral("&neu"));
     Button1->setToolTip(QStringLiteral("Einen neuen Leserausweis-Barcode vergeben"));
-    DBEdit10 = dbEdit(p, "DBEdit10", readers, "GebJahr");
-    DBEdit11 = dbEdit(p, "DBEdit11", readers, "email");
-    DBEdit12 = dbEdit(p, "DBEdit12", readers, "Anrede");
+    DBEdit10 = b.edit("DBEdit10", "GebJahr");
+    DBEdit11 = b.edit("DBEdit11", "email");
+    DBEdit12 = b.edit("DBEdit12", "Anrede");
     // Too long a class, postcode or year is refused with a message, not cut.
     for (ui::DBEdit* edit : {DBEdit5, DBEdit8, DBEdit10}) {
         edit->link().setLimitToFieldWidth(false);
     }
-    DBMemo1 = new ui::DBMemo(readers, QStringLiteral("Bemerkungen"), p);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBCheckBox1 = dbCheck(p, "DBCheckBox1", "markiert", readers, "Markiert");
-    DBCheckBox2 = dbCheck(p, "DBCheckBox2", "individuelle Anzahl Bücher", readers, "MaxVudadovInd");
-    DBEdit1 = dbEdit(p, "DBEdit1", readers, "MaxVudadov");
+    DBMemo1 = b.memo("DBMemo1", "Bemerkungen");
+    DBCheckBox1 = b.check("DBCheckBox1", "markiert", "Markiert");
+    DBCheckBox2 = b.check("DBCheckBox2", "individuelle Anzahl Bücher", "MaxVudadovInd");
+    DBEdit1 = b.edit("DBEdit1", "MaxVudadov");
     DBEdit1->setMaximumWidth(60);
     DBRadioGroup1 = new ui::DBRadioGroup(QStringLiteral("Geschl."), p);
     DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
@@ -290,40 +247,25 @@ void TfrmKinder::buildDetailsPage() {
     DBRadioGroup1->setColumns(2);
     DBRadioGroup1->bind(readers, QStringLiteral("Geschlecht"));
 
-    auto label = [&](int n, const char* text, QWidget* buddy) {
-        QLabel* l = ui::makeLabel(p, QStringLiteral("Label%1").arg(n), utf8(text));
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto* grid = new QGridLayout(p);
-    grid->addWidget(label(1, "Name", DBEdit2), 0, 0);
-    grid->addWidget(DBEdit2, 0, 1, 1, 3);
-    grid->addWidget(label(2, "Vorname", DBEdit3), 1, 0);
-    grid->addWidget(DBEdit3, 1, 1, 1, 3);
-    grid->addWidget(label(3, "Straße", DBEdit4), 2, 0);
-    grid->addWidget(DBEdit4, 2, 1, 1, 3);
-    grid->addWidget(label(4, "PLZ", DBEdit5), 3, 0);
-    grid->addWidget(DBEdit5, 3, 1);
-    grid->addWidget(label(5, "Ort", DBEdit6), 3, 2);
-    grid->addWidget(DBEdit6, 3, 3);
-    grid->addWidget(label(6, "Telefon", DBEdit7), 4, 0);
-    grid->addWidget(DBEdit7, 4, 1, 1, 3);
-    grid->addWidget(label(7, "E-Mail-Adresse", DBEdit11), 5, 0);
-    grid->addWidget(DBEdit11, 5, 1, 1, 3);
-    grid->addWidget(label(8, "Anrede", DBEdit12), 6, 0);
-    grid->addWidget(DBEdit12, 6, 1, 1, 3);
-    grid->addWidget(label(9, "Bemerkungen", DBMemo1), 7, 0, Qt::AlignTop);
-    grid->addWidget(DBMemo1, 7, 1, 1, 3);
+    ui::FieldGrid fields(b);
+    QGridLayout* grid = fields.layout();
+    fields.add("Label1", "Name", DBEdit2, 0, 0, 3);
+    fields.add("Label2", "Vorname", DBEdit3, 1, 0, 3);
+    fields.add("Label3", "Straße", DBEdit4, 2, 0, 3);
+    fields.add("Label4", "PLZ", DBEdit5, 3, 0);
+    fields.add("Label5", "Ort", DBEdit6, 3, 2);
+    fields.add("Label6", "Telefon", DBEdit7, 4, 0, 3);
+    fields.add("Label7", "E-Mail-Adresse", DBEdit11, 5, 0, 3);
+    fields.add("Label8", "Anrede", DBEdit12, 6, 0, 3);
+    fields.add("Label9", "Bemerkungen", DBMemo1, 7, 0, 3, Qt::AlignTop);
 
-    grid->addWidget(label(10, "Klasse", DBEdit8), 0, 4);
-    grid->addWidget(DBEdit8, 0, 5);
-    grid->addWidget(label(11, "Barcode", DBEdit9), 1, 4);
+    fields.add("Label10", "Klasse", DBEdit8, 0, 4);
+    grid->addWidget(b.label("Label11", "Barcode", DBEdit9), 1, 4);
     auto* barcode = new QHBoxLayout;
     barcode->addWidget(DBEdit9, 1);
     barcode->addWidget(Button1);
     grid->addLayout(barcode, 1, 5);
-    grid->addWidget(label(12, "Geb.- Jahr", DBEdit10), 2, 4);
-    grid->addWidget(DBEdit10, 2, 5);
+    fields.add("Label12", "Geb.- Jahr", DBEdit10, 2, 4);
     grid->addWidget(DBRadioGroup1, 3, 4, 2, 2);
     grid->addWidget(DBCheckBox1, 5, 4, 1, 2);
     auto* ownLimit = new QHBoxLayout;
@@ -395,56 +337,46 @@ QList<ui::GridColumn> TfrmKinder::historyGridColumns() {
 }
 
 void TfrmKinder::buildTablePage() {
-    tsTabelle = page(PageControl1, "tsTabelle", "Tabelle");
-    DBGrid1 = new ui::DBGrid(&m_dm.dsKind, tsTabelle);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setMultiSelect(true);
-    DBGrid1->setColumns(readersGridColumns());
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopupTabelle = new QMenu(this);
-    PopupTabelle->setObjectName(QStringLiteral("PopupTabelle"));
-    editRows = menuItem(PopupTabelle, "editRows", "&Ändern der markierten Zeilen");
-    deleteRows = menuItem(PopupTabelle, "deleteRows", "&Löschen der markierten Zeilen");
-    Copy1 = menuItem(PopupTabelle, "Copy1", "&Kopieren nach Excel oder in Zwischenablage");
+    tsTabelle = addPage(PageControl1, "tsTabelle", "Tabelle");
+    const ui::RowsGrid rows = ui::FormBuilder(tsTabelle, &m_dm.dsKind)
+                                  .rowsGrid({"DBGrid1", "PopupTabelle", "editRows", "deleteRows", "Copy1"},
+                                            readersGridColumns(), this);
+    DBGrid1 = rows.grid;
+    PopupTabelle = rows.menu;
+    editRows = rows.edit;
+    deleteRows = rows.remove;
+    Copy1 = rows.copy;
     auto* layout = new QVBoxLayout(tsTabelle);
     layout->addWidget(DBGrid1);
 }
 
 void TfrmKinder::buildLoansPage() {
-    tsVudadov = page(PageControl1, "tsVudadov", "Bücher");
-    DBGrid2 = new ui::DBGrid(dsVudadov, tsVudadov);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setReadOnly(true);
-    DBGrid2->setColumns(loansGridColumns());
+    tsVudadov = addPage(PageControl1, "tsVudadov", "Bücher");
+    DBGrid2 = ui::FormBuilder(tsVudadov, dsVudadov).shownGrid("DBGrid2", loansGridColumns());
     DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
     PopUpBuchGrid = new QMenu(this);
     PopUpBuchGrid->setObjectName(QStringLiteral("PopUpBuchGrid"));
-    popupneu = menuItem(PopUpBuchGrid, "popupneu", "&neues Buch");
-    Buchzurckgeben1 = menuItem(PopUpBuchGrid, "Buchzurckgeben1", "Buch &zurückgeben");
-    Buchverlngern1 = menuItem(PopUpBuchGrid, "Buchverlngern1", "Buch &verlängern");
+    popupneu = addMenuItem(PopUpBuchGrid, "popupneu", "&neues Buch");
+    Buchzurckgeben1 = addMenuItem(PopUpBuchGrid, "Buchzurckgeben1", "Buch &zurückgeben");
+    Buchverlngern1 = addMenuItem(PopUpBuchGrid, "Buchverlngern1", "Buch &verlängern");
     auto* layout = new QVBoxLayout(tsVudadov);
     layout->addWidget(DBGrid2);
 }
 
 void TfrmKinder::buildHistoryPage() {
-    tsHistory = page(PageControl1, "tsHistory", "Ausleih-Historie");
-    DBGrid3 = new ui::DBGrid(dsHistorie, tsHistory);
-    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
-    DBGrid3->setReadOnly(true);
-    DBGrid3->setColumns(historyGridColumns());
+    tsHistory = addPage(PageControl1, "tsHistory", "Ausleih-Historie");
+    DBGrid3 = ui::FormBuilder(tsHistory, dsHistorie).shownGrid("DBGrid3", historyGridColumns());
     auto* layout = new QVBoxLayout(tsHistory);
     layout->addWidget(DBGrid3);
 }
 
 void TfrmKinder::buildUserPage() {
-    tsBenutzerdaten = page(PageControl1, "tsBenutzerdaten", "Benutzerdaten");
+    tsBenutzerdaten = addPage(PageControl1, "tsBenutzerdaten", "Benutzerdaten");
     QWidget* p = tsBenutzerdaten;
-    DBEdit13 = dbEdit(p, "DBEdit13", &m_dm.dsKind, "Username");
-    Label15 = ui::makeLabel(p, QStringLiteral("Label15"), QStringLiteral("Benutzergruppe"));
-    DBLookupComboBox1 = new ui::DBLookupComboBox(p);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->bind(&m_dm.dsKind, QStringLiteral("usergruppe"));
-    DBLookupComboBox1->setListSource(&m_dm.dsGruppen, QStringLiteral("Id"), QStringLiteral("Gruppenname"));
+    const ui::FormBuilder b(p, &m_dm.dsKind);
+    DBEdit13 = b.edit("DBEdit13", "Username");
+    Label15 = b.label("Label15", "Benutzergruppe");
+    DBLookupComboBox1 = b.lookup("DBLookupComboBox1", "usergruppe", &m_dm.dsGruppen, "Id", "Gruppenname");
     Label15->setBuddy(DBLookupComboBox1);
     pwEdit = new QLineEdit(p);
     pwEdit->setObjectName(QStringLiteral("pwEdit"));
@@ -456,13 +388,13 @@ void TfrmKinder::buildUserPage() {
                                  QStringLiteral("Anzeige nur zur Information. Pflege nur in der jeweiligen "
                                                 "Benutzergruppe."));
     info->setWordWrap(true);
-    db::DataSource* groups = &m_dm.dsGruppen;
-    DBCBUserAdmin = dbCheck(GroupBox1, "DBCBUserAdmin", "Benutzerverwaltung", groups, "Useradmin");
-    DBCBVorgaben = dbCheck(GroupBox1, "DBCBVorgaben", "Vorgaben bearbeiten", groups, "Vorgaben");
-    DBCBAusleihe = dbCheck(GroupBox1, "DBCBAusleihe", "Ausleihe durchführen", groups, "Ausleihe");
-    DBCheckBox3 = dbCheck(GroupBox1, "DBCheckBox3", "Daten neu anlegen", groups, "Schreiben");
-    DBCBAendern = dbCheck(GroupBox1, "DBCBAendern", "Daten ändern", groups, "Aendern");
-    DBCBLesen = dbCheck(GroupBox1, "DBCBLesen", "Daten lesen", groups, "Lesen");
+    const ui::FormBuilder groups(GroupBox1, &m_dm.dsGruppen);
+    DBCBUserAdmin = groups.check("DBCBUserAdmin", "Benutzerverwaltung", "Useradmin");
+    DBCBVorgaben = groups.check("DBCBVorgaben", "Vorgaben bearbeiten", "Vorgaben");
+    DBCBAusleihe = groups.check("DBCBAusleihe", "Ausleihe durchführen", "Ausleihe");
+    DBCheckBox3 = groups.check("DBCheckBox3", "Daten neu anlegen", "Schreiben");
+    DBCBAendern = groups.check("DBCBAendern", "Daten ändern", "Aendern");
+    DBCBLesen = groups.check("DBCBLesen", "Daten lesen", "Lesen");
     auto* rights = new QVBoxLayout(GroupBox1);
     rights->addWidget(info);
     for (ui::DBCheckBox* box :
@@ -473,10 +405,8 @@ void TfrmKinder::buildUserPage() {
     }
 
     auto* form = new QGridLayout(p);
-    QLabel* userName = ui::makeLabel(p, QStringLiteral("Label13"), QStringLiteral("Benutzername"));
-    userName->setBuddy(DBEdit13);
-    QLabel* password = ui::makeLabel(p, QStringLiteral("Label14"), QStringLiteral("Passwort:"));
-    password->setBuddy(pwEdit);
+    QLabel* userName = b.label("Label13", "Benutzername", DBEdit13);
+    QLabel* password = b.label("Label14", "Passwort:", pwEdit);
     form->addWidget(userName, 0, 0);
     form->addWidget(DBEdit13, 0, 1);
     form->addWidget(Label15, 1, 0);
@@ -490,35 +420,16 @@ void TfrmKinder::buildUserPage() {
 }
 
 void TfrmKinder::buildStampsPage() {
-    TabSheet1 = page(PageControl1, "TabSheet1", "Erfassung");
-    QWidget* p = TabSheet1;
-    auto stampBox = [&](const char* name, const char* caption, QLineEdit** user, ui::DBEdit** date,
-                        const char* dateName, const char* field, int firstLabel) {
-        auto* box = new QGroupBox(utf8(caption), p);
-        box->setObjectName(utf8(name));
-        *user = new QLineEdit(box);
-        (*user)->setEnabled(false);
-        *date = dbEdit(box, dateName, &m_dm.dsKind, field);
-        (*date)->setEnabled(false);
-        (*user)->setMaximumWidth(320);
-        (*date)->setMaximumWidth(320);
-        auto* layout = new QFormLayout(box);
-        layout->addRow(ui::makeLabel(box, QStringLiteral("Label%1").arg(firstLabel), QStringLiteral("von")),
-                       *user);
-        layout->addRow(
-            ui::makeLabel(box, QStringLiteral("Label%1").arg(firstLabel + 1), QStringLiteral("am")), *date);
-        return box;
-    };
-    QGroupBox* created =
-        stampBox("GroupBox2", "Erstellt", &edCreateuser, &DBEdit24, "DBEdit24", "CreateDate", 18);
-    edCreateuser->setObjectName(QStringLiteral("edCreateuser"));
-    QGroupBox* changed =
-        stampBox("GroupBox3", "geändert", &edUpdateUser, &DBEdit25, "DBEdit25", "UpdateDate", 20);
-    edUpdateUser->setObjectName(QStringLiteral("edUpdateUser"));
-    auto* layout = new QVBoxLayout(p);
-    layout->addWidget(created);
-    layout->addWidget(changed);
-    layout->addStretch();
+    const ui::StampsPage stamps =
+        ui::addStampsPage(PageControl1, "TabSheet1", &m_dm.dsKind, "DBEdit24", "DBEdit25", 18);
+    TabSheet1 = stamps.page;
+    edCreateuser = stamps.created.user;
+    DBEdit24 = stamps.created.date;
+    edUpdateUser = stamps.changed.user;
+    DBEdit25 = stamps.changed.date;
+    for (QLineEdit* shown : QList<QLineEdit*>{edCreateuser, DBEdit24, edUpdateUser, DBEdit25}) {
+        shown->setMaximumWidth(320);
+    }
 }
 
 QWidget* TfrmKinder::buildBottomPanel() {
@@ -531,23 +442,10 @@ QWidget* TfrmKinder::buildBottomPanel() {
     btnVerlaengern =
         ui::makeButton(panel, QStringLiteral("btnVerlaengern"), QStringLiteral("Buch verlängern"));
     setCancelButton(Button3);
-    for (QPushButton* button : {Button2, Button3, Button4, btnVerlaengern}) {
-        button->setAutoDefault(false);
-    }
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(btnVerlaengern);
-    layout->addWidget(Button4);
-    layout->addStretch();
-    layout->addWidget(Button2);
-    layout->addWidget(Button3);
+    ui::layOutButtons(panel, {btnVerlaengern, Button4}, {Button2, Button3});
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusText = new QLabel(StatusBar1);
-    StatusText->setTextFormat(Qt::PlainText);
-    StatusBar1->addWidget(StatusText, 1);
+    StatusBar1 = ui::makeStatusBar(this);
+    StatusText = ui::addStatusField(StatusBar1, 1);
     return panel;
 }
 

@@ -1,8 +1,8 @@
 // The readers form's handlers: sort and search, pages, the checks on leaving
 // an edit, the loan list, the marked rows of the grid and the keys.
 
-#include "catalogue/BulkChange.h"
-#include "catalogue/TfrmMultiEdit.h"
+#include "bulkedit/BulkChange.h"
+#include "bulkedit/TfrmMultiEdit.h"
 #include "circulation/TfrmAusleihen.h"
 #include "circulation/TfrmKinder.h"
 #include "common/PasswordHash.h"

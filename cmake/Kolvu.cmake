@@ -1,8 +1,11 @@
 # Shared build helpers.
 
-# Warnings for the project's own targets.
-function(kolvu_warnings target)
+# What every target of the project is built under: its warnings, and no text
+# turned into a QString unseen (texts are built with QStringLiteral, utf8() or
+# QLatin1String, so that an umlaut is never read in the wrong encoding).
+function(kolvu_build_rules target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
 endfunction()
 
 # kolvu_own_headers(target PUBLIC|PRIVATE files...) : makes the headers of the
@@ -45,7 +48,7 @@ function(kolvu_library name)
   add_library(${name} STATIC ${K_SOURCES} ${K_HEADERS})
   kolvu_own_headers(${name} PUBLIC ${K_SOURCES} ${K_HEADERS})
   target_link_libraries(${name} PUBLIC ${K_DEPS})
-  kolvu_warnings(${name})
+  kolvu_build_rules(${name})
 endfunction()
 
 # kolvu_executable(name SOURCES ... [HEADERS ...] [DEPS ...]) : a program of the project.
@@ -54,7 +57,7 @@ function(kolvu_executable name)
   add_executable(${name} ${K_SOURCES} ${K_HEADERS})
   kolvu_own_headers(${name} PRIVATE ${K_SOURCES} ${K_HEADERS})
   target_link_libraries(${name} PRIVATE ${K_DEPS})
-  kolvu_warnings(${name})
+  kolvu_build_rules(${name})
 endfunction()
 
 # How many tests of one suite share one ctest entry; a larger suite is sharded.
@@ -99,11 +102,10 @@ function(kolvu_sanitized_test name)
   cmake_parse_arguments(K "" "" "SOURCES;HEADERS;DEPS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   kolvu_own_headers(${name} PRIVATE ${K_SOURCES} ${K_HEADERS})
-  kolvu_warnings(${name})
+  kolvu_build_rules(${name})
   set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(${name} PRIVATE ${sanitizers})
   target_link_options(${name} PRIVATE ${sanitizers})
-  target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
   target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT

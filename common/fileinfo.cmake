@@ -6,4 +6,3 @@ kolvu_library(kolvu_fileinfo
     ${CMAKE_CURRENT_LIST_DIR}/DFFileInfo.cpp
   HEADERS ${CMAKE_CURRENT_LIST_DIR}/ByteReader.h
   DEPS Qt6::Core)
-target_compile_definitions(kolvu_fileinfo PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -9,10 +9,8 @@ kolvu_library(kolvu_lcf
     ${CMAKE_CURRENT_LIST_DIR}/Translate.cpp
   HEADERS ${CMAKE_CURRENT_LIST_DIR}/ByteReader.h
   DEPS kolvu_common Qt6::Widgets)
-target_compile_definitions(kolvu_lcf PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # Writer of the same layout, Qt Core only: the build's generator and the tests use it.
 kolvu_library(kolvu_lcfwriter
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LcfWriter.cpp
   DEPS Qt6::Core)
-target_compile_definitions(kolvu_lcfwriter PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -1,17 +1,17 @@
 #include "exchange/ExchangeCommands.h"
 
+#include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
-#include "exchange/ReaderCards.h"
-#include "exchange/TfrmAntolin.h"
-#include "exchange/TfrmBestellen.h"
-#include "exchange/TfrmBuchAbfrage.h"
-#include "exchange/TfrmImport.h"
-#include "shell/CommandIds.h"
+#include "exchange/antolin/TfrmAntolin.h"
+#include "exchange/import/ReaderCards.h"
+#include "exchange/import/TfrmImport.h"
+#include "exchange/lookup/TfrmBestellen.h"
+#include "exchange/lookup/TfrmBuchAbfrage.h"
 
 namespace kolvu {
 
 void registerExchangeCommands(CommandRegistry& commands) {
-    // Each form of the folder adds its command here (see shell/CommandRegistry.h).
+    // Each form of the folder adds its command here (see commands/CommandRegistry.h).
     commands.addForm<TfrmBestellen>(cmd::Bestellen, Modality::Modal, FormLifetime::PerRun);
     commands.addForm<TfrmAntolin>(cmd::AntolinAbgleich, Modality::Modal, FormLifetime::PerRun);
     commands.addForm<TfrmBuchAbfrage>(cmd::BuchAbfrage, Modality::Modal);

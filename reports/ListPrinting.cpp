@@ -147,10 +147,8 @@ bool ListPrinting::PrintSchulvudadov(QWidget* sender, OutputMode mode, bool mark
 }
 
 bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode,
-                                 bool markedOnly, bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly,
-                                 bool notLentOnly, bool delistedOnly, bool resultList,
-                                 const QString& seitText) {
-    Q_UNUSED(resultList); // both list types read the same rows
+                                 const InventarOptions& options, const QString& seitText) {
+    // Both list types (options.resultList) read the same rows.
     QString sql = QStringLiteral(
         "SELECT buch.*, "
         "CASE WHEN autor.Id IS NULL THEN NULL WHEN ifnull(autor.Vorname, '') = '' THEN autor.Name "
@@ -162,12 +160,12 @@ bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, Ou
     QStringList conditions;
     QStringList selection; // what the heading says of them
     const std::tuple<bool, const char*, const char*> filters[] = {
-        {markedOnly, "buch.flags <> 0", "nur markierte Medien"},
-        {antolinOnly, "buch.Antolin = 'J'", "nur Antolin-Bücher"},
-        {duplicatesOnly, "buch.PMark = 'T'", "nur Dubletten"},
-        {schoolBooksOnly, "buch.IstSchulbuch = 'T'", "nur Schulbücher"},
-        {notLentOnly, "(buch.Kind_id IS NULL OR buch.Kind_id <= 0)", "nur nicht verliehene Medien"},
-        {delistedOnly, "buch.ausgelistet = 'T'", "nur ausgelistete Medien"},
+        {options.markedOnly, "buch.flags <> 0", "nur markierte Medien"},
+        {options.antolinOnly, "buch.Antolin = 'J'", "nur Antolin-Bücher"},
+        {options.duplicatesOnly, "buch.PMark = 'T'", "nur Dubletten"},
+        {options.schoolBooksOnly, "buch.IstSchulbuch = 'T'", "nur Schulbücher"},
+        {options.notLentOnly, "(buch.Kind_id IS NULL OR buch.Kind_id <= 0)", "nur nicht verliehene Medien"},
+        {options.delistedOnly, "buch.ausgelistet = 'T'", "nur ausgelistete Medien"},
     };
     for (const auto& [wanted, condition, words] : filters) {
         if (wanted) {
@@ -193,7 +191,7 @@ bool ListPrinting::PrintInventar(QWidget* sender, const QString& sortCaption, Ou
         }
     }
     openPrintQuery(sql, {});
-    load(markedOnly ? templates::kPruefListe : templates::kInventarListe);
+    load(options.markedOnly ? templates::kPruefListe : templates::kInventarListe);
     m_runner.clearVariables();
     m_runner.setVariable(QStringLiteral("seit"), printoutDateText(seitText));
     m_runner.setVariable(kSelection,

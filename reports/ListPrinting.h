@@ -38,6 +38,18 @@ struct StatisticsProgress {
     std::function<bool()> cancelled;
 };
 
+// Which copies the inventory list keeps (all of them when none is set), and
+// whether it is the result list rather than the list to fill in.
+struct InventarOptions {
+    bool markedOnly = false;
+    bool antolinOnly = false;
+    bool duplicatesOnly = false;
+    bool schoolBooksOnly = false;
+    bool notLentOnly = false;
+    bool delistedOnly = false;
+    bool resultList = false;
+};
+
 class ListPrinting : public PrintStage {
 public:
     ListPrinting(TdmVudadov& dm, ReportRunner& runner) : PrintStage(dm, runner) {}
@@ -52,9 +64,8 @@ public:
     bool PrintSchulvudadov(QWidget* sender, OutputMode mode, bool markedOnly, const QString& seitText,
                            const QDate& lentSince = {});
     // The inventory or check list; sortCaption names the order.
-    bool PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode, bool markedOnly,
-                       bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly, bool notLentOnly,
-                       bool delistedOnly, bool resultList, const QString& seitText);
+    bool PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode,
+                       const InventarOptions& options, const QString& seitText);
     bool PrintBibliothekskarten(QWidget* sender, OutputMode mode, bool markedOnly, bool groupByKlasse);
     bool PrintSchuelerliste(QWidget* sender, OutputMode mode, bool markedOnly, bool groupByKlasse);
     // Labels first .. first + count - 1; *nextStart gets the number after the last.

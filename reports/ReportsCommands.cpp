@@ -1,12 +1,12 @@
 #include "reports/ReportsCommands.h"
 
+#include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
 #include "reports/DeskPrinting.h"
 #include "reports/ReportRunner.h"
 #include "reports/TfrmDruckAssistent.h"
 #include "reports/TfrmDrucken.h"
 #include "reports/TfrmStatAssi.h"
-#include "shell/CommandIds.h"
 
 namespace kolvu {
 

@@ -521,10 +521,14 @@ void TfrmDruckAssistent::dispatch(OutputMode mode) {
                          chosenCaption(rgSort) == QLatin1String("Name") ? DunningOrder::Name
                                                                         : DunningOrder::KlasseName);
     } else if (rbInventar->isChecked()) {
-        r.PrintInventar(this, chosenCaption(RadioGroup1), mode, cbNurMarkierte->isChecked(),
-                        cbnurAntolin->isChecked(), cbNurDubletten->isChecked(), cbnurSchulbuch->isChecked(),
-                        cbNurImBestand->isChecked(), cbNurAusgelistete->isChecked(),
-                        chosenCaption(rgInventurListenTyp) == QLatin1String("Ergebnisliste"));
+        r.PrintInventar(this, chosenCaption(RadioGroup1), mode,
+                        {.markedOnly = cbNurMarkierte->isChecked(),
+                         .antolinOnly = cbnurAntolin->isChecked(),
+                         .duplicatesOnly = cbNurDubletten->isChecked(),
+                         .schoolBooksOnly = cbnurSchulbuch->isChecked(),
+                         .notLentOnly = cbNurImBestand->isChecked(),
+                         .delistedOnly = cbNurAusgelistete->isChecked(),
+                         .resultList = chosenCaption(rgInventurListenTyp) == QLatin1String("Ergebnisliste")});
     } else if (rbListe->isChecked()) {
         r.PrintSchuelerliste(this, mode, cbNurMarkierte->isChecked());
     } else if (rbKarten->isChecked()) {

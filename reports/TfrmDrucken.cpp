@@ -231,9 +231,10 @@ void TfrmDrucken::ButtonClick(QPushButton* sender) {
                 m_lists.PrintOffeneAusleihe(this, DateEdit1->text(), mode, cbNurMarkierte->isChecked(), false,
                                             cbAusleiheVorDatum->isChecked(), QString());
             } else if (rbInventar->isChecked()) {
-                m_lists.PrintInventar(this, sortCaption(), mode, cbNurMarkierte->isChecked(),
-                                      cbNurAntolin->isChecked(), false, false, false, false, false,
-                                      DateEdit1->text());
+                m_lists.PrintInventar(
+                    this, sortCaption(), mode,
+                    {.markedOnly = cbNurMarkierte->isChecked(), .antolinOnly = cbNurAntolin->isChecked()},
+                    DateEdit1->text());
             } else if (rbListe->isChecked()) {
                 m_lists.PrintSchuelerliste(this, mode, cbNurMarkierte->isChecked(),
                                            cbGroupByKlasse->isChecked());

@@ -22,9 +22,8 @@ public:
                                      const QString& klasse) = 0;
     virtual bool Printmahnungen(QWidget* sender, const QString& dateText, OutputMode mode,
                                 bool alsoSchoolBooks, DunningOrder order) = 0;
-    virtual bool PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode, bool markedOnly,
-                               bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly, bool notLentOnly,
-                               bool delistedOnly, bool resultList) = 0;
+    virtual bool PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode,
+                               const InventarOptions& options) = 0;
     virtual bool PrintSchuelerliste(QWidget* sender, OutputMode mode, bool markedOnly) = 0;
     virtual bool PrintBibliothekskarten(QWidget* sender, OutputMode mode, bool markedOnly,
                                         bool groupByKlasse) = 0;
@@ -53,11 +52,9 @@ public:
                         DunningOrder order) override {
         return m_letters.Printmahnungen(sender, dateText, mode, alsoSchoolBooks, order);
     }
-    bool PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode, bool markedOnly,
-                       bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly, bool notLentOnly,
-                       bool delistedOnly, bool resultList) override {
-        return m_lists.PrintInventar(sender, sortCaption, mode, markedOnly, antolinOnly, duplicatesOnly,
-                                     schoolBooksOnly, notLentOnly, delistedOnly, resultList, QString());
+    bool PrintInventar(QWidget* sender, const QString& sortCaption, OutputMode mode,
+                       const InventarOptions& options) override {
+        return m_lists.PrintInventar(sender, sortCaption, mode, options, QString());
     }
     // Grouped by class, as the list form is when it opens.
     bool PrintSchuelerliste(QWidget* sender, OutputMode mode, bool markedOnly) override {

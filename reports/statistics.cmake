@@ -4,4 +4,3 @@ kolvu_library(kolvu_statistics
     ${CMAKE_CURRENT_LIST_DIR}/StatisticsFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TfrmStatAssi.cpp
   DEPS kolvu_data kolvu_lcf kolvu_dbui kolvu_ui kolvu_common kolvu_core Qt6::Widgets)
-target_compile_definitions(kolvu_statistics PRIVATE QT_NO_CAST_FROM_ASCII)

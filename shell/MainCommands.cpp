@@ -1,7 +1,7 @@
 #include "shell/MainCommands.h"
 
+#include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
-#include "shell/CommandIds.h"
 #include "shell/TomMain.h"
 
 namespace kolvu {

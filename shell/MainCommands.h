@@ -3,7 +3,7 @@
 // each command runs, what it needs in order to be available, and which rights
 // enable or show it.
 
-#include "shell/CommandRegistry.h"
+#include "commands/CommandRegistry.h"
 
 #include <QString>
 #include <vector>

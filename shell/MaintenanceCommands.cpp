@@ -1,15 +1,15 @@
 #include "shell/MaintenanceCommands.h"
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/dialogs/TPasswortDialog.h"
 #include "common/dialogs/TfrmProgress.h"
 #include "data/TdmVudadov.h"
 #include "platform/ui/ProgressRunner.h"
-#include "shell/CommandIds.h"
-#include "shell/CsvExports.h"
 #include "shell/FileDialogComponent.h"
-#include "shell/Maintenance.h"
 #include "shell/TomMain.h"
+#include "shell/maintenance/CsvExports.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,17 +1,17 @@
 #include "shell/ShellCommands.h"
 
+#include "commands/CommandIds.h"
 #include "data/TdmVudadov.h"
-#include "shell/BackupCommands.h"
-#include "shell/CommandIds.h"
 #include "shell/MaintenanceCommands.h"
 #include "shell/ProgressWindow.h"
 #include "shell/TfrmBenutzergruppen.h"
 #include "shell/TfrmLogin.h"
-#include "shell/TfrmProtokoll.h"
 #include "shell/TfrmSystemInfo.h"
 #include "shell/TfrmVorgaben.h"
 #include "shell/TomMain.h"
-#include "shell/UpdateCommands.h"
+#include "shell/backup/BackupCommands.h"
+#include "shell/logview/TfrmProtokoll.h"
+#include "shell/update/UpdateCommands.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,6 @@
 #include "shell/TfrmVorgaben.h"
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "data/UserSettingNames.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/data/DBEdit.h"
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DataActions.h"
-#include "shell/CommandIds.h"
 #include "shell/ReportPaths.h"
 
 #include <QButtonGroup>

@@ -2,6 +2,7 @@
 
 #include "platform/db/Values.h"
 
+#include "commands/CommandIds.h"
 #include "common/DFFileInfo.h"
 #include "common/StringTable.h"
 #include "common/SystemRoutines.h"
@@ -13,7 +14,6 @@
 #include "platform/db/Errors.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/UiTexts.h"
-#include "shell/CommandIds.h"
 #include "shell/FileDialogComponent.h"
 #include "shell/MainCommands.h"
 #include "shell/MainIcons.h"

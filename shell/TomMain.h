@@ -3,8 +3,8 @@
 // counting of activations, the login, the language and the rights-driven
 // enabling. Closing it ends the program.
 
+#include "commands/CommandRegistry.h"
 #include "platform/ui/Form.h"
-#include "shell/CommandRegistry.h"
 
 #include <QHash>
 #include <QString>

@@ -4,4 +4,3 @@ kolvu_library(kolvu_shell_settings
     ${CMAKE_CURRENT_LIST_DIR}/ReportPaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TfrmVorgaben.cpp
   DEPS kolvu_commands kolvu_data kolvu_dbui kolvu_ui kolvu_db kolvu_core Qt6::Widgets)
-target_compile_definitions(kolvu_shell_settings PRIVATE QT_NO_CAST_FROM_ASCII)

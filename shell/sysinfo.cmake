@@ -4,4 +4,3 @@ kolvu_library(kolvu_sysinfo
     ${CMAKE_CURRENT_LIST_DIR}/SystemFacts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TfrmSystemInfo.cpp
   DEPS kolvu_data kolvu_lcf kolvu_ui kolvu_core Qt6::Widgets Qt6::PrintSupport)
-target_compile_definitions(kolvu_sysinfo PRIVATE QT_NO_CAST_FROM_ASCII)

@@ -4,4 +4,3 @@ kolvu_library(kolvu_shell_users
     ${CMAKE_CURRENT_LIST_DIR}/TfrmLogin.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TfrmBenutzergruppen.cpp
   DEPS kolvu_data kolvu_dbui kolvu_ui kolvu_db kolvu_core Qt6::Widgets)
-target_compile_definitions(kolvu_shell_users PRIVATE QT_NO_CAST_FROM_ASCII)

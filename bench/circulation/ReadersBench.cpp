@@ -10,7 +10,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/StartedLibrary.h"
 
-#include "catalogue/TfrmMultiEdit.h"
+#include "bulkedit/TfrmMultiEdit.h"
 #include "circulation/TfrmKinder.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Idle.h"

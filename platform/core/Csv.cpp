@@ -1,5 +1,6 @@
 #include "platform/core/Csv.h"
 
+#include "platform/core/CoreTexts.h"
 #include "platform/core/DialogService.h"
 
 #include <QDir>
@@ -65,8 +66,7 @@ bool writeCsvFile(const QString& path, const QStringList& lines, QString* error)
     const QByteArray bytes = csvFileBytes(lines);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) {
-            *error = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = coreText(coretxt::CsvNotWritten, {QDir::toNativeSeparators(path), file.errorString()});
         }
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/db/Bulk.h"
 
+#include "platform/db/Messages.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/SqlAdapter.h"
 
@@ -42,7 +44,7 @@ int RowChange::indexOf(const QString& column) const {
 int RowChange::checkedIndex(const QString& column) const {
     const int index = indexOf(column);
     if (index < 0) {
-        throw Error(QStringLiteral("Feld '%1' nicht gefunden.").arg(column));
+        throw Error(message(msg::BulkNoSuchField, column));
     }
     return index;
 }
@@ -138,7 +140,7 @@ bool UnitOfWork::isFileError(const Error& error) {
 
 bool UnitOfWork::step(const std::function<void()>& work) {
     if (!m_open) {
-        throw Error(QStringLiteral("Die Arbeit ist schon abgeschlossen."));
+        throw Error(message(msg::WorkFinished));
     }
     Transaction savepoint(m_database);
     try {
@@ -219,7 +221,7 @@ QVariant Cursor::value(int column) const {
 QVariant Cursor::value(const QString& column) const {
     const int index = columnIndex(column);
     if (index < 0) {
-        throw Error(QStringLiteral("Feld '%1' nicht gefunden.").arg(column));
+        throw Error(message(msg::BulkNoSuchField, column));
     }
     return value(index);
 }

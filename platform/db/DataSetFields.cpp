@@ -57,7 +57,7 @@ Field* DataSet::findField(const QString& name) const {
 Field& DataSet::fieldByName(const QString& name) const {
     Field* field = findField(name);
     if (!field) {
-        throw Error(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, name));
+        throw Error(message(msg::NoSuchField, m_name, name));
     }
     return *field;
 }
@@ -72,7 +72,7 @@ Field* DataSet::addDataField(const QString& name, FieldType type, int size) {
             }
             return existing;
         }
-        throw Error(QStringLiteral("%1: Feld '%2' gibt es schon.").arg(m_name, name));
+        throw Error(message(msg::FieldTwice, m_name, name));
     }
     auto field = std::unique_ptr<Field>(new Field(this, name, type, size, FieldKind::Data));
     field->m_declared = true;
@@ -88,7 +88,7 @@ Field* DataSet::addDataField(const QString& name, FieldType type, int size) {
 Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size) {
     checkInactive("Felder anlegen");
     if (findField(name)) {
-        throw Error(QStringLiteral("%1: Feld '%2' gibt es schon.").arg(m_name, name));
+        throw Error(message(msg::FieldTwice, m_name, name));
     }
     auto field = std::unique_ptr<Field>(new Field(this, name, type, size, FieldKind::Calculated));
     field->m_declared = true;
@@ -130,7 +130,7 @@ void DataSet::bindFields(bool sameColumns) {
         });
         if (column == m_columns.end()) {
             if (field->m_declared) {
-                throw Error(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, field->name()));
+                throw Error(message(msg::NoSuchField, m_name, field->name()));
             }
             it = m_fieldStore.erase(it);
             continue;
@@ -314,25 +314,22 @@ QVariant DataSet::oldStoredOf(const Field& field) const {
 void DataSet::assign(Field& field, const QVariant& stored) {
     if (field.m_kind != FieldKind::Data) {
         if (!m_calculating || !m_override) {
-            throw Error(QStringLiteral("%1: Das berechnete Feld '%2' wird nur beim Berechnen gesetzt.")
-                            .arg(m_name, field.name()));
+            throw Error(message(msg::CalculatedOnlyWhileCalculating, m_name, field.name()));
         }
         m_override->calc->values[size_t(field.m_calcSlot)] = stored;
         return;
     }
     if (m_calculating) {
-        throw Error(QStringLiteral("%1: Beim Berechnen kann das Feld '%2' nicht geändert werden.")
-                        .arg(m_name, field.name()));
+        throw Error(message(msg::NoChangeWhileCalculating, m_name, field.name()));
     }
     if (!isEditing() || m_override) {
-        throw Error(
-            QStringLiteral("%1: Der Datensatz ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_name));
+        throw Error(message(msg::NotEditing, m_name));
     }
     if (field.readOnly() || field.type() == FieldType::AutoInc) {
         throw Error(message(msg::FieldReadOnly, field.displayLabel()));
     }
     if (field.m_column < 0) {
-        throw Error(QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(m_name, field.name()));
+        throw Error(message(msg::FieldWithoutColumn, m_name, field.name()));
     }
     QVariant& slot = m_editValues[size_t(field.m_column)];
     if (field.events().onValidate) {

@@ -243,7 +243,7 @@ std::vector<int> DataSet::storedFilterColumns() const {
             return column.name.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (at == m_columns.end()) {
-            throw Error(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(m_name, name));
+            throw Error(message(msg::NoSuchField, m_name, name));
         }
         columns.push_back(int(at - m_columns.begin()));
     }
@@ -527,7 +527,7 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     ensureRows();
     const QStringList names = splitFieldNames(keyFields);
     if (names.isEmpty()) {
-        throw Error(QStringLiteral("%1: Keine Suchfelder angegeben.").arg(m_name));
+        throw Error(message(msg::NoSearchFields, m_name));
     }
     QVariantList list;
     if (names.size() == 1) {
@@ -537,8 +537,7 @@ DataSet::Row* DataSet::findRow(const QString& keyFields, const QVariant& values,
     } else {
         list = values.toList();
         if (list.size() != names.size()) {
-            throw Error(
-                QStringLiteral("%1: Die Anzahl der Suchwerte passt nicht zu den Suchfeldern.").arg(m_name));
+            throw Error(message(msg::SearchValuesDoNotFit, m_name));
         }
     }
     const bool caseInsensitive = options.testFlag(LocateOption::CaseInsensitive);

@@ -205,7 +205,7 @@ Statement::Statement(Database& database, const QByteArray& text) : m_database(&d
                                       SQLITE_PREPARE_PERSISTENT, &m_statement, &tail);
     database.check(rc);
     if (!m_statement) {
-        throw Error(QStringLiteral("Die SQL-Anweisung ist leer."));
+        throw Error(message(msg::EmptyStatement));
     }
 }
 
@@ -240,13 +240,13 @@ void Statement::bind(const QString& name, const QVariant& value) {
         }
     }
     if (!found) {
-        throw Error(QStringLiteral("Der Parameter '%1' kommt in der SQL-Anweisung nicht vor.").arg(wanted));
+        throw Error(message(msg::ParameterNotInStatement, wanted));
     }
 }
 
 void Statement::bindAll(const QVariantList& positional) {
     if (positional.size() > parameterCount()) {
-        throw Error(QStringLiteral("Zu viele Parameter für die SQL-Anweisung."));
+        throw Error(message(msg::TooManyParameters));
     }
     for (int i = 0; i < positional.size(); ++i) {
         bind(i + 1, positional.at(i));
@@ -424,9 +424,9 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
     if (protocol == LockProtocol::DotFile) {
         vfs = dotlock::vfsName();
         if (!vfs) {
-            throw Error(message(msg::CannotRecordLockProtocol, shownFolder(filePath),
-                                QStringLiteral("unix-dotfile fehlt")),
-                        SQLITE_CANTOPEN);
+            throw Error(
+                message(msg::CannotRecordLockProtocol, shownFolder(filePath), message(msg::DotLockMissing)),
+                SQLITE_CANTOPEN);
         }
     }
     const bool readOnly = options.readOnly || options.withoutLock;
@@ -466,7 +466,7 @@ void Database::open(const QString& filePath, const DatabaseOptions& options) {
         // Fails early when the file is no database.
         selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (!registerSqliteFunctions(m_handle)) {
-            throw Error(QStringLiteral("Die Datenbankfunktionen konnten nicht angemeldet werden."));
+            throw Error(message(msg::FunctionsNotRegistered));
         }
         if (options.registerSession && !readOnly) {
             m_sessions = std::make_unique<SessionRegistry>(*this);
@@ -804,7 +804,7 @@ Database::WriteMark Database::writeMark() const {
 
 void Database::commit() {
     if (m_depth == 0) {
-        throw Error(QStringLiteral("Es ist keine Transaktion offen."));
+        throw Error(message(msg::NoTransaction));
     }
     if (m_depth == 1) {
         exec(QStringLiteral("COMMIT"));
@@ -828,7 +828,7 @@ void Database::commit() {
 
 void Database::rollback() {
     if (m_depth == 0) {
-        throw Error(QStringLiteral("Es ist keine Transaktion offen."));
+        throw Error(message(msg::NoTransaction));
     }
     // What was read before may be undone now.
     ++m_writeEpoch;

@@ -1,4 +1,6 @@
 #include "platform/db/DatabaseCopy.h"
+
+#include "platform/db/Messages.h"
 #include "platform/db/SqliteFunctions.h"
 
 #include "platform/db/Database.h"
@@ -28,14 +30,12 @@ void removeCopy(const QString& file) {
 
 void copyDatabase(Database& source, const QString& targetFile) {
     if (!source.isOpen()) {
-        throw Error(QStringLiteral("Die Datenbank ist nicht geöffnet."));
+        throw Error(message(msg::DatabaseNotOpen));
     }
     removeCopy(targetFile);
     auto failed = [&](const QString& detail, int code) {
         removeCopy(targetFile);
-        return Error(QStringLiteral("Die Datenbank konnte nicht nach %1 gesichert werden (%2).")
-                         .arg(shown(targetFile), detail),
-                     code);
+        return Error(message(msg::CopyFailed, shown(targetFile), detail), code);
     };
 
     sqlite3* target = nullptr;
@@ -71,10 +71,9 @@ void copyDatabase(Database& source, const QString& targetFile) {
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
-        const QString detail =
-            rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-                ? QStringLiteral("die Datenbank ist an einem anderen Arbeitsplatz gesperrt")
-                : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString detail = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                                   ? message(msg::CopyLocked)
+                                   : QString::fromUtf8(sqlite3_errstr(rc));
         throw failed(detail, rc);
     }
     // The copy carries the source's session table, but the sessions open on the source are not open on it.

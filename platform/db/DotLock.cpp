@@ -1,5 +1,7 @@
 #include "platform/db/DotLock.h"
 
+#include "platform/db/Messages.h"
+
 #include "platform/db/LockProtocol.h"
 #include "platform/db/ThisProcess.h"
 
@@ -527,15 +529,14 @@ bool clearStale(const QString& databaseFile, const QByteArray& raw, QString* err
         // Another holder took the lock after the look: it is given back.
         ::rename(to.constData(), from.constData());
         if (error) {
-            *error = QStringLiteral("die Sperre wurde inzwischen neu vergeben");
+            *error = message(msg::LockTakenMeanwhile);
         }
         return false;
     }
     QFile::remove(aside + QString::fromLatin1(kHolderFile));
     if (!QDir().rmdir(aside)) {
         if (error) {
-            *error = QStringLiteral("der Ordner %1 konnte nicht entfernt werden")
-                         .arg(QDir::toNativeSeparators(aside));
+            *error = message(msg::LockFolderNotRemoved, QDir::toNativeSeparators(aside));
         }
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/db/Field.h"
 
+#include "platform/db/Messages.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetPrivate.h"
 #include "platform/db/Errors.h"
@@ -34,9 +36,7 @@ int Field::displayWidth() const {
 
 void Field::setType(FieldType type, int size) {
     if (m_dataSet && m_dataSet->active()) {
-        throw Error(
-            QStringLiteral("Der Typ des Feldes '%1' lässt sich nur bei geschlossener Datenmenge ändern.")
-                .arg(m_name));
+        throw Error(message(msg::TypeOnlyWhileClosed, m_name));
     }
     m_type = type;
     m_size = size;
@@ -159,8 +159,7 @@ qint64 Field::asLargeInt() const {
     case QMetaType::Double: {
         const double d = v.toDouble();
         if (!std::isfinite(d) || std::fabs(d) > 9.2e18) {
-            throw Error(QStringLiteral("Der Wert des Feldes '%1' ist keine ganze Zahl im gültigen Bereich.")
-                            .arg(displayLabel()));
+            throw Error(message(msg::NoWholeNumberInRange, displayLabel()));
         }
         // Half to even, as the stored values have always been rounded.
         return qint64(std::nearbyint(d));
@@ -179,9 +178,7 @@ qint64 Field::asLargeInt() const {
 int Field::asInteger() const {
     const qint64 value = asLargeInt();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-        throw Error(QStringLiteral("Der Wert %1 des Feldes '%2' ist für eine Ganzzahl zu groß.")
-                        .arg(value)
-                        .arg(displayLabel()));
+        throw Error(message(msg::TooLargeForInteger, QString::number(value), displayLabel()));
     }
     return int(value);
 }
@@ -247,7 +244,7 @@ void Field::setValue(const QVariant& value) {
     QVariant stored;
     QString error;
     if (!kolvu::db::storedValue(m_type, m_size, value, &stored, &error)) {
-        throw Error(QStringLiteral("%1 (Feld '%2')").arg(error, displayLabel()));
+        throw Error(message(msg::ValueOfField, error, displayLabel()));
     }
     assignStored(stored);
 }

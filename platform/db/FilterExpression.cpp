@@ -1,5 +1,7 @@
 #include "platform/db/FilterExpression.h"
 
+#include "platform/db/Messages.h"
+
 #include "platform/db/FilterExpressionTree.h"
 #include "platform/db/GermanText.h"
 #include "platform/db/RowStore.h"
@@ -565,7 +567,7 @@ struct FilterExpression::NamedValues {
         bool found = true;
         QVariant v = value(name, &found);
         if (!found) {
-            throw FilterError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+            throw FilterError(message(msg::FilterNoSuchField, name));
         }
         return v;
     }
@@ -639,7 +641,7 @@ bool FilterExpression::bind(const std::function<int(const QString&)>& indexOf, Q
         if (index < 0) {
             m_bound = false;
             if (error) {
-                *error = QStringLiteral("Feld '%1' nicht gefunden").arg(name);
+                *error = message(msg::FilterNoSuchField, name);
             }
             return false;
         }
@@ -660,7 +662,7 @@ bool FilterExpression::isBound() const {
 bool FilterExpression::matchesIndexed(const std::function<QVariant(int)>& value, bool caseInsensitive,
                                       bool partialCompare) const {
     if (!m_bound) {
-        throw FilterError(QStringLiteral("Der Filter \"%1\" ist an keine Tabelle gebunden.").arg(m_text));
+        throw FilterError(message(msg::FilterWithoutTable, m_text));
     }
     const IndexedValues get{*this, value};
     return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);
@@ -681,7 +683,7 @@ bool FilterExpression::matchesCells(const unsigned char* block, bool wide, int c
                                     const std::function<QVariant(int)>& value, bool caseInsensitive,
                                     bool partialCompare) const {
     if (!m_bound || m_columns.size() != m_indices.size()) {
-        throw FilterError(QStringLiteral("Der Filter \"%1\" ist an keine Tabelle gebunden.").arg(m_text));
+        throw FilterError(message(msg::FilterWithoutTable, m_text));
     }
     const StoredCells get{{*this, value}, block, wide, columns};
     return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);
@@ -699,7 +701,7 @@ std::vector<int> FilterExpression::slotColumns() const {
 bool FilterExpression::matchesSlotCells(const CellView* cells, bool caseInsensitive,
                                         bool partialCompare) const {
     if (!m_bound || m_columns.size() != m_indices.size()) {
-        throw FilterError(QStringLiteral("Der Filter \"%1\" ist an keine Tabelle gebunden.").arg(m_text));
+        throw FilterError(message(msg::FilterWithoutTable, m_text));
     }
     const SlotCells get{*this, cells};
     return FilterEvaluator::eval(*this, m_root, get, caseInsensitive, partialCompare);

@@ -1,5 +1,7 @@
 #include "platform/db/FilterExpression.h"
 
+#include "platform/db/Messages.h"
+
 #include "platform/db/FilterExpressionTree.h"
 #include "platform/db/GermanText.h"
 
@@ -136,8 +138,7 @@ bool nameChar(QChar c) {
 }
 
 QString expectedValue(int pos) {
-    return QStringLiteral("Im Filterausdruck wird an Stelle %1 ein Feldname oder ein Wert erwartet.")
-        .arg(pos);
+    return message(msg::FilterValueExpected, QString::number(pos));
 }
 
 bool lex(const QString& s, std::vector<Token>* out, QString* error) {
@@ -167,10 +168,7 @@ bool lex(const QString& s, std::vector<Token>* out, QString* error) {
                 value += s[k++];
             }
             if (!closed) {
-                *error =
-                    QStringLiteral("Im Filterausdruck fehlt das schließende Anführungszeichen zum Text ab "
-                                   "Stelle %1.")
-                        .arg(pos);
+                *error = message(msg::FilterUnclosedText, QString::number(pos));
                 return false;
             }
             out->push_back({Tok::String, value, pos});
@@ -180,15 +178,12 @@ bool lex(const QString& s, std::vector<Token>* out, QString* error) {
         if (c == u'[') {
             const qsizetype close = s.indexOf(u']', i + 1);
             if (close < 0) {
-                *error =
-                    QStringLiteral("Im Filterausdruck fehlt die schließende eckige Klammer zum Feldnamen ab "
-                                   "Stelle %1.")
-                        .arg(pos);
+                *error = message(msg::FilterUnclosedName, QString::number(pos));
                 return false;
             }
             const QString name = s.mid(i + 1, close - i - 1).trimmed();
             if (name.isEmpty()) {
-                *error = QStringLiteral("Im Filterausdruck steht an Stelle %1 ein leerer Feldname.").arg(pos);
+                *error = message(msg::FilterEmptyName, QString::number(pos));
                 return false;
             }
             out->push_back({Tok::Bracketed, name, pos});
@@ -207,9 +202,7 @@ bool lex(const QString& s, std::vector<Token>* out, QString* error) {
                 }
             }
             if (k < n && nameChar(s[k])) {
-                *error = QStringLiteral("Im Filterausdruck steht an Stelle %1 die ungültige Zahl \"%2\".")
-                             .arg(pos)
-                             .arg(s.mid(i, k - i + 1));
+                *error = message(msg::FilterBadNumber, QString::number(pos), s.mid(i, k - i + 1));
                 return false;
             }
             out->push_back({Tok::Number, s.mid(i, k - i), pos});
@@ -252,9 +245,7 @@ bool lex(const QString& s, std::vector<Token>* out, QString* error) {
             ++i;
             continue;
         }
-        *error = QStringLiteral("Im Filterausdruck steht an Stelle %1 das unerwartete Zeichen \"%2\".")
-                     .arg(pos)
-                     .arg(QString(c));
+        *error = message(msg::FilterUnexpectedCharacter, QString::number(pos), QString(c));
         return false;
     }
     out->push_back({Tok::End, QString(), static_cast<int>(n) + 1});
@@ -290,13 +281,9 @@ public:
         m_e.m_root = expression();
         if (peek().kind != Tok::End) {
             if (peek().kind == Tok::RParen) {
-                fail(QStringLiteral("Im Filterausdruck steht an Stelle %1 eine schließende Klammer zu viel.")
-                         .arg(peek().pos));
+                fail(message(msg::FilterExtraBracket, QString::number(peek().pos)));
             }
-            fail(QStringLiteral(
-                     "Im Filterausdruck wird an Stelle %1 AND, OR oder das Ende erwartet, nicht \"%2\".")
-                     .arg(peek().pos)
-                     .arg(peek().text));
+            fail(message(msg::FilterAndOrEndExpected, QString::number(peek().pos), peek().text));
         }
     }
 
@@ -344,10 +331,7 @@ private:
     struct Nesting {
         explicit Nesting(FilterParser& parser, int pos) : m_parser(parser) {
             if (++m_parser.m_depth > kMaxFilterDepth) {
-                fail(QStringLiteral("Der Filterausdruck ist an Stelle %1 zu tief verschachtelt (mehr als %2 "
-                                    "Klammern oder NOT ineinander).")
-                         .arg(pos)
-                         .arg(kMaxFilterDepth));
+                fail(message(msg::FilterTooDeep, QString::number(pos), QString::number(kMaxFilterDepth)));
             }
         }
         ~Nesting() { --m_parser.m_depth; }
@@ -371,9 +355,7 @@ private:
             const Nesting nesting(*this, open.pos);
             const int inner = expression();
             if (peek().kind != Tok::RParen) {
-                fail(QStringLiteral(
-                         "Im Filterausdruck fehlt die schließende Klammer zur Klammer an Stelle %1.")
-                         .arg(open.pos));
+                fail(message(msg::FilterBracketNotClosed, QString::number(open.pos)));
             }
             next();
             return inner;
@@ -475,9 +457,7 @@ private:
             }
             break;
         case Tok::End:
-            fail(QStringLiteral(
-                     "Der Filterausdruck endet zu früh: an Stelle %1 fehlt ein Feldname oder ein Wert.")
-                     .arg(t.pos));
+            fail(message(msg::FilterEndsBeforeValue, QString::number(t.pos)));
         default:
             break;
         }
@@ -505,7 +485,7 @@ private:
 
     int isNullNode(Operand subject, bool negate, int pos) {
         if (subject.kind == Operand::Null) {
-            fail(QStringLiteral("Im Filterausdruck wird NULL an Stelle %1 mit NULL verglichen.").arg(pos));
+            fail(message(msg::FilterNullWithNull, QString::number(pos)));
         }
         FilterExpression::Node node;
         node.kind = NodeKind::IsNull;
@@ -524,10 +504,8 @@ private:
             const Operand right = operand();
             if (left.kind == Operand::Null || right.kind == Operand::Null) {
                 if (op != Op::Eq && op != Op::Ne) {
-                    fail(QStringLiteral(
-                             "Im Filterausdruck kann NULL an Stelle %1 nur mit = oder <> verglichen "
-                             "werden.")
-                             .arg(left.kind == Operand::Null ? startPos : rightPos));
+                    fail(message(msg::FilterNullOnlyEqual,
+                                 QString::number(left.kind == Operand::Null ? startPos : rightPos)));
                 }
                 return isNullNode(left.kind == Operand::Null ? right : left, op == Op::Ne, startPos);
             }
@@ -546,8 +524,7 @@ private:
             return add(std::move(node));
         }
         if (left.kind == Operand::Null) {
-            fail(QStringLiteral("Im Filterausdruck wird an Stelle %1 ein Vergleich mit NULL erwartet.")
-                     .arg(t.pos));
+            fail(message(msg::FilterNullComparisonExpected, QString::number(t.pos)));
         }
         if (isKeyword(t, "is")) {
             next();
@@ -557,8 +534,7 @@ private:
                 negate = true;
             }
             if (!isKeyword(peek(), "null")) {
-                fail(QStringLiteral("Im Filterausdruck wird an Stelle %1 nach IS das Wort NULL erwartet.")
-                         .arg(peek().pos));
+                fail(message(msg::FilterNullAfterIs, QString::number(peek().pos)));
             }
             next();
             return isNullNode(left, negate, startPos);
@@ -575,9 +551,7 @@ private:
         if (isKeyword(peek(), "like") || isKeyword(peek(), "matches")) {
             const bool like = isKeyword(next(), "like");
             if (peek().kind != Tok::String) {
-                fail(QStringLiteral("Im Filterausdruck wird an Stelle %1 ein Suchmuster in Anführungszeichen "
-                                    "erwartet.")
-                         .arg(peek().pos));
+                fail(message(msg::FilterPatternExpected, QString::number(peek().pos)));
             }
             FilterExpression::Node node;
             node.kind = like ? NodeKind::Like : NodeKind::Matches;
@@ -587,20 +561,14 @@ private:
             return add(std::move(node));
         }
         if (t.kind == Tok::End) {
-            fail(QStringLiteral("Der Filterausdruck endet zu früh: an Stelle %1 fehlt ein Vergleich.")
-                     .arg(t.pos));
+            fail(message(msg::FilterEndsBeforeComparison, QString::number(t.pos)));
         }
-        fail(
-            QStringLiteral("Im Filterausdruck wird an Stelle %1 ein Vergleichsoperator (=, <>, <, >, <=, >=) "
-                           "erwartet, nicht \"%2\".")
-                .arg(t.pos)
-                .arg(t.text));
+        fail(message(msg::FilterOperatorExpected, QString::number(t.pos), t.text));
     }
 
     int inNode(Operand subject, bool negate) {
         if (peek().kind != Tok::LParen) {
-            fail(QStringLiteral("Im Filterausdruck wird an Stelle %1 nach IN eine Klammer erwartet.")
-                     .arg(peek().pos));
+            fail(message(msg::FilterBracketAfterIn, QString::number(peek().pos)));
         }
         next();
         FilterExpression::Node node;
@@ -610,7 +578,7 @@ private:
         for (;;) {
             const Operand item = operand();
             if (item.kind != Operand::Const) {
-                fail(QStringLiteral("Die Liste nach IN im Filterausdruck darf nur Werte enthalten."));
+                fail(message(msg::FilterOnlyValuesInList));
             }
             node.constants.push_back(item.index);
             if (peek().kind == Tok::Comma) {
@@ -618,10 +586,7 @@ private:
                 continue;
             }
             if (peek().kind != Tok::RParen) {
-                fail(QStringLiteral(
-                         "Im Filterausdruck wird an Stelle %1 ein Komma oder eine schließende Klammer "
-                         "erwartet.")
-                         .arg(peek().pos));
+                fail(message(msg::FilterCommaOrBracketExpected, QString::number(peek().pos)));
             }
             next();
             break;

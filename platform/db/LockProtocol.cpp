@@ -1,5 +1,7 @@
 #include "platform/db/LockProtocol.h"
 
+#include "platform/db/Messages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,8 +174,7 @@ QString lockDirectoryPath(const QString& databaseFile) {
 }
 
 QString lockProtocolText(LockProtocol protocol) {
-    return protocol == LockProtocol::DotFile ? QStringLiteral("Sperrordner neben der Datei (unix-dotfile)")
-                                             : QStringLiteral("POSIX-Sperren des Dateisystems");
+    return message(protocol == LockProtocol::DotFile ? msg::DotLockProtocol : msg::PosixLockProtocol);
 }
 
 QString lockProtocolWord(LockProtocol protocol) {
@@ -219,7 +220,7 @@ bool writeProtocolRecord(const QString& databaseFile, LockProtocol protocol, boo
         const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
         const bool synced = ::fsync(fd) == 0;
         ::close(fd);
-        return written && synced ? true : fail(QStringLiteral("die Datei konnte nicht geschrieben werden"));
+        return written && synced ? true : fail(message(msg::LockFileNotWritten));
     }
     // Replaced by a rename, so that a reader never finds it half written.
     QSaveFile file(path);

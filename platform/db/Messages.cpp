@@ -83,6 +83,129 @@ QString builtinMessage(int id) {
         return QStringLiteral("'#1#' ist kein gültiger Zeitpunkt.");
     case msg::NoTime:
         return QStringLiteral("'#1#' ist keine gültige Uhrzeit.");
+    case msg::ValueOfField:
+        return QStringLiteral("#1# (Feld '#2#')");
+    case msg::NoWholeNumberInRange:
+        return QStringLiteral("Der Wert des Feldes '#1#' ist keine ganze Zahl im gültigen Bereich.");
+    case msg::TooLargeForInteger:
+        return QStringLiteral("Der Wert #1# des Feldes '#2#' ist für eine Ganzzahl zu groß.");
+    case msg::ValueOfParameter:
+        return QStringLiteral("Parameter '#1#': #2#");
+    case msg::EmptyStatement:
+        return QStringLiteral("Die SQL-Anweisung ist leer.");
+    case msg::ParameterNotInStatement:
+        return QStringLiteral("Der Parameter '#1#' kommt in der SQL-Anweisung nicht vor.");
+    case msg::TooManyParameters:
+        return QStringLiteral("Zu viele Parameter für die SQL-Anweisung.");
+    case msg::QueryWithoutStatement:
+        return QStringLiteral("#1#: Die Abfrage hat keine SQL-Anweisung.");
+    case msg::StatementWithoutRows:
+        return QStringLiteral("#1#: Die SQL-Anweisung liefert keine Datenmenge.");
+    case msg::NoTransaction:
+        return QStringLiteral("Es ist keine Transaktion offen.");
+    case msg::NoSuchParameter:
+        return QStringLiteral("#1#: Parameter '#2#' nicht gefunden.");
+    case msg::FilterValueExpected:
+        return QStringLiteral("Im Filterausdruck wird an Stelle #1# ein Feldname oder ein Wert erwartet.");
+    case msg::FilterUnclosedText:
+        return QStringLiteral(
+            "Im Filterausdruck fehlt das schließende Anführungszeichen zum Text ab Stelle #1#.");
+    case msg::FilterUnclosedName:
+        return QStringLiteral(
+            "Im Filterausdruck fehlt die schließende eckige Klammer zum Feldnamen ab Stelle #1#.");
+    case msg::FilterEmptyName:
+        return QStringLiteral("Im Filterausdruck steht an Stelle #1# ein leerer Feldname.");
+    case msg::FilterBadNumber:
+        return QStringLiteral("Im Filterausdruck steht an Stelle #1# die ungültige Zahl \"#2#\".");
+    case msg::FilterUnexpectedCharacter:
+        return QStringLiteral("Im Filterausdruck steht an Stelle #1# das unerwartete Zeichen \"#2#\".");
+    case msg::FilterExtraBracket:
+        return QStringLiteral("Im Filterausdruck steht an Stelle #1# eine schließende Klammer zu viel.");
+    case msg::FilterAndOrEndExpected:
+        return QStringLiteral(
+            "Im Filterausdruck wird an Stelle #1# AND, OR oder das Ende erwartet, nicht \"#2#\".");
+    case msg::FilterTooDeep:
+        return QStringLiteral("Der Filterausdruck ist an Stelle #1# zu tief verschachtelt (mehr als #2# "
+                              "Klammern oder NOT ineinander).");
+    case msg::FilterBracketNotClosed:
+        return QStringLiteral("Im Filterausdruck fehlt die schließende Klammer zur Klammer an Stelle #1#.");
+    case msg::FilterEndsBeforeValue:
+        return QStringLiteral(
+            "Der Filterausdruck endet zu früh: an Stelle #1# fehlt ein Feldname oder ein Wert.");
+    case msg::FilterNullWithNull:
+        return QStringLiteral("Im Filterausdruck wird NULL an Stelle #1# mit NULL verglichen.");
+    case msg::FilterNullOnlyEqual:
+        return QStringLiteral(
+            "Im Filterausdruck kann NULL an Stelle #1# nur mit = oder <> verglichen werden.");
+    case msg::FilterNullComparisonExpected:
+        return QStringLiteral("Im Filterausdruck wird an Stelle #1# ein Vergleich mit NULL erwartet.");
+    case msg::FilterNullAfterIs:
+        return QStringLiteral("Im Filterausdruck wird an Stelle #1# nach IS das Wort NULL erwartet.");
+    case msg::FilterPatternExpected:
+        return QStringLiteral(
+            "Im Filterausdruck wird an Stelle #1# ein Suchmuster in Anführungszeichen erwartet.");
+    case msg::FilterEndsBeforeComparison:
+        return QStringLiteral("Der Filterausdruck endet zu früh: an Stelle #1# fehlt ein Vergleich.");
+    case msg::FilterOperatorExpected:
+        return QStringLiteral("Im Filterausdruck wird an Stelle #1# ein Vergleichsoperator (=, <>, <, >, <=, "
+                              ">=) erwartet, nicht \"#2#\".");
+    case msg::FilterBracketAfterIn:
+        return QStringLiteral("Im Filterausdruck wird an Stelle #1# nach IN eine Klammer erwartet.");
+    case msg::FilterOnlyValuesInList:
+        return QStringLiteral("Die Liste nach IN im Filterausdruck darf nur Werte enthalten.");
+    case msg::FilterCommaOrBracketExpected:
+        return QStringLiteral(
+            "Im Filterausdruck wird an Stelle #1# ein Komma oder eine schließende Klammer erwartet.");
+    case msg::FilterNoSuchField:
+        return QStringLiteral("Feld '#1#' nicht gefunden");
+    case msg::FilterWithoutTable:
+        return QStringLiteral("Der Filter \"#1#\" ist an keine Tabelle gebunden.");
+    case msg::CopyFailed:
+        return QStringLiteral("Die Datenbank konnte nicht nach #1# gesichert werden (#2#).");
+    case msg::CopyLocked:
+        return QStringLiteral("die Datenbank ist an einem anderen Arbeitsplatz gesperrt");
+    case msg::DotLockMissing:
+        return QStringLiteral("unix-dotfile fehlt");
+    case msg::LockTakenMeanwhile:
+        return QStringLiteral("die Sperre wurde inzwischen neu vergeben");
+    case msg::LockFolderNotRemoved:
+        return QStringLiteral("der Ordner #1# konnte nicht entfernt werden");
+    case msg::DotLockProtocol:
+        return QStringLiteral("Sperrordner neben der Datei (unix-dotfile)");
+    case msg::PosixLockProtocol:
+        return QStringLiteral("POSIX-Sperren des Dateisystems");
+    case msg::LockFileNotWritten:
+        return QStringLiteral("die Datei konnte nicht geschrieben werden");
+    case msg::BulkNoSuchField:
+        return QStringLiteral("Feld '#1#' nicht gefunden.");
+    case msg::WorkFinished:
+        return QStringLiteral("Die Arbeit ist schon abgeschlossen.");
+    case msg::NoSuchField:
+        return QStringLiteral("#1#: Feld '#2#' nicht gefunden.");
+    case msg::FieldTwice:
+        return QStringLiteral("#1#: Feld '#2#' gibt es schon.");
+    case msg::CalculatedOnlyWhileCalculating:
+        return QStringLiteral("#1#: Das berechnete Feld '#2#' wird nur beim Berechnen gesetzt.");
+    case msg::NoChangeWhileCalculating:
+        return QStringLiteral("#1#: Beim Berechnen kann das Feld '#2#' nicht geändert werden.");
+    case msg::NotEditing:
+        return QStringLiteral("#1#: Der Datensatz ist nicht im Bearbeitungs- oder Einfügemodus.");
+    case msg::FieldWithoutColumn:
+        return QStringLiteral("#1#: Feld '#2#' ist an keine Spalte gebunden.");
+    case msg::NoSearchFields:
+        return QStringLiteral("#1#: Keine Suchfelder angegeben.");
+    case msg::SearchValuesDoNotFit:
+        return QStringLiteral("#1#: Die Anzahl der Suchwerte passt nicht zu den Suchfeldern.");
+    case msg::FunctionsNotRegistered:
+        return QStringLiteral("Die Datenbankfunktionen konnten nicht angemeldet werden.");
+    case msg::TypeOnlyWhileClosed:
+        return QStringLiteral("Der Typ des Feldes '#1#' lässt sich nur bei geschlossener Datenmenge ändern.");
+    case msg::NoTableName:
+        return QStringLiteral("#1#: Es ist keine Tabelle angegeben.");
+    case msg::NoSuchIndex:
+        return QStringLiteral("Der Index \"#1#\" der Tabelle \"#2#\" existiert nicht.");
+    case msg::DetailFieldsDoNotFit:
+        return QStringLiteral("#1#: Die Detailfelder passen nicht zu den Masterfeldern.");
     case msg::LockedBy:
         return QStringLiteral("Die Datenbank wird gerade von #1# benutzt (seit #2#)…\nBitte versuchen Sie es "
                               "gleich noch einmal.");

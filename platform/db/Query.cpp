@@ -120,7 +120,7 @@ QVariant Param::bindValue() const {
     QVariant stored;
     QString error;
     if (!storedValue(m_type, 0, m_value, &stored, &error)) {
-        throw Error(QStringLiteral("Parameter '%1': %2").arg(m_name, error));
+        throw Error(message(msg::ValueOfParameter, m_name, error));
     }
     return stored;
 }
@@ -213,7 +213,7 @@ Param* Query::findParam(const QString& name) {
 Param& Query::paramByName(const QString& name) {
     Param* param = findParam(name);
     if (!param) {
-        throw Error(QStringLiteral("%1: Parameter '%2' nicht gefunden.").arg(this->name(), name));
+        throw Error(message(msg::NoSuchParameter, this->name(), name));
     }
     return *param;
 }
@@ -286,12 +286,12 @@ void Query::bindParams(void* handle) const {
 
 void Query::readRows(RowSink& sink) {
     if (m_sql.trimmed().isEmpty()) {
-        throw Error(QStringLiteral("%1: Die Abfrage hat keine SQL-Anweisung.").arg(name()));
+        throw Error(message(msg::QueryWithoutStatement, name()));
     }
     Statement statement(*database(), adaptedSql());
     const int count = statement.columnCount();
     if (count == 0) {
-        throw Error(QStringLiteral("%1: Die SQL-Anweisung liefert keine Datenmenge.").arg(name()));
+        throw Error(message(msg::StatementWithoutRows, name()));
     }
     bindParams(&statement);
     m_lastMasterValues = masterParamValues();

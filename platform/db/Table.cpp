@@ -450,7 +450,7 @@ void Table::setDetailFields(const QString& fieldNames) {
 
 void Table::checkBeforeOpen() {
     if (m_tableName.trimmed().isEmpty()) {
-        throw Error(QStringLiteral("%1: Es ist keine Tabelle angegeben.").arg(name()));
+        throw Error(message(msg::NoTableName, name()));
     }
     if (m_exclusive) {
         SessionRegistry* sessions = database()->sessions();
@@ -513,8 +513,7 @@ void Table::resolveSchema() {
     if (!m_indexName.trimmed().isEmpty()) {
         const std::optional<IndexInfo> index = db.findIndex(table, m_indexName.trimmed());
         if (!index) {
-            throw Error(QStringLiteral("Der Index \"%1\" der Tabelle \"%2\" existiert nicht.")
-                            .arg(m_indexName, m_tableName));
+            throw Error(message(msg::NoSuchIndex, m_indexName, m_tableName));
         }
         for (const IndexInfo::Column& column : index->columns) {
             const int c = columnOf(column.name);
@@ -526,7 +525,7 @@ void Table::resolveSchema() {
         for (const QString& name : splitFieldNames(m_indexFieldNames)) {
             const int c = columnOf(name);
             if (c < 0) {
-                throw Error(QStringLiteral("%1: Feld '%2' nicht gefunden.").arg(this->name(), name));
+                throw Error(message(msg::NoSuchField, this->name(), name));
             }
             impl.order.push_back({c, QStringLiteral("BINARY"), false});
         }
@@ -582,7 +581,7 @@ QString Table::masterWhere(QVariantList* binds) const {
         details = masters;
     }
     if (details.size() != masters.size()) {
-        throw Error(QStringLiteral("%1: Die Detailfelder passen nicht zu den Masterfeldern.").arg(name()));
+        throw Error(message(msg::DetailFieldsDoNotFit, name()));
     }
     DataSet* masterSet = master()->dataSet();
     QStringList terms;
@@ -1335,8 +1334,7 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         const Field& field = fieldByName(it.key());
         const int column = int(names.indexOf(field.name()));
         if (field.kind() != FieldKind::Data || column < 0) {
-            throw Error(
-                QStringLiteral("%1: Feld '%2' ist an keine Spalte gebunden.").arg(name(), field.name()));
+            throw Error(message(msg::FieldWithoutColumn, name(), field.name()));
         }
         if (field.readOnly() || field.type() == FieldType::AutoInc) {
             throw Error(message(msg::FieldReadOnly, field.displayLabel()));
@@ -1344,7 +1342,7 @@ BulkResult Table::changeRows(const QList<qint64>& keys, const QVariantMap& value
         QVariant stored;
         QString error;
         if (!storedValue(field.type(), field.size(), it.value(), &stored, &error)) {
-            throw Error(QStringLiteral("%1 (Feld '%2')").arg(error, field.displayLabel()));
+            throw Error(message(msg::ValueOfField, error, field.displayLabel()));
         }
         assigned.emplace_back(column, stored);
     }

@@ -1,5 +1,7 @@
 #include "platform/report/Barcode.h"
 
+#include "platform/report/Texts.h"
+
 #include <zint.h>
 
 #include <algorithm>
@@ -40,20 +42,20 @@ void encodeBarcode(BarcodeType type, const QString& code, bool showText, const Q
     out->error.clear();
     const QString data = code.trimmed();
     if (data.isEmpty()) {
-        out->error = QStringLiteral("kein Code");
+        out->error = reportText(txt::NoCode);
         return;
     }
     if (type == BarcodeType::Ean13 || type == BarcodeType::Ean8) {
         const int expected = type == BarcodeType::Ean13 ? 13 : 8;
         const bool digits = std::all_of(data.begin(), data.end(), [](QChar c) { return c.isDigit(); });
         if (!digits || (data.size() != expected && data.size() != expected - 1)) {
-            out->error = QStringLiteral("\"%1\" ist kein EAN-%2-Code").arg(data).arg(expected);
+            out->error = reportText(txt::NotAnEan, data, QString::number(expected));
             return;
         }
     }
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     if (!symbol) {
-        out->error = QStringLiteral("kein Speicher");
+        out->error = reportText(txt::NoMemory);
         return;
     }
     symbol->symbology = symbologyOf(type);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Formats.h"
+#include "platform/report/Texts.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -126,7 +127,7 @@ public:
     NodePtr parseAll() {
         NodePtr node = parseOr();
         if (node && m_token.type != Token::Type::End) {
-            fail(QStringLiteral("Unerwartetes Zeichen \"%1\"").arg(m_token.text));
+            fail(reportText(txt::UnexpectedCharacter, m_token.text));
             return nullptr;
         }
         return node;
@@ -140,11 +141,8 @@ private:
     public:
         Nesting(Parser& parser, int offset) : m_parser(parser) {
             if (++m_parser.m_depth > kMaxExpressionDepth) {
-                m_parser.failAt(
-                    QStringLiteral("Der Ausdruck ist zu tief verschachtelt (mehr als %1 Klammern, "
-                                   "Funktionen oder Vorzeichen ineinander)")
-                        .arg(kMaxExpressionDepth),
-                    offset);
+                m_parser.failAt(reportText(txt::NestedTooDeeply, QString::number(kMaxExpressionDepth)),
+                                offset);
             }
         }
         ~Nesting() { --m_parser.m_depth; }
@@ -162,10 +160,7 @@ private:
         if (!isAggregate(info.fn) || m_aggregates == 0) {
             return false;
         }
-        failAt(QStringLiteral("Die Funktion \"%1\" kann nicht in einer anderen Summenfunktion "
-                              "(Sum, Count, Avg, Min, Max) stehen")
-                   .arg(name),
-               offset);
+        failAt(reportText(txt::NestedAggregate, name), offset);
         return true;
     }
 
@@ -245,7 +240,7 @@ private:
                 value += m_text.at(i++);
             }
             if (!closed) {
-                fail(QStringLiteral("Text ohne schließendes Anführungszeichen"));
+                fail(reportText(txt::UnclosedQuote));
                 m_pos = n;
                 return;
             }
@@ -280,7 +275,7 @@ private:
             ++m_pos;
             return;
         }
-        fail(QStringLiteral("Unerwartetes Zeichen \"%1\"").arg(c));
+        fail(reportText(txt::UnexpectedCharacter, QString(c)));
         m_pos = n;
     }
 
@@ -410,7 +405,7 @@ private:
         auto node = std::make_shared<ExprNode>();
         switch (m_token.type) {
         case Token::Type::End:
-            fail(QStringLiteral("Ausdruck unvollständig"));
+            fail(reportText(txt::IncompleteExpression));
             return nullptr;
         case Token::Type::Number:
         case Token::Type::String:
@@ -430,13 +425,13 @@ private:
                     return nullptr;
                 }
                 if (!isSymbol(")")) {
-                    fail(QStringLiteral("\")\" erwartet"));
+                    fail(reportText(txt::ClosingBracketExpected));
                     return nullptr;
                 }
                 advance();
                 return inner;
             }
-            fail(QStringLiteral("Unerwartetes Zeichen \"%1\"").arg(m_token.text));
+            fail(reportText(txt::UnexpectedCharacter, m_token.text));
             return nullptr;
         case Token::Type::Ident:
             break;
@@ -447,12 +442,12 @@ private:
         if (isSymbol(".")) {
             advance();
             if (m_token.type != Token::Type::Ident) {
-                fail(QStringLiteral("Feldname erwartet"));
+                fail(reportText(txt::FieldNameExpected));
                 return nullptr;
             }
             if (name.compare(QLatin1String("frDSDruck"), Qt::CaseInsensitive) != 0) {
                 m_failed = true;
-                m_error = {QStringLiteral("Unbekannte Datenquelle \"%1\"").arg(name), nameOffset};
+                m_error = {reportText(txt::UnknownDataSource, name), nameOffset};
                 return nullptr;
             }
             node->kind = ExprNode::Kind::Field;
@@ -466,7 +461,7 @@ private:
         if (isSymbol("(")) {
             if (!info) {
                 m_failed = true;
-                m_error = {QStringLiteral("Unbekannte Funktion \"%1\"").arg(name), nameOffset};
+                m_error = {reportText(txt::UnknownFunction, name), nameOffset};
                 return nullptr;
             }
             const Nesting nesting(*this, m_token.offset);
@@ -497,13 +492,13 @@ private:
                 }
             }
             if (!isSymbol(")")) {
-                fail(QStringLiteral("\")\" erwartet"));
+                fail(reportText(txt::ClosingBracketExpected));
                 return nullptr;
             }
             advance();
             if (int(args.size()) < info->minArgs || int(args.size()) > info->maxArgs) {
                 m_failed = true;
-                m_error = {QStringLiteral("Falsche Anzahl Argumente für \"%1\"").arg(name), nameOffset};
+                m_error = {reportText(txt::WrongArgumentCount, name), nameOffset};
                 return nullptr;
             }
             node->kind = ExprNode::Kind::Call;
@@ -735,7 +730,7 @@ struct Evaluator {
             ~Level() { --depth; }
         } level(depth);
         if (depth > 4 * kMaxExpressionDepth + 16) {
-            setError(QStringLiteral("Der Ausdruck ist zu tief verschachtelt"));
+            setError(reportText(txt::EvaluatedTooDeeply));
             return {};
         }
         switch (node.kind) {
@@ -744,7 +739,7 @@ struct Evaluator {
         case ExprNode::Kind::Name: {
             QVariant value;
             if (!context.lookupName(node.key, &value)) {
-                setError(QStringLiteral("Unbekannter Name \"%1\"").arg(node.name));
+                setError(reportText(txt::UnknownName, node.name));
                 return {};
             }
             return value;
@@ -752,7 +747,7 @@ struct Evaluator {
         case ExprNode::Kind::Field: {
             QVariant value;
             if (!context.lookupField(node.key, &value)) {
-                setError(QStringLiteral("Unbekanntes Feld \"%1\"").arg(node.name));
+                setError(reportText(txt::UnknownField, node.name));
                 return {};
             }
             return value;
@@ -768,7 +763,7 @@ struct Evaluator {
             }
             double x = 0;
             if (!toNumber(v, &x)) {
-                setError(QStringLiteral("Zahl erwartet: \"%1\"").arg(valueToText(v)));
+                setError(reportText(txt::NumberExpected, valueToText(v)));
                 return {};
             }
             return QVariant(-x);
@@ -845,11 +840,11 @@ struct Evaluator {
             if (op == Op::Add || op == Op::Sub) {
                 double days = 0;
                 if (!toNumber(b, &days)) {
-                    setError(QStringLiteral("Zahl erwartet: \"%1\"").arg(valueToText(b)));
+                    setError(reportText(txt::NumberExpected, valueToText(b)));
                     return {};
                 }
                 if (!(std::fabs(days) <= kMaxDayShift)) {
-                    setError(QStringLiteral("Die Zahl der Tage ist zu groß: \"%1\"").arg(valueToText(b)));
+                    setError(reportText(txt::TooManyDays, valueToText(b)));
                     return {};
                 }
                 if (op == Op::Sub) {
@@ -864,7 +859,7 @@ struct Evaluator {
         double x = 0;
         double y = 0;
         if (!toNumber(a, &x) || !toNumber(b, &y)) {
-            setError(QStringLiteral("Zahl erwartet: \"%1\"").arg(valueToText(toNumber(a, &x) ? b : a)));
+            setError(reportText(txt::NumberExpected, valueToText(toNumber(a, &x) ? b : a)));
             return {};
         }
         qint64 xi = 0;
@@ -890,7 +885,7 @@ struct Evaluator {
             return QVariant(x * y);
         case Op::Div:
             if (y == 0) {
-                setError(QStringLiteral("Division durch null"));
+                setError(reportText(txt::DivisionByZero));
                 return {};
             }
             return QVariant(x / y);
@@ -914,7 +909,7 @@ struct Evaluator {
             integral = true;
         }
         if (integral ? yi == 0 : yt == 0) {
-            setError(QStringLiteral("Division durch null"));
+            setError(reportText(txt::DivisionByZero));
             return {};
         }
         if (!integral) {
@@ -951,7 +946,7 @@ struct Evaluator {
             double value = 0;
             const QVariant v = eval(*node.args[1]);
             if (!toNumber(v, &value)) {
-                setError(QStringLiteral("Zahl erwartet: \"%1\"").arg(valueToText(v)));
+                setError(reportText(txt::NumberExpected, valueToText(v)));
                 return {};
             }
             return formatFloat(textArg(node, 0), value);
@@ -1134,7 +1129,7 @@ bool Expression::parse(const QString& text, Expression* result, ExprError* error
     NodePtr root = parser.parseAll();
     if (!root || parser.failed()) {
         if (error) {
-            *error = parser.failed() ? parser.error() : ExprError{QStringLiteral("Ausdruck erwartet"), 0};
+            *error = parser.failed() ? parser.error() : ExprError{reportText(txt::ExpressionExpected), 0};
         }
         return false;
     }
@@ -1195,7 +1190,7 @@ bool TextTemplate::parse(const QString& text, TextTemplate* result, ExprError* e
         }
         if (j >= n) {
             if (error) {
-                *error = {QStringLiteral("\"]\" fehlt"), i};
+                *error = {reportText(txt::ClosingSquareBracketMissing), i};
             }
             return false;
         }

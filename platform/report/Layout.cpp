@@ -2,6 +2,7 @@
 
 #include "platform/core/Formats.h"
 #include "platform/report/Barcode.h"
+#include "platform/report/Texts.h"
 
 #include <QDir>
 #include <QFont>
@@ -559,7 +560,7 @@ private:
                 loaded.load(QDir(m_tpl.folder).filePath(file));
             }
             if (loaded.isNull()) {
-                warn(QStringLiteral("Das Bild \"%1\" fehlt").arg(file));
+                warn(reportText(txt::ImageMissing, file));
             }
             it = m_images.emplace(file, loaded).first;
         }
@@ -622,7 +623,7 @@ private:
                 PageBarcode item;
                 encodeBarcode(b.type, m_texts[i], b.showText, box, &item);
                 if (!item.error.isEmpty()) {
-                    warn(QStringLiteral("Strichcode \"%1\": %2").arg(m_texts[i], item.error));
+                    warn(reportText(txt::BarcodeFault, m_texts[i], item.error));
                     // The code stays readable for a person at least.
                     PageText text;
                     text.rect = box;

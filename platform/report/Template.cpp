@@ -74,8 +74,7 @@ struct Reader {
                 }
             }
             if (!known) {
-                fail(QStringLiteral("Unbekanntes Attribut \"%1\" an <%2>")
-                         .arg(attribute.name().toString(), elementName()));
+                fail(reportText(txt::UnknownAttribute, attribute.name().toString(), elementName()));
                 return;
             }
         }
@@ -87,15 +86,14 @@ struct Reader {
     double number(const char* name, double fallback, bool required = false) {
         if (!has(name)) {
             if (required) {
-                fail(QStringLiteral("Attribut \"%1\" fehlt an <%2>").arg(QLatin1String(name), elementName()));
+                fail(reportText(txt::MissingAttribute, QLatin1String(name), elementName()));
             }
             return fallback;
         }
         bool ok = false;
         const double value = attr(name).trimmed().toDouble(&ok);
         if (!ok || value < -10000 || value > 10000) {
-            fail(QStringLiteral("\"%1\" ist keine Zahl (Attribut \"%2\")")
-                     .arg(attr(name), QLatin1String(name)));
+            fail(reportText(txt::NotANumber, attr(name), QLatin1String(name)));
             return fallback;
         }
         return value;
@@ -112,8 +110,7 @@ struct Reader {
         if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no")) {
             return false;
         }
-        fail(QStringLiteral("\"%1\" ist weder true noch false (Attribut \"%2\")")
-                 .arg(attr(name), QLatin1String(name)));
+        fail(reportText(txt::NotAFlag, attr(name), QLatin1String(name)));
         return fallback;
     }
 
@@ -132,7 +129,7 @@ struct Reader {
             const double size = part.toDouble(&ok);
             if (ok) {
                 if (size < 3 || size > 200) {
-                    fail(QStringLiteral("Schriftgröße %1 ist nicht möglich").arg(part));
+                    fail(reportText(txt::BadFontSize, part));
                 }
                 spec.size = size;
             } else if (part.compare(QLatin1String("bold"), Qt::CaseInsensitive) == 0) {
@@ -152,7 +149,7 @@ struct Reader {
         TextTemplate result;
         ExprError exprError;
         if (!TextTemplate::parse(text, &result, &exprError)) {
-            fail(exprError.message + QStringLiteral(" in \"%1\"").arg(quoted(text)), line, column);
+            fail(reportText(txt::InExpression, exprError.message, quoted(text)), line, column);
         }
         return result;
     }
@@ -179,7 +176,7 @@ struct Reader {
         *w = number("w", 0, true);
         *h = number("h", 0, true);
         if (!failed && (*w <= 0 || *h <= 0)) {
-            fail(QStringLiteral("Breite und Höhe müssen größer als 0 sein"));
+            fail(reportText(txt::NoSize));
         }
     }
 
@@ -201,7 +198,7 @@ struct Reader {
             } else if (part == QLatin1String("bottom")) {
                 sides |= FrameBottom;
             } else if (part != QLatin1String("none") && !part.isEmpty()) {
-                fail(QStringLiteral("Unbekannter Rahmen \"%1\"").arg(part));
+                fail(reportText(txt::UnknownFrame, part));
             }
         }
         return sides;
@@ -226,7 +223,7 @@ struct Reader {
             } else if (align == QLatin1String("justify")) {
                 t.align = HAlign::Justify;
             } else if (!align.isEmpty() && align != QLatin1String("left")) {
-                fail(QStringLiteral("Unbekannte Ausrichtung \"%1\"").arg(align));
+                fail(reportText(txt::UnknownAlignment, align));
             }
             const QString valign = attr("valign").toLower();
             if (valign == QLatin1String("middle") || valign == QLatin1String("center")) {
@@ -234,7 +231,7 @@ struct Reader {
             } else if (valign == QLatin1String("bottom")) {
                 t.valign = VAlign::Bottom;
             } else if (!valign.isEmpty() && valign != QLatin1String("top")) {
-                fail(QStringLiteral("Unbekannte Ausrichtung \"%1\"").arg(valign));
+                fail(reportText(txt::UnknownAlignment, valign));
             }
             t.stretch = flag("stretch", false);
             t.wrap = flag("wrap", t.stretch);
@@ -264,7 +261,7 @@ struct Reader {
             if (has("fill")) {
                 const QColor color = QColor::fromString(attr("fill"));
                 if (!color.isValid()) {
-                    fail(QStringLiteral("Unbekannte Farbe \"%1\"").arg(attr("fill")));
+                    fail(reportText(txt::UnknownColour, attr("fill")));
                 }
                 r.fill = color;
             }
@@ -286,7 +283,7 @@ struct Reader {
             } else if (type == QLatin1String("qr")) {
                 b.type = BarcodeType::Qr;
             } else {
-                fail(QStringLiteral("Unbekannte Strichcodeart \"%1\"").arg(type));
+                fail(reportText(txt::UnknownBarcodeType, type));
             }
             b.showText = flag("showText", true);
             const qint64 line = xml.lineNumber();
@@ -299,11 +296,11 @@ struct Reader {
             readBox(&i.x, &i.y, &i.w, &i.h);
             i.file = attr("file");
             if (i.file.isEmpty() || i.file.contains(QLatin1String("..")) || QFileInfo(i.file).isAbsolute()) {
-                fail(QStringLiteral("Ein Bild muss als Dateiname im Ordner der Vorlage angegeben werden"));
+                fail(reportText(txt::ImageOutsideFolder));
             }
             xml.skipCurrentElement();
         } else {
-            fail(QStringLiteral("Unbekanntes Element <%1>").arg(name));
+            fail(reportText(txt::UnknownElement, name));
         }
         return object;
     }
@@ -323,7 +320,7 @@ struct Reader {
                 return value;
             }
         }
-        fail(QStringLiteral("Unbekannte Bandart \"%1\"").arg(type));
+        fail(reportText(txt::UnknownBandType, type));
         return std::nullopt;
     }
 
@@ -340,10 +337,10 @@ struct Reader {
         band.columnWidth = number("columnWidth", 0);
         band.rowGap = number("rowGap", 0);
         if (!failed && (band.height <= 0 || band.columns < 1 || band.columns > 50)) {
-            fail(QStringLiteral("Höhe oder Spaltenzahl des Bandes ist nicht möglich"));
+            fail(reportText(txt::BadBandSize));
         }
         if (!failed && band.columns > 1 && band.type != BandType::Detail) {
-            fail(QStringLiteral("Nur das Detailband kann mehrere Spalten haben"));
+            fail(reportText(txt::ColumnsOnlyInDetail));
         }
         while (!failed && xml.readNextStartElement()) {
             band.objects.push_back(readObject());
@@ -370,11 +367,11 @@ struct Reader {
             slot = &tpl->pageFooter;
             break;
         default:
-            fail(QStringLiteral("Gruppenkopf und Gruppenfuß gehören in eine <group>"), line, 1);
+            fail(reportText(txt::GroupBandOutsideGroup), line, 1);
             return;
         }
         if (slot->has_value()) {
-            fail(QStringLiteral("Das Band \"%1\" gibt es zweimal").arg(attrTypeName(band.type)), line, 1);
+            fail(reportText(txt::BandTwice, attrTypeName(band.type)), line, 1);
             return;
         }
         *slot = std::move(band);
@@ -405,14 +402,14 @@ struct Reader {
         Group group;
         group.keySource = attr("expr");
         if (group.keySource.trimmed().isEmpty()) {
-            fail(QStringLiteral("Eine Gruppe braucht einen Ausdruck (expr)"));
+            fail(reportText(txt::GroupWithoutExpression));
         }
         group.key = textTemplate(group.keySource, xml.lineNumber(), xml.columnNumber());
         group.newPage = flag("newPage", false);
         group.repeatHeader = flag("repeat", true);
         while (!failed && xml.readNextStartElement()) {
             if (elementName() != QLatin1String("band")) {
-                fail(QStringLiteral("In einer <group> stehen nur Bänder"));
+                fail(reportText(txt::OnlyBandsInGroup));
                 break;
             }
             const qint64 line = xml.lineNumber();
@@ -425,7 +422,7 @@ struct Reader {
             } else if (band.type == BandType::GroupFooter && !group.footer) {
                 group.footer = std::move(band);
             } else {
-                fail(QStringLiteral("In einer <group> stehen ein Gruppenkopf und ein Gruppenfuß"), line, 1);
+                fail(reportText(txt::GroupBands), line, 1);
             }
         }
         tpl->groups.push_back(std::move(group));
@@ -437,16 +434,16 @@ struct Reader {
         variable.name = attr("name").trimmed();
         variable.defaultSource = attr("default");
         if (variable.name.isEmpty()) {
-            fail(QStringLiteral("Eine Variable braucht einen Namen"));
+            fail(reportText(txt::VariableWithoutName));
         }
         if (!variable.defaultSource.trimmed().isEmpty()) {
             ExprError exprError;
             if (!Expression::parse(variable.defaultSource, &variable.defaultValue, &exprError)) {
-                fail(exprError.message + QStringLiteral(" in \"%1\"").arg(quoted(variable.defaultSource)));
+                fail(reportText(txt::InExpression, exprError.message, quoted(variable.defaultSource)));
             }
         }
         if (tpl->findVariable(variable.name)) {
-            fail(QStringLiteral("Die Variable \"%1\" gibt es zweimal").arg(variable.name));
+            fail(reportText(txt::VariableTwice, variable.name));
         }
         tpl->variables.push_back(std::move(variable));
         xml.skipCurrentElement();
@@ -482,14 +479,14 @@ struct Reader {
             }
         }
         if (!found) {
-            fail(QStringLiteral("Unbekanntes Papierformat \"%1\"").arg(paper));
+            fail(reportText(txt::UnknownPaper, paper));
         }
         const QString orientation = attr("orientation").toLower();
         if (orientation == QLatin1String("landscape")) {
             tpl->landscape = true;
             tpl->paper = tpl->paper.transposed();
         } else if (!orientation.isEmpty() && orientation != QLatin1String("portrait")) {
-            fail(QStringLiteral("Unbekannte Ausrichtung \"%1\"").arg(orientation));
+            fail(reportText(txt::UnknownAlignment, orientation));
         }
         if (has("margins")) {
             const QStringList parts = attr("margins").split(QLatin1Char(','));
@@ -498,7 +495,7 @@ struct Reader {
                 bool ok = false;
                 const double value = part.trimmed().toDouble(&ok);
                 if (!ok || value < 0) {
-                    fail(QStringLiteral("Ränder \"%1\" sind nicht lesbar").arg(attr("margins")));
+                    fail(reportText(txt::UnreadableMargins, attr("margins")));
                     return;
                 }
                 values << value;
@@ -507,7 +504,7 @@ struct Reader {
                 values = {values[0], values[0], values[0], values[0]};
             }
             if (values.size() != 4) {
-                fail(QStringLiteral("Ränder: eine Zahl oder vier (links, oben, rechts, unten)"));
+                fail(reportText(txt::MarginCount));
                 return;
             }
             tpl->marginLeft = values[0];
@@ -516,17 +513,17 @@ struct Reader {
             tpl->marginBottom = values[3];
         }
         if (tpl->printableWidth() <= 10 || tpl->paper.height() - tpl->marginTop - tpl->marginBottom <= 10) {
-            fail(QStringLiteral("Die Ränder lassen keinen Platz auf dem Papier"));
+            fail(reportText(txt::NoRoomInsideMargins));
         }
     }
 
     void read() {
         if (!xml.readNextStartElement()) {
-            fail(QStringLiteral("Die Vorlage ist leer"));
+            fail(reportText(txt::EmptyTemplate));
             return;
         }
         if (elementName() != QLatin1String("report")) {
-            fail(QStringLiteral("Eine Vorlage beginnt mit <report>"));
+            fail(reportText(txt::StartsWithReport));
             return;
         }
         allowOnly({"paper", "orientation", "margins", "font"});
@@ -545,7 +542,7 @@ struct Reader {
             } else if (name == QLatin1String("group")) {
                 readGroup();
             } else {
-                fail(QStringLiteral("Unbekanntes Element <%1>").arg(name));
+                fail(reportText(txt::UnknownElement, name));
             }
         }
         if (!failed && xml.hasError()) {
@@ -556,7 +553,7 @@ struct Reader {
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.isStartElement()) {
-                    fail(QStringLiteral("Nach </report> darf nichts mehr stehen"));
+                    fail(reportText(txt::NothingAfterReport));
                     break;
                 }
             }
@@ -609,13 +606,13 @@ bool loadTemplateFile(const QString& path, Template* result, TemplateError* erro
     QFile file(path);
     if (!file.exists()) {
         if (error) {
-            *error = {QStringLiteral("Die Druckvorlage \"%1\" wurde nicht gefunden.").arg(path), 0, 0};
+            *error = {reportText(txt::TemplateNotFound, path), 0, 0};
         }
         return false;
     }
     if (file.size() > 16 * 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
         if (error) {
-            *error = {QStringLiteral("Die Druckvorlage \"%1\" kann nicht gelesen werden.").arg(path), 0, 0};
+            *error = {reportText(txt::TemplateUnreadable, path), 0, 0};
         }
         return false;
     }
@@ -690,14 +687,14 @@ QStringList checkTemplate(const Template& tpl, const QStringList& columns,
     for (const QString& f : fields) {
         if (!known.contains(f.toLower()) && !reported.contains(f.toLower())) {
             reported.insert(f.toLower());
-            problems << QStringLiteral("Das Feld \"%1\" gibt es in den Daten nicht.").arg(f);
+            problems << reportText(txt::NoSuchField, f);
         }
     }
     for (const QString& n : bare) {
         const QString key = n.toLower();
         if (!known.contains(key) && !variables.contains(key) && !reported.contains(key)) {
             reported.insert(key);
-            problems << QStringLiteral("\"%1\" ist weder ein Feld der Daten noch eine Variable.").arg(n);
+            problems << reportText(txt::NeitherFieldNorVariable, n);
         }
     }
     return problems;

@@ -1,7 +1,7 @@
 // The commands the program registers against those its main window offers.
 
 #include "app/ProgramCommands.h"
-#include "shell/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "shell/MainCommands.h"
 #include "shell/TomMain.h"
 #include "tests/data/dm/DataModuleFixture.h"

@@ -8,10 +8,10 @@
 #include "catalogue/TfrmVudadov.h"
 #include "circulation/CirculationCommands.h"
 #include "circulation/TfrmAusleihen.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandRegistry.h"
 #include "common/Translate.h"
 #include "platform/core/Formats.h"
-#include "shell/CommandIds.h"
-#include "shell/CommandRegistry.h"
 
 #include <QApplication>
 #include <QDir>

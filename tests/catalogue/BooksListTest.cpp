@@ -4,10 +4,10 @@
 
 #include "tests/catalogue/BooksFixture.h"
 
+#include "bulkedit/TfrmMultiEdit.h"
 #include "catalogue/QueryControls.h"
 #include "catalogue/TQueryDialog.h"
 #include "catalogue/TQueryForm.h"
-#include "catalogue/TfrmMultiEdit.h"
 #include "common/StringTable.h"
 #include "platform/ui/data/DBBitBox.h"
 #include "platform/ui/data/DBGrid.h"

@@ -3,11 +3,11 @@
 
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/TfrmInventur.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandRegistry.h"
 #include "common/StringTable.h"
 #include "data/TdmVudadov.h"
 #include "platform/ui/ScanEdit.h"
-#include "shell/CommandIds.h"
-#include "shell/CommandRegistry.h"
 #include "tests/catalogue/StockFixture.h"
 
 #include <QFile>

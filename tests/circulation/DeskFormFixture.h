@@ -5,8 +5,8 @@
 
 #include "circulation/CirculationCommands.h"
 #include "circulation/TfrmAusleihen.h"
+#include "commands/CommandIds.h"
 #include "platform/ui/ScanEdit.h"
-#include "shell/CommandIds.h"
 
 #include <QApplication>
 #include <QDir>

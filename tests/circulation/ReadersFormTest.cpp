@@ -5,12 +5,13 @@
 #include "tests/circulation/DeskFixture.h"
 #include "tests/support/KeyboardWalk.h"
 
-#include "catalogue/TfrmMultiEdit.h"
+#include "bulkedit/TfrmMultiEdit.h"
 #include "circulation/CirculationCommands.h"
 #include "circulation/TfrmAusleihen.h"
 #include "circulation/TfrmKinder.h"
 #include "circulation/TfrmSelectKind.h"
 #include "circulation/TfrmSucheLeser.h"
+#include "commands/CommandIds.h"
 #include "common/PasswordHash.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/data/DBGrid.h"
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
-#include "shell/CommandIds.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The cover picture and the picture cache: formats, damaged data, safe file names.
 
-#include "exchange/CoverPicture.h"
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/CoverPicture.h"
+#include "exchange/lookup/PictureCache.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/LookupTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The registration of the lookup and ordering commands and of the lookup's hooks.
 
 #include "exchange/ExchangeCommands.h"
-#include "exchange/TfrmBestellen.h"
-#include "exchange/TfrmBuchAbfrage.h"
-#include "shell/CommandIds.h"
+#include "commands/CommandIds.h"
+#include "exchange/lookup/TfrmBestellen.h"
+#include "exchange/lookup/TfrmBuchAbfrage.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/LookupTestSupport.h"
 #include "tests/support/LocalWebServer.h"

@@ -2,12 +2,12 @@
 // mapping by clicks, an import through the window, a cancel during a run and
 // its English texts.
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "exchange/ExchangeCommands.h"
-#include "exchange/TfrmImport.h"
+#include "exchange/import/TfrmImport.h"
 #include "platform/ui/FormTranslator.h"
-#include "shell/CommandIds.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/ImportFiles.h"
 
@@ -69,6 +69,15 @@ protected:
         emit list->itemDoubleClicked(item);
     }
     qint64 count(const QString& statement) { return value(statement).toLongLong(); }
+    // Three books, their titles and inventory numbers mapped, the title line left out.
+    void chooseThreeBooks() {
+        choose(writeImportFile("Titel;Inv\nMomo;10\nPippi;11\nKarlsson;12\n"));
+        setSeparator(QStringLiteral(";"));
+        window().cbErsteZeile->click();
+        window().cbBuch->click();
+        map(0, window().BuchListBox, 3);
+        map(1, window().BuchListBox, 0);
+    }
 
     std::unique_ptr<TfrmImport> form;
 };
@@ -204,12 +213,7 @@ TEST_F(ImportFormTest, GroupsAndMappingByClicks) {
 }
 
 TEST_F(ImportFormTest, AnImportThroughTheWindow) {
-    choose(writeImportFile("Titel;Inv\nMomo;10\nPippi;11\nKarlsson;12\n"));
-    setSeparator(QStringLiteral(";"));
-    window().cbErsteZeile->click();
-    window().cbBuch->click();
-    map(0, window().BuchListBox, 3);
-    map(1, window().BuchListBox, 0);
+    chooseThreeBooks();
     const QString saved = tempPath(QStringLiteral("ImportVudadov.txt"));
     dialogs().expectFile(saved, QStringLiteral("Protokolldatei speichern"), FileDialogKind::Save);
     dialogs().expectMessage(MsgType::Information, QStringLiteral("gesichert."));
@@ -267,6 +271,56 @@ TEST_F(ImportFormTest, TheWindowTranslatesItself) {
     });
     window().showModal();
     EXPECT_TRUE(checked);
+}
+
+// The window's messages, dialogs and column titles speak the program's language
+// both ways; the protocol it writes stays German, as a printout does.
+TEST_F(ImportFormTest, TheMessagesSpeakTheLanguageAndTheProtocolStaysGerman) {
+    setLanguageFolder(QStringLiteral(KOLVU_PROGRAM_DIR));
+    struct Case {
+        int language;
+        const char* notText;
+        const char* column;
+        const char* rowLabel;
+        const char* saveCaption;
+        const char* saved;
+        const char* status;
+    };
+    const Case cases[] = {
+        {LanguageEnglish, "is not a text file and cannot be imported", "Column 2",
+         "Target column:", "Save protocol file", "The protocol has been saved to", "Record 4 of 4"},
+        {LanguageGerman, "ist keine Textdatei und kann nicht importiert werden", "Spalte 2",
+         "Zielspalte:", "Protokolldatei speichern", "gesichert.", "Satz 4 von 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LoadLanguageFile(languageFileName(), c.language);
+        form.reset();
+        dialogs().expectFile(
+            writeImportFile(QByteArray("Titel;Inv\n\0\0\0\n", 14), QStringLiteral("bild.csv")), {},
+            FileDialogKind::Open);
+        dialogs().expectMessage(MsgType::Error, QString::fromUtf8(c.notText));
+        window().btnOpenImpFile->click();
+
+        chooseThreeBooks();
+        EXPECT_EQ(window().Ergebnisgrid->item(1, 1)->text(), QString::fromUtf8(c.column));
+        EXPECT_EQ(window().Ergebnisgrid->item(0, 0)->text(), QString::fromUtf8(c.rowLabel));
+        const QString saved = tempPath(QStringLiteral("ImportVudadov.txt"));
+        QFile::remove(saved);
+        exec(QStringLiteral("DELETE FROM buch"));
+        dialogs().expectFile(saved, QString::fromUtf8(c.saveCaption), FileDialogKind::Save);
+        dialogs().expectMessage(MsgType::Information, QString::fromUtf8(c.saved));
+        window().btnBuchEinlesen->click();
+        EXPECT_EQ(window().statusText(), QString::fromUtf8(c.status));
+
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString protocol = QString::fromUtf8(file.readAll());
+        for (const char* line : {"Importprotokoll vom ", "Zeilen gelesen: 3", "Bücher importiert: 3",
+                                 "Importierte Bücher:", "------- Ende importierte Bücher ------------"}) {
+            EXPECT_TRUE(protocol.contains(QString::fromUtf8(line))) << line << "\n" << protocol.toStdString();
+        }
+    }
 }
 
 } // namespace

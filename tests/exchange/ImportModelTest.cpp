@@ -1,7 +1,7 @@
 // The import window's first three steps without widgets: reading the file
 // into the preview, the group boxes, the mapping and the result preview.
 
-#include "exchange/ImportModel.h"
+#include "exchange/import/ImportModel.h"
 
 #include "tests/exchange/ImportFiles.h"
 #include "tests/support/QtPrinters.h"

@@ -2,12 +2,12 @@
 // the protocol, lines that fail alone, cancelled and broken runs that leave
 // nothing, and the data module's switches afterwards.
 
-#include "exchange/ImportRun.h"
+#include "exchange/import/ImportRun.h"
 
 #include "common/StringTable.h"
 #include "data/FieldChecks.h"
-#include "exchange/ImportProtocol.h"
-#include "exchange/ReaderCards.h"
+#include "exchange/import/ImportProtocol.h"
+#include "exchange/import/ReaderCards.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/ImportFiles.h"
 

@@ -1,7 +1,7 @@
 // The lookup on the library's data: the title-list fallback and the transfer into a copy.
 
-#include "exchange/AntolinFallback.h"
-#include "exchange/BookTransfer.h"
+#include "exchange/lookup/AntolinFallback.h"
+#include "exchange/lookup/BookTransfer.h"
 #include "platform/core/Formats.h"
 #include "tests/data/dm/DataModuleFixture.h"
 

@@ -1,8 +1,8 @@
 // The lookup form against the local test server: found, not found, the second
 // try, the title list, the transfer, the cover, bad answers and the cancel.
 
-#include "exchange/PictureCache.h"
-#include "exchange/TfrmBuchAbfrage.h"
+#include "exchange/lookup/PictureCache.h"
+#include "exchange/lookup/TfrmBuchAbfrage.h"
 #include "platform/net/RequestSigner.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/LookupTestSupport.h"

@@ -2,7 +2,7 @@
 // Recorded answers of the product-data service, pictures made on the spot and
 // service settings that point at the local test server.
 
-#include "exchange/ServiceSettings.h"
+#include "exchange/lookup/ServiceSettings.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -2,7 +2,7 @@
 // availability and price, the sum and the remote shopping cart.
 
 #include "common/StringTable.h"
-#include "exchange/TfrmBestellen.h"
+#include "exchange/lookup/TfrmBestellen.h"
 #include "platform/ui/data/DBGrid.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/LookupTestSupport.h"

@@ -1,6 +1,6 @@
 // The order list: rows, removal, the sum and the cart's items.
 
-#include "exchange/OrderList.h"
+#include "exchange/lookup/OrderList.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,10 @@ OrderRow priced(const QString& isbn, const QString& price, std::optional<qint64>
     row.preis = price;
     row.cents = cents;
     return row;
+}
+
+OrderRow priced(const char* isbn, const char* price, std::optional<qint64> cents = std::nullopt) {
+    return priced(QString::fromUtf8(isbn), QString::fromUtf8(price), cents);
 }
 
 TEST(OrderRowTest, TakesTheIsbn10OfTheEanWhenTheIsbnIsMissing) {

@@ -1,6 +1,6 @@
 // The service's requests: the signature example, codes, prices, names and the cart.
 
-#include "exchange/ProductService.h"
+#include "exchange/lookup/ProductService.h"
 #include "platform/core/Settings.h"
 #include "tests/exchange/LookupTestSupport.h"
 #include "tests/support/TestEnvironment.h"

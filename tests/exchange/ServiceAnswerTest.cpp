@@ -1,7 +1,7 @@
 // Reading the service's answers: recorded answers, entities, bombs and broken XML.
 
-#include "exchange/ServiceAnswer.h"
-#include "exchange/ProductService.h"
+#include "exchange/lookup/ServiceAnswer.h"
+#include "exchange/lookup/ProductService.h"
 #include "tests/exchange/LookupTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@ using test::recordedAnswer;
 
 TEST(ServiceAnswerTest, ReadsEveryValueOfAFoundTitle) {
     const ServiceAnswer answer = ServiceAnswer::parse(
-        recordedAnswer(QStringLiteral("item-found.xml"), {{"SERVER", "http://img.example"}}));
+        recordedAnswer(QStringLiteral("item-found.xml"),
+                       {{QStringLiteral("SERVER"), QStringLiteral("http://img.example")}}));
     ASSERT_TRUE(answer.isValid()) << answer.error().toStdString();
     const ItemInfo info = ItemInfo::fromAnswer(answer);
     EXPECT_EQ(info.title, QStringLiteral("Pippi Langstrumpf"));

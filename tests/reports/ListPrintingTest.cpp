@@ -126,9 +126,15 @@ TEST_F(ListPrintingTest, InventoryFlagsJoinUnderOneWhere) {
         {"school books not lent", false, false, false, true, true, false, {}, "Inventarliste.vrx"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), OutputMode::Print,
-                                          c.marked, c.antolin, c.duplicates, c.schoolBooks, c.notLent,
-                                          c.delisted, true, {}))
+        const InventarOptions options{.markedOnly = c.marked,
+                                      .antolinOnly = c.antolin,
+                                      .duplicatesOnly = c.duplicates,
+                                      .schoolBooksOnly = c.schoolBooks,
+                                      .notLentOnly = c.notLent,
+                                      .delistedOnly = c.delisted,
+                                      .resultList = true};
+        ASSERT_TRUE(
+            lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), OutputMode::Print, options, {}))
             << c.what;
         QStringList expected;
         for (int n : c.inventory) {
@@ -141,15 +147,13 @@ TEST_F(ListPrintingTest, InventoryFlagsJoinUnderOneWhere) {
 
 TEST_F(ListPrintingTest, InventorySortsByTheChosenCaption) {
     startLibrary();
-    lists().PrintInventar(nullptr, QStringLiteral("Titel"), OutputMode::Print, false, false, false, false,
-                          false, false, true, {});
+    lists().PrintInventar(nullptr, QStringLiteral("Titel"), OutputMode::Print, {.resultList = true}, {});
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Der kleine Hobbit \"illustriert\""),
                                      QStringLiteral("Die Sendung mit der Maus"),
                                      QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse"),
                                      QStringLiteral("Lieder für Kinder"), QStringLiteral("Mathematik 3"),
                                      QStringLiteral("Momo"), QStringLiteral("Ohne Typzeile")}));
-    lists().PrintInventar(nullptr, QStringLiteral("Autor"), OutputMode::Print, false, false, false, false,
-                          false, false, true, {});
+    lists().PrintInventar(nullptr, QStringLiteral("Autor"), OutputMode::Print, {.resultList = true}, {});
     const QStringList authors = column(QStringLiteral("Autorname"));
     EXPECT_EQ(authors.first(), QStringLiteral("Ende, Michael"));
     EXPECT_EQ(authors.mid(5),

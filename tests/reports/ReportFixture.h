@@ -4,10 +4,10 @@
 // the report runner over the shipped templates with a front end that records
 // what it would have printed, shown or edited.
 
+#include "commands/CommandRegistry.h"
 #include "reports/ListPrinting.h"
 #include "reports/ReportRunner.h"
 #include "reports/WizardPrinting.h"
-#include "shell/CommandRegistry.h"
 #include "tests/circulation/DeskFixture.h"
 
 #include <QList>

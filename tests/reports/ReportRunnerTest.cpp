@@ -119,8 +119,8 @@ TEST_F(ReportRunnerTest, ExportWritesTheRowsAsCsv) {
     dialogs().expectFile(path, QStringLiteral("Exportdatei speichern"), FileDialogKind::Save);
     dialogs().expectExactMessage(MsgType::Information,
                                  QStringLiteral("Der Export wurde nach \r\n%1 geschrieben").arg(path));
-    ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), OutputMode::Export, false,
-                                      false, true, false, false, false, true, {}));
+    ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), OutputMode::Export,
+                                      {.duplicatesOnly = true, .resultList = true}, {}));
     const QByteArray csv = exported(path);
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF\"Id\",\"Autor_id\",")) << csv.left(40).toStdString();
     const QList<QByteArray> lines = csv.mid(3).split('\n');
@@ -138,8 +138,14 @@ TEST_F(ReportRunnerTest, ExportOfNoRowsIsTheHeaderAndCancelIsSaid) {
     const QString path = tempPath(QStringLiteral("leer.csv"));
     dialogs().expectFile(path);
     dialogs().expectMessage(MsgType::Information, QStringLiteral("Der Export wurde nach"));
-    ASSERT_TRUE(lists().PrintInventar(nullptr, QString(), OutputMode::Export, true, true, true, true, true,
-                                      true, true, {}));
+    const InventarOptions everyFilter{.markedOnly = true,
+                                      .antolinOnly = true,
+                                      .duplicatesOnly = true,
+                                      .schoolBooksOnly = true,
+                                      .notLentOnly = true,
+                                      .delistedOnly = true,
+                                      .resultList = true};
+    ASSERT_TRUE(lists().PrintInventar(nullptr, QString(), OutputMode::Export, everyFilter, {}));
     const QByteArray csv = exported(path);
     EXPECT_EQ(csv.count("\r\n"), 1);
     EXPECT_TRUE(csv.endsWith("\"Klasse\"\r\n"));

@@ -59,8 +59,8 @@ protected:
               QStringLiteral("Mathematik 3"), QStringLiteral("Lehmann, Lutz")}},
             {"Inventarliste.vrx",
              [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
-                 return l.PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), mode, false, false, false,
-                                        false, false, false, true, {});
+                 return l.PrintInventar(nullptr, QStringLiteral("Inventar-Nr."), mode, {.resultList = true},
+                                        {});
              },
              {QStringLiteral("Inventarliste"), QStringLiteral("alle Medien"),
               QStringLiteral("Konrad oder Das Kind aus der Konservenbüchse"),
@@ -68,8 +68,7 @@ protected:
               QStringLiteral("Anzahl der Medien: 7")}},
             {"PruefListe.vrx",
              [](ShippedTemplatesTest&, ListPrinting& l, OutputMode mode) {
-                 return l.PrintInventar(nullptr, QStringLiteral("Titel"), mode, true, false, false, false,
-                                        false, false, false, {});
+                 return l.PrintInventar(nullptr, QStringLiteral("Titel"), mode, {.markedOnly = true}, {});
              },
              {QStringLiteral("Prüfliste"), QStringLiteral("nur markierte Medien"),
               QStringLiteral("Mathematik 3"), QStringLiteral("Konrad oder Das Kind")}},
@@ -261,8 +260,9 @@ TEST_F(ShippedTemplatesTest, TheLoanListsHeadingSaysWhetherItListsOverdueOrLentB
         EXPECT_TRUE(allTexts().contains(QString::fromUtf8("überfällig, Klasse 4b"))) << language;
         ASSERT_TRUE(lists().PrintSchulvudadov(nullptr, OutputMode::Print, false, {}, QDate(2024, 3, 1)));
         EXPECT_TRUE(allTexts().contains(QStringLiteral("ausgeliehen seit dem 01.03.2024"))) << language;
-        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Titel"), OutputMode::Print, false, true,
-                                          false, false, true, false, true, {}));
+        ASSERT_TRUE(lists().PrintInventar(nullptr, QStringLiteral("Titel"), OutputMode::Print,
+                                          {.antolinOnly = true, .notLentOnly = true, .resultList = true},
+                                          {}));
         EXPECT_TRUE(allTexts().contains(QStringLiteral("nur Antolin-Bücher, nur nicht verliehene Medien")))
             << language;
     }

@@ -5,11 +5,11 @@
 #include "reports/StatisticsFile.h"
 #include "reports/TfrmStatAssi.h"
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "platform/core/Placeholders.h"
 #include "platform/ui/FileNameEdit.h"
-#include "shell/CommandIds.h"
 #include "tests/data/dm/DataModuleFixture.h"
 
 #include <QComboBox>

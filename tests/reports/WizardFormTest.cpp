@@ -57,13 +57,12 @@ public:
             {dateText, nameOf(mode), yesNo(alsoSchoolBooks),
              order == DunningOrder::Name ? QStringLiteral("Name") : QStringLiteral("Klasse + Name")});
     }
-    bool PrintInventar(QWidget*, const QString& sortCaption, OutputMode mode, bool markedOnly,
-                       bool antolinOnly, bool duplicatesOnly, bool schoolBooksOnly, bool notLentOnly,
-                       bool delistedOnly, bool resultList) override {
+    bool PrintInventar(QWidget*, const QString& sortCaption, OutputMode mode,
+                       const InventarOptions& o) override {
         return record(QStringLiteral("PrintInventar"),
-                      {sortCaption, nameOf(mode), yesNo(markedOnly), yesNo(antolinOnly),
-                       yesNo(duplicatesOnly), yesNo(schoolBooksOnly), yesNo(notLentOnly), yesNo(delistedOnly),
-                       yesNo(resultList)});
+                      {sortCaption, nameOf(mode), yesNo(o.markedOnly), yesNo(o.antolinOnly),
+                       yesNo(o.duplicatesOnly), yesNo(o.schoolBooksOnly), yesNo(o.notLentOnly),
+                       yesNo(o.delistedOnly), yesNo(o.resultList)});
     }
     bool PrintSchuelerliste(QWidget*, OutputMode mode, bool markedOnly) override {
         return record(QStringLiteral("PrintSchuelerliste"), {nameOf(mode), yesNo(markedOnly)});

@@ -6,10 +6,10 @@
 
 #include "circulation/CirculationCommands.h"
 #include "circulation/TfrmAusleihen.h"
+#include "commands/CommandIds.h"
 #include "common/dialogs/TMenuButton.h"
 #include "data/TdmVudadov.h"
 #include "platform/ui/ScanEdit.h"
-#include "shell/CommandIds.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -2,7 +2,7 @@
 // A data module on a fresh database and the main window over it, with helpers
 // to activate the window and to stand in for the forms it opens.
 
-#include "shell/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "shell/TomMain.h"
 #include "tests/data/dm/DataModuleFixture.h"
 

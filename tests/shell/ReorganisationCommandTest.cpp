@@ -2,9 +2,9 @@
 
 #include "tests/data/dm/DataModuleFixture.h"
 
+#include "commands/CommandIds.h"
 #include "common/StringTable.h"
 #include "common/dialogs/TfrmProgress.h"
-#include "shell/CommandIds.h"
 #include "shell/ProgressWindow.h"
 #include "shell/ShellCommands.h"
 

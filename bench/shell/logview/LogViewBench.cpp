@@ -9,7 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Values.h"
-#include "shell/LogQuery.h"
+#include "shell/logview/LogQuery.h"
 
 #include <benchmark/benchmark.h>
 

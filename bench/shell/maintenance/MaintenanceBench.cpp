@@ -10,8 +10,8 @@
 #include "data/LogWords.h"
 #include "data/TdmVudadov.h"
 #include "platform/sys/Shell.h"
-#include "shell/CsvExports.h"
-#include "shell/Maintenance.h"
+#include "shell/maintenance/CsvExports.h"
+#include "shell/maintenance/Maintenance.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -281,7 +281,7 @@ void catalogue_export_engine(benchmark::State& state) {
     state.counters["bytes"] =
         double(QFile(outputFolder().filePath(QStringLiteral("ExportBücher.csv"))).size());
 }
-BENCHMARK(catalogue_export_engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(catalogue_export_engine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void log_export_engine(benchmark::State& state) {
     kolvu::TdmVudadov& dm = module();
@@ -292,9 +292,11 @@ void log_export_engine(benchmark::State& state) {
     state.counters["bytes"] =
         double(QFile(outputFolder().filePath(QStringLiteral("ExportProtokoll.csv"))).size());
 }
-BENCHMARK(log_export_engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(log_export_engine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The sqlite3 program writing the same columns as CSV into a file.
+// The sqlite3 program writing the same columns as CSV into a file. Its work is
+// done in a process of its own, so the exports on both sides are timed by the
+// wall clock, not by this thread's CPU time.
 void sqliteCsv(const QString& sql, const QString& file) {
     QProcess process;
     process.start(QStringLiteral("sqlite3"),
@@ -326,7 +328,7 @@ void catalogue_export_plain(benchmark::State& state) {
     }
     state.counters["bytes"] = double(QFile(copies).size());
 }
-BENCHMARK(catalogue_export_plain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(catalogue_export_plain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void log_export_plain(benchmark::State& state) {
     const QString log = outputFolder().filePath(QStringLiteral("plain-log.csv"));
@@ -344,7 +346,7 @@ void log_export_plain(benchmark::State& state) {
     }
     state.counters["bytes"] = double(QFile(log).size());
 }
-BENCHMARK(log_export_plain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(log_export_plain)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void compare(const char* title, const char* name, double ratio) {
     Comparison c;

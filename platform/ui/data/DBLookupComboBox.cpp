@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -121,9 +122,17 @@ void DBLookupComboBox::ensureList() {
         return;
     }
     m_listDirty = false;
-    m_model->clear();
+    // The rows go into a model that nothing watches yet, then replace the shown one
+    // at once: the box and its view would take in every row as it came.
+    auto* model = new QStandardItemModel(this);
+    const auto handOver = qScopeGuard([this, model] {
+        const int column = modelColumn();
+        setModel(model); // deletes the model it replaces
+        m_model = model;
+        setModelColumn(column);
+    });
     const int columns = qMax(1, int(m_listFields.size()));
-    m_model->setColumnCount(columns);
+    model->setColumnCount(columns);
     if (!m_emptyText.isEmpty()) {
         auto* item = new QStandardItem(m_emptyText);
         item->setData(true, EmptyEntryRole);
@@ -131,7 +140,7 @@ void DBLookupComboBox::ensureList() {
         for (int c = 1; c < columns; ++c) {
             row << new QStandardItem();
         }
-        m_model->appendRow(row);
+        model->appendRow(row);
     }
     db::DataSet* list = m_listSource ? m_listSource->dataSet() : nullptr;
     if (!list || !list->active()) {
@@ -159,7 +168,7 @@ void DBLookupComboBox::ensureList() {
             row << new QStandardItem(keyValue.toString());
         }
         row.first()->setData(keyValue, KeyRole);
-        m_model->appendRow(row);
+        model->appendRow(row);
     }
 }
 

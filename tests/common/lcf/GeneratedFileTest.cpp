@@ -5,8 +5,15 @@
 #include "common/Lcf.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
+#include "platform/core/CoreTexts.h"
+#include "platform/core/Csv.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/FilterExpression.h"
 #include "platform/db/Messages.h"
+#include "platform/db/Table.h"
 #include "platform/net/NetTexts.h"
+#include "platform/report/Template.h"
 #include "platform/report/Texts.h"
 #include "platform/sys/SysTexts.h"
 #include "tests/common/lcf/FixtureForms.h"
@@ -18,6 +25,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -58,10 +66,17 @@ QMap<int, QString> idsInTheSources() {
 }
 
 // Texts that stay German in English on purpose: the language file says why.
-const QSet<int> kKeptGerman = {
-    64762, // "L", the class of teachers as the readers' data store it
-    64766, // "FREIES FELD", compared with the flag captions stored in the settings
-};
+const QSet<int> kKeptGerman = [] {
+    QSet<int> ids = {
+        64762, // "L", the class of teachers as the readers' data store it
+        64766, // "FREIES FELD", compared with the flag captions stored in the settings
+    };
+    // The import protocol's lines: a protocol file is German, like a printout.
+    for (int id = 60500; id <= 60517; ++id) {
+        ids.insert(id);
+    }
+    return ids;
+}();
 
 class GeneratedFileTest : public ::testing::Test {
 protected:
@@ -155,6 +170,7 @@ TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
         {"report", report::reportTextIds(), report::builtinReportText},
         {"net", net::netTextIds(), net::builtinNetText},
         {"sys", sys::sysTextIds(), sys::builtinSysText},
+        {"core", coreTextIds(), builtinCoreText},
     };
     for (const Layer& layer : layers) {
         EXPECT_FALSE(layer.ids.isEmpty()) << layer.name;
@@ -164,6 +180,9 @@ TEST_F(GeneratedFileTest, TheEnginesOwnGermanTextsAreTheTables) {
         }
     }
     for (int id = db::msg::First; id <= db::msg::Last; ++id) {
+        EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
+    }
+    for (int id = db::msg::FirstInner; id <= db::msg::LastInner; ++id) {
         EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
     }
 }
@@ -177,6 +196,141 @@ TEST_F(GeneratedFileTest, TheEnginesTextsSpeakTheLanguageOfTheProgram) {
     EXPECT_EQ(report::reportText(report::txt::PreviewTitle, QStringLiteral("Liste")),
               QStringLiteral("Preview - Liste"));
     EXPECT_EQ(db::message(db::msg::NoDate, QStringLiteral("x")), QStringLiteral("'x' is not a valid date."));
+}
+
+// What the template editor's check and a printout's refusal tell the
+// librarian, in German and in English and back.
+TEST_F(GeneratedFileTest, TheTemplateFindingsSpeakTheLanguageOfTheProgram) {
+    const auto finding = [](const char* xml) {
+        report::Template tpl;
+        report::TemplateError error;
+        if (!report::parseTemplate(QString::fromUtf8(xml), &tpl, &error)) {
+            return error.line > 0 ? error.text() : error.message;
+        }
+        return report::checkTemplate(tpl, {QStringLiteral("Name")}).join(QLatin1Char('\n'));
+    };
+    const auto detail = [](const char* text) {
+        return std::string(
+                   "<report><band type=\"detail\" height=\"6\"><text x=\"0\" y=\"0\" w=\"10\" h=\"5\"") +
+               text + "</text></band></report>";
+    };
+    struct Case {
+        std::string xml;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {detail(" colour=\"red\">A"), "Zeile 1, Spalte 83: Unbekanntes Attribut \"colour\" an <text>",
+         "Line 1, column 83: Unknown attribute \"colour\" on <text>"},
+        {detail(">[Sum(Count(Name))]"),
+         "Zeile 1, Spalte 70: Die Funktion \"Count\" kann nicht in einer anderen Summenfunktion (Sum, Count, "
+         "Avg, Min, Max) stehen in \"[Sum(Count(Name))]\"",
+         "Line 1, column 70: The function \"Count\" cannot stand inside another totalling function (Sum, "
+         "Count, Avg, Min, Max) in \"[Sum(Count(Name))]\""},
+        {detail(">[1 / ]"), "Zeile 1, Spalte 70: Ausdruck unvollständig in \"[1 / ]\"",
+         "Line 1, column 70: The expression is incomplete in \"[1 / ]\""},
+        {"<report paper=\"A9\"/>", "Zeile 1, Spalte 20: Unbekanntes Papierformat \"A9\"",
+         "Line 1, column 20: Unknown paper size \"A9\""},
+        {"", "Zeile 1, Spalte 0: Die Vorlage ist leer", "Line 1, column 0: The template is empty"},
+        {detail(">[Klasse] [frDSDruck.Titel]"),
+         "Das Feld \"Titel\" gibt es in den Daten nicht.\n\"Klasse\" ist weder ein Feld der Daten noch eine "
+         "Variable.",
+         "The data have no field \"Titel\".\n\"Klasse\" is neither a field of the data nor a variable."},
+    };
+    for (int language : {LanguageGerman, LanguageEnglish, LanguageGerman}) {
+        LoadLanguageFile(languageFileName(), language);
+        for (const Case& c : cases) {
+            EXPECT_EQ(finding(c.xml.c_str()).toStdString(),
+                      language == LanguageEnglish ? c.english : c.german)
+                << language << " " << c.xml;
+        }
+    }
+    for (int language : {LanguageGerman, LanguageEnglish}) {
+        LoadLanguageFile(languageFileName(), language);
+        report::Template tpl;
+        report::TemplateError error;
+        EXPECT_FALSE(report::loadTemplateFile(QStringLiteral("/nowhere/Liste.vrx"), &tpl, &error));
+        EXPECT_EQ(error.message.toStdString(),
+                  language == LanguageEnglish
+                      ? "The print template \"/nowhere/Liste.vrx\" was not found."
+                      : "Die Druckvorlage \"/nowhere/Liste.vrx\" wurde nicht gefunden.");
+    }
+}
+
+// What the database engine says of a filter the librarian typed, of a value
+// that does not fit and of SQL it cannot run, in German and in English and back.
+TEST_F(GeneratedFileTest, TheDatabaseEnginesErrorsSpeakTheLanguageOfTheProgram) {
+    const auto filterError = [](const char* text) {
+        QString error;
+        EXPECT_EQ(db::FilterExpression::parse(QString::fromUtf8(text), &error), nullptr) << text;
+        return error.toStdString();
+    };
+    const auto runError = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const db::Error& e) {
+            return e.message().toStdString();
+        }
+        return std::string("no error");
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    db::Database database;
+    database.open(folder.filePath(QStringLiteral("kolvu.sqlite")));
+    database.exec(QStringLiteral("CREATE TABLE buch (Id INTEGER PRIMARY KEY, Jahr INTEGER)"));
+    db::Table table(&database);
+    table.setTableName(QStringLiteral("buch"));
+    table.open();
+    table.append();
+    struct Seen {
+        std::string unclosed;
+        std::string operatorExpected;
+        std::string value;
+        std::string sql;
+    };
+    const auto look = [&] {
+        return Seen{filterError("Titel = 'Momo"), filterError("Titel Momo"), runError([&] {
+                        table.fieldByName(QStringLiteral("Jahr")).setValue(QStringLiteral("1.9.79"));
+                    }),
+                    runError([&] { database.selectValue(QStringLiteral("-- nichts")); })};
+    };
+    const Seen german{
+        "Im Filterausdruck fehlt das schließende Anführungszeichen zum Text ab Stelle 9.",
+        "Im Filterausdruck wird an Stelle 7 ein Vergleichsoperator (=, <>, <, >, <=, >=) erwartet, nicht "
+        "\"Momo\".",
+        "'1.9.79' ist kein gültiger ganzzahliger Wert. (Feld 'Jahr')", "Die SQL-Anweisung ist leer."};
+    const Seen english{
+        "The filter expression lacks the closing quotation mark of the text that begins at position 9.",
+        "The filter expression expects a comparison operator (=, <>, <, >, <=, >=) at position 7, not "
+        "\"Momo\".",
+        "'1.9.79' is not a valid whole number. (field 'Jahr')", "The SQL statement is empty."};
+    for (int language : {LanguageGerman, LanguageEnglish, LanguageGerman}) {
+        LoadLanguageFile(languageFileName(), language);
+        const Seen seen = look();
+        const Seen& expected = language == LanguageEnglish ? english : german;
+        EXPECT_EQ(seen.unclosed, expected.unclosed) << language;
+        EXPECT_EQ(seen.operatorExpected, expected.operatorExpected) << language;
+        EXPECT_EQ(seen.value, expected.value) << language;
+        EXPECT_EQ(seen.sql, expected.sql) << language;
+    }
+    table.cancel();
+    table.close();
+}
+
+// The CSV writer's refusal, the core layer's text.
+TEST_F(GeneratedFileTest, TheCsvWritersRefusalSpeaksTheLanguageOfTheProgram) {
+    const QString path = QStringLiteral("/nowhere/export.csv");
+    for (int language : {LanguageEnglish, LanguageGerman}) {
+        LoadLanguageFile(languageFileName(), language);
+        QString error;
+        EXPECT_FALSE(writeCsvFile(path, {QStringLiteral("a")}, &error));
+        EXPECT_TRUE(
+            error.startsWith(language == LanguageEnglish
+                                 ? QStringLiteral("The file /nowhere/export.csv could not be written: ")
+                                 : QStringLiteral("Die Datei /nowhere/export.csv konnte nicht "
+                                                  "geschrieben werden: ")))
+            << error.toStdString();
+    }
 }
 
 TEST(GoldenLanguageFile, SourceBuildsTheKeptFile) {

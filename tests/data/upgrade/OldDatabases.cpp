@@ -448,12 +448,18 @@ private:
         insertMap(QStringLiteral("vorgaben"), values);
     }
 
-    void insert(const char* table, std::initializer_list<std::pair<const char*, QVariant>> values) {
+    // One column's value: a text (UTF-8, as the sources are) or a number.
+    struct Cell {
+        Cell(const char* column, const char* text) : name(column), value(QString::fromUtf8(text)) {}
+        Cell(const char* column, int number) : name(column), value(number) {}
+        const char* name;
+        QVariant value;
+    };
+
+    void insert(const char* table, std::initializer_list<Cell> values) {
         QVariantMap map;
-        for (const auto& [name, value] : values) {
-            map.insert(QString::fromUtf8(name), value.typeId() == QMetaType::QByteArray
-                                                    ? QVariant(QString::fromUtf8(value.toByteArray()))
-                                                    : value);
+        for (const Cell& cell : values) {
+            map.insert(QString::fromUtf8(cell.name), cell.value);
         }
         insertMap(QString::fromUtf8(table), map);
     }

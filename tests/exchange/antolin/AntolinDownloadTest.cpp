@@ -2,10 +2,10 @@
 // server: lists in both encodings, a broken line, a long list, a file that is
 // no list, and a download that fails.
 
-#include "exchange/TfrmAntolin.h"
-#include "shell/CommandRegistry.h"
-#include "shell/UpdateCommands.h"
-#include "shell/UpdateInfo.h"
+#include "commands/CommandRegistry.h"
+#include "exchange/antolin/TfrmAntolin.h"
+#include "shell/update/UpdateCommands.h"
+#include "shell/update/UpdateInfo.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/antolin/AntolinTestSupport.h"
 #include "tests/support/LocalWebServer.h"

@@ -1,6 +1,6 @@
 // Reading the title list: encodings, line ends, quoted fields, and what is no list.
 
-#include "exchange/AntolinList.h"
+#include "exchange/antolin/AntolinList.h"
 #include "tests/exchange/antolin/AntolinTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 // the copies against it, a second run, a cancel, an error, the rights and the
 // values that do not convert.
 
-#include "exchange/AntolinMatch.h"
+#include "exchange/antolin/AntolinMatch.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/antolin/AntolinTestSupport.h"
 

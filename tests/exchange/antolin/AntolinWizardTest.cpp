@@ -1,7 +1,7 @@
 // The wizard: choosing the list, the column check, the run with its summary and
 // protocol, and a cancel while the copies are matched.
 
-#include "exchange/TfrmAntolin.h"
+#include "exchange/antolin/TfrmAntolin.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/antolin/AntolinTestSupport.h"
 

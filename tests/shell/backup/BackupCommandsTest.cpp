@@ -2,13 +2,13 @@
 // the questions and folder choosers, the messages, and the start-up's repair
 // path running both.
 
-#include "shell/BackupCommands.h"
+#include "shell/backup/BackupCommands.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandRegistry.h"
 #include "common/StringTable.h"
 #include "platform/db/Database.h"
 #include "platform/sys/ProgramRestart.h"
 #include "platform/sys/SysFakes.h"
-#include "shell/CommandIds.h"
-#include "shell/CommandRegistry.h"
 #include "tests/shell/backup/BackupFixture.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // A small library to back up: a database with readers and copies, cover
 // pictures, report templates, and the helpers to compare what a restore brings back.
 
-#include "shell/BackupService.h"
+#include "shell/backup/BackupService.h"
 #include "tests/data/dm/DataModuleFixture.h"
 
 #include <QByteArray>

@@ -9,7 +9,7 @@
 #include "platform/sys/FileTree.h"
 #include "platform/sys/SysFakes.h"
 #include "platform/sys/ZipArchive.h"
-#include "shell/BackupCommands.h"
+#include "shell/backup/BackupCommands.h"
 #include "tests/platform/sys/RawZip.h"
 #include "tests/shell/backup/BackupFixture.h"
 #include "tests/support/FileFlags.h"

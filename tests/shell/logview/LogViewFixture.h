@@ -2,7 +2,7 @@
 // A started data module over a small loan log, and the log window over it.
 
 #include "data/LogWords.h"
-#include "shell/TfrmProtokoll.h"
+#include "shell/logview/TfrmProtokoll.h"
 #include "tests/data/dm/DataModuleFixture.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "common/StringTable.h"
 #include "data/FormHooks.h"
-#include "exchange/PictureCache.h"
+#include "exchange/lookup/PictureCache.h"
 #include "tests/shell/maintenance/MaintenanceFixture.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/CsvExports.h"
+#include "shell/maintenance/CsvExports.h"
 
 #include "common/StringTable.h"
 #include "data/LogWords.h"

@@ -2,7 +2,7 @@
 // A small library for the maintenance commands and the exports, with a
 // progress that records how far the work said it was.
 
-#include "shell/Maintenance.h"
+#include "shell/maintenance/Maintenance.h"
 #include "tests/data/dm/DataModuleFixture.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 // local test server: it asks in the background and speaks only of an update.
 
 #include "common/StringTable.h"
-#include "shell/UpdateCheck.h"
-#include "shell/UpdateCommands.h"
-#include "shell/UpdateInfo.h"
+#include "shell/update/UpdateCheck.h"
+#include "shell/update/UpdateCommands.h"
+#include "shell/update/UpdateInfo.h"
 #include "tests/shell/MainWindowFixture.h"
 #include "tests/support/LocalWebServer.h"
 

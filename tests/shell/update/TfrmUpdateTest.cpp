@@ -2,14 +2,14 @@
 // package and its refusal, installing, the cancel, stalled and cut-off
 // downloads, and the Antolin list.
 
-#include "shell/TfrmUpdate.h"
+#include "shell/update/TfrmUpdate.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandRegistry.h"
 #include "common/StringTable.h"
 #include "common/Translate.h"
 #include "data/UserSettingNames.h"
 #include "platform/core/Settings.h"
-#include "shell/CommandIds.h"
-#include "shell/CommandRegistry.h"
-#include "shell/UpdateInfo.h"
+#include "shell/update/UpdateInfo.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/support/LocalWebServer.h"
 #include "tests/support/TestSigning.h"

@@ -1,9 +1,9 @@
 // The version text, the installed versions and their comparison; the download
 // form's reports and its time estimate.
 
-#include "shell/UpdateInfo.h"
+#include "shell/update/UpdateInfo.h"
 #include "common/StringTable.h"
-#include "shell/DownloadProgress.h"
+#include "shell/update/DownloadProgress.h"
 #include "tests/data/dm/DataModuleFixture.h"
 
 #include <gtest/gtest.h>
