@@ -102,23 +102,8 @@ TfrmKinder::TfrmKinder(TdmVudadov& dm, DeskAccess desk, QWidget* parent)
     connect(&m_dm, &TdmVudadov::readerChanged, this, &TfrmKinder::readerChanged);
     connect(&m_dm, &TdmVudadov::readerInsertBegun, this, &TfrmKinder::readerInsertBegun);
 
-    // The readers' scroll shows the hourglass through these; only the form's own one is taken away again.
-    m_dm.currentCursor = [] {
-        const QCursor* cursor = QApplication::overrideCursor();
-        return cursor ? cursor->shape() : Qt::ArrowCursor;
-    };
-    m_dm.setCursor = [this](Qt::CursorShape shape) {
-        if (shape == Qt::ArrowCursor) {
-            if (std::exchange(m_cursorPushed, false)) {
-                QApplication::restoreOverrideCursor();
-            }
-        } else if (m_cursorPushed) {
-            QApplication::changeOverrideCursor(shape);
-        } else {
-            QApplication::setOverrideCursor(shape);
-            m_cursorPushed = true;
-        }
-    };
+    connect(&m_dm, &TdmVudadov::readersScrolling, this, &TfrmKinder::readersScrolling);
+    connect(&m_dm, &TdmVudadov::readersScrolled, this, &TfrmKinder::readersScrolled);
 
     // The log keeps the fixed action words; the history shows those of the current language.
     m_aktion = m_dm.qryHistorie_Leser.findField(QStringLiteral("Aktion"));
@@ -130,11 +115,34 @@ TfrmKinder::TfrmKinder(TdmVudadov& dm, DeskAccess desk, QWidget* parent)
     }
 }
 
+void TfrmKinder::readersScrolling() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    m_savedCursor = cursor ? cursor->shape() : Qt::ArrowCursor;
+    showCursor(Qt::WaitCursor);
+}
+
+void TfrmKinder::readersScrolled() {
+    // An hourglass left behind before the scroll does not stay.
+    showCursor(m_savedCursor == Qt::WaitCursor ? Qt::ArrowCursor : m_savedCursor);
+}
+
+void TfrmKinder::showCursor(Qt::CursorShape shape) {
+    // Only the form's own cursor is taken away again.
+    if (shape == Qt::ArrowCursor) {
+        if (std::exchange(m_cursorPushed, false)) {
+            QApplication::restoreOverrideCursor();
+        }
+    } else if (m_cursorPushed) {
+        QApplication::changeOverrideCursor(shape);
+    } else {
+        QApplication::setOverrideCursor(shape);
+        m_cursorPushed = true;
+    }
+}
+
 TfrmKinder::~TfrmKinder() {
     // Nothing the data module announces reaches the form while it is taken down.
     disconnect(&m_dm, nullptr, this, nullptr);
-    m_dm.currentCursor = nullptr;
-    m_dm.setCursor = nullptr;
     if (m_cursorPushed) {
         QApplication::restoreOverrideCursor();
     }

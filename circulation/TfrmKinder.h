@@ -199,6 +199,10 @@ private:
     bool showsReaders() const;
     void readerChanged();
     void readerInsertBegun();
+    // The hourglass while the readers scroll; the cursor shown before comes back after.
+    void readersScrolling();
+    void readersScrolled();
+    void showCursor(Qt::CursorShape shape);
     // The grids' design columns, translated by `translate`, with the user's layouts over them.
     void formGrids(const std::function<void()>& translate);
     void watchFieldWidths();
@@ -225,6 +229,7 @@ private:
     int m_editableShown = -1; // the last dis_en_able's Editable (-1: none yet)
     QWidget* m_previousPage = nullptr;
     bool m_cursorPushed = false; // the readers' scroll has set the hourglass
+    Qt::CursorShape m_savedCursor = Qt::ArrowCursor;
     db::Field* m_aktion = nullptr;
     QList<db::Field*> m_checkedFields; // fields whose typed text is checked against their width
 };

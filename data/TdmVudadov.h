@@ -398,6 +398,10 @@ signals:
     void copyToComplete(int buchId);
     // ReadTablesAhead has read every table it was to read.
     void tablesReadAhead();
+    // The readers begin to scroll to another reader, and have ended it (also
+    // when a delete failed): the readers form shows the hourglass meanwhile.
+    void readersScrolling();
+    void readersScrolled();
     // The start-up's and the repair path's steps: the reorganisation (Reindex),
     // the main window TomMain, its backup and its restore.
     void reorganisationWanted();
@@ -549,8 +553,7 @@ private:
     bool FilterSpezial = false;
     bool FilterAusgeliehen = false;
     TKopierpuffer Kopierpuffer;
-    // The screen cursor (a Qt::CursorShape) remembered while the readers scroll; -1: none.
-    int SavedCursor = -1;
+    bool ReadersScrolling = false; // between the readers' before- and after-scroll
 
     // ==== Rules and users: additions (TdmVudadovRules.cpp, TdmVudadovUsers.cpp) ====
 public:
@@ -558,10 +561,6 @@ public:
     // stored, logged or shown). The readers form sets it; the readers' before-post
     // rule stores its hash in Passwort, and each post of the readers clears it.
     QString PendingPassword;
-    // The screen cursor for the readers' scroll; the application sets both (the
-    // data module links no GUI). Unset: the scroll leaves the cursor alone.
-    std::function<Qt::CursorShape()> currentCursor;
-    std::function<void(Qt::CursorShape shape)> setCursor;
 
     // Deletes of copies, readers, authors and publishers need Schreibrecht; a
     // reader who still has copies lent is kept (64727), and so is a lent copy.

@@ -697,19 +697,14 @@ void TdmVudadov::tblGruppenBeforeDelete(db::DataSet& DataSet) {
 // ---- Readers' scroll cursor ------------------------------------------------------
 
 void TdmVudadov::tblKindBeforeScroll(db::DataSet& DataSet) {
-    if (!currentCursor || !setCursor) {
-        return;
-    }
-    SavedCursor = int(currentCursor());
-    setCursor(Qt::WaitCursor);
+    ReadersScrolling = true;
+    emit readersScrolling();
 }
 
 void TdmVudadov::tblKindAfterScroll(db::DataSet& DataSet) {
-    if (SavedCursor < 0 || !setCursor) {
-        return;
+    if (std::exchange(ReadersScrolling, false)) {
+        emit readersScrolled();
     }
-    const auto saved = Qt::CursorShape(std::exchange(SavedCursor, -1));
-    setCursor(saved == Qt::WaitCursor ? Qt::ArrowCursor : saved);
 }
 
 // ---- Data-change handlers ----------------------------------------------------------

@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace kolvu::test {
 namespace {
@@ -146,7 +147,6 @@ TEST_F(ReadersFormTest, TheMainWindowsCommandsOpenTheFormAndTheSearch) {
     auto* readers = commands.existingForm<TfrmKinder>(cmd::Kinder);
     ASSERT_NE(readers, nullptr);
     // While the form exists the readers' scroll shows the hourglass through it.
-    ASSERT_TRUE(dm().currentCursor && dm().setCursor);
     dm().tblKind.events().beforeScroll(dm().tblKind);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -469,6 +469,46 @@ TEST_F(ReadersFormTest, AFormThatIsNotActiveIsLeftAlone) {
     EXPECT_EQ(dm().tblKind.fieldByName(QStringLiteral("Barcode")).asString(), QString());
     EXPECT_EQ(form().StatusText->text(), status);
     dm().tblKind.cancel();
+}
+
+// The hourglass while the readers scroll; the cursor shown before comes back, an
+// hourglass left behind does not, and only the form's own cursor is taken away.
+TEST_F(ReadersFormTest, TheScrollShowsTheHourglassAndBringsBackTheCursorShownBefore) {
+    open(allRights);
+    standOn(m_paul);
+    struct Case {
+        std::optional<Qt::CursorShape> before; // set by someone else before the scroll
+        std::optional<Qt::CursorShape> after;  // shown after it
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {Qt::WaitCursor, Qt::WaitCursor}, // the other's hourglass, the form's own gone
+        {Qt::IBeamCursor, Qt::IBeamCursor},
+    };
+    QObject receiver;
+    std::optional<Qt::CursorShape> during;
+    QObject::connect(&dm(), &TdmVudadov::readersScrolling, &receiver, [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        during = cursor ? std::optional(cursor->shape()) : std::nullopt;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.before.value_or(Qt::BlankCursor)));
+        if (c.before) {
+            QApplication::setOverrideCursor(*c.before);
+        }
+        during.reset();
+        dm().tblKind.first();
+        dm().tblKind.next();
+        EXPECT_EQ(during, std::optional(Qt::WaitCursor));
+        const QCursor* cursor = QApplication::overrideCursor();
+        EXPECT_EQ(cursor ? std::optional(cursor->shape()) : std::nullopt, c.after);
+        if (c.before) {
+            QApplication::restoreOverrideCursor();
+        }
+        if (c.before == Qt::WaitCursor) {
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
+    }
 }
 
 // ---- Loan list ----------------------------------------------------------------------------------------

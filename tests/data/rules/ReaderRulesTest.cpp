@@ -23,6 +23,16 @@ protected:
         return succeeds([&] { dataSet.remove(); });
     }
     bool exists(const QString& table, int id) { return column(table, QStringLiteral("Id"), id).isValid(); }
+    // What the data module announces about the readers' scroll while `receiver` lives.
+    const QStringList& scrollAnnouncements(QObject& receiver) {
+        m_said.clear();
+        QObject::connect(&dm(), &TdmVudadov::readersScrolling, &receiver,
+                         [this] { m_said << QStringLiteral("scrolling"); });
+        QObject::connect(&dm(), &TdmVudadov::readersScrolled, &receiver,
+                         [this] { m_said << QStringLiteral("scrolled"); });
+        return m_said;
+    }
+    QStringList m_said;
 };
 
 TEST_F(ReaderRulesTest, AReaderOfAGroupWithRightsNeedsUserNameAndPassword) {
@@ -404,15 +414,14 @@ TEST_F(ReaderRulesTest, AFailedReaderDeleteIsReportedOnceAndEndsTheScroll) {
     const int reader = addReaderRow({{QStringLiteral("Name"), QStringLiteral("Winter")},
                                      {QStringLiteral("Vorname"), QStringLiteral("Tom")}});
     ASSERT_TRUE(kind().locate(QStringLiteral("Id"), reader));
-    QList<Qt::CursorShape> shapes;
-    dm().currentCursor = [] { return Qt::ArrowCursor; };
-    dm().setCursor = [&](Qt::CursorShape shape) { shapes.append(shape); };
+    QObject receiver;
+    const QStringList& said = scrollAnnouncements(receiver);
     dm().tblKindBeforeScroll(kind());
     db::ErrorAction action = db::ErrorAction::Fail;
     dialogs().expectExactMessage(MsgType::Warning, S(64727, QStringLiteral("Winter,Tom")));
     dm().tblKindDeleteError(kind(), db::Error(QStringLiteral("FOREIGN KEY constraint failed")), action);
     EXPECT_EQ(action, db::ErrorAction::Abort);
-    EXPECT_EQ(shapes, (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::ArrowCursor}));
+    EXPECT_EQ(said, (QStringList{QStringLiteral("scrolling"), QStringLiteral("scrolled")}));
 }
 
 TEST_F(ReaderRulesTest, GroupChangesNeedTheUserAdministration) {
@@ -435,27 +444,19 @@ TEST_F(ReaderRulesTest, GroupChangesNeedTheUserAdministration) {
 
 // ---- The readers' scroll -----------------------------------------------------------
 
-TEST_F(ReaderRulesTest, TheScrollShowsTheHourglassAndRestoresTheCursor) {
+// Each scroll is announced as begun and as ended, once; the readers form shows the
+// hourglass meanwhile (ReadersFormTest).
+TEST_F(ReaderRulesTest, TheScrollIsAnnouncedAsBegunAndEnded) {
     addReaderRow({});
     addReaderRow({});
-    struct Case {
-        Qt::CursorShape before;
-        Qt::CursorShape after;
-    };
-    const Case cases[] = {
-        {Qt::ArrowCursor, Qt::ArrowCursor},
-        {Qt::IBeamCursor, Qt::IBeamCursor},
-        {Qt::WaitCursor, Qt::ArrowCursor}, // an hourglass left behind does not stay
-    };
-    for (const Case& c : cases) {
-        QList<Qt::CursorShape> shapes;
-        dm().currentCursor = [&] { return c.before; };
-        dm().setCursor = [&](Qt::CursorShape shape) { shapes.append(shape); };
-        kind().first();
-        shapes.clear();
-        kind().next();
-        EXPECT_EQ(shapes, (QList<Qt::CursorShape>{Qt::WaitCursor, c.after}));
-    }
+    kind().first();
+    QObject receiver;
+    const QStringList& said = scrollAnnouncements(receiver);
+    kind().next();
+    EXPECT_EQ(said, (QStringList{QStringLiteral("scrolling"), QStringLiteral("scrolled")}));
+    kind().prior();
+    EXPECT_EQ(said, (QStringList{QStringLiteral("scrolling"), QStringLiteral("scrolled"),
+                                 QStringLiteral("scrolling"), QStringLiteral("scrolled")}));
 }
 
 } // namespace
