@@ -45,9 +45,15 @@ protected:
             {QStringLiteral("[Klammer]"), 19, QStringLiteral("2025-03-03"), 16},
             {QStringLiteral("@home"), 20, QStringLiteral("2025-03-04"), 17},
             {QString::fromUtf8("D\xc3\xb6rfer"), 21, QStringLiteral("2025-03-05"), 18},
-            {QString::fromUtf8("Di\xc5\xbfe"), 22, QStringLiteral("2025-03-06"), 19},
-            {QString::fromUtf8("Di\xc4\xb0e"), 23, QStringLiteral("2025-03-07"), 20},
-            {QString::fromUtf8("Stra\xc3\x9fe am See"), 24, QStringLiteral("2025-03-08"), 21},
+            {QString::fromUtf8("Di\xc5\xbf"
+                               "e"),
+             22, QStringLiteral("2025-03-06"), 19},
+            {QString::fromUtf8("Di\xc4\xb0"
+                               "e"),
+             23, QStringLiteral("2025-03-07"), 20},
+            {QString::fromUtf8("Stra\xc3\x9f"
+                               "e am See"),
+             24, QStringLiteral("2025-03-08"), 21},
         };
         for (const QVariantList& row : rows) {
             db.exec(
