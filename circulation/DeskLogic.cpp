@@ -131,6 +131,8 @@ void DeskLogic::FormActivate() {
 }
 
 void DeskLogic::FormClose() {
+    // A copy handed over by the books form is for the reader at the desk now, not for whoever comes days later.
+    endHandOver();
     emit m_dm.deskClosed();
     m_dm.keineFragen = false;
     m_dm.qryAusleih_Leser.close();
@@ -160,6 +162,7 @@ void DeskLogic::btnAusleihmodusClick() {
 }
 
 void DeskLogic::btnRueckgabemodusClick() {
+    endHandOver();
     m_view.returnModeEnabled = false;
     m_view.lendModeEnabled = true;
     m_view.confirmLendEnabled = false;
@@ -170,6 +173,11 @@ void DeskLogic::btnRueckgabemodusClick() {
     m_dm.LeihModus = TLeihModus::Rueckgabe;
     setFocus(DeskField::Book);
     update();
+}
+
+void DeskLogic::endHandOver() {
+    BuchNachLeser = false;
+    BuchNachLeserCode.clear();
 }
 
 // ---- Reader entry -------------------------------------------------------------
@@ -320,6 +328,10 @@ void DeskLogic::edBarcodeBuchChange(const QString& text) {
 void DeskLogic::edBarcodeBuchExit(const QString& text) {
     m_view.bookEntry = text;
     const QString code = text.trimmed();
+    if (!code.isEmpty() && !isReaderCard(code)) {
+        // The librarian went on with another copy: the handed-over one is no longer waiting.
+        endHandOver();
+    }
     if (!code.isEmpty()) {
         // A refused write of the barcode prompt or of a new copy ends the entry with its message.
         runEntry([&] { bookEntry(code); });

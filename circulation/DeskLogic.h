@@ -75,8 +75,12 @@ public:
     int MaxErlaubt = 0;
     int AnzahlVudadov = 0;      // counted loans of the current reader
     int AnzahlSchulvudadov = 0; // school books lent to the current reader
-    bool BuchNachLeser = false; // BuchNachLeserCode waits for the next reader entry
+    // BuchNachLeserCode waits for the next reader entry while the desk stays open
+    // in lending mode and no other copy is scanned first.
+    bool BuchNachLeser = false;
     QString BuchNachLeserCode;
+    // No copy waits any more for the next reader.
+    void endHandOver();
 
     const DeskView& view() const { return m_view; }
     TdmVudadov& dm() const { return m_dm; }

@@ -399,6 +399,8 @@ ui::ModalResult TfrmAusleihen::showDeskModal() {
     if (isVisible() && !isShownModally()) {
         hide();
     }
+    // The readers form lends to its own reader: a copy handed over earlier no longer waits.
+    m_logic.endHandOver();
     return showModal();
 }
 

@@ -382,6 +382,55 @@ TEST_F(LendingTest, ACopyHandedOverByTheBooksFormWaitsForAReader) {
     EXPECT_EQ(borrowerOf(copy), m_tina);
 }
 
+// What happens at the desk between the books form's hand-over and the next reader's card.
+enum class BeforeCard { DeskClosedAndOpenedAgain, SwitchedToReturns, AnotherCopyScanned };
+
+void PrintTo(BeforeCard c, std::ostream* os) {
+    const char* names[] = {"the desk closed and opened again", "switched to returns and back",
+                           "another copy scanned first"};
+    *os << names[int(c)];
+}
+
+class HandOverEnds : public LendingTest, public ::testing::WithParamInterface<BeforeCard> {};
+
+TEST_P(HandOverEnds, TheHandedOverCopyIsNotLentToTheNextReader) {
+    const int copy = copyId(QStringLiteral("1000000000001"));
+    desk().FormShow();
+    desk().BuchNachLeser = true;
+    desk().BuchNachLeserCode = value(QStringLiteral("SELECT Inventarnummer FROM buch WHERE Id = :id"),
+                                     {{QStringLiteral("id"), copy}})
+                                   .toString();
+    desk().btnAusleihmodusClick();
+    desk().FormActivate();
+    switch (GetParam()) {
+    case BeforeCard::DeskClosedAndOpenedAgain:
+        desk().FormClose();
+        desk().FormShow();
+        desk().FormActivate();
+        break;
+    case BeforeCard::SwitchedToReturns:
+        desk().btnRueckgabemodusClick();
+        desk().btnAusleihmodusClick();
+        break;
+    case BeforeCard::AnotherCopyScanned:
+        expectBox(desk::wrongEntryCaption(), desk::noCurrentReaderText());
+        enterBook(QStringLiteral("1000000000003"));
+        break;
+    }
+
+    enterReader(QStringLiteral("2000002000039"));
+    EXPECT_FALSE(desk().BuchNachLeser);
+    EXPECT_EQ(borrowerOf(copy), 0);
+    EXPECT_EQ(desk().currentReader(), m_tina);
+    for (const LogRow& row : logRows()) {
+        EXPECT_NE(row.buchId, copy) << "a log row for the handed-over copy";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desk, HandOverEnds,
+                         ::testing::Values(BeforeCard::DeskClosedAndOpenedAgain, BeforeCard::SwitchedToReturns,
+                                           BeforeCard::AnotherCopyScanned));
+
 TEST_F(LendingTest, TheConfirmButtonDoesNotLendTwice) {
     enterReader(QStringLiteral("2000002000015"));
     enterBook(QStringLiteral("1000000000001"));
