@@ -175,30 +175,55 @@ TEST_F(BooksEntryTest, NeuerAutorByKeyboardTakesTheNameTypedAndGivesItToTheCopy)
 
 // ---- The empty catalogue ------------------------------------------------------------------------
 
-TEST_F(BooksEntryTest, NeuerAutorOnAnEmptyCatalogueBeginsNoCopy) {
-    exec(QStringLiteral("DELETE FROM buch"));
-    exec(QStringLiteral("DELETE FROM verlag"));
+// How the catalogue became empty.
+enum class Emptied { NeverFilledNoPublisher, EveryCopyDeletedInTheForm };
+
+void PrintTo(Emptied e, std::ostream* os) {
+    *os << (e == Emptied::NeverFilledNoPublisher ? "never filled, no publisher" : "every copy deleted in the form");
+}
+
+class BooksOnAnEmptyCatalogue : public BooksEntryTest, public ::testing::WithParamInterface<Emptied> {};
+
+TEST_P(BooksOnAnEmptyCatalogue, NeuerAutorAndNeuerVerlagBeginNoCopy) {
+    if (GetParam() == Emptied::NeverFilledNoPublisher) {
+        exec(QStringLiteral("DELETE FROM buch"));
+        exec(QStringLiteral("DELETE FROM verlag"));
+    }
     startBooks();
     showBooks();
     TfrmVudadov& form = books();
-    // Chosen from the list: the rule's message, no authors form, no copy.
-    dialogs().expectExactMessage(MsgType::Plain, S(64705));
-    EXPECT_EQ(modalWindowsDuring([&] {
-                  openList(form.RxDBLookupCombo1);
-                  closeList(form.RxDBLookupCombo1, Qt::Key_Return, 0);
-              }),
-              QStringList());
-    // The handler itself, as a list closed on the empty entry runs it: nothing to give the author.
+    if (GetParam() == Emptied::EveryCopyDeletedInTheForm) {
+        // Authors and publishers stay, so a new copy could pass the rules.
+        while (!copies().isEmpty()) {
+            ASSERT_TRUE(ui::runDataAction([&] { copies().remove(); }));
+        }
+        settle();
+    }
+    // The empty entries chosen from the lists, as the user does: no form, no copy.
+    for (ui::DBLookupComboBox* picker : {form.RxDBLookupCombo1, form.RxDBLookupCombo2}) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        EXPECT_EQ(modalWindowsDuring([&] {
+                      openList(picker);
+                      closeList(picker, Qt::Key_Return, 0);
+                  }),
+                  QStringList());
+        EXPECT_EQ(copies().state(), DataSetState::Browse);
+    }
+    // The handlers themselves, as a list closed on the empty entry runs them: nothing to give the author.
     for (bool author : {true, false}) {
         SCOPED_TRACE(author ? "author" : "publisher");
         EXPECT_EQ(modalWindowsDuring(
                       [&] { author ? form.RxDBLookupCombo1CloseUp() : form.RxDBLookupCombo2CloseUp(); }),
                   QStringList());
     }
+    EXPECT_EQ(copies().state(), DataSetState::Browse);
+    EXPECT_FALSE(form.DBNavigator2->isButtonEnabled(ui::NavButton::Post));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
-    EXPECT_FALSE(copies().isEditing());
     EXPECT_TRUE(form.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, BooksOnAnEmptyCatalogue,
+                         ::testing::Values(Emptied::NeverFilledNoPublisher, Emptied::EveryCopyDeletedInTheForm));
 
 // ---- Keyboard -------------------------------------------------------------------------------------
 

@@ -235,6 +235,14 @@ void DBLookupComboBox::picked(int index) {
 
 bool DBLookupComboBox::choose(int index) {
     const QVariant key = index >= 0 ? m_model->item(index, 0)->data(KeyRole) : QVariant();
+    // "No key" for a data set without rows has nothing to write into: it begins no new row.
+    if (key.isNull() && !m_link.editing()) {
+        const db::DataSet* set = m_link.dataSet();
+        if (set && set->active() && set->isEmpty()) {
+            display(false);
+            return true;
+        }
+    }
     if (isReadOnly() || !m_link.startChange()) {
         m_link.reset();
         return false;

@@ -19,7 +19,7 @@ namespace kolvu::ui {
 // of the drop-down ("Name;Vorname") and the field listFieldIndex() in the
 // closed box. Choosing an entry writes the row's key field into the bound
 // field at once; the optional empty entry (setEmptyText, "neuer Autor") writes
-// NULL. It moves the list data set to the
+// NULL (on a data set without rows it begins none). It moves the list data set to the
 // row of the current key while that data set is browsing, so controls on the
 // list data set show the chosen row.
 class DBLookupComboBox : public QComboBox, public DataControl<> {
