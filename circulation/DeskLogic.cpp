@@ -131,7 +131,8 @@ void DeskLogic::FormActivate() {
 }
 
 void DeskLogic::FormClose() {
-    // A copy handed over by the books form is for the reader at the desk now, not for whoever comes days later.
+    // A copy handed over by the books form is for the reader at the desk now, not for whoever comes days
+    // later.
     endHandOver();
     emit m_dm.deskClosed();
     m_dm.keineFragen = false;

@@ -274,6 +274,8 @@ bool Form::loadWindowPosition() {
     const QRect placed = clampToScreens(*stored);
     resize(placed.size());
     move(placed.topLeft());
+    // Scaled up, the contents may need more than the screen has (a hidden form is fitted when shown).
+    keepOnScreen(this);
     return true;
 }
 
@@ -319,10 +321,7 @@ void Form::setVisible(bool visible) {
         m_showActivationPending = true;
         ActivationTracker::instance().windowShown();
         QWidget::setVisible(true);
-        // The window manager frames the window once it is shown, and may place it anew.
-        for (int after : {0, 300}) {
-            QTimer::singleShot(after, this, [this] { keepOnScreen(this); });
-        }
+        keepOnScreenOnceFramed(this);
         return;
     }
     QWidget::setVisible(visible);

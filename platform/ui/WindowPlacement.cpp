@@ -1,12 +1,17 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "platform/ui/ContentScale.h"
+
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kolvu::ui {
 
@@ -21,7 +26,7 @@ QRect clampToArea(const QRect& rect, const QRect& area) {
     return {x, y, width, height};
 }
 
-QRect clampToScreens(const QRect& rect) {
+QRect screenAreaFor(const QRect& rect) {
     QScreen* best = nullptr;
     qint64 bestOverlap = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -35,7 +40,11 @@ QRect clampToScreens(const QRect& rect) {
     if (!best) {
         best = QGuiApplication::primaryScreen();
     }
-    return best ? clampToArea(rect, best->availableGeometry()) : rect;
+    return best ? best->availableGeometry() : QRect();
+}
+
+QRect clampToScreens(const QRect& rect) {
+    return clampToArea(rect, screenAreaFor(rect));
 }
 
 QPoint centredOnDesktop(const QSize& size) {
@@ -53,15 +62,28 @@ QSize frameSize(const QMargins& m) {
     return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
+// The least size the window's layout lets it take (none without a layout).
+QSize leastSize(QWidget* window) {
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+    }
+    const QSize hint = window->minimumSizeHint();
+    return hint.isValid() ? hint.expandedTo(window->minimumSize()) : window->minimumSize();
+}
+
 // Moves and, when it is larger than the screen, shrinks the window so that its
 // frame (at `framePos`, around the window's size) lies on the screen.
 void fitFrame(QWidget* window, const QRect& frame, const QMargins& margins) {
-    const QRect fitted = clampToScreens(frame);
+    const QRect area = screenAreaFor(frame);
+    if (area.isValid()) {
+        fitContents(window, area.size() - frameSize(margins));
+    }
+    const QRect fitted = clampToArea(QRect(frame.topLeft(), window->size() + frameSize(margins)), area);
     if (fitted.topLeft() != frame.topLeft()) {
         window->move(fitted.topLeft());
     }
     const QSize inner = fitted.size() - frameSize(margins);
-    if (fitted.size() != frame.size() && inner.isValid()) {
+    if (inner != window->size() && inner.isValid()) {
         window->resize(inner);
     }
 }
@@ -113,6 +135,37 @@ void keepOnScreen(QWidget* window) {
     }
     const QMargins margins = windowFrameMargins(window);
     fitFrame(window, QRect(window->pos(), window->size() + frameSize(margins)), margins);
+}
+
+void keepOnScreenOnceFramed(QWidget* window) {
+    // The window manager frames the window once it is shown, and may place it anew.
+    for (int after : {0, 300}) {
+        QTimer::singleShot(after, window, [window] { keepOnScreen(window); });
+    }
+}
+
+bool fitContents(QWidget* window, const QSize& room) {
+    if (!window || !room.isValid()) {
+        return false;
+    }
+    bool fits = false;
+    // Fonts come in whole sizes: a few steps may be needed.
+    for (int step = 0; step < 12; ++step) {
+        const QSize least = leastSize(window);
+        if (least.width() <= room.width() && least.height() <= room.height()) {
+            fits = true;
+            break;
+        }
+        const int now = contentScale(*window);
+        const double ratio = std::min(double(room.width()) / std::max(1, least.width()),
+                                      double(room.height()) / std::max(1, least.height()));
+        const int next = std::max(kSmallestFittedScale, std::min(now - 2, int(std::floor(now * ratio))));
+        if (next >= now) {
+            break;
+        }
+        scaleContents(*window, next, 100);
+    }
+    return fits;
 }
 
 } // namespace kolvu::ui

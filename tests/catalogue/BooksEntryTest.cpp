@@ -179,7 +179,8 @@ TEST_F(BooksEntryTest, NeuerAutorByKeyboardTakesTheNameTypedAndGivesItToTheCopy)
 enum class Emptied { NeverFilledNoPublisher, EveryCopyDeletedInTheForm };
 
 void PrintTo(Emptied e, std::ostream* os) {
-    *os << (e == Emptied::NeverFilledNoPublisher ? "never filled, no publisher" : "every copy deleted in the form");
+    *os << (e == Emptied::NeverFilledNoPublisher ? "never filled, no publisher"
+                                                 : "every copy deleted in the form");
 }
 
 class BooksOnAnEmptyCatalogue : public BooksEntryTest, public ::testing::WithParamInterface<Emptied> {};
@@ -223,7 +224,8 @@ TEST_P(BooksOnAnEmptyCatalogue, NeuerAutorAndNeuerVerlagBeginNoCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, BooksOnAnEmptyCatalogue,
-                         ::testing::Values(Emptied::NeverFilledNoPublisher, Emptied::EveryCopyDeletedInTheForm));
+                         ::testing::Values(Emptied::NeverFilledNoPublisher,
+                                           Emptied::EveryCopyDeletedInTheForm));
 
 // ---- Keyboard -------------------------------------------------------------------------------------
 

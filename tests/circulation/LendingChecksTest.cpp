@@ -428,8 +428,8 @@ TEST_P(HandOverEnds, TheHandedOverCopyIsNotLentToTheNextReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desk, HandOverEnds,
-                         ::testing::Values(BeforeCard::DeskClosedAndOpenedAgain, BeforeCard::SwitchedToReturns,
-                                           BeforeCard::AnotherCopyScanned));
+                         ::testing::Values(BeforeCard::DeskClosedAndOpenedAgain,
+                                           BeforeCard::SwitchedToReturns, BeforeCard::AnotherCopyScanned));
 
 TEST_F(LendingTest, TheConfirmButtonDoesNotLendTwice) {
     enterReader(QStringLiteral("2000002000015"));

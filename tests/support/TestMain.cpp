@@ -4,7 +4,10 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -14,12 +17,31 @@ class EnvironmentListener final : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { kolvu::test::TestEnvironment::end(); }
 };
 
+// The screen a program asked for (useScreen in TestScreen.h), as the offscreen
+// platform's configuration file; it is read while the application starts.
+std::unique_ptr<QTemporaryFile> screenConfiguration() {
+    const QList<QByteArray> size = qgetenv("KOLVU_TEST_SCREEN").split('x');
+    if (size.size() != 2 || qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        return nullptr;
+    }
+    auto file = std::make_unique<QTemporaryFile>();
+    if (!file->open()) {
+        return nullptr;
+    }
+    file->write("{\"screens\": [{\"name\": \"Test\", \"x\": 0, \"y\": 0, \"width\": " + size.at(0).trimmed() +
+                ", \"height\": " + size.at(1).trimmed() + ", \"logicalDpi\": 96, \"dpr\": 1}]}");
+    file->close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file->fileName()));
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const std::unique_ptr<QTemporaryFile> screen = screenConfiguration();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EnvironmentListener);

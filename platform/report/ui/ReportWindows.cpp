@@ -4,6 +4,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/Painter.h"
 #include "platform/report/Texts.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +31,23 @@
 #include <QVBoxLayout>
 
 namespace kolvu::report {
+
+namespace {
+
+// The report windows open as the program's forms do: within the available screen,
+// over the window in use when nobody placed them.
+template <class SetVisible> void showOnScreen(QWidget& window, bool visible, SetVisible baseSetVisible) {
+    const bool opening = visible && window.isHidden();
+    if (opening) {
+        ui::placeOnScreen(&window);
+    }
+    baseSetVisible(visible);
+    if (opening) {
+        ui::keepOnScreenOnceFramed(&window);
+    }
+}
+
+} // namespace
 
 // ---- Printing ------------------------------------------------------------------------
 
@@ -204,6 +222,10 @@ void PreviewDialog::nextPage() {
 }
 void PreviewDialog::lastPage() {
     showPage(m_model.pageCount() - 1);
+}
+
+void PreviewDialog::setVisible(bool visible) {
+    showOnScreen(*this, visible, [this](bool v) { QDialog::setVisible(v); });
 }
 
 void PreviewDialog::resizeEvent(QResizeEvent* event) {
@@ -426,6 +448,10 @@ bool TemplateEditor::save() {
     m_saved = true;
     setStatus(reportText(txt::Saved, m_input.savePath));
     return true;
+}
+
+void TemplateEditor::setVisible(bool visible) {
+    showOnScreen(*this, visible, [this](bool v) { QDialog::setVisible(v); });
 }
 
 void TemplateEditor::reject() {

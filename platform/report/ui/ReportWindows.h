@@ -55,6 +55,8 @@ public:
     void print();
     bool savePdf(); // asks for the file through the dialog service
 
+    void setVisible(bool visible) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -98,6 +100,7 @@ public:
     bool save();
     const QString& statusText() const { return m_status; }
     bool saved() const { return m_saved; }
+    void setVisible(bool visible) override;
 
 protected:
     void reject() override;
