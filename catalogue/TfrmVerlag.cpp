@@ -40,8 +40,6 @@ TfrmVerlag::TfrmVerlag(TdmVudadov& dm, QWidget* parent)
                         parent),
       qryVudadov(&dm.Database1, QString::fromUtf8(kCopiesSql)), dsVudadov(&qryVudadov),
       qryAutoren(&dm.Database1, QString::fromUtf8(kAuthorsSql)), dsAutoren(&qryAutoren) {
-    // For Ctrl+Insert alone: the other keys wait for the form without focus (keyPressEvent).
-    setKeyPreview(true);
     qryVudadov.setName(QStringLiteral("qryVudadov"));
     qryVudadov.setMasterSource(&dm.dsVerlag);
     dsVudadov.setObjectName(QStringLiteral("dsVudadov"));
@@ -172,13 +170,11 @@ void TfrmVerlag::dsVudadovDataChange() {
                         QString::number(publishers.recordCount()));
 }
 
-bool TfrmVerlag::formKeyDown(QKeyEvent* event) {
-    return newRecordKey(event, DBEdit1);
-}
-
 void TfrmVerlag::keyPressEvent(QKeyEvent* event) {
+    // The keys are the form's only while none of its controls has the focus: in an edit
+    // Ctrl+Insert copies the selected text.
     QWidget* focused = focusWidget();
-    if ((!focused || focused == this) && navigationKey(event)) {
+    if ((!focused || focused == this) && (newRecordKey(event, DBEdit1) || navigationKey(event))) {
         return;
     }
     ReferenceDataForm::keyPressEvent(event);

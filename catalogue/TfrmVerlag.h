@@ -63,10 +63,8 @@ public:
 protected:
     void formCreate() override { FormCreate(); }
     void formActivate() override { FormActivate(); }
+    // Page Up/Down, Ctrl+Insert and Ctrl+Delete while no control has the focus.
     void keyPressEvent(QKeyEvent* event) override;
-    // Ctrl+Insert from any control: otherwise the name edit, which has the focus from the
-    // activation on, would leave no way to a new publisher by keyboard.
-    bool formKeyDown(QKeyEvent* event) override;
     void closeQueries() override;
 
 private:

@@ -96,7 +96,7 @@ TfrmKinder::TfrmKinder(TdmVudadov& dm, DeskAccess desk, QWidget* parent)
     setWindowTitle(QStringLiteral("Leser"));
     setWindowName(QStringLiteral("Kinder"));
     resize(860, 600);
-    setKeyPreview(true); // for Ctrl+Insert alone (formKeyDown)
+    setKeyPreview(true); // for Ctrl+Insert alone (formKeyDown), outside the text fields
     buildControls();
     connectHandlers();
     connect(&m_dm, &TdmVudadov::readerChanged, this, &TfrmKinder::readerChanged);

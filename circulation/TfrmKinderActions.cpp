@@ -9,6 +9,7 @@
 #include "common/StringTable.h"
 #include "platform/core/DialogService.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ProgressRunner.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/data/DBCheckBox.h"
@@ -393,6 +394,10 @@ void TfrmKinder::keyPressEvent(QKeyEvent* event) {
 
 bool TfrmKinder::formKeyDown(QKeyEvent* event) {
     if (event->key() != Qt::Key_Insert || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) {
+        return false;
+    }
+    // In an edit Ctrl+Insert copies the selected text.
+    if (ui::isTextField(focusWidget())) {
         return false;
     }
     FormKeyDown(event);

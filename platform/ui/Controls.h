@@ -22,5 +22,8 @@ void setBold(QWidget* widget, bool bold = true);
 void showText(QLineEdit* edit, const QString& text);
 // Tab moves through the widgets in this order (Shift+Tab back): each follows the one before it.
 void setTabOrder(const QList<QWidget*>& chain);
+// A control that edits or shows text of its own (edits, memos, editable boxes): it
+// takes the text keys, Ctrl+Insert (copy) and Shift+Insert (paste) among them.
+bool isTextField(const QWidget* widget);
 
 } // namespace kolvu::ui

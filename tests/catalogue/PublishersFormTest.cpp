@@ -8,6 +8,8 @@
 #include "platform/ui/data/DBNavigator.h"
 #include "platform/ui/data/DBText.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,9 +97,25 @@ TEST_F(PublishersFormTest, TheKeysActOnlyWhileNoControlHasTheFocus) {
     QTest::keyClick(&form, Qt::Key_PageDown);
     EXPECT_EQ(table().recNo(), 2);
 
-    // Ctrl+Insert alone comes to the form from any control: a new publisher, its name typed at once.
-    form.EdFilter->setFocus();
-    QTest::keyClick(form.EdFilter, Qt::Key_Insert, Qt::ControlModifier);
+    // Ctrl+Insert in the edits copies the text selected; nothing is inserted.
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{form.DBEdit1, form.EdFilter}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        QApplication::clipboard()->clear();
+        edit->setFocus();
+        if (edit == form.EdFilter) {
+            QTest::keyClicks(edit, QStringLiteral("Thien"));
+        }
+        edit->selectAll();
+        const QString selected = edit->selectedText();
+        ASSERT_FALSE(selected.isEmpty());
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), selected);
+        EXPECT_EQ(table().state(), DataSetState::Browse);
+    }
+    form.EdFilter->clear();
+    // Without a control in focus: a new publisher, its name typed at once.
+    form.setFocus();
+    QTest::keyClick(&form, Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(table().state(), DataSetState::Insert);
     EXPECT_TRUE(form.DBEdit1->hasFocus());
     QTest::keyClicks(form.DBEdit1, QStringLiteral("Carlsen"));

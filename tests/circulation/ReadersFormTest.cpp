@@ -432,12 +432,41 @@ TEST_F(ReadersFormTest, TabWalksTheDetailsColumnByColumnAndLeavesTheRemarks) {
     EXPECT_EQ(QKeySequence::mnemonic(form().Button2->text()), QKeySequence(Qt::ALT | Qt::Key_S));
     EXPECT_EQ(QKeySequence::mnemonic(form().Button3->text()), QKeySequence(Qt::ALT | Qt::Key_B));
     EXPECT_EQ(QKeySequence::mnemonic(form().Button1->text()), QKeySequence(Qt::ALT | Qt::Key_N));
-    // Ctrl+Insert from the search edit (which would take it as "copy"): a new reader, typed at once.
-    form().edFilter->setFocus();
-    QTest::keyClick(form().edFilter, Qt::Key_Insert, Qt::ControlModifier);
+    // Ctrl+Insert in an edit or the remarks copies the text selected; nothing is inserted.
+    for (QWidget* field : std::initializer_list<QWidget*>{form().edFilter, form().DBEdit2, form().DBMemo1}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        QApplication::clipboard()->clear();
+        field->setFocus();
+        QString selected;
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            if (edit == form().edFilter) {
+                QTest::keyClicks(edit, QStringLiteral("Pu"));
+            }
+            edit->selectAll();
+            selected = edit->selectedText();
+        } else {
+            auto* memo = qobject_cast<QPlainTextEdit*>(field);
+            ASSERT_NE(memo, nullptr);
+            memo->setPlainText(QStringLiteral("liest gern"));
+            memo->selectAll();
+            selected = memo->textCursor().selectedText();
+        }
+        ASSERT_FALSE(selected.isEmpty());
+        QTest::keyClick(field, Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), selected);
+        EXPECT_NE(dm().tblKind.state(), db::DataSetState::Insert);
+    }
+    form().edFilter->clear();
+    if (dm().tblKind.isEditing()) {
+        dm().tblKind.cancel();
+    }
+    // Elsewhere, from the grid: a new reader.
+    form().PageControl1->setCurrentWidget(form().tsTabelle);
+    form().DBGrid1->setFocus();
+    QTest::keyClick(form().DBGrid1, Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(dm().tblKind.state(), db::DataSetState::Insert);
-    EXPECT_TRUE(form().DBEdit2->hasFocus());
     dm().tblKind.cancel();
+    form().PageControl1->setCurrentWidget(form().tsDetails);
     form().DBEdit2->setFocus();
     QTest::keyClick(form().DBEdit2, Qt::Key_N, Qt::AltModifier);
     // The button clicks itself a moment later, as a click with the mouse would look.
