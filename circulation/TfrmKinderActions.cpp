@@ -374,7 +374,8 @@ void TfrmKinder::deleteRowsClick() {
     }
     QString text = S(64755) + QString::number(outcome.done) + S(64756);
     if (outcome.notDone() > 0) {
-        text += QStringLiteral("\r\n\r\nNicht gelöscht:\r\n") + outcome.refused.join(QStringLiteral("\r\n"));
+        text += QStringLiteral("\r\n\r\n") + S(60602) + QStringLiteral("\r\n") +
+                outcome.refused.join(QStringLiteral("\r\n"));
     }
     showInfo(text);
 }

@@ -279,6 +279,31 @@ TEST_F(ReadersFormTest, DeletingMarkedRowsNeedsTheRightAndKeepsReadersWithLoans)
     }
 }
 
+TEST_F(ReadersFormTest, TheReadersNotDeletedAreHeadedInTheLanguageShown) {
+    addLentCopy(QStringLiteral("Momo"), QStringLiteral("1000000000001"), m_mueller, testToday());
+    setLanguageFolder(QStringLiteral(KOLVU_PROGRAM_DIR));
+    const auto germanAgain = qScopeGuard([] {
+        unloadLanguageFile();
+        setLanguageFolder(QString());
+    });
+    open([](TdmVudadov& module) {
+        module.SetAllRights(true);
+        module.SetSprache(LanguageEnglish);
+    });
+    form().PageControl1->setCurrentWidget(form().tsTabelle);
+    form().DBGrid1->clearSelectedRows();
+    standOn(m_mueller);
+    form().DBGrid1->setCurrentRowSelected(true);
+    dialogs().expectMessage(S(64754), Yes);
+    dialogs().expectMessage(QStringLiteral("\r\n\r\nNot deleted:\r\nMüller, Jürgen: "), Ok);
+    form().deleteRowsClick();
+    EXPECT_TRUE(dialogs().pending().isEmpty());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM kind WHERE Id = :id"), {{QStringLiteral("id"), m_mueller}})
+            .toInt(),
+        1);
+}
+
 // ---- Closing, the search and bad input -----------------------------------------------------------
 
 TEST_F(ReadersFormTest, ClosingAsksAboutAnUnsavedEditBeforeTheSearchIsCleared) {
