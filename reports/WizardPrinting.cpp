@@ -57,7 +57,7 @@ bool WizardPrinting::Printmahnungen(QWidget* sender, const QString& dateText, Ou
     }
     sql += order == DunningOrder::Name
                ? QStringLiteral(" ORDER BY ") + kByReader
-               : QStringLiteral(" ORDER BY kind.Klasse COLLATE GERMAN_NOCASE, ") + kByReader;
+               : QStringLiteral(" ORDER BY kind.Klasse COLLATE KLASSE, ") + kByReader;
     sql += QStringLiteral(", buch.Datum, buch.Titel COLLATE GERMAN_NOCASE");
     openPrintQuery(sql, {{QStringLiteral("vor"), before}});
 
