@@ -438,8 +438,9 @@ QString createIndexSql(const Table& table, const Index& index, const QString& co
         QString part = db::Database::quoteIdentifier(f.column);
         const Column* c = table.column(f.column);
         if (index.caseInsensitive && c && c->isText()) {
-            part += QStringLiteral(" COLLATE ") +
-                    (!collation.isEmpty() ? collation : !f.collation.isEmpty() ? f.collation : index.collation);
+            part += QStringLiteral(" COLLATE ") + (!collation.isEmpty()     ? collation
+                                                   : !f.collation.isEmpty() ? f.collation
+                                                                            : index.collation);
         }
         if (f.descending) {
             part += QStringLiteral(" DESC");

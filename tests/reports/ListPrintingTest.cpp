@@ -209,14 +209,14 @@ TEST_F(ListPrintingTest, ClassListsRunInTheOrderOfTheGrades) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"reader list by class", [&] { return lists().PrintSchuelerliste(nullptr, OutputMode::Print, false, true); },
-         everyClass},
+        {"reader list by class",
+         [&] { return lists().PrintSchuelerliste(nullptr, OutputMode::Print, false, true); }, everyClass},
         {"library cards by class",
          [&] { return lists().PrintBibliothekskarten(nullptr, OutputMode::Print, false, true); }, everyClass},
         {"lent copies",
          [&] {
-             return lists().PrintOffeneAusleihe(nullptr, QStringLiteral("16.03.2024"), OutputMode::Print, false,
-                                                false, true, {});
+             return lists().PrintOffeneAusleihe(nullptr, QStringLiteral("16.03.2024"), OutputMode::Print,
+                                                false, false, true, {});
          },
          {QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("7c"), QStringLiteral("10a"),
           QStringLiteral("L")}},
@@ -244,8 +244,9 @@ TEST_F(ListPrintingTest, ClassListsRunInTheOrderOfTheGrades) {
     for (readers.first(); !readers.eof(); readers.next()) {
         shown << readers.fieldByName(QStringLiteral("Klasse")).asString();
     }
-    EXPECT_EQ(classesInOrder(shown), (QStringList{QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("6c"),
-                                                  QStringLiteral("7c"), QStringLiteral("10a"), QStringLiteral("L")}));
+    EXPECT_EQ(classesInOrder(shown),
+              (QStringList{QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("6c"),
+                           QStringLiteral("7c"), QStringLiteral("10a"), QStringLiteral("L")}));
 }
 
 TEST_F(ListPrintingTest, ReaderListStopsOnAQueryError) {

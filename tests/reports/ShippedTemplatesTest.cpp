@@ -267,12 +267,21 @@ TEST_F(ShippedTemplatesTest, NothingIsPrintedInTheOuterFiveMillimetres) {
     const QDate lentOn = testToday().addDays(-30);
     for (int i = 0; i < 45; ++i) {
         const QString n = QString::number(i + 1);
-        const int reader = addReader({QStringLiteral("Zimmermann-Wolkenstein ") + n,
-                                      QStringLiteral("Maximiliane ") + n, i % 2 ? QStringLiteral("5a") : QStringLiteral("6b"),
-                                      AddEANPruefziffer(QStringLiteral("20000002") + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')))});
+        const int reader =
+            addReader({QStringLiteral("Zimmermann-Wolkenstein ") + n, QStringLiteral("Maximiliane ") + n,
+                       i % 2 ? QStringLiteral("5a") : QStringLiteral("6b"),
+                       AddEANPruefziffer(QStringLiteral("20000002") +
+                                         QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')))});
         for (const QString& schoolBook : {QStringLiteral("F"), QStringLiteral("T")}) {
-            const int copy = addCopy({QStringLiteral("Die unendliche Geschichte in einer langen Ausgabe ") + n,
-                                      {}, {}, 0, 2, schoolBook, reader, lentOn});
+            const int copy =
+                addCopy({QStringLiteral("Die unendliche Geschichte in einer langen Ausgabe ") + n,
+                         {},
+                         {},
+                         0,
+                         2,
+                         schoolBook,
+                         reader,
+                         lentOn});
             log(lentOn, QStringLiteral("Ausleihe"), reader, copy);
         }
     }

@@ -187,8 +187,9 @@ TEST_F(ReindexTest, ACurrentDatabaseGetsEveryIndexUnderItsNameAndItsDataSetsBack
                 const schema::Column* column = table.column(index.fields[i].column);
                 const bool folded = index.caseInsensitive && column->isText();
                 const QString& own = index.fields[i].collation;
-                EXPECT_EQ(found->columns[i].collation,
-                          !folded ? QStringLiteral("BINARY") : own.isEmpty() ? index.collation : own)
+                EXPECT_EQ(found->columns[i].collation, !folded         ? QStringLiteral("BINARY")
+                                                       : own.isEmpty() ? index.collation
+                                                                       : own)
                     << index.name.toStdString();
                 EXPECT_EQ(found->columns[i].descending, index.fields[i].descending)
                     << index.name.toStdString();

@@ -348,12 +348,15 @@ TEST_F(UpgradeLadderTest, AVersion161DatabaseGetsItsClassIndexInTheOrderOfTheGra
     ASSERT_TRUE(createDatabase(madeFile, &error)) << error.toStdString();
     openPlain(made, madeFile);
     EXPECT_EQ(indexLines(db()), indexLines(made));
-    const auto readers = [](const QString& dump) { return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^kind: "))); };
+    const auto readers = [](const QString& dump) {
+        return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^kind: ")));
+    };
     EXPECT_EQ(readers(contents(db())), readers(rowsBefore));
-    EXPECT_EQ(texts(QStringLiteral("SELECT Klasse FROM kind INDEXED BY kind__KlasseNameid WHERE Klasse > '' "
-                                   "COLLATE KLASSE ORDER BY Klasse COLLATE KLASSE, Name COLLATE GERMAN_NOCASE")),
-              (QStringList{QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("7c"),
-                           QStringLiteral("10a")}));
+    EXPECT_EQ(
+        texts(QStringLiteral("SELECT Klasse FROM kind INDEXED BY kind__KlasseNameid WHERE Klasse > '' "
+                             "COLLATE KLASSE ORDER BY Klasse COLLATE KLASSE, Name COLLATE GERMAN_NOCASE")),
+        (QStringList{QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("7c"),
+                     QStringLiteral("10a")}));
 }
 
 TEST_F(UpgradeLadderTest, TheSchemaCheckTakesEveryLadderResultAndRefusesWhatIsMissing) {

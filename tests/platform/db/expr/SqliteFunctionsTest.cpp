@@ -204,19 +204,25 @@ TEST_F(SqliteFunctions, IndexOverManyTextsStaysSound) {
 
 TEST_F(SqliteFunctions, ClassCollationSortsByGradeThenLetter) {
     ASSERT_EQ(exec(utf8("CREATE TABLE Kind (Klasse TEXT)")), SQLITE_OK);
-    const QStringList inserted{utf8("10a"), utf8("5b"), utf8("7c"),    utf8("5a"),     utf8("L"),
-                               utf8("Q11"), utf8("4b"), utf8("10FS10"), utf8("10c"),   utf8("9c"),
-                               utf8("05a"), utf8("Q2"), utf8("10FS2"), utf8(""),       utf8("99999999999999999999a"),
-                               utf8("5ä"),  utf8("10b")};
+    const QStringList inserted{
+        utf8("10a"), utf8("5b"), utf8("7c"),     utf8("5a"),  utf8("L"),
+        utf8("Q11"), utf8("4b"), utf8("10FS10"), utf8("10c"), utf8("9c"),
+        utf8("05a"), utf8("Q2"), utf8("10FS2"),  utf8(""),    utf8("99999999999999999999a"),
+        utf8("5ä"),  utf8("10b")};
     for (const QString& k : inserted) {
         ASSERT_EQ(column(utf8("INSERT INTO Kind VALUES (?)"), {k}), QStringList());
     }
     // The grade by its value, then the letter; "05a" and "5a" apart, leading zero first;
     // classes without a grade (teachers, course names) after every grade.
-    const QStringList expected{utf8(""),      utf8("4b"),     utf8("05a"), utf8("5a"),  utf8("5ä"),
-                               utf8("5b"),    utf8("7c"),     utf8("9c"),  utf8("10a"), utf8("10b"),
-                               utf8("10c"),   utf8("10FS2"),  utf8("10FS10"),
-                               utf8("99999999999999999999a"), utf8("L"),   utf8("Q2"),  utf8("Q11")};
+    const QStringList expected{utf8(""),       utf8("4b"),
+                               utf8("05a"),    utf8("5a"),
+                               utf8("5ä"),     utf8("5b"),
+                               utf8("7c"),     utf8("9c"),
+                               utf8("10a"),    utf8("10b"),
+                               utf8("10c"),    utf8("10FS2"),
+                               utf8("10FS10"), utf8("99999999999999999999a"),
+                               utf8("L"),      utf8("Q2"),
+                               utf8("Q11")};
     EXPECT_EQ(column(utf8("SELECT Klasse FROM Kind ORDER BY Klasse COLLATE KLASSE")), expected);
     ASSERT_EQ(exec(utf8("CREATE INDEX KlasseIdx ON Kind (Klasse COLLATE KLASSE)")), SQLITE_OK);
     EXPECT_EQ(column(utf8("SELECT Klasse FROM Kind INDEXED BY KlasseIdx ORDER BY Klasse COLLATE KLASSE")),
@@ -255,8 +261,8 @@ TEST_F(SqliteFunctions, ClassIndexOverManyNamesStaysSound) {
     std::stable_sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
         const QByteArray ua = a.toUtf8();
         const QByteArray ub = b.toUtf8();
-        return kolvu::db::classNameCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size())) <
-               0;
+        return kolvu::db::classNameCompareUtf8(ua.constData(), int(ua.size()), ub.constData(),
+                                               int(ub.size())) < 0;
     });
     EXPECT_EQ(column(utf8("SELECT s FROM k INDEXED BY ks ORDER BY s, rowid")), texts);
 }
