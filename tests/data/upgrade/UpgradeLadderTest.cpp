@@ -61,6 +61,29 @@ protected:
     static QStringList indexLines(db::Database& database) {
         return catalogue(database).split(u'\n').filter(QStringLiteral("index "));
     }
+    // Those of a database made new.
+    QStringList newDatabaseIndexLines() {
+        QString error;
+        db::Database made;
+        const QString madeFile = tempPath(QStringLiteral("neu.sqlite"));
+        EXPECT_TRUE(createDatabase(madeFile, &error)) << error.toStdString();
+        openPlain(made, madeFile);
+        return indexLines(made);
+    }
+    // Hooks that note the name of every index the step creates.
+    static Hooks notingIndexesOf(int step, QStringList* created) {
+        Hooks hooks;
+        hooks.beforeStatement = [step, created](int running, const QString& sql) {
+            if (running == step && sql.startsWith(QLatin1String("CREATE INDEX"))) {
+                *created << sql.section(u'"', 1, 1);
+            }
+        };
+        return hooks;
+    }
+    // The rows of the tables named by the pattern in a dump of contents().
+    static QStringList rowsOf(const QString& dump, const QString& tables) {
+        return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^(%1): ").arg(tables)));
+    }
     QStringList texts(const QString& sql) {
         QStringList list;
         for (const QVariantList& row : m_db.select(sql).rows) {
@@ -282,14 +305,8 @@ TEST_F(UpgradeLadderTest, AVersion160DatabaseGetsItsNameIndexesInTheGermanOrder)
     const QString rowsBefore = contents(db());
     ASSERT_EQ(collations("kind__nameid"), QStringLiteral("NOCASE NOCASE"));
     QStringList changing;
-    Hooks hooks;
-    hooks.beforeStatement = [&](int step, const QString& sql) {
-        if (step == 1600000 && sql.startsWith(QLatin1String("CREATE INDEX"))) {
-            changing << sql.section(u'"', 1, 1);
-        }
-    };
 
-    const upgrade::Result result = upgradeSchema(db(), hooks);
+    const upgrade::Result result = upgradeSchema(db(), notingIndexesOf(1600000, &changing));
 
     EXPECT_EQ(result.from, 1600000);
     EXPECT_EQ(result.to, 1620000);
@@ -304,16 +321,9 @@ TEST_F(UpgradeLadderTest, AVersion160DatabaseGetsItsNameIndexesInTheGermanOrder)
     EXPECT_EQ(collations("kind__Barcodeid"), QStringLiteral("NOCASE"));
     EXPECT_EQ(collations("buch__BarcodeId"), QStringLiteral("NOCASE"));
     // The indexes stand as a new database has them; the rows are untouched.
-    QString error;
-    db::Database made;
-    const QString madeFile = tempPath(QStringLiteral("neu.sqlite"));
-    ASSERT_TRUE(createDatabase(madeFile, &error)) << error.toStdString();
-    openPlain(made, madeFile);
-    EXPECT_EQ(indexLines(db()), indexLines(made));
-    const auto referenceRows = [](const QString& dump) {
-        return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^(autor|verlag|medientyp): ")));
-    };
-    EXPECT_EQ(referenceRows(contents(db())), referenceRows(rowsBefore));
+    EXPECT_EQ(indexLines(db()), newDatabaseIndexLines());
+    const QString tables = QStringLiteral("autor|verlag|medientyp");
+    EXPECT_EQ(rowsOf(contents(db()), tables), rowsOf(rowsBefore, tables));
     EXPECT_EQ(texts(QStringLiteral("SELECT Name FROM autor INDEXED BY autor__AutorName WHERE Name > '' "
                                    "COLLATE GERMAN_NOCASE ORDER BY Name COLLATE GERMAN_NOCASE")),
               (QStringList{QStringLiteral("Ende"), QStringLiteral("Funke"), QStringLiteral("Lindgren"),
@@ -328,30 +338,16 @@ TEST_F(UpgradeLadderTest, AVersion161DatabaseGetsItsClassIndexInTheOrderOfTheGra
     const QString rowsBefore = contents(db());
     ASSERT_EQ(collations("kind__KlasseNameid"), QStringLiteral("GERMAN_NOCASE GERMAN_NOCASE GERMAN_NOCASE"));
     QStringList changing;
-    Hooks hooks;
-    hooks.beforeStatement = [&](int step, const QString& sql) {
-        if (step == 1610000 && sql.startsWith(QLatin1String("CREATE INDEX"))) {
-            changing << sql.section(u'"', 1, 1);
-        }
-    };
 
-    const upgrade::Result result = upgradeSchema(db(), hooks);
+    const upgrade::Result result = upgradeSchema(db(), notingIndexesOf(1610000, &changing));
 
     EXPECT_EQ(result.from, 1610000);
     EXPECT_EQ(result.to, 1620000);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.999);
     EXPECT_EQ(changing, QStringList{QStringLiteral("kind__KlasseNameid")});
     EXPECT_EQ(collations("kind__KlasseNameid"), QStringLiteral("KLASSE GERMAN_NOCASE GERMAN_NOCASE"));
-    QString error;
-    db::Database made;
-    const QString madeFile = tempPath(QStringLiteral("neu.sqlite"));
-    ASSERT_TRUE(createDatabase(madeFile, &error)) << error.toStdString();
-    openPlain(made, madeFile);
-    EXPECT_EQ(indexLines(db()), indexLines(made));
-    const auto readers = [](const QString& dump) {
-        return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^kind: ")));
-    };
-    EXPECT_EQ(readers(contents(db())), readers(rowsBefore));
+    EXPECT_EQ(indexLines(db()), newDatabaseIndexLines());
+    EXPECT_EQ(rowsOf(contents(db()), QStringLiteral("kind")), rowsOf(rowsBefore, QStringLiteral("kind")));
     EXPECT_EQ(
         texts(QStringLiteral("SELECT Klasse FROM kind INDEXED BY kind__KlasseNameid WHERE Klasse > '' "
                              "COLLATE KLASSE ORDER BY Klasse COLLATE KLASSE, Name COLLATE GERMAN_NOCASE")),

@@ -57,6 +57,24 @@ protected:
         sqlite3_finalize(stmt);
         return out;
     }
+    // `count` texts of 1 to maxLength of the characters, inserted into the table's one column.
+    QStringList insertRandomTexts(const QString& table, const QString& characters, int maxLength,
+                                  unsigned seed, int count = 2000) {
+        std::mt19937 random(seed);
+        QStringList texts;
+        exec(utf8("BEGIN"));
+        for (int i = 0; i < count; ++i) {
+            QString s;
+            const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(maxLength));
+            for (int k = 0; k < length; ++k) {
+                s += characters[static_cast<qsizetype>(random() % static_cast<unsigned>(characters.size()))];
+            }
+            texts << s;
+            EXPECT_EQ(column(utf8("INSERT INTO %1 VALUES (?)").arg(table), {s}), QStringList());
+        }
+        EXPECT_EQ(exec(utf8("COMMIT")), SQLITE_OK);
+        return texts;
+    }
     QString value(const QString& sql, const QStringList& bind = {}) {
         const QStringList rows = column(sql, bind);
         return rows.isEmpty() ? QString() : rows.front();
@@ -181,20 +199,7 @@ TEST_F(SqliteFunctions, GermanNoCaseReplacesNoCase) {
 // with what the program sorts in memory.
 TEST_F(SqliteFunctions, IndexOverManyTextsStaysSound) {
     ASSERT_EQ(exec(utf8("CREATE TABLE t (s TEXT COLLATE GERMAN)")), SQLITE_OK);
-    std::mt19937 random(7);
-    const QString letters = utf8("aAbBsSäÄöÖüÜßzZ e1");
-    QStringList texts;
-    ASSERT_EQ(exec(utf8("BEGIN")), SQLITE_OK);
-    for (int i = 0; i < 2000; ++i) {
-        QString s;
-        const int length = 1 + static_cast<int>(random() % 6);
-        for (int k = 0; k < length; ++k) {
-            s += letters[static_cast<qsizetype>(random() % static_cast<unsigned>(letters.size()))];
-        }
-        texts << s;
-        ASSERT_EQ(column(utf8("INSERT INTO t VALUES (?)"), {s}), QStringList());
-    }
-    ASSERT_EQ(exec(utf8("COMMIT")), SQLITE_OK);
+    QStringList texts = insertRandomTexts(utf8("t"), utf8("aAbBsSäÄöÖüÜßzZ e1"), 6, 7);
     ASSERT_EQ(exec(utf8("CREATE INDEX ts ON t (s)")), SQLITE_OK);
     EXPECT_EQ(value(utf8("PRAGMA integrity_check")), utf8("ok"));
     std::sort(texts.begin(), texts.end(),
@@ -241,20 +246,7 @@ TEST_F(SqliteFunctions, ClassCollationSortsByGradeThenLetter) {
 // agrees with the comparison the program sorts with in memory.
 TEST_F(SqliteFunctions, ClassIndexOverManyNamesStaysSound) {
     ASSERT_EQ(exec(utf8("CREATE TABLE k (s TEXT COLLATE KLASSE)")), SQLITE_OK);
-    std::mt19937 random(11);
-    const QString characters = utf8("0159aAbäÄßL ");
-    QStringList texts;
-    ASSERT_EQ(exec(utf8("BEGIN")), SQLITE_OK);
-    for (int i = 0; i < 2000; ++i) {
-        QString s;
-        const int length = 1 + static_cast<int>(random() % 5);
-        for (int k = 0; k < length; ++k) {
-            s += characters[static_cast<qsizetype>(random() % static_cast<unsigned>(characters.size()))];
-        }
-        texts << s;
-        ASSERT_EQ(column(utf8("INSERT INTO k VALUES (?)"), {s}), QStringList());
-    }
-    ASSERT_EQ(exec(utf8("COMMIT")), SQLITE_OK);
+    QStringList texts = insertRandomTexts(utf8("k"), utf8("0159aAbäÄßL "), 5, 11);
     ASSERT_EQ(exec(utf8("CREATE INDEX ks ON k (s)")), SQLITE_OK);
     EXPECT_EQ(value(utf8("PRAGMA integrity_check")), utf8("ok"));
     // Equal names keep the order they were inserted in, as the index keeps them by rowid.
