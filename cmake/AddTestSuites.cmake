@@ -8,6 +8,13 @@
 function(kolvu_add_test_suites)
   cmake_parse_arguments(K "" "PROGRAM;NAME;OUTPUT;WORKING_DIRECTORY;TESTS_PER_ENTRY" "ENVIRONMENT" ${ARGN})
   set(ENV{QT_QPA_PLATFORM} offscreen)
+  # The listing runs under the entries' environment (a sanitized program's options).
+  foreach(entry IN LISTS K_ENVIRONMENT)
+    string(REGEX MATCH "^[^=]+" variable "${entry}")
+    string(LENGTH "${variable}=" skip)
+    string(SUBSTRING "${entry}" ${skip} -1 value)
+    set(ENV{${variable}} "${value}")
+  endforeach()
   execute_process(
     COMMAND "${K_PROGRAM}" --gtest_list_tests
     WORKING_DIRECTORY "${K_WORKING_DIRECTORY}"

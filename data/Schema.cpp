@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 #include "platform/core/Text.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqliteFunctions.h"
 
 #include <initializer_list>
 #include <utility>
@@ -49,10 +50,14 @@ Column code(const char* name, const char* def = nullptr) {
 }
 
 IndexField asc(const char* column) {
-    return {utf8(column), false};
+    return {utf8(column), false, {}};
 }
 IndexField desc(const char* column) {
-    return {utf8(column), true};
+    return {utf8(column), true, {}};
+}
+// A class column, in the order of the grades.
+IndexField byGrade(const char* column) {
+    return {utf8(column), false, QString::fromLatin1(db::kClassNameCollation)};
 }
 
 Index index(const char* name, std::initializer_list<IndexField> fields, bool caseInsensitive) {
@@ -166,7 +171,7 @@ Table kind() {
         ci("nameid", {asc("Name"), asc("Vorname")}),
         codeIndex("Barcodeid", {asc("Barcode")}),
         ci("Kindid", {asc("Id")}),
-        ci("KlasseNameid", {asc("Klasse"), asc("Name"), asc("Vorname")}),
+        ci("KlasseNameid", {byGrade("Klasse"), asc("Name"), asc("Vorname")}),
         digits,
     };
     return t;
@@ -433,7 +438,9 @@ QString createIndexSql(const Table& table, const Index& index, const QString& co
         QString part = db::Database::quoteIdentifier(f.column);
         const Column* c = table.column(f.column);
         if (index.caseInsensitive && c && c->isText()) {
-            part += QStringLiteral(" COLLATE ") + (collation.isEmpty() ? index.collation : collation);
+            part += QStringLiteral(" COLLATE ") + (!collation.isEmpty()     ? collation
+                                                   : !f.collation.isEmpty() ? f.collation
+                                                                            : index.collation);
         }
         if (f.descending) {
             part += QStringLiteral(" DESC");

@@ -21,9 +21,9 @@
 namespace kolvu::schema {
 
 // The schema version a new database gets and the program version stored with it.
-inline constexpr const char* kVersionText = "1.61";
-inline constexpr double kVersion = 1.61;
-inline constexpr double kAppVersion = 2.998;
+inline constexpr const char* kVersionText = "1.62";
+inline constexpr double kVersion = 1.62;
+inline constexpr double kAppVersion = 2.999;
 
 enum class ColumnType { AutoInc, Integer, Number, Currency, Date, DateTime, Time, String, YesNo, Memo, Blob };
 
@@ -43,6 +43,7 @@ struct Column {
 struct IndexField {
     QString column;
     bool descending = false;
+    QString collation; // of a case-insensitive index's text field: empty for the index's own
 };
 
 // A named secondary index.
@@ -86,7 +87,7 @@ QString physicalIndexName(const Table& table, const Index& index);
 QString columnSql(const Column& column);
 QString createTableSql(const Table& table);
 // Case-insensitive indexes put their collation on their text fields (or the one given:
-// databases of older versions had NOCASE on all of them).
+// databases of older versions had NOCASE on all of them); a field may name its own.
 QString createIndexSql(const Table& table, const Index& index, const QString& collation = {});
 // All CREATE TABLE statements, then all CREATE INDEX statements.
 QStringList ddl(const QString& collation = {});

@@ -511,6 +511,8 @@ Result Ladder::run() {
     step(1590000, 1.60, 2.997);
     // The names, titles and places a user sees sorted follow the German order.
     step(1600000, 1.61, 2.998, [&] { indexesAsTheSchemaHasThem(); });
+    // Classes follow their grades: 5a before 10a.
+    step(1610000, 1.62, 2.999, [&] { indexesAsTheSchemaHasThem(); });
 
     lastOfAll();
     whole.commit();

@@ -125,7 +125,7 @@ void TdmVudadov::setUpComponents() {
         {&qryDrucken, "qryDrucken",
          utf8("SELECT buch.Kind_id, buch.Titel, buch.Datum, kind.Name, kind.Vorname, kind.Klasse "
               "FROM buch INNER JOIN kind ON buch.Kind_id = kind.Id "
-              "ORDER BY kind.Klasse COLLATE GERMAN, kind.Name COLLATE GERMAN, kind.Vorname COLLATE GERMAN"),
+              "ORDER BY kind.Klasse COLLATE KLASSE, kind.Name COLLATE GERMAN, kind.Vorname COLLATE GERMAN"),
          nullptr},
         {&Query1, "Query1", {}, nullptr},
         {&genericQuery, "genericQuery", {}, nullptr},

@@ -25,7 +25,7 @@ const QString kLentCopies = QStringLiteral(
     "LEFT OUTER JOIN medientyp ON buch.Medientyp = medientyp.ID ");
 
 const QString kReaderOrder =
-    QStringLiteral(" ORDER BY kind.Klasse COLLATE GERMAN_NOCASE, kind.Name COLLATE GERMAN_NOCASE, "
+    QStringLiteral(" ORDER BY kind.Klasse COLLATE KLASSE, kind.Name COLLATE GERMAN_NOCASE, "
                    "kind.Vorname COLLATE GERMAN_NOCASE, buch.Inventarnummer");
 
 // The variable that tells a list's heading which rows it holds (in the
@@ -37,10 +37,10 @@ const QString kSelection = QStringLiteral("Auswahl");
 const QString kLabelTable = QStringLiteral("kolvu_buchcodes");
 const QString kStatisticsTable = QStringLiteral("kolvu_statistik");
 
-// Readers by class and name, or by name alone.
+// Readers by class (in the order of the grades) and name, or by name alone.
 QString readerListOrder(bool byKlasse) {
     const QString names = QStringLiteral("Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE");
-    return byKlasse ? QStringLiteral(" ORDER BY Klasse COLLATE GERMAN_NOCASE, ") + names
+    return byKlasse ? QStringLiteral(" ORDER BY Klasse COLLATE KLASSE, ") + names
                     : QStringLiteral(" ORDER BY ") + names;
 }
 

@@ -55,9 +55,8 @@ bool WizardPrinting::Printmahnungen(QWidget* sender, const QString& dateText, Ou
     if (!alsoSchoolBooks) {
         sql += QStringLiteral(" AND ifnull(buch.IstSchulbuch, '') <> 'T'");
     }
-    sql += order == DunningOrder::Name
-               ? QStringLiteral(" ORDER BY ") + kByReader
-               : QStringLiteral(" ORDER BY kind.Klasse COLLATE GERMAN_NOCASE, ") + kByReader;
+    sql += order == DunningOrder::Name ? QStringLiteral(" ORDER BY ") + kByReader
+                                       : QStringLiteral(" ORDER BY kind.Klasse COLLATE KLASSE, ") + kByReader;
     sql += QStringLiteral(", buch.Datum, buch.Titel COLLATE GERMAN_NOCASE");
     openPrintQuery(sql, {{QStringLiteral("vor"), before}});
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace kolvu::db {
@@ -411,6 +412,53 @@ int germanCompareUtf8(const char* a, int aLength, const char* b, int bLength, bo
     }
     const int r = compareLevels(ra, rb, caseSensitive);
     return r != 0 || !caseSensitive ? r : compareStreams(ra, rb);
+}
+
+int classNameCompareUtf8(const char* a, int aLength, const char* b, int bLength) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    int i = 0;
+    int j = 0;
+    while (i < aLength && j < bLength) {
+        const bool number = digit(a[i]);
+        if (number != digit(b[j])) {
+            return number ? -1 : 1;
+        }
+        int endA = i;
+        int endB = j;
+        while (endA < aLength && digit(a[endA]) == number) {
+            ++endA;
+        }
+        while (endB < bLength && digit(b[endB]) == number) {
+            ++endB;
+        }
+        int r = 0;
+        if (number) {
+            // By value: without its leading zeros the longer number is the larger.
+            while (i < endA - 1 && a[i] == '0') {
+                ++i;
+            }
+            while (j < endB - 1 && b[j] == '0') {
+                ++j;
+            }
+            r = (endA - i) - (endB - j);
+            if (r == 0) {
+                r = std::memcmp(a + i, b + j, size_t(endA - i));
+            }
+        } else {
+            // A UTF-8 sequence holds no ASCII digit, so a run never splits a character.
+            r = germanCompareUtf8(a + i, endA - i, b + j, endB - j, false);
+        }
+        if (r != 0) {
+            return r < 0 ? -1 : 1;
+        }
+        i = endA;
+        j = endB;
+    }
+    if (i < aLength || j < bLength) {
+        return i < aLength ? 1 : -1;
+    }
+    const int r = germanCompareUtf8(a, aLength, b, bLength, false);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 bool germanFoldedEquals(QStringView text, QStringView folded) {

@@ -24,6 +24,13 @@ QString germanFold(QStringView text);
 int germanCompare(QStringView a, QStringView b, bool caseSensitive);
 int germanCompareUtf8(const char* a, int aLength, const char* b, int bLength, bool caseSensitive);
 
+// The order of school classes: every run of digits counts by its value, the text
+// between in the case-insensitive order above, digits before any other text:
+// "5a" < "5b" < "10a" < "10FS2" < "10FS10" < "L". Texts that this cannot tell
+// apart ("05a" and "5a") follow the case-insensitive order, so two classes are
+// equal exactly when that order has them equal.
+int classNameCompareUtf8(const char* a, int aLength, const char* b, int bLength);
+
 // Equality and prefix test against a text that already went through germanFold.
 bool germanFoldedEquals(QStringView text, QStringView folded);
 bool germanFoldedStartsWith(QStringView text, QStringView foldedPrefix);

@@ -113,6 +113,10 @@ int collateGermanNoCase(void*, int n1, const void* s1, int n2, const void* s2) {
     return germanCompareUtf8(static_cast<const char*>(s1), n1, static_cast<const char*>(s2), n2, false);
 }
 
+int collateClassName(void*, int n1, const void* s1, int n2, const void* s2) {
+    return classNameCompareUtf8(static_cast<const char*>(s1), n1, static_cast<const char*>(s2), n2);
+}
+
 constexpr const char* kRowCheckType = "kolvu-row-check";
 
 void asRead(sqlite3_context* context, int count, sqlite3_value** values) {
@@ -153,6 +157,7 @@ bool registerSqliteFunctions(sqlite3* db) {
                                    rowFilter, nullptr, nullptr, nullptr),
         sqlite3_create_collation_v2(db, "GERMAN", SQLITE_UTF8, nullptr, collateGerman, nullptr),
         sqlite3_create_collation_v2(db, "GERMAN_NOCASE", SQLITE_UTF8, nullptr, collateGermanNoCase, nullptr),
+        sqlite3_create_collation_v2(db, kClassNameCollation, SQLITE_UTF8, nullptr, collateClassName, nullptr),
     };
     for (int rc : results) {
         if (rc != SQLITE_OK) {

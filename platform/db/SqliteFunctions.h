@@ -14,14 +14,17 @@
 //  - COLLATE GERMAN_NOCASE: the same order, but texts that differ only in
 //    case are equal: the replacement for NOCASE in "case-insensitive" indexes,
 //    UNIQUE constraints and comparisons.
+//  - COLLATE KLASSE: school classes by their grade, then their letter, as
+//    classNameCompareUtf8 orders them ("5a", "5b", "10a", "L"); equal where
+//    GERMAN_NOCASE is. For the class column's index and the class lists.
 //  - kolvu_as_read(check, rowid, column, ...): 1 while the row holds what the
 //    caller read, else 0; `check` is a RowCheck bound with bindRowCheck. Only
 //    for the engine's own statements (not in the schema, views or triggers).
 //  - kolvu_row_filter(p, v1, ..., vn): 1 when the row filter that p points to
 //    (bound with sqlite3_bind_pointer under the type kSqlRowFilterType) keeps
 //    the values, else 0; for a table's filter evaluated by the file.
-// A database whose schema names GERMAN or GERMAN_NOCASE can only be read by a
-// connection that registered them.
+// A database whose schema names GERMAN, GERMAN_NOCASE or KLASSE can only be read
+// by a connection that registered them.
 
 #include <QtGlobal>
 
@@ -49,6 +52,8 @@ public:
     virtual bool keeps(int count, sqlite3_value** values) = 0;
 };
 inline constexpr const char* kSqlRowFilterType = "kolvu_row_filter";
+
+inline constexpr const char* kClassNameCollation = "KLASSE";
 
 // False when SQLite refused a registration (out of memory).
 bool registerSqliteFunctions(sqlite3* db);

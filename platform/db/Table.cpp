@@ -1201,6 +1201,9 @@ int Table::compareText(const QString& collation, const CellView& u, const CellVi
     if (collation == QLatin1String("NOCASE")) {
         return asciiFoldedCompare(u, v);
     }
+    if (collation == QLatin1String(kClassNameCollation)) {
+        return classNameCompareUtf8(u.data, int(u.size), v.data, int(v.size));
+    }
     if (collation == QLatin1String("GERMAN") || collation == QLatin1String("GERMAN_NOCASE")) {
         const int result =
             germanCompareUtf8(u.data, int(u.size), v.data, int(v.size), collation == QLatin1String("GERMAN"));

@@ -244,9 +244,13 @@ public:
             emitBand(*m_tpl.title);
         }
         for (int r = 0; r < rows; ++r) {
+            // The outermost level whose next group begins at this row; a level whose
+            // last group has begun has none left to begin.
             int changed = levels;
             for (int g = 0; g < levels; ++g) {
-                if (groupRanges[size_t(g)][groupCursor[size_t(g)]].first == r) {
+                const std::vector<Range>& ranges = groupRanges[size_t(g)];
+                const size_t next = groupCursor[size_t(g)];
+                if (next < ranges.size() && ranges[next].first == r) {
                     changed = g;
                     break;
                 }

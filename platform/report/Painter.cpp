@@ -64,6 +64,13 @@ QPageLayout pageLayoutOf(const PageModel& model) {
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+QFont barcodeLabelFont(const PageBarcode::Label& label) {
+    FontSpec spec;
+    spec.family = QStringLiteral("Liberation Sans");
+    spec.size = label.height * 72.0 / 25.4;
+    return qtFont(spec);
+}
+
 void paintPage(QPainter& painter, const PageModel& model, int pageIndex, double pxPerMm) {
     if (pageIndex < 0 || pageIndex >= model.pageCount()) {
         return;
@@ -115,10 +122,7 @@ void paintPage(QPainter& painter, const PageModel& model, int pageIndex, double 
         }
         painter.setPen(Qt::black);
         for (const PageBarcode::Label& label : b.labels) {
-            FontSpec spec;
-            spec.family = QStringLiteral("Liberation Sans");
-            spec.size = label.height * 72.0 / 25.4;
-            const QFont font = qtFont(spec);
+            const QFont font = barcodeLabelFont(label);
             painter.setFont(font);
             currentFont = -1;
             const QPointF base = units(label.baseCentre);

@@ -3,6 +3,7 @@
 
 #include "platform/report/PageModel.h"
 
+#include <QFont>
 #include <QPageLayout>
 #include <QString>
 
@@ -13,6 +14,9 @@ namespace kolvu::report {
 
 // The page size and orientation of the model, without margins.
 QPageLayout pageLayoutOf(const PageModel& model);
+
+// The font of a barcode's human-readable text, at qtFont()'s scale.
+QFont barcodeLabelFont(const PageBarcode::Label& label);
 
 // Draws one page with its top left corner at the painter's origin, scaled so
 // that a millimetre is pxPerMm device pixels.

@@ -101,7 +101,7 @@ const ExpectedIndex kExpectedIndexes[] = {
     {"kind", "kind__nameid", "Name german, Vorname german"},
     {"kind", "kind__Barcodeid", "Barcode nocase"},
     {"kind", "kind__Kindid", "Id"},
-    {"kind", "kind__KlasseNameid", "Klasse german, Name german, Vorname german"},
+    {"kind", "kind__KlasseNameid", "Klasse by grade, Name german, Vorname german"},
     {"kind", "kind__NamenMitZiffern", "Id"},
     {"autor", "autor__AutorID", "Id"},
     {"autor", "autor__AutorName", "Name german, Vorname german"},
@@ -209,6 +209,8 @@ TEST_F(NewDatabase, HasTheNamedIndexes) {
                 field += QStringLiteral(" nocase");
             } else if (f[4].toString() == QStringLiteral("GERMAN_NOCASE")) {
                 field += QStringLiteral(" german");
+            } else if (f[4].toString() == QStringLiteral("KLASSE")) {
+                field += QStringLiteral(" by grade");
             }
             if (f[3].toInt()) {
                 field += QStringLiteral(" desc");
@@ -242,8 +244,8 @@ TEST_F(NewDatabase, HasOneSettingsRowWithTheUpgradePresets) {
                                                "entfernt.\n\r\n\rMit freundlichen Grüßen,\n\rIhr "
                                                "Büchereiteam");
     const std::pair<const char*, QVariant> expected[] = {
-        {"Version", 1.61},
-        {"AppVersion", 2.998},
+        {"Version", 1.62},
+        {"AppVersion", 2.999},
         {"MaxVudadov", 5.0},
         {"SpeichernFragen", QStringLiteral("T")},
         {"FlagName0", QVariant()},
@@ -289,8 +291,8 @@ TEST_F(NewDatabase, HasOneSettingsRowWithTheUpgradePresets) {
 }
 
 TEST_F(NewDatabase, StoredVersionIsTheCurrentSchemaVersion) {
-    EXPECT_EQ(kolvu::currentSchemaVersion(), QStringLiteral("1.61"));
-    EXPECT_EQ(kolvu::currentSchemaVersionScaled(), 1610000);
+    EXPECT_EQ(kolvu::currentSchemaVersion(), QStringLiteral("1.62"));
+    EXPECT_EQ(kolvu::currentSchemaVersionScaled(), 1620000);
     const double stored = db->value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble();
     EXPECT_EQ(std::lround(stored * 1000000.0), kolvu::currentSchemaVersionScaled());
 }

@@ -4,6 +4,9 @@
 #include "tests/reports/ReportFixture.h"
 
 #include "data/TdmVudadov.h"
+#include "platform/db/Field.h"
+
+#include <functional>
 
 namespace kolvu::test {
 namespace {
@@ -173,6 +176,77 @@ TEST_F(ListPrintingTest, ReaderListGroupedOrNotChoosesItsTemplate) {
     EXPECT_EQ(shownTemplate(), QStringLiteral("Schuelerliste_UG.vrx"));
     EXPECT_EQ(column(QStringLiteral("Name")),
               (QStringList{QStringLiteral("Becker"), QStringLiteral("Çelik")}));
+}
+
+// A school reads its lists class by class in the order of the grades, the
+// teachers last, whether the rows come from a statement or from the readers' table.
+TEST_F(ListPrintingTest, ClassListsRunInTheOrderOfTheGrades) {
+    const std::pair<int*, const char*> classes[] = {
+        {&m_anna, "10a"}, {&m_ben, "5b"}, {&m_cem, "7c"}, {&m_dora, "5a"}};
+    for (const auto& [reader, klasse] : classes) {
+        exec(QStringLiteral("UPDATE kind SET Klasse = :k, Barcode = COALESCE(Barcode, '2000000000053') "
+                            "WHERE Id = :id"),
+             {{QStringLiteral("k"), QString::fromUtf8(klasse)}, {QStringLiteral("id"), *reader}});
+    }
+    addLentCopy(QStringLiteral("Tintenherz"), {}, m_dora, testToday().addDays(-30));
+    exec(QStringLiteral("UPDATE vorgaben SET SpeichernFragen = 'F'"));
+    startLibrary();
+    // Each class once, in the order the rows hold them.
+    const auto classesInOrder = [](const QStringList& rows) {
+        QStringList shown;
+        for (const QString& klasse : rows) {
+            if (shown.isEmpty() || shown.last() != klasse) {
+                shown << klasse;
+            }
+        }
+        return shown;
+    };
+    const QStringList everyClass{QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("7c"),
+                                 QStringLiteral("10a"), QStringLiteral("L")};
+    struct Case {
+        const char* what;
+        std::function<bool()> print;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"reader list by class",
+         [&] { return lists().PrintSchuelerliste(nullptr, OutputMode::Print, false, true); }, everyClass},
+        {"library cards by class",
+         [&] { return lists().PrintBibliothekskarten(nullptr, OutputMode::Print, false, true); }, everyClass},
+        {"lent copies",
+         [&] {
+             return lists().PrintOffeneAusleihe(nullptr, QStringLiteral("16.03.2024"), OutputMode::Print,
+                                                false, false, true, {});
+         },
+         {QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("7c"), QStringLiteral("10a"),
+          QStringLiteral("L")}},
+        {"dunning letters by class",
+         [&] {
+             return letters().Printmahnungen(nullptr, QStringLiteral("16.03.2024"), OutputMode::Print, true,
+                                             DunningOrder::KlasseName);
+         },
+         {QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("7c"), QStringLiteral("10a"),
+          QStringLiteral("L")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.print());
+        EXPECT_EQ(classesInOrder(column(QStringLiteral("Klasse"))), c.expected);
+    }
+    // The readers form's order "Klasse, Name, Vorname", also for a reader saved just now.
+    db::Table& readers = dm().tblKind;
+    readers.setIndexName(QStringLiteral("KlasseNameid"));
+    readers.insert();
+    readers.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Neu"));
+    readers.fieldByName(QStringLiteral("Klasse")).setAsString(QStringLiteral("6c"));
+    readers.post();
+    QStringList shown;
+    for (readers.first(); !readers.eof(); readers.next()) {
+        shown << readers.fieldByName(QStringLiteral("Klasse")).asString();
+    }
+    EXPECT_EQ(classesInOrder(shown),
+              (QStringList{QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("6c"),
+                           QStringLiteral("7c"), QStringLiteral("10a"), QStringLiteral("L")}));
 }
 
 TEST_F(ListPrintingTest, ReaderListStopsOnAQueryError) {

@@ -9,9 +9,11 @@
 #include "circulation/Receipt.h"
 #include "data/TdmVudadov.h"
 #include "platform/core/Formats.h"
+#include "platform/report/Layout.h"
 #include "platform/report/Painter.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QStandardPaths>
 #include <functional>
@@ -211,8 +213,78 @@ TEST_F(ShippedTemplatesTest, EveryTemplateRendersToAPdfThatShowsTheLibrary) {
     Formats::setForLanguage(1031);
 }
 
-// Common laser printers leave the outer 4 to 5 mm of a sheet white.
+// Where a mark puts ink, in mm, as the painter draws it: a text over its box and
+// over the lines it needs, a barcode's digits from their ascent to their descent
+// below the baseline, a line or a frame with half its pen outside.
+std::vector<std::pair<QRectF, QString>> inkedAreas(const report::PageModel& model, int page) {
+    const report::Page& sheet = model.pages[size_t(page)];
+    const auto mm = [](const QRectF& units) {
+        return QRectF(units.topLeft() / report::kUnitsPerMm, units.size() / report::kUnitsPerMm);
+    };
+    const auto pen = [](const QRectF& r, double width) {
+        return r.adjusted(-width / 2, -width / 2, width / 2, width / 2);
+    };
+    std::vector<std::pair<QRectF, QString>> areas;
+    for (const report::PageText& t : sheet.texts) {
+        QRectF area = t.frame != report::FrameNone ? pen(t.rect, t.frameWidth) : t.rect;
+        if (!t.text.isEmpty()) {
+            const QFontMetricsF metrics(report::qtFont(model.fonts[size_t(t.font)]));
+            const QRectF box(t.rect.topLeft() * report::kUnitsPerMm, t.rect.size() * report::kUnitsPerMm);
+            area |= mm(metrics.boundingRect(box, t.flags, t.text));
+        }
+        areas.emplace_back(area, t.text);
+    }
+    for (const report::PageLine& l : sheet.lines) {
+        areas.emplace_back(pen(QRectF(l.from, l.to).normalized(), l.width), QStringLiteral("line"));
+    }
+    for (const report::PageRect& r : sheet.rects) {
+        areas.emplace_back(r.width > 0 ? pen(r.rect, r.width) : r.rect, QStringLiteral("rectangle"));
+    }
+    for (const report::PageBarcode& b : sheet.barcodes) {
+        for (const QRectF& bar : b.bars) {
+            areas.emplace_back(bar, QStringLiteral("bar of ") + b.code);
+        }
+        for (const report::PageBarcode::Label& label : b.labels) {
+            const QFontMetricsF metrics(report::barcodeLabelFont(label));
+            const double width = metrics.horizontalAdvance(label.text) / report::kUnitsPerMm;
+            const double ascent = metrics.ascent() / report::kUnitsPerMm;
+            const double descent = metrics.descent() / report::kUnitsPerMm;
+            areas.emplace_back(QRectF(label.baseCentre.x() - width / 2, label.baseCentre.y() - ascent, width,
+                                      ascent + descent),
+                               QStringLiteral("digits ") + label.text + QStringLiteral(" of ") + b.code);
+        }
+    }
+    for (const report::PageImage& image : sheet.images) {
+        areas.emplace_back(image.rect, QStringLiteral("picture"));
+    }
+    return areas;
+}
+
+// Common laser printers leave the outer 4 to 5 mm of a sheet white. Every page of
+// every template is measured, on a library large enough that each list, each
+// sheet of labels and cards and each letter runs to the foot of its pages.
 TEST_F(ShippedTemplatesTest, NothingIsPrintedInTheOuterFiveMillimetres) {
+    const QDate lentOn = testToday().addDays(-30);
+    for (int i = 0; i < 45; ++i) {
+        const QString n = QString::number(i + 1);
+        const int reader =
+            addReader({QStringLiteral("Zimmermann-Wolkenstein ") + n, QStringLiteral("Maximiliane ") + n,
+                       i % 2 ? QStringLiteral("5a") : QStringLiteral("6b"),
+                       AddEANPruefziffer(QStringLiteral("20000002") +
+                                         QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')))});
+        for (const QString& schoolBook : {QStringLiteral("F"), QStringLiteral("T")}) {
+            const int copy =
+                addCopy({QStringLiteral("Die unendliche Geschichte in einer langen Ausgabe ") + n,
+                         {},
+                         {},
+                         0,
+                         2,
+                         schoolBook,
+                         reader,
+                         lentOn});
+            log(lentOn, QStringLiteral("Ausleihe"), reader, copy);
+        }
+    }
     startLibrary();
     constexpr double kEdge = 5.0;
     for (const Printout& p : printouts()) {
@@ -220,28 +292,15 @@ TEST_F(ShippedTemplatesTest, NothingIsPrintedInTheOuterFiveMillimetres) {
         p.run(*this, lists(), OutputMode::Print);
         ASSERT_EQ(frontEnd().shown.size(), 1) << p.templateName;
         const report::PageModel& model = frontEnd().shown[0].model;
-        auto expectInside = [&](const QRectF& mark, const QString& what, int page) {
-            constexpr double e = 1e-6;
-            EXPECT_TRUE(mark.left() >= kEdge - e && mark.top() >= kEdge - e &&
-                        mark.right() <= model.paper.width() - kEdge + e &&
-                        mark.bottom() <= model.paper.height() - kEdge + e)
-                << p.templateName << ", page " << page + 1 << ": " << what.toStdString() << " at ("
-                << mark.left() << ", " << mark.top() << ") - (" << mark.right() << ", " << mark.bottom()
-                << ")";
-        };
         for (int page = 0; page < model.pageCount(); ++page) {
-            const report::Page& sheet = model.pages[size_t(page)];
-            for (const report::PageText& t : sheet.texts) {
-                expectInside(t.rect, t.text, page);
-            }
-            for (const report::PageLine& l : sheet.lines) {
-                expectInside(QRectF(l.from, l.to).normalized(), QStringLiteral("line"), page);
-            }
-            for (const report::PageRect& r : sheet.rects) {
-                expectInside(r.rect, QStringLiteral("rectangle"), page);
-            }
-            for (const report::PageBarcode& b : sheet.barcodes) {
-                expectInside(b.rect, b.code, page);
+            for (const auto& [mark, what] : inkedAreas(model, page)) {
+                constexpr double e = 1e-6;
+                EXPECT_TRUE(mark.left() >= kEdge - e && mark.top() >= kEdge - e &&
+                            mark.right() <= model.paper.width() - kEdge + e &&
+                            mark.bottom() <= model.paper.height() - kEdge + e)
+                    << p.templateName << ", page " << page + 1 << ": " << what.toStdString() << " at ("
+                    << mark.left() << ", " << mark.top() << ") - (" << mark.right() << ", " << mark.bottom()
+                    << ") on " << model.paper.width() << " x " << model.paper.height();
             }
         }
     }

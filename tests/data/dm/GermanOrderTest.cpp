@@ -88,7 +88,7 @@ TEST_F(GermanOrderTest, NamesAndTitlesSortInTheGermanOrderWhereverTheyAreSorted)
          "SELECT Name FROM kind ORDER BY Name COLLATE GERMAN_NOCASE, Vorname COLLATE GERMAN_NOCASE",
          "kind__nameid"},
         {"readers by class", &dm.tblKind, "KlasseNameid", "Name",
-         "SELECT Name FROM kind ORDER BY Klasse COLLATE GERMAN_NOCASE, Name COLLATE GERMAN_NOCASE, "
+         "SELECT Name FROM kind ORDER BY Klasse COLLATE KLASSE, Name COLLATE GERMAN_NOCASE, "
          "Vorname COLLATE GERMAN_NOCASE",
          "kind__KlasseNameid"},
         {"publishers", &dm.tblVerlag, "VerlagName", "Name",

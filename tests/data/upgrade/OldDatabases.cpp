@@ -246,7 +246,7 @@ double appVersionAt(double version) {
         {1.17, 2.61},  {1.19, 2.63},  {1.20, 2.64},  {1.42, 2.982}, {1.43, 2.983}, {1.44, 2.984},
         {1.45, 2.985}, {1.46, 2.986}, {1.47, 2.987}, {1.48, 2.988}, {1.50, 2.989}, {1.51, 2.990},
         {1.52, 2.991}, {1.53, 2.992}, {1.55, 2.993}, {1.56, 2.994}, {1.57, 2.995}, {1.59, 2.996},
-        {1.60, 2.997}, {1.61, 2.998},
+        {1.60, 2.997}, {1.61, 2.998}, {1.62, 2.999},
     };
     double app = 0;
     for (const auto& [schemaVersion, appVersion] : versions) {
@@ -303,8 +303,15 @@ public:
                     complete = complete && has(table.sqlName(), field.column);
                 }
                 if (complete) {
-                    // Up to 1.60 every case-insensitive index was NOCASE.
-                    m_db.exec(schema::createIndexSql(table, index,
+                    // Up to 1.61 classes were indexed as any text, and up to 1.60
+                    // every case-insensitive index was NOCASE.
+                    schema::Index made = index;
+                    if (scaledVersion(m_version) < scaledVersion(1.62)) {
+                        for (schema::IndexField& field : made.fields) {
+                            field.collation.clear();
+                        }
+                    }
+                    m_db.exec(schema::createIndexSql(table, made,
                                                      scaledVersion(m_version) < scaledVersion(1.61)
                                                          ? QStringLiteral("NOCASE")
                                                          : QString()));

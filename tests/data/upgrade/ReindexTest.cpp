@@ -139,7 +139,7 @@ TEST_P(OldDatabaseTest, ComesOutAsANewDatabaseIsMade) {
     EXPECT_TRUE(reindex());
 
     EXPECT_EQ(currentCatalogue().toStdString(), newCatalogue().toStdString());
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.62);
     EXPECT_EQ(dm.RestartPending(), c.restart);
     EXPECT_EQ(ended(), c.restart ? 1 : 0);
     EXPECT_EQ(dm.Database1.isOpen(), !c.restart);
@@ -186,7 +186,10 @@ TEST_F(ReindexTest, ACurrentDatabaseGetsEveryIndexUnderItsNameAndItsDataSetsBack
             for (int i = 0; i < index.fields.size(); ++i) {
                 const schema::Column* column = table.column(index.fields[i].column);
                 const bool folded = index.caseInsensitive && column->isText();
-                EXPECT_EQ(found->columns[i].collation, folded ? index.collation : QStringLiteral("BINARY"))
+                const QString& own = index.fields[i].collation;
+                EXPECT_EQ(found->columns[i].collation, !folded         ? QStringLiteral("BINARY")
+                                                       : own.isEmpty() ? index.collation
+                                                                       : own)
                     << index.name.toStdString();
                 EXPECT_EQ(found->columns[i].descending, index.fields[i].descending)
                     << index.name.toStdString();
@@ -430,7 +433,7 @@ TEST_F(ReindexTest, AfterTheUpgradeThatAsksForItTheProgramEndsAndTheMarkerIsGone
     for (db::DataSet* set : keptOpen(dm)) {
         EXPECT_FALSE(set->active()) << set->name().toStdString();
     }
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.62);
 }
 
 TEST_F(ReindexTest, TheMarkerAtStartReorganisesBeforeTheTablesOpen) {
@@ -503,7 +506,7 @@ TEST_F(ReindexTest, ABackupIsOfferedBeforeAnUpgradeChangesTheSchema) {
         EXPECT_TRUE(reindex());
 
         EXPECT_EQ(backups, c.backedUp ? 1 : 0);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.62);
         answer(dm, &TdmVudadov::upgradeBackupWanted, nullptr);
         closeSql();
     }
@@ -520,7 +523,7 @@ TEST_F(ReindexTest, WorkOnTheCurrentSchemaUpgradesAnOlderDatabaseFirst) {
     TdmVudadov& dm = module(false);
     dialogs().expectMessage(MsgType::Plain, S(64723));
     dm.EnsureCurrentSchema();
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.62);
     EXPECT_EQ(value(QStringLiteral("SELECT plz FROM kind WHERE Name = 'Berg'")).toString(),
               QStringLiteral("1067"));
 

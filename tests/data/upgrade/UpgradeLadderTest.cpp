@@ -46,6 +46,44 @@ protected:
         }
         return {};
     }
+    // The collations of the index's columns, as the file holds it.
+    QString collations(const char* index) {
+        QStringList shown;
+        for (const QVariantList& f :
+             m_db.select(QStringLiteral("PRAGMA index_xinfo(\"%1\")").arg(QString::fromUtf8(index))).rows) {
+            if (f.value(5).toInt()) {
+                shown << f.value(4).toString();
+            }
+        }
+        return shown.join(u' ');
+    }
+    // The index lines of the database's catalogue.
+    static QStringList indexLines(db::Database& database) {
+        return catalogue(database).split(u'\n').filter(QStringLiteral("index "));
+    }
+    // Those of a database made new.
+    QStringList newDatabaseIndexLines() {
+        QString error;
+        db::Database made;
+        const QString madeFile = tempPath(QStringLiteral("neu.sqlite"));
+        EXPECT_TRUE(createDatabase(madeFile, &error)) << error.toStdString();
+        openPlain(made, madeFile);
+        return indexLines(made);
+    }
+    // Hooks that note the name of every index the step creates.
+    static Hooks notingIndexesOf(int step, QStringList* created) {
+        Hooks hooks;
+        hooks.beforeStatement = [step, created](int running, const QString& sql) {
+            if (running == step && sql.startsWith(QLatin1String("CREATE INDEX"))) {
+                *created << sql.section(u'"', 1, 1);
+            }
+        };
+        return hooks;
+    }
+    // The rows of the tables named by the pattern in a dump of contents().
+    static QStringList rowsOf(const QString& dump, const QString& tables) {
+        return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^(%1): ").arg(tables)));
+    }
     QStringList texts(const QString& sql) {
         QStringList list;
         for (const QVariantList& row : m_db.select(sql).rows) {
@@ -75,11 +113,11 @@ TEST_F(UpgradeLadderTest, TheOldestDatabaseKeepsItsDataThroughEveryConversion) {
     const upgrade::Result result = upgradeSchema(db(), hooks);
 
     EXPECT_EQ(result.from, upgrade::kNoVersionColumn);
-    EXPECT_EQ(result.to, 1610000);
+    EXPECT_EQ(result.to, 1620000);
     EXPECT_TRUE(result.restart);
     EXPECT_EQ(questions, 1);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.998);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.62);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.999);
     // Numbers become their text without decimals; a reading age of 0 is none.
     EXPECT_EQ(texts(QStringLiteral("SELECT lesealter FROM buch ORDER BY Id")),
               (QStringList{QStringLiteral("<null>"), QStringLiteral("3"), QStringLiteral("8"),
@@ -182,7 +220,7 @@ TEST_F(UpgradeLadderTest, TheUserGroupsComeAtTheirVersionOnceOnly) {
         EXPECT_EQ(texts(QStringLiteral("SELECT Id || ' ' || Gruppenname FROM benutzergruppen ORDER BY Id")),
                   c.groups);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM kind WHERE usergruppe = 4")).toInt(), 4);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.62);
         db().close();
     }
 }
@@ -211,12 +249,13 @@ TEST_F(UpgradeLadderTest, VersionsOffTheLadderGoOnFromWhereThePartSays) {
         double after;
     } cases[] = {
         // Between 1.20 and 1.42 the every-run block runs, then the ladder goes on from 1.42.
-        {"1.20", 1.20, 1.20, 1.61},
-        {"1.3", 1.20, 1.3, 1.61},
+        {"1.20", 1.20, 1.20, 1.62},
+        {"1.3", 1.20, 1.3, 1.62},
         // Above 1.42 and on no step: nothing runs, the version stays.
         {"1.555", 1.53, 1.555, 1.555},
-        {"1.60", 1.60, 1.60, 1.61},
-        {"current", 1.61, 1.61, 1.61},
+        {"1.60", 1.60, 1.60, 1.62},
+        {"1.61", 1.61, 1.61, 1.62},
+        {"current", 1.62, 1.62, 1.62},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +277,7 @@ TEST_F(UpgradeLadderTest, AVersionThatCannotBeReadIsRefusedAndNothingChanges) {
         {"text", "UPDATE vorgaben SET Version = 'eins'", "„eins“) ist keine gültige Zahl"},
         {"zero", "UPDATE vorgaben SET Version = 0", "ist keine gültige Zahl"},
         {"newer", "UPDATE vorgaben SET Version = 1.7",
-         "Version 1.70; dieses Programm kennt nur Versionen bis 1.61"},
+         "Version 1.70; dieses Programm kennt nur Versionen bis 1.62"},
         {"no row", "DELETE FROM vorgaben", "enthalten keine Zeile"},
     };
     for (const auto& c : cases) {
@@ -264,30 +303,14 @@ TEST_F(UpgradeLadderTest, AVersion160DatabaseGetsItsNameIndexesInTheGermanOrder)
     db().exec(
         QStringLiteral("INSERT INTO autor (Name, Vorname) VALUES ('Öztürk', 'Emre'), ('Zander', 'Zoë')"));
     const QString rowsBefore = contents(db());
-    auto collations = [&](const char* index) {
-        QStringList shown;
-        for (const QVariantList& f :
-             db().select(QStringLiteral("PRAGMA index_xinfo(\"%1\")").arg(QString::fromUtf8(index))).rows) {
-            if (f.value(5).toInt()) {
-                shown << f.value(4).toString();
-            }
-        }
-        return shown.join(u' ');
-    };
     ASSERT_EQ(collations("kind__nameid"), QStringLiteral("NOCASE NOCASE"));
     QStringList changing;
-    Hooks hooks;
-    hooks.beforeStatement = [&](int step, const QString& sql) {
-        if (step == 1600000 && sql.startsWith(QLatin1String("CREATE INDEX"))) {
-            changing << sql.section(u'"', 1, 1);
-        }
-    };
 
-    const upgrade::Result result = upgradeSchema(db(), hooks);
+    const upgrade::Result result = upgradeSchema(db(), notingIndexesOf(1600000, &changing));
 
     EXPECT_EQ(result.from, 1600000);
-    EXPECT_EQ(result.to, 1610000);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.998);
+    EXPECT_EQ(result.to, 1620000);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.999);
     changing.sort();
     EXPECT_EQ(changing,
               (QStringList{QStringLiteral("autor__AutorName"), QStringLiteral("buch__Rueckenlabel"),
@@ -298,23 +321,38 @@ TEST_F(UpgradeLadderTest, AVersion160DatabaseGetsItsNameIndexesInTheGermanOrder)
     EXPECT_EQ(collations("kind__Barcodeid"), QStringLiteral("NOCASE"));
     EXPECT_EQ(collations("buch__BarcodeId"), QStringLiteral("NOCASE"));
     // The indexes stand as a new database has them; the rows are untouched.
-    QString error;
-    db::Database made;
-    const QString madeFile = tempPath(QStringLiteral("neu.sqlite"));
-    ASSERT_TRUE(createDatabase(madeFile, &error)) << error.toStdString();
-    openPlain(made, madeFile);
-    const auto indexLines = [](db::Database& database) {
-        return catalogue(database).split(u'\n').filter(QStringLiteral("index "));
-    };
-    EXPECT_EQ(indexLines(db()), indexLines(made));
-    const auto referenceRows = [](const QString& dump) {
-        return dump.split(u'\n').filter(QRegularExpression(QStringLiteral("^(autor|verlag|medientyp): ")));
-    };
-    EXPECT_EQ(referenceRows(contents(db())), referenceRows(rowsBefore));
+    EXPECT_EQ(indexLines(db()), newDatabaseIndexLines());
+    const QString tables = QStringLiteral("autor|verlag|medientyp");
+    EXPECT_EQ(rowsOf(contents(db()), tables), rowsOf(rowsBefore, tables));
     EXPECT_EQ(texts(QStringLiteral("SELECT Name FROM autor INDEXED BY autor__AutorName WHERE Name > '' "
                                    "COLLATE GERMAN_NOCASE ORDER BY Name COLLATE GERMAN_NOCASE")),
               (QStringList{QStringLiteral("Ende"), QStringLiteral("Funke"), QStringLiteral("Lindgren"),
                            QStringLiteral("Öztürk"), QStringLiteral("Zander")}));
+}
+
+TEST_F(UpgradeLadderTest, AVersion161DatabaseGetsItsClassIndexInTheOrderOfTheGrades) {
+    old(1.61);
+    db().exec(QStringLiteral("DELETE FROM kind"));
+    db().exec(QStringLiteral("INSERT INTO kind (Name, Vorname, Klasse) VALUES ('Abel', 'Anna', '10a'), "
+                             "('Berg', 'Ben', '5b'), ('Cramer', 'Cem', '7c'), ('Dorn', 'Dora', '5a')"));
+    const QString rowsBefore = contents(db());
+    ASSERT_EQ(collations("kind__KlasseNameid"), QStringLiteral("GERMAN_NOCASE GERMAN_NOCASE GERMAN_NOCASE"));
+    QStringList changing;
+
+    const upgrade::Result result = upgradeSchema(db(), notingIndexesOf(1610000, &changing));
+
+    EXPECT_EQ(result.from, 1610000);
+    EXPECT_EQ(result.to, 1620000);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AppVersion FROM vorgaben")).toDouble(), 2.999);
+    EXPECT_EQ(changing, QStringList{QStringLiteral("kind__KlasseNameid")});
+    EXPECT_EQ(collations("kind__KlasseNameid"), QStringLiteral("KLASSE GERMAN_NOCASE GERMAN_NOCASE"));
+    EXPECT_EQ(indexLines(db()), newDatabaseIndexLines());
+    EXPECT_EQ(rowsOf(contents(db()), QStringLiteral("kind")), rowsOf(rowsBefore, QStringLiteral("kind")));
+    EXPECT_EQ(
+        texts(QStringLiteral("SELECT Klasse FROM kind INDEXED BY kind__KlasseNameid WHERE Klasse > '' "
+                             "COLLATE KLASSE ORDER BY Klasse COLLATE KLASSE, Name COLLATE GERMAN_NOCASE")),
+        (QStringList{QStringLiteral("5a"), QStringLiteral("5b"), QStringLiteral("7c"),
+                     QStringLiteral("10a")}));
 }
 
 TEST_F(UpgradeLadderTest, TheSchemaCheckTakesEveryLadderResultAndRefusesWhatIsMissing) {
@@ -337,7 +375,7 @@ TEST_F(UpgradeLadderTest, TheSchemaCheckTakesEveryLadderResultAndRefusesWhatIsMi
     } cases[] = {
         {"no version", "UPDATE vorgaben SET Version = NULL", "fehlt die Versionsnummer"},
         {"decimal comma", "UPDATE vorgaben SET Version = '99,0'", "„99,0“) ist keine gültige Zahl"},
-        {"newer", "UPDATE vorgaben SET Version = 1.62", "dieses Programm kennt nur Versionen bis 1.61"},
+        {"newer", "UPDATE vorgaben SET Version = 1.63", "dieses Programm kennt nur Versionen bis 1.62"},
         {"no settings row", "DELETE FROM vorgaben", "enthalten keine Zeile"},
         {"a column missing", "ALTER TABLE kind DROP COLUMN Anrede",
          "Tabelle „Kind“ fehlt die Spalte „Anrede“"},
@@ -376,8 +414,8 @@ TEST_F(UpgradeLadderTest, TheEveryRunBlockChangesNothingOnACurrentDatabase) {
 
     const upgrade::Result result = upgradeSchema(db(), hooks);
 
-    EXPECT_EQ(result.from, 1610000);
-    EXPECT_EQ(result.to, 1610000);
+    EXPECT_EQ(result.from, 1620000);
+    EXPECT_EQ(result.to, 1620000);
     EXPECT_FALSE(result.restart);
     EXPECT_TRUE(changing.isEmpty()) << changing.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(catalogue(db()) + contents(db()), before);
@@ -458,7 +496,7 @@ TEST_F(UpgradeLadderTest, AFailingStepEndsBeforeItsVersionIsWritten) {
         EXPECT_FALSE(db().inTransaction());
         // The next run does the step.
         upgradeSchema(db());
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.61);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Version FROM vorgaben")).toDouble(), 1.62);
         db().close();
     }
 }

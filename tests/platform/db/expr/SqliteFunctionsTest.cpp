@@ -57,6 +57,24 @@ protected:
         sqlite3_finalize(stmt);
         return out;
     }
+    // `count` texts of 1 to maxLength of the characters, inserted into the table's one column.
+    QStringList insertRandomTexts(const QString& table, const QString& characters, int maxLength,
+                                  unsigned seed, int count = 2000) {
+        std::mt19937 random(seed);
+        QStringList texts;
+        exec(utf8("BEGIN"));
+        for (int i = 0; i < count; ++i) {
+            QString s;
+            const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(maxLength));
+            for (int k = 0; k < length; ++k) {
+                s += characters[static_cast<qsizetype>(random() % static_cast<unsigned>(characters.size()))];
+            }
+            texts << s;
+            EXPECT_EQ(column(utf8("INSERT INTO %1 VALUES (?)").arg(table), {s}), QStringList());
+        }
+        EXPECT_EQ(exec(utf8("COMMIT")), SQLITE_OK);
+        return texts;
+    }
     QString value(const QString& sql, const QStringList& bind = {}) {
         const QStringList rows = column(sql, bind);
         return rows.isEmpty() ? QString() : rows.front();
@@ -181,23 +199,62 @@ TEST_F(SqliteFunctions, GermanNoCaseReplacesNoCase) {
 // with what the program sorts in memory.
 TEST_F(SqliteFunctions, IndexOverManyTextsStaysSound) {
     ASSERT_EQ(exec(utf8("CREATE TABLE t (s TEXT COLLATE GERMAN)")), SQLITE_OK);
-    std::mt19937 random(7);
-    const QString letters = utf8("aAbBsSäÄöÖüÜßzZ e1");
-    QStringList texts;
-    ASSERT_EQ(exec(utf8("BEGIN")), SQLITE_OK);
-    for (int i = 0; i < 2000; ++i) {
-        QString s;
-        const int length = 1 + static_cast<int>(random() % 6);
-        for (int k = 0; k < length; ++k) {
-            s += letters[static_cast<qsizetype>(random() % static_cast<unsigned>(letters.size()))];
-        }
-        texts << s;
-        ASSERT_EQ(column(utf8("INSERT INTO t VALUES (?)"), {s}), QStringList());
-    }
-    ASSERT_EQ(exec(utf8("COMMIT")), SQLITE_OK);
+    QStringList texts = insertRandomTexts(utf8("t"), utf8("aAbBsSäÄöÖüÜßzZ e1"), 6, 7);
     ASSERT_EQ(exec(utf8("CREATE INDEX ts ON t (s)")), SQLITE_OK);
     EXPECT_EQ(value(utf8("PRAGMA integrity_check")), utf8("ok"));
     std::sort(texts.begin(), texts.end(),
               [](const QString& a, const QString& b) { return kolvu::db::germanCompare(a, b, true) < 0; });
     EXPECT_EQ(column(utf8("SELECT s FROM t INDEXED BY ts ORDER BY s")), texts);
+}
+
+TEST_F(SqliteFunctions, ClassCollationSortsByGradeThenLetter) {
+    ASSERT_EQ(exec(utf8("CREATE TABLE Kind (Klasse TEXT)")), SQLITE_OK);
+    const QStringList inserted{
+        utf8("10a"), utf8("5b"), utf8("7c"),     utf8("5a"),  utf8("L"),
+        utf8("Q11"), utf8("4b"), utf8("10FS10"), utf8("10c"), utf8("9c"),
+        utf8("05a"), utf8("Q2"), utf8("10FS2"),  utf8(""),    utf8("99999999999999999999a"),
+        utf8("5ä"),  utf8("10b")};
+    for (const QString& k : inserted) {
+        ASSERT_EQ(column(utf8("INSERT INTO Kind VALUES (?)"), {k}), QStringList());
+    }
+    // The grade by its value, then the letter; "05a" and "5a" apart, leading zero first;
+    // classes without a grade (teachers, course names) after every grade.
+    const QStringList expected{utf8(""),       utf8("4b"),
+                               utf8("05a"),    utf8("5a"),
+                               utf8("5ä"),     utf8("5b"),
+                               utf8("7c"),     utf8("9c"),
+                               utf8("10a"),    utf8("10b"),
+                               utf8("10c"),    utf8("10FS2"),
+                               utf8("10FS10"), utf8("99999999999999999999a"),
+                               utf8("L"),      utf8("Q2"),
+                               utf8("Q11")};
+    EXPECT_EQ(column(utf8("SELECT Klasse FROM Kind ORDER BY Klasse COLLATE KLASSE")), expected);
+    ASSERT_EQ(exec(utf8("CREATE INDEX KlasseIdx ON Kind (Klasse COLLATE KLASSE)")), SQLITE_OK);
+    EXPECT_EQ(column(utf8("SELECT Klasse FROM Kind INDEXED BY KlasseIdx ORDER BY Klasse COLLATE KLASSE")),
+              expected);
+    // Equal where the case-insensitive German order has them equal, so that a look-up in
+    // either order finds the same readers.
+    EXPECT_EQ(value(utf8("SELECT COUNT(*) FROM Kind WHERE Klasse = ? COLLATE KLASSE"), {utf8("5A")}),
+              utf8("1"));
+    EXPECT_EQ(value(utf8("SELECT COUNT(*) FROM Kind WHERE Klasse = ? COLLATE KLASSE"), {utf8("5ä")}),
+              utf8("1"));
+    EXPECT_EQ(value(utf8("SELECT COUNT(*) FROM Kind WHERE Klasse = ? COLLATE KLASSE"), {utf8("005a")}),
+              utf8("0"));
+}
+
+// Many mixed class names: the order is total (the index stays sound) and
+// agrees with the comparison the program sorts with in memory.
+TEST_F(SqliteFunctions, ClassIndexOverManyNamesStaysSound) {
+    ASSERT_EQ(exec(utf8("CREATE TABLE k (s TEXT COLLATE KLASSE)")), SQLITE_OK);
+    QStringList texts = insertRandomTexts(utf8("k"), utf8("0159aAbäÄßL "), 5, 11);
+    ASSERT_EQ(exec(utf8("CREATE INDEX ks ON k (s)")), SQLITE_OK);
+    EXPECT_EQ(value(utf8("PRAGMA integrity_check")), utf8("ok"));
+    // Equal names keep the order they were inserted in, as the index keeps them by rowid.
+    std::stable_sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
+        const QByteArray ua = a.toUtf8();
+        const QByteArray ub = b.toUtf8();
+        return kolvu::db::classNameCompareUtf8(ua.constData(), int(ua.size()), ub.constData(),
+                                               int(ub.size())) < 0;
+    });
+    EXPECT_EQ(column(utf8("SELECT s FROM k INDEXED BY ks ORDER BY s, rowid")), texts);
 }
