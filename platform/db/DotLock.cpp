@@ -72,6 +72,7 @@ struct ShimFile {
     qint64 waitSince; // when the running attempt to take the lock began (ms of the keeper's clock), 0: none
     qint64 lastTry;
     bool announced; // this file's wait is announced by the marker it made
+    qint64 lastProbe; // when the running wait last asked whether the share shows removed folders
     // Ownership, also set by the beat thread: when the lock was last known to
     // be this take's (clockNow), and whether it was found taken away.
     qint64 provenAt;
@@ -483,6 +484,27 @@ int makeLockFolder(ShimFile* self) {
     }
 }
 
+// A share that keeps showing a removed directory (sshfs's cache of names)
+// shows a waiting program the lock long after it was given back. Asked of the
+// server itself (setting the directory's times, which nobody reads), a lock
+// that the share shows and the server does not have gives it away; twice, so
+// that a lock given back and taken again in between is not taken for it.
+void probeNameCache(ShimFile* self) {
+    const std::string folder = lockDirOf(self);
+    for (int i = 0; i < 2; ++i) {
+        struct stat facts {};
+        if (::lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode)) {
+            return;
+        }
+        if (::utimensat(AT_FDCWD, folder.c_str(), nullptr, 0) == 0 || errno != ENOENT) {
+            return;
+        }
+    }
+    g_nameCacheSeen = true;
+}
+
+constexpr qint64 kProbeEveryMs = 1000;
+
 int takeLock(ShimFile* self) {
     const qint64 now = Keeper::instance().clockMs();
     if (self->waitSince == 0 || now - self->lastTry > kNewAttemptAfterMs) {
@@ -500,6 +522,11 @@ int takeLock(ShimFile* self) {
     const int rc = makeLockFolder(self);
     if (rc == SQLITE_BUSY && waited >= kAnnounceAfterMs && !self->announced) {
         self->announced = ::mkdir(marker.c_str(), 0755) == 0;
+    }
+    if (rc == SQLITE_BUSY && waited >= kProbeEveryMs && now - self->lastProbe >= kProbeEveryMs &&
+        !g_nameCacheSeen.load()) {
+        self->lastProbe = now;
+        probeNameCache(self);
     }
     if (rc == SQLITE_OK) {
         if (self->announced || waited >= kStandBackMs) {
@@ -659,6 +686,7 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     self->waitSince = 0;
     self->lastTry = 0;
     self->announced = false;
+    self->lastProbe = 0;
     self->provenAt = 0;
     self->lost = 0;
     self->lostUntold = 0;
@@ -833,6 +861,14 @@ void setClock(Clock clock) {
 
 qint64 proofIntervalMs() {
     return std::min(kProofMs, staleAfterMs() / 4);
+}
+
+bool nameCacheSeen() {
+    return g_nameCacheSeen.load();
+}
+
+void setNameCacheSeen(bool seen) {
+    g_nameCacheSeen = seen;
 }
 
 bool takeLostLock(sqlite3* connection) {

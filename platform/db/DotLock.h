@@ -77,6 +77,12 @@ void setClock(Clock clock);
 // The connection lost its lock since this was last asked: the error it got comes from that.
 bool takeLostLock(sqlite3* connection);
 
+// A wait for the lock found that the share keeps showing a lock directory
+// that is gone on the server (sshfs's cache of names): every hand-over then
+// waits for that cache. Tests set it.
+bool nameCacheSeen();
+void setNameCacheSeen(bool seen);
+
 // How often a holder renews its beat (milliseconds); tests shorten it.
 int beatMs();
 void setBeatMs(int ms);

@@ -39,6 +39,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -144,13 +145,32 @@ public:
         m_desk->edBarcodeBuchExit(copyCode(copy));
         return m_confirmed > before;
     }
+    // The ids, asked again while another desk holds the database or a lock was lost.
+    int idOf(const std::function<int()>& ask) {
+        for (int tries = 0;; ++tries) {
+            try {
+                return ask();
+            } catch (const db::Error&) {
+                if (tries >= 100) {
+                    throw;
+                }
+                QThread::msleep(50);
+            }
+        }
+    }
     int copyId(int copy) {
+        return idOf([&] { return plainCopyId(copy); });
+    }
+    int readerId(int reader) {
+        return idOf([&] { return plainReaderId(reader); });
+    }
+    int plainCopyId(int copy) {
         return m_dm.Database1
             .selectValue(QStringLiteral("SELECT Id FROM buch WHERE Barcode = ?1"),
                          QVariantList{copyCode(copy)})
             .toInt();
     }
-    int readerId(int reader) {
+    int plainReaderId(int reader) {
         return m_dm.Database1
             .selectValue(QStringLiteral("SELECT Id FROM kind WHERE Barcode = ?1"),
                          QVariantList{readerCard(reader)})
@@ -286,17 +306,22 @@ int bench(const QString& data, int desk, int loans, const QString& stop, const Q
 // and writes down what it confirmed.
 int lend(const QString& data, int desk, const QString& stop, const QString& out, bool clears) {
     Desk counter(data, clears);
+    const int reader = counter.readerId(desk);
+    const int first = desk * 100;
+    std::vector<int> ids;
+    for (int copy = first; copy < first + 100; ++copy) {
+        ids.push_back(counter.copyId(copy));
+    }
     QFile file(out);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QTextStream log(&file);
     // Desk K lends copies K*100 .. K*100+99; the rounds of the desks never meet.
-    const int first = desk * 100;
     for (int i = 0; !QFileInfo::exists(stop); ++i) {
         const int copy = first + i % 100;
         const int round = desk * 1000000 + i;
         const bool lent = counter.lend(desk, copy);
         if (lent) {
-            log << "lent " << round << ' ' << counter.readerId(desk) << ' ' << counter.copyId(copy) << '\n';
+            log << "lent " << round << ' ' << reader << ' ' << ids[size_t(i % 100)] << '\n';
         }
         // A copy stays lent until its return is confirmed: it is given back until then.
         bool returned = !lent;
@@ -304,7 +329,7 @@ int lend(const QString& data, int desk, const QString& stop, const QString& out,
             returned = counter.giveBack(copy);
         }
         if (lent && returned) {
-            log << "returned " << round << ' ' << counter.readerId(desk) << ' ' << counter.copyId(copy) << '\n';
+            log << "returned " << round << ' ' << reader << ' ' << ids[size_t(i % 100)] << '\n';
         }
         for (const QString& text : counter.takeBoxes()) {
             log << "box " << round << ' ' << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
