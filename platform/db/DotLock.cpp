@@ -71,7 +71,7 @@ struct ShimFile {
     int look;         // a descriptor of its own on the database file, for the cache (-1: none)
     qint64 waitSince; // when the running attempt to take the lock began (ms of the keeper's clock), 0: none
     qint64 lastTry;
-    bool announced; // this file's wait is announced by the marker it made
+    bool announced;   // this file's wait is announced by the marker it made
     qint64 lastProbe; // when the running wait last asked whether the share shows removed folders
     // Ownership, also set by the beat thread: when the lock was last known to
     // be this take's (clockNow), and whether it was found taken away.
@@ -132,8 +132,8 @@ Proof proveHolder(const HeldLock& held, int flags, int* keepFd = nullptr) {
         return errno == ENOENT || errno == ENOTDIR ? Proof::Lost : Proof::Unknown;
     }
     struct stat facts {};
-    const Proof proof = ::fstat(fd, &facts) == 0 && !S_ISREG(facts.st_mode) ? Proof::Lost
-                                                                              : readProof(fd, held.head);
+    const Proof proof =
+        ::fstat(fd, &facts) == 0 && !S_ISREG(facts.st_mode) ? Proof::Lost : readProof(fd, held.head);
     if (keepFd && proof == Proof::Owned) {
         *keepFd = fd;
     } else {
@@ -664,7 +664,8 @@ void fillMethods(const sqlite3_io_methods* real) {
 int shimDelete(sqlite3_vfs*, const char* name, int syncDir) {
     static const std::string suffix = "-journal";
     const std::string path = name ? name : "";
-    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (path.size() > suffix.size() &&
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
         ShimFile journal{};
         journal.owner = Keeper::instance().holderOf(sqlite3_filename_database(name));
         if (!journal.owner || !owned(&journal)) {

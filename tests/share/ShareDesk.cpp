@@ -39,8 +39,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace kolvu::share {
@@ -325,14 +325,16 @@ int lend(const QString& data, int desk, const QString& stop, const QString& out,
         }
         // A copy stays lent until its return is confirmed: it is given back until then.
         bool returned = !lent;
-        for (int tries = 0; !returned && tries < 50 && !QFileInfo::exists(stop + QStringLiteral("-now")); ++tries) {
+        for (int tries = 0; !returned && tries < 50 && !QFileInfo::exists(stop + QStringLiteral("-now"));
+             ++tries) {
             returned = counter.giveBack(copy);
         }
         if (lent && returned) {
             log << "returned " << round << ' ' << reader << ' ' << ids[size_t(i % 100)] << '\n';
         }
         for (const QString& text : counter.takeBoxes()) {
-            log << "box " << round << ' ' << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+            log << "box " << round << ' ' << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                << '\n';
         }
         log.flush();
     }
@@ -460,7 +462,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption stop(QStringLiteral("stop"), QStringLiteral("stop file"),
                                   QStringLiteral("file"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("output"), QStringLiteral("file"));
-    const QCommandLineOption clear(QStringLiteral("clear"), QStringLiteral("release a lock that does not answer"));
+    const QCommandLineOption clear(QStringLiteral("clear"),
+                                   QStringLiteral("release a lock that does not answer"));
     const QCommandLineOption beat(QStringLiteral("beat-ms"), QStringLiteral("the holder's beat"),
                                   QStringLiteral("ms"));
     parser.addOptions({data, desk, rounds, loans, copies, sync, stop, out, clear, beat});

@@ -5,8 +5,8 @@
 #include "DbFixture.h"
 
 #include "platform/db/DotLock.h"
-#include "platform/db/Messages.h"
 #include "platform/db/LockProtocol.h"
+#include "platform/db/Messages.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/db/ThisProcess.h"
 
@@ -417,7 +417,8 @@ TEST_F(SharedFolderTest, AHolderWhoseLockWasTakenAwayWritesNothingAndGoesOnWithA
     const Case cases[] = {
         {"cleared and used by another desk", TakenAway::Cleared},
         {"cleared and held by another desk", TakenAway::HeldByAnother},
-        {"holder file rewritten to name a dead process of another computer", TakenAway::RewrittenToNameAnother},
+        {"holder file rewritten to name a dead process of another computer",
+         TakenAway::RewrittenToNameAnother},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,10 +476,11 @@ TEST_F(SharedFolderTest, AHolderWhoseLockWasTakenAwayWritesNothingAndGoesOnWithA
         }
         // The lock taken afresh shows the file as the other desk left it.
         const QString first = c.what == TakenAway::RewrittenToNameAnother ? QStringLiteral("vorher")
-                                                                           : QStringLiteral("vom anderen");
+                                                                          : QStringLiteral("vom anderen");
         EXPECT_EQ(holder.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 1")).toString(), first);
         EXPECT_EQ(holder.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
-        EXPECT_EQ(holder.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(holder.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"));
         holder.exec(QStringLiteral("UPDATE t SET v = 'danach' WHERE Id = 2"));
         EXPECT_FALSE(lockThere());
         other.close();
