@@ -317,7 +317,11 @@ freeze_round() {
     sleep 18
     local lent_while
     lent_while=$(($(confirmed "$work/$name-1.txt") - lent_before))
-    kill -CONT "$frozen"
+    if ! kill -CONT "$frozen" 2> /dev/null; then
+        cat "$work/sshfs-mA.log" >&2
+        echo "check-shared-folder: $name: the stopped process is gone" >&2
+        failed=1
+    fi
     sleep 4
     touch "$stop" "$stop-now"
     wait "$a" || failed=1

@@ -44,6 +44,7 @@ std::atomic<int> g_beatMs{5000};
 std::atomic<Clock> g_clock{nullptr};
 std::atomic<bool> g_nameCacheSeen{false};
 std::atomic<quint64> g_proofs{0};
+std::atomic<MakeDirectory> g_makeDirectory{nullptr};
 std::atomic<quint64> g_locksTaken{0};
 std::atomic<quint64> g_reads{0};
 std::atomic<quint64> g_writes{0};
@@ -456,7 +457,8 @@ void withdrawMarker(ShimFile* self) {
 // The lock is taken by creating its directory, which is atomic on every share.
 int makeLockFolder(ShimFile* self) {
     const std::string folder = lockDirOf(self);
-    if (::mkdir(folder.c_str(), 0777) == 0) {
+    const MakeDirectory make = g_makeDirectory.load();
+    if ((make ? make(folder.c_str(), 0777) : ::mkdir(folder.c_str(), 0777)) == 0) {
         return SQLITE_OK;
     }
     const int error = errno;
@@ -862,6 +864,10 @@ void setClock(Clock clock) {
 
 qint64 proofIntervalMs() {
     return std::min(kProofMs, staleAfterMs() / 4);
+}
+
+void setMakeDirectory(MakeDirectory make) {
+    g_makeDirectory = make;
 }
 
 bool nameCacheSeen() {

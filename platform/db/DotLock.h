@@ -77,6 +77,10 @@ void setClock(Clock clock);
 // The connection lost its lock since this was last asked: the error it got comes from that.
 bool takeLostLock(sqlite3* connection);
 
+// How the lock directory is created (nullptr: mkdir); tests give the answers of other shares.
+using MakeDirectory = int (*)(const char* path, unsigned int mode);
+void setMakeDirectory(MakeDirectory make);
+
 // A wait for the lock found that the share keeps showing a lock directory
 // that is gone on the server (sshfs's cache of names): every hand-over then
 // waits for that cache. Tests set it.

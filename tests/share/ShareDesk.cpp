@@ -13,7 +13,8 @@
 //       returns its own copies until the stop file appears
 //   kolvu_share_desk lend --data DIR --desk K --stop FILE --out FILE [--clear]
 //       lends and returns the desk's own copies until the stop file appears;
-//       with --clear the librarian releases a lock that does not answer
+//       with --clear the librarian releases a lock that does not answer,
+//       with --pause-ms the desk pauses after each return
 //   --beat-ms MS (every mode) the holder's beat, and so the stale time
 //   kolvu_share_desk check --data DIR --out FILE --out FILE
 //       the figures: copies lent by both desks, confirmed loans missing from
@@ -67,6 +68,7 @@ QString readerCard(int desk) {
 class HurriedLibrarian : public DialogService {
 public:
     bool clears = false;
+    int patience = 20; // retries of one scan before the librarian gives up
     void newScan() { m_retries = 0; }
 
     Button message(const MessageRequest& request) override {
@@ -78,7 +80,7 @@ public:
             return Yes;
         }
         if (request.buttons & Retry) {
-            return ++m_retries <= 20 ? Retry : Cancel; // another desk holds the database: wait
+            return ++m_retries <= patience ? Retry : Cancel; // another desk holds the database: wait
         }
         if (request.buttons & No) {
             return No;
@@ -105,8 +107,9 @@ public:
 // A started data module and its desk, with what the desk confirmed.
 class Desk {
 public:
-    explicit Desk(const QString& data, bool clears = false) {
+    explicit Desk(const QString& data, bool clears = false, int patience = 20) {
         m_boxes.clears = clears;
+        m_boxes.patience = patience;
         QString folder = data;
         if (!folder.endsWith(QLatin1Char('/'))) {
             folder += QLatin1Char('/');
@@ -304,8 +307,9 @@ int bench(const QString& data, int desk, int loans, const QString& stop, const Q
 
 // A desk at work: lends and returns its own copies until told to stop,
 // and writes down what it confirmed.
-int lend(const QString& data, int desk, const QString& stop, const QString& out, bool clears) {
-    Desk counter(data, clears);
+int lend(const QString& data, int desk, const QString& stop, const QString& out, bool clears, int pauseMs) {
+    // A desk that starts while the other lends on a loaded machine may wait long.
+    Desk counter(data, clears, 200);
     const int reader = counter.readerId(desk);
     const int first = desk * 100;
     std::vector<int> ids;
@@ -337,6 +341,7 @@ int lend(const QString& data, int desk, const QString& stop, const QString& out,
                 << '\n';
         }
         log.flush();
+        QThread::msleep(pauseMs);
     }
     return 0;
 }
@@ -466,7 +471,9 @@ int main(int argc, char** argv) {
                                    QStringLiteral("release a lock that does not answer"));
     const QCommandLineOption beat(QStringLiteral("beat-ms"), QStringLiteral("the holder's beat"),
                                   QStringLiteral("ms"));
-    parser.addOptions({data, desk, rounds, loans, copies, sync, stop, out, clear, beat});
+    const QCommandLineOption pause(QStringLiteral("pause-ms"), QStringLiteral("a pause after each return"),
+                                   QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({data, desk, rounds, loans, copies, sync, stop, out, clear, beat, pause});
     parser.process(app);
     if (parser.isSet(beat)) {
         kolvu::db::dotlock::setBeatMs(parser.value(beat).toInt());
@@ -486,7 +493,7 @@ int main(int argc, char** argv) {
         }
         if (mode == QLatin1String("lend")) {
             return kolvu::share::lend(parser.value(data), parser.value(desk).toInt(), parser.value(stop),
-                                      parser.value(out), parser.isSet(clear));
+                                      parser.value(out), parser.isSet(clear), parser.value(pause).toInt());
         }
         if (mode == QLatin1String("check")) {
             return kolvu::share::check(parser.value(data), parser.values(out));

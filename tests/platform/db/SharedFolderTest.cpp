@@ -18,7 +18,10 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -579,6 +582,52 @@ TEST_F(SharedFolderTest, AHolderStoppedLongerThanTheStaleTimeDoesNotWriteOverThe
     EXPECT_EQ(other.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     for (int fd : {ready[0], ready[1], go[0], go[1]}) {
         ::close(fd);
+    }
+}
+
+// SMB through FUSE answers EIO instead of EEXIST when the lock directory is there.
+int mkdirAnsweringEio(const char* path, unsigned int mode) {
+    if (::mkdir(path, mode_t(mode)) == 0) {
+        return 0;
+    }
+    errno = EIO;
+    return -1;
+}
+
+int mkdirAlwaysFailing(const char*, unsigned int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(SharedFolderTest, AnIoErrorOnCreatingTheLockIsABusyLockWhileTheLockIsThere) {
+    makeTableOfTwo(path());
+    struct Restore {
+        ~Restore() { dotlock::setMakeDirectory(nullptr); }
+    } restore;
+    Database holder;
+    holder.open(path(), dotLocked());
+    holder.begin();
+    holder.exec(QStringLiteral("UPDATE t SET v = 'gehalten' WHERE Id = 1"));
+    dotlock::setMakeDirectory(mkdirAnsweringEio);
+    Database waiting;
+    try {
+        waiting.open(path(), dotLocked(60));
+        FAIL() << "read past the lock";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.isLocked()) << error.message().toStdString();
+    }
+    holder.commit();
+    waiting.open(path(), dotLocked(60));
+    EXPECT_EQ(waiting.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 1")).toString(),
+              QStringLiteral("gehalten"));
+    // An error that stays while no lock directory is there is one of the disk or the share.
+    dotlock::setMakeDirectory(mkdirAlwaysFailing);
+    try {
+        waiting.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 1"));
+        FAIL() << "read without a lock";
+    } catch (const Error& error) {
+        EXPECT_FALSE(error.isLocked()) << error.message().toStdString();
+        EXPECT_EQ(error.code() & 0xff, SQLITE_IOERR) << error.message().toStdString();
     }
 }
 
