@@ -68,7 +68,7 @@ QString readerCard(int desk) {
 class HurriedLibrarian : public DialogService {
 public:
     bool clears = false;
-    int patience = 20; // retries of one scan before the librarian gives up
+    int patience = 200; // retries of one scan before the librarian gives up
     void newScan() { m_retries = 0; }
 
     Button message(const MessageRequest& request) override {
@@ -107,7 +107,8 @@ public:
 // A started data module and its desk, with what the desk confirmed.
 class Desk {
 public:
-    explicit Desk(const QString& data, bool clears = false, int patience = 20) {
+    // A desk that starts while the other works on a loaded machine may wait long.
+    explicit Desk(const QString& data, bool clears = false, int patience = 200) {
         m_boxes.clears = clears;
         m_boxes.patience = patience;
         QString folder = data;
@@ -308,8 +309,7 @@ int bench(const QString& data, int desk, int loans, const QString& stop, const Q
 // A desk at work: lends and returns its own copies until told to stop,
 // and writes down what it confirmed.
 int lend(const QString& data, int desk, const QString& stop, const QString& out, bool clears, int pauseMs) {
-    // A desk that starts while the other lends on a loaded machine may wait long.
-    Desk counter(data, clears, 200);
+    Desk counter(data, clears);
     const int reader = counter.readerId(desk);
     const int first = desk * 100;
     std::vector<int> ids;
