@@ -517,6 +517,7 @@ bool TdmVudadov::DataModuleCreate() {
     if (databaseReadOnly()) {
         showWarning(readOnlyMessage());
     }
+    TellShareNameCacheOnce();
     CopyMode = false;
     return true;
 }

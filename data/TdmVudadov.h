@@ -449,6 +449,8 @@ public:
     // cleared by a user with the right to administer users, after a question.
     // True when the caller should try again. atStart: Cancel ends the program.
     bool AskWhileLocked(const QString& reason, bool atStart = false);
+    // Tells once how to mount a share that keeps showing removed folders, when one was met.
+    void TellShareNameCacheOnce();
     // The whole-file check (PRAGMA integrity_check) on a connection of its
     // own: empty when the file is sound, else its first problem. Throws
     // db::Error when the file cannot be read at all.
@@ -536,6 +538,7 @@ private:
 
     bool m_reorganising = false;
     bool m_starting = false;
+    bool m_nameCacheTold = false;
     bool m_restartPending = false;
     bool m_damageProvenNow = false; // this try's check after a crash found damage
     bool m_damageFound = false;     // a check of this start found damage

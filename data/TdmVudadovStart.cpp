@@ -174,6 +174,9 @@ DataFolderFacts TdmVudadov::DataFolderLocking() const {
     }
     if (Database1.isOpen()) {
         facts.fileSystem = Database1.fileSystem().name;
+        if (db::dotlock::nameCacheSeen()) {
+            facts.fileSystem += QStringLiteral(" – ") + S(60142);
+        }
         facts.lockProtocol = db::lockProtocolText(Database1.lockProtocol());
         return facts;
     }
@@ -286,7 +289,16 @@ bool TdmVudadov::mayClearForeignLock() {
     return false;
 }
 
+void TdmVudadov::TellShareNameCacheOnce() {
+    if (m_nameCacheTold || !db::dotlock::nameCacheSeen()) {
+        return;
+    }
+    m_nameCacheTold = true;
+    showInfo(S(60141, shown(DataFolder())));
+}
+
 bool TdmVudadov::AskWhileLocked(const QString& reason, bool atStart) {
+    TellShareNameCacheOnce();
     const QString file = DatabaseFile();
     db::dotlock::Watch watch(file);
     for (;;) {

@@ -1077,6 +1077,11 @@ QString Database::errorMessage(int resultCode, const QString& context) const {
     const QString detail = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
                                     : QString::fromUtf8(sqlite3_errstr(resultCode));
     QString text;
+    // An error that follows a lock taken away while this program did not answer comes from that.
+    if (m_handle && m_protocol == LockProtocol::DotFile && dotlock::takeLostLock(m_handle)) {
+        text = message(msg::LockLost);
+        return context.isEmpty() ? text : context + QStringLiteral(": ") + text;
+    }
     switch (resultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace kolvu::db::dotlock {
@@ -32,23 +33,120 @@ constexpr int kStaleBeats = 3;
 // The beat's digits, written in place: the file never changes its length.
 constexpr int kBeatDigits = 12;
 
+// A write waits for a proof of ownership when the last one is older than
+// this; well within the stale time, also when tests shorten the beat.
+constexpr qint64 kProofMs = 1000;
+qint64 proofMs();
+// The control by which a connection asks its database file whether its lock was lost.
+constexpr int kLostLockControl = 0x4b4c;
+
 std::atomic<int> g_beatMs{5000};
+std::atomic<Clock> g_clock{nullptr};
+std::atomic<bool> g_nameCacheSeen{false};
+std::atomic<quint64> g_proofs{0};
+std::atomic<MakeDirectory> g_makeDirectory{nullptr};
 std::atomic<quint64> g_locksTaken{0};
 std::atomic<quint64> g_reads{0};
 std::atomic<quint64> g_writes{0};
 std::atomic<quint64> g_syncs{0};
 
+// Milliseconds on a clock that goes on through a suspend: a laptop closed in
+// the middle of a loan comes back with its proof as old as the pause.
+qint64 clockNow() {
+    if (const Clock clock = g_clock.load()) {
+        return clock();
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A file opened through the wrapper: the file of unix-none follows it in
+// memory. The lock itself is the directory this layer makes and removes.
+struct ShimFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    int level;        // the lock SQLite holds as far as it knows
+    bool mainDb;      // only the database file itself is locked
+    const char* name; // SQLite keeps the name until the file is closed
+    int look;         // a descriptor of its own on the database file, for the cache (-1: none)
+    qint64 waitSince; // when the running attempt to take the lock began (ms of the keeper's clock), 0: none
+    qint64 lastTry;
+    bool announced;   // this file's wait is announced by the marker it made
+    qint64 lastProbe; // when the running wait last asked whether the share shows removed folders
+    // Ownership, also set by the beat thread: when the lock was last known to
+    // be this take's (clockNow), and whether it was found taken away.
+    qint64 provenAt;
+    int lost;
+    int lostUntold;  // the loss is still to be told with the error it causes
+    ShimFile* owner; // a journal: the database file whose lock guards it; nullptr: unguarded
+};
+
+bool lockLost(ShimFile* file) {
+    return std::atomic_ref<int>(file->lost).load() != 0;
+}
+
+void markLost(ShimFile* file) {
+    std::atomic_ref<int>(file->lost).store(1);
+    std::atomic_ref<int>(file->lostUntold).store(1);
+}
+
+qint64 provenAt(ShimFile* file) {
+    return std::atomic_ref<qint64>(file->provenAt).load();
+}
+
+void markProven(ShimFile* file, qint64 at) {
+    std::atomic_ref<qint64>(file->provenAt).store(at);
+}
+
 // The holder file of one lock this process holds.
 struct HeldLock {
-    std::string path; // ".../kolvu.sqlite.lock/inhaber"
-    off_t beatOffset = 0;
+    std::string database; // the database file's name as SQLite gave it
+    std::string path;     // ".../kolvu.sqlite.lock/inhaber"
+    QByteArray head;      // what the file holds before the beat's digits: this take's alone
     quint64 beat = 0;
     qint64 takenMs = 0;
 };
 
+// Whether the holder file still begins as this take wrote it.
+enum class Proof { Owned, Lost, Unknown };
+
+Proof readProof(int fd, const QByteArray& head) {
+    QByteArray found(head.size(), Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, found.data(), size_t(found.size()), 0);
+    if (got < 0) {
+        return Proof::Unknown;
+    }
+    return got == head.size() && found == head ? Proof::Owned : Proof::Lost;
+}
+
+int openHolderFile(const std::string& path, int flags) {
+    // Without O_CREAT: a file that is gone is not made again. Not blocking on
+    // whatever a stranger left in its place.
+    return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+Proof proveHolder(const HeldLock& held, int flags, int* keepFd = nullptr) {
+    ++g_proofs;
+    const int fd = openHolderFile(held.path, flags);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? Proof::Lost : Proof::Unknown;
+    }
+    struct stat facts {};
+    const Proof proof =
+        ::fstat(fd, &facts) == 0 && !S_ISREG(facts.st_mode) ? Proof::Lost : readProof(fd, held.head);
+    if (keepFd && proof == Proof::Owned) {
+        *keepFd = fd;
+    } else {
+        ::close(fd);
+    }
+    return proof;
+}
+
 // Renews the beat of the locks this process holds, on a thread of its own:
 // the holder also beats while a long transaction or a question keeps the UI
-// thread busy, so that only a dead holder stands still.
+// thread busy, so that only a dead holder stands still. A beat first proves
+// that the lock is still this take's; one taken away is marked lost.
 class Keeper {
 public:
     static Keeper& instance() {
@@ -56,17 +154,22 @@ public:
         return *keeper;
     }
 
-    void hold(const void* file, const std::string& lockDir) {
+    void hold(ShimFile* file, const std::string& lockDir, qint64 tookAt) {
         HeldLock held;
+        held.database = file->name;
         held.path = lockDir + kHolderFile;
-        const QByteArray head = QStringLiteral("host=%1\npid=%2\nboot=%3\nstart=%4\nsince=%5\nbeat=")
-                                    .arg(process::hostName())
-                                    .arg(process::ownPid())
-                                    .arg(process::bootId(), process::startTime(process::ownPid()),
-                                         QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
-                                    .toUtf8();
-        held.beatOffset = off_t(head.size());
-        const QByteArray text = head + beatText(0) + '\n';
+        // The token tells this take from any other, also one of this process
+        // on the same file and a file rewritten by somebody to name it.
+        const QString token = QStringLiteral("%1%2")
+                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        held.head = QStringLiteral("host=%1\npid=%2\nboot=%3\nstart=%4\nsince=%5\ntoken=%6\nbeat=")
+                        .arg(process::hostName())
+                        .arg(process::ownPid())
+                        .arg(process::bootId(), process::startTime(process::ownPid()),
+                             QDateTime::currentDateTimeUtc().toString(Qt::ISODate), token)
+                        .toUtf8();
+        const QByteArray text = held.head + beatText(0) + '\n';
         std::lock_guard<std::mutex> guard(m_mutex);
         // A holder file that cannot be written leaves the lock unnamed; it still locks.
         const int fd = ::open(held.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -75,7 +178,10 @@ public:
             ::close(fd);
         }
         held.takenMs = m_clock.elapsed();
-        m_held[file] = held;
+        std::atomic_ref<int>(file->lost).store(0);
+        std::atomic_ref<int>(file->lostUntold).store(0);
+        markProven(file, tookAt);
+        m_held[file] = std::move(held);
         if (!m_running) {
             m_running = true;
             std::thread([this] { run(); }).detach();
@@ -83,15 +189,67 @@ public:
         m_wake->notify_all();
     }
 
-    // Before the lock directory goes: it must be empty.
-    void release(const void* file) {
+    // Proves again that the lock is this take's, read from the share.
+    bool prove(ShimFile* file) {
+        const qint64 started = clockNow();
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_held.find(file);
+        if (found == m_held.end() || lockLost(file)) {
+            return false;
+        }
+        switch (proveHolder(found->second, O_RDONLY)) {
+        case Proof::Owned:
+            markProven(file, started);
+            return true;
+        case Proof::Lost:
+            markLost(file);
+            return false;
+        case Proof::Unknown:
+            return false; // unreadable for now: nothing is written on a guess
+        }
+        return false;
+    }
+
+    // Before the lock directory goes: it must be empty, and it must be this
+    // take's. False when the directory is another's now: it stays.
+    bool release(ShimFile* file) {
+        const qint64 started = clockNow();
         std::lock_guard<std::mutex> guard(m_mutex);
         const auto found = m_held.find(file);
         if (found == m_held.end()) {
-            return;
+            return false;
         }
-        ::unlink(found->second.path.c_str());
+        bool ours = !lockLost(file);
+        if (ours && started - provenAt(file) > proofMs()) {
+            ours = proveHolder(found->second, O_RDONLY) != Proof::Lost;
+            if (!ours) {
+                markLost(file);
+            }
+        }
+        if (ours) {
+            ::unlink(found->second.path.c_str());
+        }
         m_held.erase(found);
+        return ours;
+    }
+
+    // The database file that holds the lock for a journal: SQLite names a
+    // connection's journal in the same block as its database file, so the
+    // name is that connection's own also when another connection of this
+    // process opened the same file.
+    ShimFile* holderOf(const char* database) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (const auto& [file, held] : m_held) {
+            if (file->name == database) {
+                return file;
+            }
+        }
+        for (const auto& [file, held] : m_held) {
+            if (held.database == database && !lockLost(file)) {
+                return file;
+            }
+        }
+        return nullptr;
     }
 
     qint64 clockMs() const { return m_clock.elapsed(); }
@@ -121,18 +279,25 @@ private:
             m_wake->wait_for(lock, std::chrono::milliseconds(std::max(1, g_beatMs.load())));
             const qint64 now = m_clock.elapsed();
             for (auto& [file, held] : m_held) {
-                if (now - held.takenMs < g_beatMs.load()) {
+                if (now - held.takenMs < g_beatMs.load() || lockLost(file)) {
                     continue;
                 }
-                // Without O_CREAT: a file that is gone is not made again.
-                const int fd = ::open(held.path.c_str(), O_WRONLY | O_CLOEXEC);
-                if (fd < 0) {
+                const qint64 started = clockNow();
+                int fd = -1;
+                // Read and written through one descriptor: a file that another
+                // holder made anew meanwhile is never written into.
+                const Proof proof = proveHolder(held, O_RDWR, &fd);
+                if (proof == Proof::Lost) {
+                    markLost(file);
                     continue;
                 }
-                const QByteArray text = beatText(++held.beat);
-                [[maybe_unused]] const ssize_t written =
-                    ::pwrite(fd, text.constData(), size_t(text.size()), held.beatOffset);
-                ::close(fd);
+                if (proof == Proof::Owned) {
+                    const QByteArray text = beatText(++held.beat);
+                    [[maybe_unused]] const ssize_t written =
+                        ::pwrite(fd, text.constData(), size_t(text.size()), off_t(held.head.size()));
+                    ::close(fd);
+                    markProven(file, started);
+                }
                 held.takenMs = now;
             }
         }
@@ -141,24 +306,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable* m_wake = new std::condition_variable;
     bool m_running = false;
-    std::map<const void*, HeldLock> m_held;
+    std::map<ShimFile*, HeldLock> m_held;
     QElapsedTimer m_clock;
 };
 
 // ---- The file layer -----------------------------------------------------------
-
-// A file opened through the wrapper: the unix-dotfile file follows it in memory.
-struct ShimFile {
-    sqlite3_file base;
-    sqlite3_file* real;
-    int level;        // the lock SQLite holds as far as it knows
-    bool mainDb;      // only the database file itself is locked
-    const char* name; // SQLite keeps the name until the file is closed
-    int look;         // a descriptor of its own on the database file, for the cache (-1: none)
-    qint64 waitSince; // when the running attempt to take the lock began (ms of the keeper's clock), 0: none
-    qint64 lastTry;
-    bool announced; // this file's wait is announced by the marker it made
-};
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
@@ -176,8 +328,39 @@ const sqlite3_io_methods* innerMethods(sqlite3_file* file) {
     return inner(file)->pMethods;
 }
 
-void releaseHolder(ShimFile* file) {
-    Keeper::instance().release(file);
+std::string lockDirOf(const ShimFile* self) {
+    return std::string(self->name) + ".lock";
+}
+
+// Gives the lock back: the directory goes only while it is this take's. A
+// lock taken away while this program did not answer is another's now.
+int releaseLock(ShimFile* self) {
+    self->level = SQLITE_LOCK_NONE;
+    if (!Keeper::instance().release(self)) {
+        return SQLITE_OK;
+    }
+    if (::rmdir(lockDirOf(self).c_str()) != 0 && errno != ENOENT) {
+        return SQLITE_IOERR_UNLOCK;
+    }
+    return SQLITE_OK;
+}
+
+// Before a write, sync or truncate of the database file or its journal (and
+// before a read, which would mix another's pages with this one's): the lock
+// is still this take's. Proven again from the share when the last proof is
+// older than a second; within that no other program can have judged it stale.
+bool owned(ShimFile* self) {
+    ShimFile* owner = self->owner;
+    if (!owner) {
+        return true;
+    }
+    if (lockLost(owner) || owner->level == SQLITE_LOCK_NONE) {
+        return false;
+    }
+    if (clockNow() - provenAt(owner) <= proofMs()) {
+        return true;
+    }
+    return Keeper::instance().prove(owner);
 }
 
 void withdrawMarker(ShimFile* self);
@@ -185,8 +368,7 @@ void withdrawMarker(ShimFile* self);
 int shimClose(sqlite3_file* file) {
     ShimFile* self = shim(file);
     if (self->mainDb && self->level > SQLITE_LOCK_NONE) {
-        releaseHolder(self);
-        self->level = SQLITE_LOCK_NONE;
+        releaseLock(self);
     }
     if (self->look >= 0) {
         ::close(self->look);
@@ -214,20 +396,33 @@ void forgetCachedFile(ShimFile* self) {
 
 int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     ++g_reads;
+    // Reads without a lock (the file's first bytes at opening) are nobody's business.
+    if (shim(file)->owner && shim(file)->owner->level > SQLITE_LOCK_NONE && !owned(shim(file))) {
+        return SQLITE_IOERR_READ;
+    }
     return innerMethods(file)->xRead(inner(file), buffer, amount, offset);
 }
 
 int shimWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
     ++g_writes;
+    if (!owned(shim(file))) {
+        return SQLITE_IOERR_WRITE;
+    }
     return innerMethods(file)->xWrite(inner(file), buffer, amount, offset);
 }
 
 int shimTruncate(sqlite3_file* file, sqlite3_int64 size) {
+    if (!owned(shim(file))) {
+        return SQLITE_IOERR_TRUNCATE;
+    }
     return innerMethods(file)->xTruncate(inner(file), size);
 }
 
 int shimSync(sqlite3_file* file, int flags) {
     ++g_syncs;
+    if (!owned(shim(file))) {
+        return SQLITE_IOERR_FSYNC;
+    }
     return innerMethods(file)->xSync(inner(file), flags);
 }
 
@@ -259,7 +454,60 @@ void withdrawMarker(ShimFile* self) {
     }
 }
 
-int takeLock(ShimFile* self, sqlite3_file* file, int level) {
+// The lock is taken by creating its directory, which is atomic on every share.
+int makeLockFolder(ShimFile* self) {
+    const std::string folder = lockDirOf(self);
+    const MakeDirectory make = g_makeDirectory.load();
+    if ((make ? make(folder.c_str(), 0777) : ::mkdir(folder.c_str(), 0777)) == 0) {
+        return SQLITE_OK;
+    }
+    const int error = errno;
+    if (error == EEXIST) {
+        return SQLITE_BUSY;
+    }
+    // Some shares (SMB through FUSE) answer EIO when the directory is there
+    // already: that is a held lock, not a broken disk.
+    struct stat facts {};
+    if (::lstat(folder.c_str(), &facts) == 0) {
+        return SQLITE_BUSY;
+    }
+    switch (error) {
+    case EINTR:
+    case EAGAIN:
+    case EBUSY:
+    case ETIMEDOUT:
+    case ENOLCK:
+        return SQLITE_BUSY;
+    case EACCES:
+    case EPERM:
+        return SQLITE_PERM;
+    default:
+        return SQLITE_IOERR_LOCK;
+    }
+}
+
+// A share that keeps showing a removed directory (sshfs's cache of names)
+// shows a waiting program the lock long after it was given back. Asked of the
+// server itself (setting the directory's times, which nobody reads), a lock
+// that the share shows and the server does not have gives it away; twice, so
+// that a lock given back and taken again in between is not taken for it.
+void probeNameCache(ShimFile* self) {
+    const std::string folder = lockDirOf(self);
+    for (int i = 0; i < 2; ++i) {
+        struct stat facts {};
+        if (::lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode)) {
+            return;
+        }
+        if (::utimensat(AT_FDCWD, folder.c_str(), nullptr, 0) == 0 || errno != ENOENT) {
+            return;
+        }
+    }
+    g_nameCacheSeen = true;
+}
+
+constexpr qint64 kProbeEveryMs = 1000;
+
+int takeLock(ShimFile* self) {
     const qint64 now = Keeper::instance().clockMs();
     if (self->waitSince == 0 || now - self->lastTry > kNewAttemptAfterMs) {
         // A wait given up earlier takes its marker back: nobody waits any more.
@@ -273,9 +521,14 @@ int takeLock(ShimFile* self, sqlite3_file* file, int level) {
     if (!self->announced && waited < kStandBackMs && ::stat(marker.c_str(), &facts) == 0) {
         return SQLITE_BUSY;
     }
-    const int rc = innerMethods(file)->xLock(inner(file), level);
+    const int rc = makeLockFolder(self);
     if (rc == SQLITE_BUSY && waited >= kAnnounceAfterMs && !self->announced) {
         self->announced = ::mkdir(marker.c_str(), 0755) == 0;
+    }
+    if (rc == SQLITE_BUSY && waited >= kProbeEveryMs && now - self->lastProbe >= kProbeEveryMs &&
+        !g_nameCacheSeen.load()) {
+        self->lastProbe = now;
+        probeNameCache(self);
     }
     if (rc == SQLITE_OK) {
         if (self->announced || waited >= kStandBackMs) {
@@ -293,13 +546,16 @@ int shimLock(sqlite3_file* file, int level) {
         return innerMethods(file)->xLock(inner(file), level);
     }
     if (self->level == SQLITE_LOCK_NONE) {
-        const int rc = takeLock(self, file, level);
+        const qint64 started = clockNow();
+        const int rc = takeLock(self);
         if (rc != SQLITE_OK) {
             return rc;
         }
         ++g_locksTaken;
-        Keeper::instance().hold(self, std::string(self->name) + ".lock");
+        Keeper::instance().hold(self, lockDirOf(self), started);
         forgetCachedFile(self);
+    } else if (lockLost(self)) {
+        return SQLITE_IOERR_LOCK; // nothing more under a lock that is gone
     }
     if (level > self->level) {
         self->level = level;
@@ -313,9 +569,7 @@ int shimUnlock(sqlite3_file* file, int level) {
         return innerMethods(file)->xUnlock(inner(file), level);
     }
     if (level == SQLITE_LOCK_NONE && self->level > SQLITE_LOCK_NONE) {
-        releaseHolder(self);
-        self->level = SQLITE_LOCK_NONE;
-        return innerMethods(file)->xUnlock(inner(file), SQLITE_LOCK_NONE);
+        return releaseLock(self);
     }
     if (level < self->level) {
         self->level = level;
@@ -323,20 +577,28 @@ int shimUnlock(sqlite3_file* file, int level) {
     return SQLITE_OK;
 }
 
-// unix-dotfile answers "reserved" whenever the lock directory exists, also
-// when it is this connection's own: a journal left by a crash would then never
-// count as hot and never be rolled back. While this connection holds the lock
-// nobody else can hold any.
+// Another program may be writing while the lock directory exists. While this
+// connection holds the lock nobody else can hold any: a journal left by a
+// crash then counts as hot and is rolled back.
 int shimCheckReservedLock(sqlite3_file* file, int* reserved) {
     ShimFile* self = shim(file);
-    if (!self->mainDb || self->level == SQLITE_LOCK_NONE) {
+    if (!self->mainDb) {
         return innerMethods(file)->xCheckReservedLock(inner(file), reserved);
+    }
+    if (self->level == SQLITE_LOCK_NONE) {
+        *reserved = ::access(lockDirOf(self).c_str(), F_OK) == 0 ? 1 : 0;
+        return SQLITE_OK;
     }
     *reserved = self->level > SQLITE_LOCK_SHARED ? 1 : 0;
     return SQLITE_OK;
 }
 
 int shimFileControl(sqlite3_file* file, int op, void* arg) {
+    ShimFile* self = shim(file);
+    if (op == kLostLockControl && self->mainDb) {
+        *static_cast<int*>(arg) = std::atomic_ref<int>(self->lostUntold).exchange(0);
+        return SQLITE_OK;
+    }
     return innerMethods(file)->xFileControl(inner(file), op, arg);
 }
 
@@ -399,6 +661,22 @@ void fillMethods(const sqlite3_io_methods* real) {
     }
 }
 
+// A journal is deleted only under its database file's lock: the deletion of a
+// journal is a commit, and after a lock was lost the journal is another's.
+int shimDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    static const std::string suffix = "-journal";
+    const std::string path = name ? name : "";
+    if (path.size() > suffix.size() &&
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        ShimFile journal{};
+        journal.owner = Keeper::instance().holderOf(sqlite3_filename_database(name));
+        if (!journal.owner || !owned(&journal)) {
+            return SQLITE_IOERR_DELETE;
+        }
+    }
+    return g_real->xDelete(g_real, name, syncDir);
+}
+
 int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     ShimFile* self = shim(file);
     self->base.pMethods = nullptr;
@@ -411,6 +689,17 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     self->waitSince = 0;
     self->lastTry = 0;
     self->announced = false;
+    self->lastProbe = 0;
+    self->provenAt = 0;
+    self->lost = 0;
+    self->lostUntold = 0;
+    self->owner = nullptr;
+    if (self->mainDb) {
+        self->owner = self;
+    } else if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && name != nullptr) {
+        // Opened while its database file holds the lock: that lock guards it.
+        self->owner = Keeper::instance().holderOf(sqlite3_filename_database(name));
+    }
     const int rc = g_real->xOpen(g_real, name, self->real, flags, outFlags);
     if (rc == SQLITE_OK && self->mainDb) {
         // No POSIX locks are in play under the dot lock: a second descriptor is harmless.
@@ -424,11 +713,16 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     return rc;
 }
 
+qint64 proofMs() {
+    return proofIntervalMs();
+}
+
 } // namespace
 
 const char* vfsName() {
     static const bool registered = [] {
-        g_real = sqlite3_vfs_find("unix-dotfile");
+        // The unix file layer without locks: this layer keeps the lock itself.
+        g_real = sqlite3_vfs_find("unix-none");
         if (!g_real) {
             return false;
         }
@@ -437,6 +731,7 @@ const char* vfsName() {
         g_vfs.pNext = nullptr;
         g_vfs.szOsFile = int(sizeof(ShimFile)) + g_real->szOsFile;
         g_vfs.xOpen = shimOpen;
+        g_vfs.xDelete = shimDelete;
         return sqlite3_vfs_register(&g_vfs, 0) == SQLITE_OK;
     }();
     return registered ? kVfsName : nullptr;
@@ -560,7 +855,33 @@ quint64 locksTaken() {
 }
 
 Trips trips() {
-    return {g_locksTaken.load(), g_reads.load(), g_writes.load(), g_syncs.load()};
+    return {g_locksTaken.load(), g_reads.load(), g_writes.load(), g_syncs.load(), g_proofs.load()};
+}
+
+void setClock(Clock clock) {
+    g_clock = clock;
+}
+
+qint64 proofIntervalMs() {
+    return std::min(kProofMs, staleAfterMs() / 4);
+}
+
+void setMakeDirectory(MakeDirectory make) {
+    g_makeDirectory = make;
+}
+
+bool nameCacheSeen() {
+    return g_nameCacheSeen.load();
+}
+
+void setNameCacheSeen(bool seen) {
+    g_nameCacheSeen = seen;
+}
+
+bool takeLostLock(sqlite3* connection) {
+    int lost = 0;
+    return connection && sqlite3_file_control(connection, "main", kLostLockControl, &lost) == SQLITE_OK &&
+           lost != 0;
 }
 
 } // namespace kolvu::db::dotlock

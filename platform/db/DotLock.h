@@ -1,22 +1,26 @@
 #pragma once
-// The dot-lock protocol: SQLite's unix-dotfile file layer, which locks by
-// creating a directory "<file>.lock" (atomic on every network file system),
-// wrapped so that the lock names its holder, shows that the holder still
-// runs, and so that a journal left by a crash is rolled back.
+// The dot-lock protocol: the lock is a directory "<file>.lock" beside the
+// file (created atomically on every network file system), the same one that
+// SQLite's unix-dotfile layer makes. This layer keeps it over SQLite's unix
+// file layer without locks, so that the lock names its holder, shows that the
+// holder still runs, is never written under once it was taken away, and so
+// that a journal left by a crash is rolled back.
 //
 // The lock directory holds one file, "inhaber": the holder's computer,
-// process, boot and the time the lock was taken, and a beat that a live
-// holder renews while it keeps the lock. A holder killed or switched off
-// leaves both behind; its beat then stands still.
+// process, boot and the time the lock was taken, a token of this take, and a
+// beat that a live holder renews while it keeps the lock. A holder killed or
+// switched off leaves both behind; its beat then stands still.
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 
+struct sqlite3;
+
 namespace kolvu::db::dotlock {
 
-// The file layer to open a connection with; nullptr when this SQLite has no unix-dotfile.
+// The file layer to open a connection with; nullptr when this SQLite has no unix-none.
 const char* vfsName();
 
 struct Holder {
@@ -59,6 +63,30 @@ private:
 // reason when it was not removed.
 bool clearStale(const QString& databaseFile, const QByteArray& raw, QString* error);
 
+// A holder proves that the lock is still its own before it writes, syncs or
+// truncates the database file or its journal, when its last proof is older
+// than this (milliseconds of a clock that goes on through a suspend): the
+// holder file still holds what this take wrote, its token included. A lock
+// found taken away (the holder did not answer for the stale time) is lost:
+// nothing more is written through that connection, its transaction fails
+// and is rolled back in memory, and the next statement takes the lock afresh.
+qint64 proofIntervalMs();
+// The clock of the proofs (milliseconds); nullptr: CLOCK_BOOTTIME. Tests move it.
+using Clock = qint64 (*)();
+void setClock(Clock clock);
+// The connection lost its lock since this was last asked: the error it got comes from that.
+bool takeLostLock(sqlite3* connection);
+
+// How the lock directory is created (nullptr: mkdir); tests give the answers of other shares.
+using MakeDirectory = int (*)(const char* path, unsigned int mode);
+void setMakeDirectory(MakeDirectory make);
+
+// A wait for the lock found that the share keeps showing a lock directory
+// that is gone on the server (sshfs's cache of names): every hand-over then
+// waits for that cache. Tests set it.
+bool nameCacheSeen();
+void setNameCacheSeen(bool seen);
+
 // How often a holder renews its beat (milliseconds); tests shorten it.
 int beatMs();
 void setBeatMs(int ms);
@@ -73,6 +101,7 @@ struct Trips {
     quint64 reads = 0;
     quint64 writes = 0;
     quint64 syncs = 0;
+    quint64 proofs = 0; // the holder file read to prove ownership (beats included)
 };
 Trips trips();
 quint64 locksTaken();

@@ -221,6 +221,16 @@ QString builtinMessage(int id) {
         return QStringLiteral(
             "Im Datenordner #1# kann das Sperrverfahren für mehrere Arbeitsplätze\nnicht eingerichtet werden "
             "(#2#). Bitte prüfen Sie, ob Sie im Datenordner\nDateien und Ordner anlegen dürfen.");
+    case msg::LockLost:
+        return QStringLiteral(
+            "Die Sperre dieses Arbeitsplatzes wurde aufgehoben, während er nicht antwortete. "
+            "Die letzte Buchung wurde nicht gespeichert; bitte scannen Sie sie noch einmal.");
+    case msg::NameCacheShare:
+        return QStringLiteral(
+            "Der Datenordner #1# liegt auf einer Freigabe, die entfernte Ordner noch eine Weile\nanzeigt "
+            "(Namenszwischenspeicher von sshfs). Dann wartet jeder Arbeitsplatz bis zu 20 Sekunden,\nbis er "
+            "die Datenbank nach einem anderen benutzen darf. Bitte binden Sie die Freigabe mit\n"
+            "\"sshfs -o dir_cache=no …\" ein.");
     default:
         return {};
     }

@@ -105,6 +105,10 @@ constexpr int UnknownLockProtocol = 60102;      // the folder's record names a p
 constexpr int CannotRecordLockProtocol = 60103; // the dot lock cannot be used or recorded
 constexpr int FirstLockMessage = LockedBy;
 constexpr int LastLockMessage = CannotRecordLockProtocol;
+constexpr int LockLost = 60140;       // this desk's lock was cleared while it did not answer
+constexpr int NameCacheShare = 60141; // the share keeps showing removed folders: how to mount it
+constexpr int FirstLockLossMessage = LockLost;
+constexpr int LastLockLossMessage = NameCacheShare;
 } // namespace msg
 
 // The text of an engine message; the values fill "#1#" and "#2#".

@@ -119,6 +119,9 @@ TEST(StringTable, TranslatesTheEnginesMessages) {
     for (int id = db::msg::FirstLockMessage; id <= db::msg::LastLockMessage; ++id) {
         EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
     }
+    for (int id = db::msg::FirstLockLossMessage; id <= db::msg::LastLockLossMessage; ++id) {
+        EXPECT_EQ(db::builtinMessage(id), builtinText(id)) << id;
+    }
 }
 
 TEST(StringTable, OverrideWinsWhereItHasATextAndUnknownIdsAreEmpty) {

@@ -4,13 +4,18 @@
 // its own home), through its own mount of the folder.
 //
 //   kolvu_share_desk setup --data DIR --copies N
-//       a new database in DIR with N copies and two readers
+//       a new database in DIR with N copies and three readers
 //   kolvu_share_desk race --data DIR --desk K --rounds R --sync LOCALDIR --out FILE
 //       each round both desks try to lend the same copy at the same moment;
 //       the desk that lent it gives it back. FILE gets what the desk confirmed.
 //   kolvu_share_desk bench --data DIR --desk K --loans L --stop FILE --out FILE
 //       desk 0 times L loans (with the round trips of each); desk 1 lends and
 //       returns its own copies until the stop file appears
+//   kolvu_share_desk lend --data DIR --desk K --stop FILE --out FILE [--clear]
+//       lends and returns the desk's own copies until the stop file appears;
+//       with --clear the librarian releases a lock that does not answer,
+//       with --pause-ms the desk pauses after each return
+//   --beat-ms MS (every mode) the holder's beat, and so the stale time
 //   kolvu_share_desk check --data DIR --out FILE --out FILE
 //       the figures: copies lent by both desks, confirmed loans missing from
 //       the file, log rows that do not fit the loans, the integrity check
@@ -36,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace kolvu::share {
@@ -58,12 +64,23 @@ QString readerCard(int desk) {
 
 // Answers every box as a librarian in a hurry would: no to each question
 // (not to take a copy back first, not to create a copy), on with every notice.
+// One who clears releases a lock that does not answer, as the box offers.
 class HurriedLibrarian : public DialogService {
 public:
+    bool clears = false;
+    int patience = 200; // retries of one scan before the librarian gives up
+    void newScan() { m_retries = 0; }
+
     Button message(const MessageRequest& request) override {
         m_texts << request.text;
+        if (clears && (request.buttons & Ignore)) {
+            return Ignore; // see whether the holder still answers
+        }
+        if (clears && (request.buttons & Yes) && request.text.contains(QStringLiteral("aufheben"))) {
+            return Yes;
+        }
         if (request.buttons & Retry) {
-            return ++m_retries <= 20 ? Retry : Cancel; // another desk holds the database: wait
+            return ++m_retries <= patience ? Retry : Cancel; // another desk holds the database: wait
         }
         if (request.buttons & No) {
             return No;
@@ -90,7 +107,10 @@ public:
 // A started data module and its desk, with what the desk confirmed.
 class Desk {
 public:
-    explicit Desk(const QString& data) {
+    // A desk that starts while the other works on a loaded machine may wait long.
+    explicit Desk(const QString& data, bool clears = false, int patience = 200) {
+        m_boxes.clears = clears;
+        m_boxes.patience = patience;
         QString folder = data;
         if (!folder.endsWith(QLatin1Char('/'))) {
             folder += QLatin1Char('/');
@@ -124,17 +144,37 @@ public:
         return scan(copy);
     }
     bool scan(int copy) {
+        m_boxes.newScan();
         const int before = m_confirmed;
         m_desk->edBarcodeBuchExit(copyCode(copy));
         return m_confirmed > before;
     }
+    // The ids, asked again while another desk holds the database or a lock was lost.
+    int idOf(const std::function<int()>& ask) {
+        for (int tries = 0;; ++tries) {
+            try {
+                return ask();
+            } catch (const db::Error&) {
+                if (tries >= 100) {
+                    throw;
+                }
+                QThread::msleep(50);
+            }
+        }
+    }
     int copyId(int copy) {
+        return idOf([&] { return plainCopyId(copy); });
+    }
+    int readerId(int reader) {
+        return idOf([&] { return plainReaderId(reader); });
+    }
+    int plainCopyId(int copy) {
         return m_dm.Database1
             .selectValue(QStringLiteral("SELECT Id FROM buch WHERE Barcode = ?1"),
                          QVariantList{copyCode(copy)})
             .toInt();
     }
-    int readerId(int reader) {
+    int plainReaderId(int reader) {
         return m_dm.Database1
             .selectValue(QStringLiteral("SELECT Id FROM kind WHERE Barcode = ?1"),
                          QVariantList{readerCard(reader)})
@@ -180,7 +220,7 @@ int setup(const QString& data, int copies) {
     db.exec(QStringLiteral("UPDATE vorgaben SET MaxVudadov = 100000, Gebuehr = 'F', MailMitClient = '0'"));
     db.exec(QStringLiteral("INSERT INTO autor (Id, Name, Vorname) VALUES (1, 'Ende', 'Michael')"));
     db.exec(QStringLiteral("INSERT INTO verlag (Id, Name, Ort) VALUES (1, 'Thienemann', 'Stuttgart')"));
-    for (int desk = 0; desk < 2; ++desk) {
+    for (int desk = 0; desk < 3; ++desk) {
         db.exec(QStringLiteral(
                     "INSERT INTO kind (Name, Vorname, Klasse, Barcode, aktiv, MaxVudadovInd, MaxVudadov) "
                     "VALUES (?1, 'Pult', '4a', ?2, 'T', 'T', 100000)"),
@@ -253,7 +293,8 @@ int bench(const QString& data, int desk, int loans, const QString& stop, const Q
         const db::dotlock::Trips after = db::dotlock::trips();
         log << "loan " << i << ' ' << (lent ? "lent" : "refused") << ' ' << ms << " ms locks "
             << (after.locks - before.locks) << " reads " << (after.reads - before.reads) << " writes "
-            << (after.writes - before.writes) << " syncs " << (after.syncs - before.syncs) << '\n';
+            << (after.writes - before.writes) << " syncs " << (after.syncs - before.syncs) << " proofs "
+            << (after.proofs - before.proofs) << '\n';
         times.push_back(ms);
         counter.giveBack(first + i);
         counter.takeBoxes();
@@ -262,6 +303,46 @@ int bench(const QString& data, int desk, int loans, const QString& stop, const Q
     std::sort(times.begin(), times.end());
     log << "median " << times[times.size() / 2] << " ms slowest " << times.back() << " ms of " << times.size()
         << '\n';
+    return 0;
+}
+
+// A desk at work: lends and returns its own copies until told to stop,
+// and writes down what it confirmed.
+int lend(const QString& data, int desk, const QString& stop, const QString& out, bool clears, int pauseMs) {
+    Desk counter(data, clears);
+    const int reader = counter.readerId(desk);
+    const int first = desk * 100;
+    std::vector<int> ids;
+    for (int copy = first; copy < first + 100; ++copy) {
+        ids.push_back(counter.copyId(copy));
+    }
+    QFile file(out);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QTextStream log(&file);
+    // Desk K lends copies K*100 .. K*100+99; the rounds of the desks never meet.
+    for (int i = 0; !QFileInfo::exists(stop); ++i) {
+        const int copy = first + i % 100;
+        const int round = desk * 1000000 + i;
+        const bool lent = counter.lend(desk, copy);
+        if (lent) {
+            log << "lent " << round << ' ' << reader << ' ' << ids[size_t(i % 100)] << '\n';
+        }
+        // A copy stays lent until its return is confirmed: it is given back until then.
+        bool returned = !lent;
+        for (int tries = 0; !returned && tries < 50 && !QFileInfo::exists(stop + QStringLiteral("-now"));
+             ++tries) {
+            returned = counter.giveBack(copy);
+        }
+        if (lent && returned) {
+            log << "returned " << round << ' ' << reader << ' ' << ids[size_t(i % 100)] << '\n';
+        }
+        for (const QString& text : counter.takeBoxes()) {
+            log << "box " << round << ' ' << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                << '\n';
+        }
+        log.flush();
+        QThread::msleep(pauseMs);
+    }
     return 0;
 }
 
@@ -370,7 +451,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Marbo"));
     QCoreApplication::setApplicationName(QStringLiteral("Kolvu"));
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("setup, race, bench or check"));
+    parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("setup, race, bench, lend or check"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data folder"),
                                   QStringLiteral("dir"));
     const QCommandLineOption desk(QStringLiteral("desk"), QStringLiteral("0 or 1"), QStringLiteral("k"),
@@ -386,8 +467,17 @@ int main(int argc, char** argv) {
     const QCommandLineOption stop(QStringLiteral("stop"), QStringLiteral("stop file"),
                                   QStringLiteral("file"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("output"), QStringLiteral("file"));
-    parser.addOptions({data, desk, rounds, loans, copies, sync, stop, out});
+    const QCommandLineOption clear(QStringLiteral("clear"),
+                                   QStringLiteral("release a lock that does not answer"));
+    const QCommandLineOption beat(QStringLiteral("beat-ms"), QStringLiteral("the holder's beat"),
+                                  QStringLiteral("ms"));
+    const QCommandLineOption pause(QStringLiteral("pause-ms"), QStringLiteral("a pause after each return"),
+                                   QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({data, desk, rounds, loans, copies, sync, stop, out, clear, beat, pause});
     parser.process(app);
+    if (parser.isSet(beat)) {
+        kolvu::db::dotlock::setBeatMs(parser.value(beat).toInt());
+    }
     const QString mode = parser.positionalArguments().value(0);
     try {
         if (mode == QLatin1String("setup")) {
@@ -400,6 +490,10 @@ int main(int argc, char** argv) {
         if (mode == QLatin1String("bench")) {
             return kolvu::share::bench(parser.value(data), parser.value(desk).toInt(),
                                        parser.value(loans).toInt(), parser.value(stop), parser.value(out));
+        }
+        if (mode == QLatin1String("lend")) {
+            return kolvu::share::lend(parser.value(data), parser.value(desk).toInt(), parser.value(stop),
+                                      parser.value(out), parser.isSet(clear), parser.value(pause).toInt());
         }
         if (mode == QLatin1String("check")) {
             return kolvu::share::check(parser.value(data), parser.values(out));

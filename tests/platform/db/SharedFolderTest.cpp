@@ -6,6 +6,7 @@
 
 #include "platform/db/DotLock.h"
 #include "platform/db/LockProtocol.h"
+#include "platform/db/Messages.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/db/ThisProcess.h"
 
@@ -16,7 +17,11 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -367,6 +372,263 @@ TEST_F(SharedFolderTest, ALiveHolderBeatsWhileItKeepsTheLock) {
     }
     holderDb.commit();
     EXPECT_FALSE(watch.look().locked);
+}
+
+// ---- A holder that did not answer ------------------------------------------------------------
+
+// The clock of the proofs of ownership, moved by the test.
+std::atomic<qint64> g_testNow{1000000};
+qint64 testNow() {
+    return g_testNow.load();
+}
+
+struct TestClock {
+    TestClock() { dotlock::setClock(testNow); }
+    ~TestClock() { dotlock::setClock(nullptr); }
+};
+
+void makeTableOfTwo(const QString& file) {
+    Database db;
+    db.open(file, dotLocked());
+    db.exec(QStringLiteral("CREATE TABLE t (Id INTEGER PRIMARY KEY, v TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO t (Id, v) VALUES (1, 'vorher'), (2, 'zwei')"));
+}
+
+void rewriteHolderFile(const QString& file, const QByteArray& text) {
+    QFile holder(lockDirectoryPath(file) + QStringLiteral("/inhaber"));
+    ASSERT_TRUE(holder.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    holder.write(text);
+}
+
+const QByteArray kDeadProcessOfPc2 =
+    "host=PC-2\npid=4711\nboot=x\nstart=1\nsince=2024-03-01T10:41:00Z\nbeat=000000000001\n";
+
+// A holder stops answering in the middle of a transaction (a laptop's lid
+// closed, a paused machine, a hung share), and its lock is taken away. When
+// it answers again, more than the proof's interval later on its clock, its
+// next write proves ownership, finds the lock another's, and fails: nothing
+// it kept in memory reaches the file, the lock stays as it is now, and the
+// holder goes on with the lock taken afresh.
+TEST_F(SharedFolderTest, AHolderWhoseLockWasTakenAwayWritesNothingAndGoesOnWithALockTakenAfresh) {
+    const TestClock clock;
+    dotlock::setBeatMs(60000); // no beat in between: only the proofs before the writes
+    enum class TakenAway { Cleared, HeldByAnother, RewrittenToNameAnother };
+    struct Case {
+        const char* name;
+        TakenAway what;
+    };
+    const Case cases[] = {
+        {"cleared and used by another desk", TakenAway::Cleared},
+        {"cleared and held by another desk", TakenAway::HeldByAnother},
+        {"holder file rewritten to name a dead process of another computer",
+         TakenAway::RewrittenToNameAnother},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        makeTableOfTwo(path());
+        Database holder;
+        holder.open(path(), dotLocked(200));
+        holder.exec(QStringLiteral("PRAGMA cache_size = 2")); // pages go to the file before the commit
+        holder.begin();
+        holder.exec(QStringLiteral("UPDATE t SET v = 'eingefroren' WHERE Id = 1"));
+        // Within the interval a write asks nothing more of the share.
+        const quint64 proofs = dotlock::trips().proofs;
+        g_testNow += dotlock::proofIntervalMs() / 2;
+        holder.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                           "INSERT INTO t (Id, v) SELECT i, 'eingefroren ' || hex(randomblob(40)) FROM n"));
+        EXPECT_EQ(dotlock::trips().proofs, proofs);
+
+        const dotlock::Holder frozen = dotlock::readHolder(path());
+        ASSERT_TRUE(frozen.locked);
+        Database other;
+        if (c.what == TakenAway::RewrittenToNameAnother) {
+            rewriteHolderFile(path(), kDeadProcessOfPc2);
+        } else {
+            QString why;
+            ASSERT_TRUE(dotlock::clearStale(path(), frozen.raw, &why)) << why.toStdString();
+            other.open(path(), dotLocked());
+            other.exec(QStringLiteral("UPDATE t SET v = 'vom anderen' WHERE Id = 1"));
+            if (c.what == TakenAway::HeldByAnother) {
+                other.begin();
+                other.exec(QStringLiteral("UPDATE t SET v = 'offen' WHERE Id = 2"));
+            }
+        }
+        const QByteArray lockNow = dotlock::readHolder(path()).raw;
+
+        g_testNow += dotlock::proofIntervalMs() + 1;
+        try {
+            holder.commit();
+            FAIL() << "committed under a lock taken away";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), message(msg::LockLost));
+        }
+        EXPECT_GT(dotlock::trips().proofs, proofs);
+        // The failed transaction is given up as a caller gives it up; in the file there is nothing of it.
+        EXPECT_NO_THROW(holder.rollback());
+        EXPECT_EQ(lockThere(), c.what != TakenAway::Cleared);
+        EXPECT_EQ(dotlock::readHolder(path()).raw, lockNow);
+
+        if (c.what == TakenAway::HeldByAnother) {
+            other.commit();
+        }
+        if (c.what == TakenAway::RewrittenToNameAnother) {
+            QString why;
+            ASSERT_TRUE(dotlock::clearStale(path(), kDeadProcessOfPc2, &why)) << why.toStdString();
+        }
+        // The lock taken afresh shows the file as the other desk left it.
+        const QString first = c.what == TakenAway::RewrittenToNameAnother ? QStringLiteral("vorher")
+                                                                          : QStringLiteral("vom anderen");
+        EXPECT_EQ(holder.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 1")).toString(), first);
+        EXPECT_EQ(holder.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
+        EXPECT_EQ(holder.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"));
+        holder.exec(QStringLiteral("UPDATE t SET v = 'danach' WHERE Id = 2"));
+        EXPECT_FALSE(lockThere());
+        other.close();
+        holder.close();
+        Database after;
+        after.open(path(), dotLocked());
+        EXPECT_EQ(after.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 2")).toString(),
+                  QStringLiteral("danach"));
+    }
+}
+
+// The beat thread finds the lock taken away while the holder's UI thread is
+// busy: the next write fails at once, without waiting for the interval.
+TEST_F(SharedFolderTest, TheBeatMarksALockTakenAwayLost) {
+    const TestClock clock;
+    makeTableOfTwo(path());
+    Database holder;
+    holder.open(path(), dotLocked());
+    holder.begin();
+    holder.exec(QStringLiteral("UPDATE t SET v = 'eingefroren' WHERE Id = 1"));
+    QString why;
+    ASSERT_TRUE(dotlock::clearStale(path(), dotlock::readHolder(path()).raw, &why)) << why.toStdString();
+    const quint64 proofs = dotlock::trips().proofs;
+    QElapsedTimer waited;
+    waited.start();
+    while (dotlock::trips().proofs == proofs && waited.elapsed() < 5000) {
+        QThread::msleep(5);
+    }
+    EXPECT_THROW(holder.commit(), Error);
+    EXPECT_FALSE(lockThere());
+    EXPECT_EQ(holder.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 1")).toString(),
+              QStringLiteral("vorher"));
+}
+
+// A real holder, stopped as a closed laptop is, longer than the stale time:
+// the other program clears its lock and writes; the holder, continued, fails
+// its commit and the other's work stays.
+TEST_F(SharedFolderTest, AHolderStoppedLongerThanTheStaleTimeDoesNotWriteOverTheOthersWork) {
+    makeTableOfTwo(path());
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 1;
+        try {
+            Database db;
+            db.open(path(), dotLocked());
+            db.exec(QStringLiteral("PRAGMA cache_size = 2"));
+            db.begin();
+            db.exec(QStringLiteral("UPDATE t SET v = 'eingefroren' WHERE Id = 1"));
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
+            char byte = 0;
+            [[maybe_unused]] const ssize_t heard = ::read(go[0], &byte, 1);
+            try {
+                db.commit();
+                code = 2; // written under a lock it lost
+            } catch (const Error& error) {
+                code = error.message() == message(msg::LockLost) ? 0 : 3;
+            }
+        } catch (const std::exception&) {
+            code = 4;
+        }
+        ::_exit(code);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGSTOP);
+    dotlock::Watch watch(path());
+    watch.look();
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.stale() && waited.elapsed() < 10000) {
+        QThread::msleep(5);
+        watch.look();
+    }
+    ASSERT_TRUE(watch.stale());
+    QString why;
+    ASSERT_TRUE(dotlock::clearStale(path(), watch.holder().raw, &why)) << why.toStdString();
+    Database other;
+    other.open(path(), dotLocked());
+    other.exec(QStringLiteral("UPDATE t SET v = 'vom anderen' WHERE Id = 1"));
+    other.begin();
+    other.exec(QStringLiteral("UPDATE t SET v = 'offen' WHERE Id = 2"));
+    ::kill(child, SIGCONT);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(lockThere());
+    other.commit();
+    EXPECT_EQ(other.selectValue(QStringLiteral("SELECT group_concat(v, ',') FROM t ORDER BY Id")).toString(),
+              QStringLiteral("vom anderen,offen"));
+    EXPECT_EQ(other.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) {
+        ::close(fd);
+    }
+}
+
+// SMB through FUSE answers EIO instead of EEXIST when the lock directory is there.
+int mkdirAnsweringEio(const char* path, unsigned int mode) {
+    if (::mkdir(path, mode_t(mode)) == 0) {
+        return 0;
+    }
+    errno = EIO;
+    return -1;
+}
+
+int mkdirAlwaysFailing(const char*, unsigned int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(SharedFolderTest, AnIoErrorOnCreatingTheLockIsABusyLockWhileTheLockIsThere) {
+    makeTableOfTwo(path());
+    struct Restore {
+        ~Restore() { dotlock::setMakeDirectory(nullptr); }
+    } restore;
+    Database holder;
+    holder.open(path(), dotLocked());
+    holder.begin();
+    holder.exec(QStringLiteral("UPDATE t SET v = 'gehalten' WHERE Id = 1"));
+    dotlock::setMakeDirectory(mkdirAnsweringEio);
+    Database waiting;
+    try {
+        waiting.open(path(), dotLocked(60));
+        FAIL() << "read past the lock";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.isLocked()) << error.message().toStdString();
+    }
+    holder.commit();
+    waiting.open(path(), dotLocked(60));
+    EXPECT_EQ(waiting.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 1")).toString(),
+              QStringLiteral("gehalten"));
+    // An error that stays while no lock directory is there is one of the disk or the share.
+    dotlock::setMakeDirectory(mkdirAlwaysFailing);
+    try {
+        waiting.selectValue(QStringLiteral("SELECT v FROM t WHERE Id = 1"));
+        FAIL() << "read without a lock";
+    } catch (const Error& error) {
+        EXPECT_FALSE(error.isLocked()) << error.message().toStdString();
+        EXPECT_EQ(error.code() & 0xff, SQLITE_IOERR) << error.message().toStdString();
+    }
 }
 
 // A program that waited marks the lock, so that a newcomer stands back and the
