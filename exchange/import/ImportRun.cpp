@@ -41,18 +41,18 @@ std::optional<int> wholeNumber(const QString& text) {
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
-// The price as the copy's price field takes typed text (a currency cell's "12,95 €"
-// or "7,-" too); an Error for text that is no amount.
+// The price written the German way whatever the program's language ("12,95 €",
+// "1.234", "7,-"); an Error naming why for text that is no amount.
 std::optional<double> priceOf(const QString& text) {
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    QVariant stored;
-    QString error;
-    if (!db::storedValue(db::FieldType::Currency, 0, text, &stored, &error)) {
-        throw db::Error(error);
+    QString refusal;
+    const std::optional<double> amount = db::readAmount(text, QLatin1Char(','), &refusal);
+    if (!amount) {
+        throw db::Error(refusal);
     }
-    return stored.toDouble();
+    return amount;
 }
 
 // A text column compared with a value as it is stored: an empty value is NULL

@@ -275,7 +275,8 @@ void Field::setAsString(const QString& text) {
                 setValue(QDateTime(date, QTime(0, 0)));
                 return;
             }
-        } else if (isFloatType(m_type)) {
+        } else if (m_type == FieldType::Float) {
+            // An amount is read by its own rule (storedValue), not as any number.
             double number = 0;
             if (formats.parseFloat(trimmed, &number)) {
                 setValue(number);

@@ -206,6 +206,16 @@ QString builtinMessage(int id) {
         return QStringLiteral("Der Index \"#1#\" der Tabelle \"#2#\" existiert nicht.");
     case msg::DetailFieldsDoNotFit:
         return QStringLiteral("#1#: Die Detailfelder passen nicht zu den Masterfeldern.");
+    case msg::NoAmount:
+        return QStringLiteral("'#1#' ist kein Betrag in der Form #2#.");
+    case msg::TooManyDecimals:
+        return QStringLiteral("'#1#' hat mehr als zwei Nachkommastellen.");
+    case msg::TooLarge:
+        return QStringLiteral("'#1#' ist größer als #2#.");
+    case msg::SignedAmount:
+        return QStringLiteral("'#1#': ein Betrag hat kein Vorzeichen.");
+    case msg::NotEuro:
+        return QStringLiteral("'#1#' ist kein Betrag in Euro (€, EUR oder Euro).");
     case msg::LockedBy:
         return QStringLiteral("Die Datenbank wird gerade von #1# benutzt (seit #2#)…\nBitte versuchen Sie es "
                               "gleich noch einmal.");

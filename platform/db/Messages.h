@@ -96,8 +96,13 @@ constexpr int TypeOnlyWhileClosed = 61372;
 constexpr int NoTableName = 61373;
 constexpr int NoSuchIndex = 61374;
 constexpr int DetailFieldsDoNotFit = 61375;
+constexpr int NoAmount = 61380;
+constexpr int TooManyDecimals = 61381;
+constexpr int TooLarge = 61382;
+constexpr int SignedAmount = 61383;
+constexpr int NotEuro = 61384;
 constexpr int FirstInner = ValueOfField;
-constexpr int LastInner = DetailFieldsDoNotFit;
+constexpr int LastInner = NotEuro;
 // The data folder's lock (the program's own range of ids).
 constexpr int LockedBy = 60100;                 // Die Datenbank wird gerade von #1# benutzt (seit #2#)…
 constexpr int OthersUseOtherProtocol = 60101;   // the folder changes to the dot lock: others must close first

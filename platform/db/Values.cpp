@@ -284,44 +284,6 @@ bool toInt64(const QVariant& value, qint64* out) {
     }
 }
 
-// The number of a currency cell's text: its currency sign or code before or
-// after it goes, and a dash for the cents of a whole amount ("7,-") with the
-// separator before it. Blanks of either kind (a spreadsheet writes U+00A0) go too.
-QString withoutCurrencyMarks(const QString& text) {
-    QString amount = text.trimmed();
-    const auto isCode = [](QStringView part) {
-        return part.compare(u"EUR", Qt::CaseInsensitive) == 0 ||
-               part.compare(u"Euro", Qt::CaseInsensitive) == 0;
-    };
-    for (int pass = 0; pass < 2 && !amount.isEmpty(); ++pass) {
-        if (amount.front().category() == QChar::Symbol_Currency) {
-            amount.remove(0, 1);
-        } else if (amount.back().category() == QChar::Symbol_Currency) {
-            amount.chop(1);
-        } else {
-            qsizetype letters = 0;
-            while (letters < amount.size() && amount.at(letters).isLetter()) {
-                ++letters;
-            }
-            if (letters > 0 && isCode(QStringView(amount).left(letters))) {
-                amount.remove(0, letters);
-            } else {
-                letters = 0;
-                while (letters < amount.size() && amount.at(amount.size() - 1 - letters).isLetter()) {
-                    ++letters;
-                }
-                if (letters > 0 && isCode(QStringView(amount).right(letters))) {
-                    amount.chop(letters);
-                }
-            }
-        }
-        amount = amount.trimmed();
-    }
-    static const QRegularExpression wholeAmount(QStringLiteral("[.,][-\\x{2012}\\x{2013}]{1,2}$"));
-    amount.remove(wholeAmount);
-    return amount;
-}
-
 bool toDouble(const QVariant& value, double* out) {
     switch (value.typeId()) {
     case QMetaType::Double:
@@ -372,6 +334,92 @@ QString plainText(const QVariant& value) {
 }
 
 } // namespace
+
+std::optional<double> readAmount(const QString& text, QChar decimal, QString* refusal) {
+    const QChar group = decimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    const QString shown = text.trimmed();
+    const auto refuse = [&](int id, const QString& second = {}) -> std::optional<double> {
+        if (refusal) {
+            *refusal = message(id, shown, second);
+        }
+        return std::nullopt;
+    };
+    const auto sample = [&](const char* german) {
+        QString example = QString::fromUtf8(german);
+        if (decimal != QLatin1Char(',')) {
+            for (QChar& c : example) {
+                c = c == QLatin1Char(',') ? decimal : c == QLatin1Char('.') ? group : c;
+            }
+        }
+        return example;
+    };
+    const auto isEuro = [](QStringView part) {
+        return part.compare(u"EUR", Qt::CaseInsensitive) == 0 ||
+               part.compare(u"Euro", Qt::CaseInsensitive) == 0;
+    };
+
+    // One currency mark, before or after the number.
+    QString amount = shown;
+    if (!amount.isEmpty() && amount.front().category() == QChar::Symbol_Currency) {
+        if (amount.front() != QChar(0x20AC)) {
+            return refuse(msg::NotEuro);
+        }
+        amount.remove(0, 1);
+    } else if (!amount.isEmpty() && amount.back().category() == QChar::Symbol_Currency) {
+        if (amount.back() != QChar(0x20AC)) {
+            return refuse(msg::NotEuro);
+        }
+        amount.chop(1);
+    } else {
+        qsizetype lead = 0;
+        while (lead < amount.size() && amount.at(lead).isLetter()) {
+            ++lead;
+        }
+        qsizetype trail = 0;
+        while (trail < amount.size() - lead && amount.at(amount.size() - 1 - trail).isLetter()) {
+            ++trail;
+        }
+        if (lead > 0 && isEuro(QStringView(amount).left(lead))) {
+            amount.remove(0, lead);
+        } else if (trail > 0 && isEuro(QStringView(amount).right(trail))) {
+            amount.chop(trail);
+        }
+    }
+    amount = amount.trimmed();
+    if (!amount.isEmpty() && (amount.front() == QLatin1Char('-') || amount.front() == QLatin1Char('+') ||
+                              amount.front() == QChar(0x2212))) {
+        return refuse(msg::SignedAmount);
+    }
+
+    // Digits, the group mark only before groups of three, at most two decimals;
+    // "7,-" is a whole amount.
+    static const QRegularExpression germanForm(
+        QStringLiteral("^([0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+)(?:,(?:([0-9]+)|[-\\x{2012}\\x{2013}]{1,2}))?$"));
+    static const QRegularExpression englishForm(
+        QStringLiteral("^([0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.(?:([0-9]+)|[-\\x{2012}\\x{2013}]{1,2}))?$"));
+    const QRegularExpressionMatch match =
+        (decimal == QLatin1Char(',') ? germanForm : englishForm).match(amount);
+    if (!match.hasMatch()) {
+        return refuse(msg::NoAmount, sample("1.234,50 €"));
+    }
+    const QString decimals = match.captured(2);
+    if (decimals.size() > 2) {
+        return refuse(msg::TooManyDecimals);
+    }
+    QString whole = match.captured(1);
+    whole.remove(group);
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0')) {
+        whole.remove(0, 1);
+    }
+    constexpr qint64 kHighestCents = 999999999;
+    const qint64 cents = whole.size() > 7
+                             ? kHighestCents + 1
+                             : whole.toLongLong() * 100 + decimals.leftJustified(2, QLatin1Char('0')).toInt();
+    if (cents > kHighestCents) {
+        return refuse(msg::TooLarge, sample("9.999.999,99 €"));
+    }
+    return double(cents) / 100.0;
+}
 
 QVariant presentedValue(FieldType type, const QVariant& stored) {
     if (stored.isNull()) {
@@ -463,12 +511,18 @@ bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stor
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) {
             return true;
         }
-        double number = 0;
-        bool read = toDouble(value, &number);
-        if (!read && type == FieldType::Currency && value.typeId() == QMetaType::QString) {
-            const QString amount = withoutCurrencyMarks(value.toString());
-            read = !amount.isEmpty() && toDouble(amount, &number);
+        if (type == FieldType::Currency && value.typeId() == QMetaType::QString) {
+            // An amount as typed, in the user's format.
+            const std::optional<double> amount =
+                readAmount(value.toString(), textFormats().decimalSeparator, error);
+            if (!amount) {
+                return false;
+            }
+            *stored = *amount;
+            return true;
         }
+        double number = 0;
+        const bool read = toDouble(value, &number);
         if (!read || !std::isfinite(number)) {
             return fail(msg::NoNumber);
         }
@@ -667,6 +721,7 @@ TextFormats makeFormats(bool german) {
     f.formatFloat = [decimal](double v) { return floatText(v, decimal); };
     f.formatCurrency = [locale](double v) { return locale.toString(v, 'f', 2) + QStringLiteral(" €"); };
     f.parseFloat = [decimal](const QString& t, double* out) { return parseLocalFloat(t, decimal, out); };
+    f.decimalSeparator = decimal;
     return f;
 }
 

@@ -30,6 +30,7 @@
 #include <QTime>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace kolvu::db {
 
@@ -84,10 +85,17 @@ QVariant presentedValue(FieldType type, const QVariant& stored);
 // The stored form of a value assigned to a field of this type, applying the
 // storage rules above. Returns false with a German message in *error when the
 // value does not fit the type ("abc" into an Integer field).
-// A Currency field also takes an amount as a currency cell shows it: with the
-// currency's sign or code before or after the number ("12,95 €", "€ 12,95",
-// "EUR 12,95") and a whole amount with a dash for its cents ("7,-").
+// A Currency field reads text as readAmount does, with the decimal separator of
+// the current text formats.
 bool storedValue(FieldType type, int size, const QVariant& value, QVariant* stored, QString* error);
+
+// An amount of money as it is typed or a file holds it, read one way only:
+// digits with decimal (',' or '.') before at most two decimals, the other of the
+// two marks only before groups of exactly three digits ("1.234,50"), a dash for
+// the cents of a whole amount ("7,-"), and "€", "EUR" or "Euro" before or after
+// it ("12,95 €", "EUR 3,50"). No sign, no exponent, nothing above 9.999.999,99.
+// nullopt with a German message naming the text and the reason in *refusal.
+std::optional<double> readAmount(const QString& text, QChar decimal, QString* refusal = nullptr);
 
 // The form in which a value is bound to an SQL parameter: temporal values as ISO
 // text, empty text as NULL, bool as 1/0, integers as 64 bit.
@@ -105,6 +113,7 @@ struct TextFormats {
     std::function<QString(double)> formatFloat;    // AsString of a number: "5", "2,5"
     std::function<QString(double)> formatCurrency; // display text of a currency field: "2,50 €"
     std::function<bool(const QString&, double*)> parseFloat;
+    QChar decimalSeparator = QLatin1Char(','); // of typed amounts
 };
 TextFormats germanTextFormats();
 TextFormats englishTextFormats();

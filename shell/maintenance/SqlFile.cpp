@@ -9,11 +9,15 @@
 #include "platform/db/SqlAdapter.h"
 #include "shell/maintenance/MaintenanceSupport.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace kolvu {
@@ -63,11 +67,93 @@ QString transactionControl(const QStringList& statements) {
     return {};
 }
 
+// The text of an SQL file: UTF-8 with or without its byte-order mark, UTF-16 with
+// its byte-order mark, or Windows-1252 as the other text files the program reads.
+// nullopt when the bytes are none of them.
+std::optional<QString> sqlFileText(const QByteArray& bytes) {
+    const QByteArrayView view(bytes);
+    const auto strictly = [](QStringDecoder::Encoding encoding,
+                             QByteArrayView body) -> std::optional<QString> {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(body);
+        if (decoder.hasError()) {
+            return std::nullopt;
+        }
+        return text;
+    };
+    if (view.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)) ||
+        view.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))) {
+        return std::nullopt; // UTF-32
+    }
+    if (view.startsWith("\xFF\xFE") || view.startsWith("\xFE\xFF")) {
+        const QByteArrayView body = view.sliced(2);
+        if (body.size() % 2 != 0) {
+            return std::nullopt;
+        }
+        return strictly(view.front() == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, body);
+    }
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        return strictly(QStringDecoder::Utf8, view.sliced(3));
+    }
+    return DecodeText(bytes);
+}
+
+// The first character that no SQL text holds (a NUL ends SQLite's reading of a
+// statement), as line and position counted from 1; -1 when there is none.
+struct Place {
+    qsizetype index = -1;
+    int line = 0;
+    int position = 0;
+};
+
+Place firstControlCharacter(const QString& text) {
+    Place place;
+    int line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\n') {
+            ++line;
+            lineStart = i + 1;
+            continue;
+        }
+        const bool blank = c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+        if ((c < 0x20 && !blank) || (c >= 0x7F && c <= 0x9F)) {
+            place.index = i;
+            place.line = line;
+            place.position = int(i - lineStart + 1);
+            return place;
+        }
+    }
+    return place;
+}
+
+QString characterName(QChar c) {
+    return c.unicode() == 0 ? QStringLiteral("NUL")
+                            : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// PRAGMAs that only describe tables and indexes or check the file; every other
+// one changes how the connection works for the rest of the session, which no
+// trial run could take back.
+bool readOnlyPragma(const char* name) {
+    static const QStringList names{
+        QStringLiteral("table_info"),       QStringLiteral("table_xinfo"),
+        QStringLiteral("table_list"),       QStringLiteral("index_list"),
+        QStringLiteral("index_info"),       QStringLiteral("index_xinfo"),
+        QStringLiteral("foreign_key_list"), QStringLiteral("foreign_key_check"),
+        QStringLiteral("integrity_check"),  QStringLiteral("quick_check"),
+    };
+    return name && names.contains(QString::fromUtf8(name), Qt::CaseInsensitive);
+}
+
 // What the authorizer saw while a statement was prepared.
 struct Seen {
     QStringList deleted; // tables the statement itself deletes rows from
     QStringList dropped;
     bool transactionControl = false;
+    bool connectionSetting = false; // a PRAGMA that sets something
+    bool attachment = false;        // ATTACH or DETACH
 };
 
 int authorize(void* data, int action, const char* first, const char*, const char*, const char* trigger) {
@@ -79,6 +165,18 @@ int authorize(void* data, int action, const char* first, const char*, const char
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
         seen->transactionControl = true;
+        return SQLITE_DENY;
+    // Refused while the statement is prepared, before SQLite acts on it: many
+    // PRAGMAs take effect then, outside any transaction.
+    case SQLITE_PRAGMA:
+        if (readOnlyPragma(first)) {
+            break;
+        }
+        seen->connectionSetting = true;
+        return SQLITE_DENY;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        seen->attachment = true;
         return SQLITE_DENY;
     case SQLITE_DELETE:
         if (!trigger && own && !seen->deleted.contains(table)) {
@@ -145,8 +243,20 @@ void runStatement(db::Database& database, const QString& statement, Run& run) {
         if (seen.transactionControl) {
             throw db::Error(S(60201, quoted(statement)));
         }
+        if (seen.connectionSetting) {
+            throw db::Error(S(60209, quoted(statement)));
+        }
+        if (seen.attachment) {
+            throw db::Error(S(60210, quoted(statement)));
+        }
         if (rc != SQLITE_OK) {
             throw db::Error(failure, rc);
+        }
+        if (!prepared && tail <= cursor) {
+            // SQLite stopped reading with text left: the same text would stop it again.
+            throw db::Error(S(
+                60211,
+                QString::number(QString::fromUtf8(text.constData(), cursor - text.constData()).size() + 1)));
         }
         cursor = tail;
         if (!prepared) {
@@ -187,9 +297,39 @@ void runStatement(db::Database& database, const QString& statement, Run& run) {
     ++run.done;
 }
 
+// The connection's temporary tables, views and triggers: "type name" each.
+QStringList temporaryObjects(db::Database& database) {
+    QStringList objects;
+    const db::SqlRows rows = database.select(QStringLiteral(
+        "SELECT type, name FROM temp.sqlite_master WHERE type IN ('table', 'view', 'trigger')"));
+    for (const QVariantList& row : rows.rows) {
+        objects << row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString();
+    }
+    return objects;
+}
+
+// Temporary objects live as long as the connection: a file's temporary "buch" would
+// take every later change of the program instead of the table, its temporary
+// trigger act on each. They serve the file alone and go when it has run.
+void dropTemporaryObjects(db::Database& database, const QStringList& before) {
+    QStringList made = temporaryObjects(database);
+    made.removeIf([&](const QString& object) { return before.contains(object); });
+    // Triggers and views first: a table's own triggers go with it.
+    std::stable_sort(made.begin(), made.end(), [](const QString& a, const QString& b) {
+        return !a.startsWith(QLatin1String("table ")) && b.startsWith(QLatin1String("table "));
+    });
+    for (const QString& object : made) {
+        const qsizetype blank = object.indexOf(QLatin1Char(' '));
+        database.exec(
+            QStringLiteral("DROP %1 IF EXISTS temp.%2")
+                .arg(object.left(blank).toUpper(), db::Database::quoteIdentifier(object.mid(blank + 1))));
+    }
+}
+
 // Runs the statements in one transaction, which is kept only when asked for;
 // throws db::Error at the first that fails (run.done statements went well).
 void runAll(db::Database& database, const QStringList& statements, bool keep, Run& run) {
+    const QStringList temporary = temporaryObjects(database);
     db::Transaction work(database);
     for (const QString& statement : statements) {
         runStatement(database, statement, run);
@@ -197,6 +337,12 @@ void runAll(db::Database& database, const QStringList& statements, bool keep, Ru
     if (keep) {
         work.commit();
         run.committed = true;
+        try {
+            dropTemporaryObjects(database, temporary);
+        } catch (const db::Error& error) {
+            // The file's work is kept all the same.
+            qWarning().noquote() << "kolvu: temporäre Objekte der SQL-Datei bleiben:" << error.message();
+        }
     }
 }
 
@@ -238,7 +384,18 @@ std::optional<int> runSqlFile(TdmVudadov& dm, const QString& fileName) {
         showError(S(60785, shownName, file.errorString()));
         return std::nullopt;
     }
-    const QStringList statements = db::splitSqlStatements(DecodeText(file.readAll()));
+    const std::optional<QString> text = sqlFileText(file.readAll());
+    if (!text) {
+        showError(S(60207, shownName));
+        return std::nullopt;
+    }
+    if (const Place place = firstControlCharacter(*text); place.index >= 0) {
+        showError(fillPlaceholders(S(60208),
+                                   {shownName, QString::number(place.line), QString::number(place.position),
+                                    characterName(text->at(place.index))}));
+        return std::nullopt;
+    }
+    const QStringList statements = db::splitSqlStatements(*text);
     if (statements.isEmpty()) {
         showWarning(S(60786, shownName));
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include "platform/ui/data/DBMemo.h"
 #include "platform/ui/data/DBNavigator.h"
 #include "platform/ui/data/GridLayout.h"
+#include "tests/support/PriceTexts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -41,7 +42,14 @@ protected:
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        for (const QChar c : text) {
+            // QTest has no key for a character beyond ASCII ("€"): its text alone is typed.
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(edit, char(c.unicode()));
+            } else {
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
         books().DBEdit4->setFocus();
     }
 };
@@ -500,9 +508,10 @@ TEST_F(BooksFormTest, ANumberThatIsNoNumberGivesTheFieldsMessageAndKeepsTheEdit)
         ui::DBEdit* edit;
         const char* typed;
         bool refused;
+        const char* message = "ist keine gültige Zahl";
     };
     const Case cases[] = {
-        {"a price", form.DBEdit16, "zwoelf", true},
+        {"a price", form.DBEdit16, "zwoelf", true, price::kNoAmount},
         {"a price with a comma", form.DBEdit16, "12,50", false},
         {"a year", form.DBEdit12, "neu", true},
         {"a year", form.DBEdit12, "2001", false},
@@ -513,7 +522,7 @@ TEST_F(BooksFormTest, ANumberThatIsNoNumberGivesTheFieldsMessageAndKeepsTheEdit)
         SCOPED_TRACE(c.what);
         onCopy(momo);
         if (c.refused) {
-            dialogs().expectMessage(MsgType::Error, QStringLiteral("ist keine gültige Zahl"));
+            dialogs().expectMessage(MsgType::Error, QString::fromUtf8(c.message));
         }
         typeInto(c.edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(c.edit->hasFocus(), c.refused) << "a refused entry keeps the edit";
@@ -528,6 +537,52 @@ TEST_F(BooksFormTest, ANumberThatIsNoNumberGivesTheFieldsMessageAndKeepsTheEdit)
     EXPECT_EQ(stored(momo, "preis").toDouble(), 12.5);
     EXPECT_EQ(stored(momo, "Jahr").toString(), QStringLiteral("2001"));
     EXPECT_EQ(stored(momo, "lesealter").toString(), QStringLiteral("8-10"));
+}
+
+TEST_F(BooksFormTest, APriceIsReadTheGermanWayAndARefusedOneIsNamed) {
+    startBooks();
+    showBooks();
+    TfrmVudadov& form = books();
+    for (const PriceText& c : kPriceTexts) {
+        SCOPED_TRACE(c.text);
+        onCopy(momo);
+        const QVariant before = stored(momo, "preis");
+        if (!c.amount) {
+            dialogs().expectMessage(MsgType::Error, QStringLiteral("'%1'").arg(QString::fromUtf8(c.text)));
+        }
+        typeInto(form.DBEdit16, QString::fromUtf8(c.text));
+        if (c.amount) {
+            ASSERT_TRUE(form.DBNavigator2->btnClick(NavButton::Post));
+            EXPECT_DOUBLE_EQ(stored(momo, "preis").toDouble(), *c.amount);
+        } else {
+            EXPECT_TRUE(dialogs().shown().back().text.contains(QString::fromUtf8(c.reason)))
+                << dialogs().shown().back().text.toStdString();
+            EXPECT_TRUE(form.DBEdit16->hasFocus()) << "a refused entry keeps the edit";
+            QTest::keyClick(form.DBEdit16, Qt::Key_Escape);
+            copies().cancel();
+            EXPECT_EQ(stored(momo, "preis"), before);
+        }
+    }
+
+    // In English the field shows the amount with a decimal point and reads it so.
+    const db::TextFormats saved = db::textFormats();
+    db::setTextFormats(db::englishTextFormats());
+    onCopy(momo);
+    typeInto(form.DBEdit16, QStringLiteral("1,234.50 €"));
+    ASSERT_TRUE(form.DBNavigator2->btnClick(NavButton::Post));
+    EXPECT_DOUBLE_EQ(stored(momo, "preis").toDouble(), 1234.5);
+    form.DBEdit16->setFocus();
+    settle();
+    EXPECT_EQ(form.DBEdit16->text(), QStringLiteral("1234.5"));
+    typeInto(form.DBEdit16, form.DBEdit16->text() + QStringLiteral("1"));
+    ASSERT_TRUE(form.DBNavigator2->btnClick(NavButton::Post));
+    EXPECT_DOUBLE_EQ(stored(momo, "preis").toDouble(), 1234.51);
+    dialogs().expectMessage(MsgType::Error, QStringLiteral("'12,50' ist kein Betrag in der Form 1,234.50 €"));
+    typeInto(form.DBEdit16, QStringLiteral("12,50"));
+    QTest::keyClick(form.DBEdit16, Qt::Key_Escape);
+    copies().cancel();
+    db::setTextFormats(saved);
+    EXPECT_DOUBLE_EQ(stored(momo, "preis").toDouble(), 1234.51);
 }
 
 TEST_F(BooksFormTest, TheReadingAgesCaption) {

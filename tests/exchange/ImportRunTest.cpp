@@ -8,8 +8,10 @@
 #include "data/FieldChecks.h"
 #include "exchange/import/ImportProtocol.h"
 #include "exchange/import/ReaderCards.h"
+#include "platform/db/Values.h"
 #include "tests/data/dm/DataModuleFixture.h"
 #include "tests/exchange/ImportFiles.h"
+#include "tests/support/PriceTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,39 +281,42 @@ TEST_F(ImportRunTest, BadLinesAreRefusedWholeAndNamed) {
 }
 
 TEST_F(ImportRunTest, APriceAsACurrencyCellIsANumber) {
-    struct Case {
-        const char* preis;
-        std::optional<double> stored; // none: the line is refused
-    };
-    const Case cases[] = {
-        {"12,95 €", 12.95}, {"€ 12,95", 12.95}, {"7,-", 7.0},  {"EUR 3,50", 3.5}, {"1.234,50 €", 1234.5},
-        {"12,50", 12.5},    {"", {}},           {"zwölf", {}}, {"€", {}},
-    };
     QByteArray file = "Titel;Inventarnr;Preis\n";
     int number = 600;
-    for (const Case& c : cases) {
+    for (const PriceText& c : kPriceTexts) {
         file += QByteArray("Titel ") + QByteArray::number(number) + ';' + QByteArray::number(number) + ';' +
-                c.preis + '\n';
+                c.text + '\n';
         ++number;
     }
+    file += "Ohne Preis;599;\n";
+    // A file's prices are German whatever the program's language.
+    const db::TextFormats saved = db::textFormats();
+    db::setTextFormats(db::englishTextFormats());
     const ImportResult result = runBookImport(dm(), pricePlan(writeImportFile(file)), m_progress);
+    db::setTextFormats(saved);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
+    const QString protocol = protocolOf(result).join(u'\n');
     number = 600;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.preis);
+    int refused = 0;
+    for (const PriceText& c : kPriceTexts) {
+        SCOPED_TRACE(c.text);
         const db::SqlRows rows =
             sql().select(QStringLiteral("SELECT preis FROM buch WHERE Inventarnummer = :i"),
                          QVariantMap{{QStringLiteral("i"), number++}});
-        const bool empty = QByteArray(c.preis).isEmpty();
-        ASSERT_EQ(rows.size(), c.stored || empty ? 1 : 0);
-        if (c.stored) {
-            EXPECT_DOUBLE_EQ(rows.value(0, 0).toDouble(), *c.stored);
-        } else if (empty) {
-            EXPECT_TRUE(rows.value(0, 0).isNull());
+        ASSERT_EQ(rows.size(), c.amount ? 1 : 0);
+        if (c.amount) {
+            EXPECT_DOUBLE_EQ(rows.value(0, 0).toDouble(), *c.amount);
+        } else {
+            // The protocol names the price and why it is none.
+            ++refused;
+            EXPECT_TRUE(protocol.contains(QStringLiteral("'%1'").arg(QString::fromUtf8(c.text))));
+            EXPECT_TRUE(protocol.contains(QString::fromUtf8(c.reason)));
         }
     }
+    EXPECT_TRUE(
+        sql().selectValue(QStringLiteral("SELECT preis FROM buch WHERE Inventarnummer = 599")).isNull());
     // Only a price that is no amount refuses its line.
-    EXPECT_EQ(protocolOf(result).count(QStringLiteral("!!!Fehler!!!")), 2);
+    EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), refused);
 }
 
 TEST_F(ImportRunTest, AMediaTypeCutToItsWidthIsNotedLikeEveryCutField) {
@@ -360,8 +365,8 @@ TEST_F(ImportRunTest, TheProtocolCountsRepeatedRefusalsAndKeepsEachEntryOnOneLin
         QStringLiteral("Verlage importiert: 0"),
         QStringLiteral("Zeilen abgelehnt: 1.015"),
         QStringLiteral("   1.012 × zu viele Spalten"),
-        QStringLiteral("   2 × 'abc' ist keine gültige Zahl."),
-        QStringLiteral("   1 × 'xyz' ist keine gültige Zahl."),
+        QStringLiteral("   2 × 'abc' ist kein Betrag in der Form 1.234,50 €."),
+        QStringLiteral("   1 × 'xyz' ist kein Betrag in der Form 1.234,50 €."),
     };
     EXPECT_EQ(protocol.mid(2, head.size()), head);
     const qsizetype shown = std::count_if(protocol.cbegin(), protocol.cend(), [](const QString& line) {
@@ -388,8 +393,10 @@ TEST_F(ImportRunTest, ReasonsBeyondTheFirstHundredAreCountedTogether) {
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     const QStringList protocol = protocolOf(result);
     EXPECT_TRUE(protocol.contains(QStringLiteral("Zeilen abgelehnt: 105")));
-    EXPECT_TRUE(protocol.contains(QStringLiteral("   1 × 'Preis99' ist keine gültige Zahl.")));
-    EXPECT_FALSE(protocol.contains(QStringLiteral("   1 × 'Preis100' ist keine gültige Zahl.")));
+    EXPECT_TRUE(
+        protocol.contains(QStringLiteral("   1 × 'Preis99' ist kein Betrag in der Form 1.234,50 €.")));
+    EXPECT_FALSE(
+        protocol.contains(QStringLiteral("   1 × 'Preis100' ist kein Betrag in der Form 1.234,50 €.")));
     EXPECT_TRUE(protocol.contains(QStringLiteral("   5 × andere Gründe")));
     // Each of them is in the protocol with its line.
     EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), reasons);

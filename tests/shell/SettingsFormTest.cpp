@@ -427,7 +427,7 @@ TEST_F(SettingsFormTest, BadInputIsRefusedAndTheFormStaysOpen) {
         const char* message;
     } cases[] = {
         {"a fee that is no number", [this](TfrmVorgaben& f) { type(f.DBEdit19, QStringLiteral("abc")); },
-         MsgType::Error, "'abc' ist keine gültige Zahl."},
+         MsgType::Error, "'abc' ist kein Betrag in der Form 1.234,50 €."},
         {"a negative reservation period", [this](TfrmVorgaben& f) { type(f.DBEdit23, QStringLiteral("-1")); },
          MsgType::Warning, "„Reservierungszeit (Tage)“ muss zwischen 0 und 365 liegen."},
         {"a reservation of 10,000 days",

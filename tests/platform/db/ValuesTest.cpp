@@ -1,5 +1,7 @@
 #include "platform/db/Values.h"
 
+#include "tests/support/PriceTexts.h"
+
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -149,50 +151,64 @@ TEST(Values, FileNamesMapToTableNames) {
 // A price as a spreadsheet's currency cell shows it, and as the program shows one.
 TEST(Values, ACurrencyFieldTakesAnAmountWithItsCurrency) {
     const TextFormats saved = textFormats();
-    struct Case {
-        const char* text;
-        bool english;
-        std::optional<double> amount; // none: refused
-    };
-    const Case cases[] = {
-        {"12,95 €", false, 12.95},
-        {"€ 12,95", false, 12.95},
-        {"€12,95", false, 12.95},
-        {"12,95\u00a0€", false, 12.95},
-        {"EUR 12,95", false, 12.95},
-        {"12,95 EUR", false, 12.95},
-        {"12,95 Euro", false, 12.95},
-        {"7,-", false, 7},
-        {"7,- €", false, 7},
-        {"7,--", false, 7},
-        {"1.234,50 €", false, 1234.5},
-        {"-3,20 €", false, -3.2},
-        {"12.95 $", true, 12.95},
-        {"7.-", true, 7},
-        {"1,234.50 €", true, 1234.5},
-        {"€", false, {}},
-        {"abc", false, {}},
-        {"12,95 Mark", false, {}},
-        {"Euro", false, {}},
-        {"EUROPA 3", false, {}},
-        {"7,-,-", false, {}},
-    };
-    for (const Case& c : cases) {
-        setTextFormats(c.english ? englishTextFormats() : germanTextFormats());
+    for (const test::PriceText& c : test::kPriceTexts) {
+        SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
+        setTextFormats(germanTextFormats());
         QVariant stored;
         QString error;
         const bool read = storedValue(FieldType::Currency, 0, text, &stored, &error);
-        EXPECT_EQ(read, c.amount.has_value()) << c.text;
+        ASSERT_EQ(read, c.amount.has_value()) << error.toStdString();
         if (read) {
-            EXPECT_DOUBLE_EQ(stored.toDouble(), *c.amount) << c.text;
+            EXPECT_DOUBLE_EQ(stored.toDouble(), *c.amount);
         } else {
-            EXPECT_TRUE(error.contains(text)) << c.text << ": " << error.toStdString();
+            EXPECT_TRUE(error.contains(text.trimmed())) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
         }
-        // A plain number field takes numbers only.
-        const bool plainNumber = text.contains(QRegularExpression(QStringLiteral("^-?[0-9.,]+$")));
-        EXPECT_EQ(storedValue(FieldType::Float, 0, text, &stored, &error), read && plainNumber) << c.text;
+        // Read the German way, the text gives the same whatever the language.
+        setTextFormats(englishTextFormats());
+        EXPECT_EQ(readAmount(text, QLatin1Char(',')), c.amount);
     }
+
+    // In English the amount is typed as the field shows it: a decimal point,
+    // commas before groups of three.
+    setTextFormats(englishTextFormats());
+    const test::PriceText english[] = {
+        {"12.95 €", 12.95},
+        {"1,234.50 €", 1234.5},
+        {"1,234", 1234},
+        {"7.-", 7},
+        {"9,999,999.99", 9999999.99},
+        {"12,95", {}, "ist kein Betrag in der Form 1,234.50 €"},
+        {"1.234,50", {}, "in der Form 1,234.50 €"},
+        {"0.005", {}, test::price::kDecimals},
+        {"10,000,000", {}, "ist größer als 9,999,999.99 €"},
+        {"12.95 $", {}, test::price::kNotEuro},
+    };
+    for (const test::PriceText& c : english) {
+        SCOPED_TRACE(c.text);
+        QVariant stored;
+        QString error;
+        const bool read = storedValue(FieldType::Currency, 0, QString::fromUtf8(c.text), &stored, &error);
+        ASSERT_EQ(read, c.amount.has_value()) << error.toStdString();
+        if (read) {
+            EXPECT_DOUBLE_EQ(stored.toDouble(), *c.amount);
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        }
+    }
+
+    // A plain number field takes no currency marks.
+    setTextFormats(germanTextFormats());
+    for (const char* text : {"12,95 €", "EUR 3,50", "7,-"}) {
+        QVariant stored;
+        QString error;
+        EXPECT_FALSE(storedValue(FieldType::Float, 0, QString::fromUtf8(text), &stored, &error)) << text;
+    }
+    QVariant stored;
+    QString error;
+    ASSERT_TRUE(storedValue(FieldType::Float, 0, QStringLiteral("2,5"), &stored, &error));
+    EXPECT_DOUBLE_EQ(stored.toDouble(), 2.5);
     setTextFormats(saved);
 }
 
