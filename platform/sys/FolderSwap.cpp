@@ -161,8 +161,8 @@ public:
     RootLock& operator=(const RootLock&) = delete;
 
     Outcome take(bool create) {
-        m_fd =
-            ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
+        m_fd = ::open(QFile::encodeName(m_path).constData(),
+                      O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
         if (m_fd < 0) {
             return Outcome::NoLockFile;
         }
@@ -774,8 +774,8 @@ QStringList recoverFolderSwaps(const QStringList& liveFolders, const QStringList
             // Beside the live folders only where it was made: one that came along with copied
             // folders is another's. A stick may be mounted elsewhere than when it was written.
             if (own == remembered.end() ||
-                (!place.liveNames.isEmpty() && QFileInfo(own->place).canonicalFilePath() !=
-                                                   QFileInfo(place.path).canonicalFilePath())) {
+                (!place.liveNames.isEmpty() &&
+                 QFileInfo(own->place).canonicalFilePath() != QFileInfo(place.path).canonicalFilePath())) {
                 judgeStranger(root, &problems);
                 continue;
             }

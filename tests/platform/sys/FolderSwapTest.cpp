@@ -105,14 +105,16 @@ protected:
         environment.insert(QStringLiteral("KOLVU_SWAP_SETTINGS"), env().settingsDir());
         child.setProcessEnvironment(environment);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
-                                                                  QString::fromLatin1(test->name()))});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
         EXPECT_TRUE(child.waitForFinished(60000));
         if (child.exitStatus() == QProcess::CrashExit) {
             return true;
         }
-        const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        const QString output =
+            QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
         return false;
     }
@@ -127,8 +129,10 @@ protected:
         KillingLayer layer(at.toInt());
         sys::FolderSwap swap(QStringLiteral(".Kolvu-Wiederherstellung-"), layer);
         QString error;
-        for (const QString& name : {QStringLiteral("DATEN/kolvu.sqlite"), QStringLiteral("Berichte/Leihschein.vrx")}) {
-            const QString staged = swap.replace(where + QLatin1Char('/') + name.section(QLatin1Char('/'), 0, 0), &error);
+        for (const QString& name :
+             {QStringLiteral("DATEN/kolvu.sqlite"), QStringLiteral("Berichte/Leihschein.vrx")}) {
+            const QString staged =
+                swap.replace(where + QLatin1Char('/') + name.section(QLatin1Char('/'), 0, 0), &error);
             EXPECT_FALSE(staged.isEmpty()) << error.toStdString();
             write(staged + QLatin1Char('/') + name.section(QLatin1Char('/'), 1), "neu");
         }
@@ -188,8 +192,8 @@ TEST_F(FolderSwapTest, OldFoldersWithoutARecordAreNamedAndKept) {
     EXPECT_TRUE(problems[0].contains(QStringLiteral(".Kolvu-Wiederherstellung-x1")))
         << problems[0].toStdString();
     EXPECT_TRUE(problems[0].contains(QStringLiteral("alt-0"))) << problems[0].toStdString();
-    EXPECT_EQ(staging(),
-              (QStringList{QStringLiteral(".Kolvu-Sicherung-x2"), QStringLiteral(".Kolvu-Wiederherstellung-x1")}));
+    EXPECT_EQ(staging(), (QStringList{QStringLiteral(".Kolvu-Sicherung-x2"),
+                                      QStringLiteral(".Kolvu-Wiederherstellung-x1")}));
     EXPECT_EQ(read(place() + QStringLiteral("/.Kolvu-Wiederherstellung-x1/alt-0/kolvu.sqlite")), "alt");
     EXPECT_EQ(read(live() + QStringLiteral("/kolvu.sqlite")), "alt");
 }
@@ -198,9 +202,8 @@ TEST_F(FolderSwapTest, ARecordThatCannotBeReadOrNamesAPathOutsideIsNotActedOn) {
     if (swapHere()) {
         return;
     }
-    for (const QByteArray& record :
-         {QByteArray("Kolvu-Ordnertausch 1\n0\t1\t1\t../../etc\n"), QByteArray("etwas anderes\n"),
-          QByteArray()}) {
+    for (const QByteArray& record : {QByteArray("Kolvu-Ordnertausch 1\n0\t1\t1\t../../etc\n"),
+                                     QByteArray("etwas anderes\n"), QByteArray()}) {
         SCOPED_TRACE(record.constData());
         oldFolders(place());
         // Killed with the old data out of their place.
@@ -283,7 +286,7 @@ TEST_F(FolderSwapTest, NothingButTheProgramsOwnSwapIsEverFinishedOrUndone) {
     struct Case {
         const char* what;
         QByteArray record; // planted in .Kolvu-Wiederherstellung-x; empty: the program's own killed swap
-        const char* plant;  // a file planted in the staging folder
+        const char* plant; // a file planted in the staging folder
         int killedAt = 0;
     };
     const QList<Case> cases = {
@@ -292,7 +295,8 @@ TEST_F(FolderSwapTest, NothingButTheProgramsOwnSwapIsEverFinishedOrUndone) {
         {"names a sibling", v1 + "0\t1\t0\tFotos\n", nullptr},
         {"names ..", v1 + "0\t1\t0\t..\n", nullptr},
         {"with a planted alt-0", v1 + "0\t1\t1\tBerichte\n", "alt-0/Leihschein.vrx"},
-        {"in this program's form", "Kolvu-Ordnertausch 2\n.Kolvu-Wiederherstellung-x\t2024-03-15T09:00:00.000Z\n0\t1\t0\tDATEN\n",
+        {"in this program's form",
+         "Kolvu-Ordnertausch 2\n.Kolvu-Wiederherstellung-x\t2024-03-15T09:00:00.000Z\n0\t1\t0\tDATEN\n",
          nullptr},
         {"a marker in the own swap", {}, "tausch.fertig", kBeforeNewDataIn},
         {"an undo marker in the own swap", {}, "tausch.zurueck", kBeforeNewDataIn},
@@ -304,7 +308,8 @@ TEST_F(FolderSwapTest, NothingButTheProgramsOwnSwapIsEverFinishedOrUndone) {
             if (inTarget && c.record.isEmpty()) {
                 continue;
             }
-            SCOPED_TRACE(std::string(c.what) + (inTarget ? " in a backup target" : " beside the live folders"));
+            SCOPED_TRACE(std::string(c.what) +
+                         (inTarget ? " in a backup target" : " beside the live folders"));
             oldFolders(place());
             oldFolders(stick);
             const QString where = inTarget ? stick : place();
@@ -332,12 +337,14 @@ TEST_F(FolderSwapTest, NothingButTheProgramsOwnSwapIsEverFinishedOrUndone) {
     oldFolders(elsewhere);
     ASSERT_TRUE(swapKilledAt(kBeforeNewDataIn, elsewhere));
     oldFolders(place());
-    const QString copied = QDir(elsewhere).entryList({QStringLiteral(".Kolvu-*")}, QDir::Dirs | QDir::Hidden).value(0);
+    const QString copied =
+        QDir(elsewhere).entryList({QStringLiteral(".Kolvu-*")}, QDir::Dirs | QDir::Hidden).value(0);
     ASSERT_FALSE(copied.isEmpty());
     ASSERT_TRUE(QDir().mkpath(place() + QLatin1Char('/') + copied));
     for (const QString& line : tree(elsewhere + QLatin1Char('/') + copied)) {
         if (!line.endsWith(QLatin1Char('/'))) {
-            write(place() + QLatin1Char('/') + copied + QLatin1Char('/') + line.section(QLatin1Char('='), 0, 0),
+            write(place() + QLatin1Char('/') + copied + QLatin1Char('/') +
+                      line.section(QLatin1Char('='), 0, 0),
                   line.section(QLatin1Char('='), 1).toUtf8());
         }
     }
@@ -347,7 +354,8 @@ TEST_F(FolderSwapTest, NothingButTheProgramsOwnSwapIsEverFinishedOrUndone) {
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].contains(copied)) << problems[0].toStdString();
     // Where it was made it is still the program's own, and settled.
-    EXPECT_EQ(sys::recoverFolderSwaps({elsewhere + QStringLiteral("/DATEN"), elsewhere + QStringLiteral("/Berichte")}),
+    EXPECT_EQ(sys::recoverFolderSwaps(
+                  {elsewhere + QStringLiteral("/DATEN"), elsewhere + QStringLiteral("/Berichte")}),
               QStringList());
     EXPECT_EQ(read(elsewhere + QStringLiteral("/DATEN/kolvu.sqlite")), "alt");
 }

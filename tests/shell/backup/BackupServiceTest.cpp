@@ -109,6 +109,17 @@ protected:
         return archive;
     }
 
+    // A plain backup on a stick: the rows of its database and its other files.
+    static QStringList plainBackupState(const QString& stick) {
+        QStringList state = contents(stick + QStringLiteral("/Daten/") + db::Database::defaultFileName());
+        for (const QString& line : files(stick)) {
+            if (!line.startsWith(QStringLiteral("Daten/") + db::Database::defaultFileName())) {
+                state << line;
+            }
+        }
+        return state;
+    }
+
     QStringList m_beside{QStringLiteral("Berichte"), QStringLiteral("DATEN")};
 };
 
@@ -491,8 +502,9 @@ TEST_F(BackupServiceTest, AnOlderBackupIsRefusedWhenTheUpgradeWouldNotLeaveItWho
           QStringLiteral("CREATE TABLE protokoll(x)")},
          "Tabelle „protokoll“ fehlt die Spalte"},
         {"1.43 that an upgrade step fails on",
-         {QStringLiteral("UPDATE vorgaben SET Version = 1.43"), QStringLiteral("DROP INDEX kind__NamenMitZiffern"),
-          QStringLiteral("DROP INDEX kind__nameid"), QStringLiteral("DROP INDEX kind__KlasseNameid"),
+         {QStringLiteral("UPDATE vorgaben SET Version = 1.43"),
+          QStringLiteral("DROP INDEX kind__NamenMitZiffern"), QStringLiteral("DROP INDEX kind__nameid"),
+          QStringLiteral("DROP INDEX kind__KlasseNameid"),
           QStringLiteral("ALTER TABLE kind DROP COLUMN Username"),
           QStringLiteral("ALTER TABLE kind DROP COLUMN Vorname")},
          "ab Version 1.43 abgebrochen"},
@@ -680,9 +692,8 @@ TEST_F(BackupServiceTest, ARealDiskThatRunsFullLeavesTheOldBackup) {
 namespace kolvu::test {
 namespace {
 
-// The restore or backup of the killing test, run in a program of its own that is killed on the way.
-constexpr char kKillTest[] = "BackupServiceTest.AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole";
-
+// The restore or backup of a killing test, run in a program of its own (the running test
+// again) that is killed on the way.
 class KilledRun {
 public:
     // Runs the job with a kill before step n; true when the program was killed.
@@ -696,8 +707,11 @@ public:
         // The killed program is the same user's: its settings are the next start's.
         environment.insert(QStringLiteral("KOLVU_KILL_SETTINGS"), TestEnvironment::current().settingsDir());
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=") + QString::fromLatin1(kKillTest)});
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
         EXPECT_TRUE(child.waitForFinished(120000));
         const QString output =
             QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
@@ -781,15 +795,7 @@ TEST_F(BackupServiceTest, AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole) {
 
     // A plain backup of the new folders over an old backup on a stick.
     const QString stick = newFolder(QStringLiteral("stick"));
-    auto stickState = [&] {
-        QStringList state = contents(stick + QStringLiteral("/Daten/") + db::Database::defaultFileName());
-        for (const QString& line : files(stick)) {
-            if (!line.startsWith(QStringLiteral("Daten/") + db::Database::defaultFileName())) {
-                state << line;
-            }
-        }
-        return state;
-    };
+    auto stickState = [&] { return plainBackupState(stick); };
     // The old folders on the stick, the new ones live.
     auto oldOnStick = [&] {
         ASSERT_TRUE(backup::restoreBackup(folders(), oldArchive).ok());
@@ -848,6 +854,60 @@ TEST_F(BackupServiceTest, AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole) {
         return;
     }
     ADD_FAILURE() << "no kill left the stick without its data folder";
+}
+
+// A plain backup killed at any step, also before the new data folder is in its place on the stick:
+// the next start settles the stick as it settles the live folders (it remembers where it wrote).
+TEST_F(BackupServiceTest, AKilledBackupsTargetIsSettledAtTheNextStart) {
+    if (KilledRun::runHere()) {
+        return;
+    }
+    closeSql();
+    const QString oldStick = newFolder(QStringLiteral("alter-stick"));
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, oldStick, Layout::Plain).ok());
+    const QStringList oldPlain = plainBackupState(oldStick);
+    exec(QStringLiteral("DELETE FROM kind"));
+    closeSql();
+    const QString newStick = newFolder(QStringLiteral("neuer-stick"));
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, newStick, Layout::Plain).ok());
+    const QStringList newPlain = plainBackupState(newStick);
+    ASSERT_NE(oldPlain, newPlain);
+    const QString stick = tempPath(QStringLiteral("stick"));
+    auto oldOnStick = [&] {
+        sys::removeTree(stick);
+        for (const sys::TreeEntry& entry : sys::listTree(oldStick, sys::Links::List)) {
+            const QString to = stick + QLatin1Char('/') + entry.relativePath;
+            if (entry.folder) {
+                QDir().mkpath(to);
+            } else {
+                writeFile(to, readFile(oldStick + QLatin1Char('/') + entry.relativePath));
+            }
+        }
+    };
+    bool sawNoData = false;
+    bool sawNew = false;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        oldOnStick();
+        const bool killed = KilledRun::killedAt(n, QStringLiteral("backup"), dataFolder(), stick);
+        sawNoData = sawNoData || !QFileInfo::exists(stick + QStringLiteral("/Daten"));
+        TdmVudadov& module = makeDataModule();
+        EXPECT_TRUE(module.DataModuleCreate());
+        module.Database1.close();
+        ASSERT_TRUE(QFileInfo::exists(stick + QStringLiteral("/Daten")));
+        const QStringList now = plainBackupState(stick);
+        EXPECT_TRUE(now == oldPlain || now == newPlain) << now.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(sawNew && now == oldPlain);
+        sawNew = sawNew || now == newPlain;
+        EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Berichte"), QStringLiteral("Daten")}));
+        if (!killed) {
+            EXPECT_EQ(now, newPlain);
+            break;
+        }
+        ASSERT_LT(n, 100);
+    }
+    EXPECT_TRUE(sawNoData);
 }
 
 } // namespace
