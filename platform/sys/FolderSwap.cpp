@@ -33,8 +33,6 @@ const QString kUndone = QStringLiteral("tausch.zurueck");
 const QString kLock = QStringLiteral("sperre");
 const QByteArray kRecordHeader = QByteArrayLiteral("Kolvu-Ordnertausch 2");
 const QString kStagingStart = QStringLiteral(".Kolvu-");
-// The user's settings group that remembers the swaps this program began.
-const QString kRememberedGroup = QStringLiteral("Ordnertausch");
 
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -75,7 +73,7 @@ QString settingsProblem(QSettings& settings) {
 
 bool remember(const Remembered& entry, QString* error) {
     auto settings = userSettings();
-    settings->beginGroup(kRememberedGroup);
+    settings->beginGroup(swapSettingsGroup());
     settings->beginGroup(entry.key);
     settings->setValue(QStringLiteral("Ort"), entry.place);
     settings->setValue(QStringLiteral("Ordner"), entry.root);
@@ -96,7 +94,7 @@ bool remember(const Remembered& entry, QString* error) {
 
 void forget(const QString& key) {
     auto settings = userSettings();
-    settings->beginGroup(kRememberedGroup);
+    settings->beginGroup(swapSettingsGroup());
     settings->remove(key);
     settings->endGroup();
     settings->sync();
@@ -108,7 +106,7 @@ void forget(const QString& key) {
 QList<Remembered> rememberedSwaps() {
     QList<Remembered> list;
     auto settings = userSettings();
-    settings->beginGroup(kRememberedGroup);
+    settings->beginGroup(swapSettingsGroup());
     for (const QString& key : settings->childGroups()) {
         settings->beginGroup(key);
         Remembered entry;
@@ -795,6 +793,10 @@ QStringList recoverFolderSwaps(const QStringList& liveFolders, const QStringList
 
 QStringList recoverFolderSwaps(const QStringList& liveFolders, const QStringList& backupPlaces) {
     return recoverFolderSwaps(liveFolders, backupPlaces, fileLayer());
+}
+
+QString swapSettingsGroup() {
+    return QStringLiteral("Ordnertausch");
 }
 
 } // namespace kolvu::sys

@@ -61,4 +61,7 @@ QStringList recoverFolderSwaps(const QStringList& liveFolders, const QStringList
                                FileLayer& layer);
 QStringList recoverFolderSwaps(const QStringList& liveFolders, const QStringList& backupPlaces = {});
 
+// The group of the user's settings in which the swaps begun are remembered.
+QString swapSettingsGroup();
+
 } // namespace kolvu::sys
