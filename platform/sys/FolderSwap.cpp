@@ -539,7 +539,7 @@ void recoverRoot(const QString& root, const Place& place, const Remembered& entr
         }
     } else if (!forward(layer, items) || !layer.sync(QFileInfo(root).absolutePath(), &error) ||
                !writeMarker(layer, root, kDone, &error)) {
-        *problems << sysText(txt::NotUndone, {shown(QFileInfo(root).absolutePath()), error});
+        *problems << sysText(txt::NotFinished, {shown(QFileInfo(root).absolutePath()), error});
         return;
     }
     removeSettled(root, held, entry.key);

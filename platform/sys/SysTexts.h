@@ -33,6 +33,7 @@ constexpr int NotUndone = 60997;
 constexpr int NotOurs = 60640;
 constexpr int InDoubt = 60641;
 constexpr int SettingsNotWritten = 60642;
+constexpr int NotFinished = 60645;
 } // namespace txt
 
 // The text of the id with its values filled in.
