@@ -103,6 +103,10 @@ protected:
         environment.insert(QStringLiteral("KOLVU_SWAP_KILL_AT"), QString::number(n));
         environment.insert(QStringLiteral("KOLVU_SWAP_PLACE"), where);
         environment.insert(QStringLiteral("KOLVU_SWAP_SETTINGS"), env().settingsDir());
+        // The one test runs whichever shard of the program this one is.
+        for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
         child.setProcessEnvironment(environment);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         child.start(

@@ -706,6 +706,10 @@ public:
         environment.insert(QStringLiteral("KOLVU_KILL_PLACE"), place);
         // The killed program is the same user's: its settings are the next start's.
         environment.insert(QStringLiteral("KOLVU_KILL_SETTINGS"), TestEnvironment::current().settingsDir());
+        // The one test runs whichever shard of the program this one is.
+        for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
         child.setProcessEnvironment(environment);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         child.start(
