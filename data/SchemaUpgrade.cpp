@@ -588,10 +588,7 @@ QString schemaProblem(db::Database& database) {
                 return info.name.compare(column.name, Qt::CaseInsensitive) == 0;
             });
             if (!found) {
-                return QStringLiteral(
-                           "Die Datenbank hat die Version %1, aber in ihrer Tabelle „%2“ fehlt die "
-                           "Spalte „%3“.")
-                    .arg(versionText(version), table.name, column.name);
+                return fillPlaceholders(S(60644), {versionText(version), table.name, column.name});
             }
         }
     }

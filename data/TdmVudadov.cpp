@@ -426,9 +426,9 @@ bool TdmVudadov::DataModuleCreate() {
     const auto started = qScopeGuard([this] { m_starting = false; });
     const QString aliasPath = DataFolder();
     ApplyNetFileDir(NetDirFromAliasPath(aliasPath));
-    // A backup or restore killed between its folder renames is finished or undone before anything is read.
-    for (const QString& problem :
-         sys::recoverFolderSwaps(sys::stagingPlacesFor({aliasPath, ReportFolderOf(aliasPath)}))) {
+    // A backup or restore killed between its folder renames is finished or undone before anything
+    // is read: beside the live folders, and in a backup's target that is there now.
+    for (const QString& problem : sys::recoverFolderSwaps({aliasPath, ReportFolderOf(aliasPath)})) {
         showWarning(problem);
     }
 

@@ -3,6 +3,8 @@
 // one constant each: the settings file compares names exactly, so every reader
 // and writer of a value uses the name from here.
 
+#include "platform/sys/FolderSwap.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,9 +54,15 @@ inline QString UpdateKey() {
     return UpdateGroup() + QStringLiteral("/Signaturschluessel");
 }
 
-// What the reset of the layouts and choices keeps: the connection settings above.
+// The backups and restores begun and not yet settled (platform/sys/FolderSwap.h).
+inline QString FolderSwapGroup() {
+    return sys::swapSettingsGroup();
+}
+
+// What the reset of the layouts and choices keeps: the connection settings above, and
+// the swaps begun, without which a killed backup or restore could not be settled.
 inline QStringList keptOnReset() {
-    return {ProxyPassword(), WebServiceGroup(), LookupMailGroup(), UpdateGroup()};
+    return {ProxyPassword(), WebServiceGroup(), LookupMailGroup(), UpdateGroup(), FolderSwapGroup()};
 }
 
 } // namespace kolvu::reg

@@ -6,6 +6,13 @@
 // or undoes (no marker) a swap that a record names. After a kill at any point
 // either the old or the new folders are live, whole, and the others are gone.
 //
+// Only swaps this program began are settled: the user's own settings remember
+// each staging folder it made, the folders it swaps and a digest of its record.
+// A staging folder or record that they do not explain (a stranger's, one copied
+// along with the folders, a record changed since) is never acted on: it is named
+// in a warning and left as it is. Recovery takes no folder away that the record
+// says was not there before; such a swap is finished instead of undone.
+//
 // The staging folders are hidden siblings of the live folders, on the same
 // disk, so that each swap is a rename; their names begin with ".Kolvu-". While
 // a FolderSwap exists it holds a lock on its staging folders, so that another
@@ -43,15 +50,18 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-// The folders in which swaps of the live folders put their staging folders:
-// each one's parent (and the parent of the folder a link points to).
-QStringList stagingPlacesFor(const QStringList& liveFolders);
+// Settles the swaps this program began that no running program holds: those
+// beside the live folders (each one's parent, and the parent of the folder a link
+// points to), those it remembers making elsewhere (a backup's target), and those
+// in backupPlaces (a backup's target as it is mounted now); removes staging
+// folders of a filling that was broken off. A record beside the live folders may
+// name only them. Returns what could not be set right or was left alone, in
+// German (naming the record, or where the old folders lie); empty when all is well.
+QStringList recoverFolderSwaps(const QStringList& liveFolders, const QStringList& backupPlaces,
+                               FileLayer& layer);
+QStringList recoverFolderSwaps(const QStringList& liveFolders, const QStringList& backupPlaces = {});
 
-// Finishes or undoes every swap whose staging folder lies in one of the
-// places and that no running program holds, and removes staging folders of a
-// filling that was broken off. Returns what could not be set right, in German
-// (naming where the old folders lie); empty when all is well.
-QStringList recoverFolderSwaps(const QStringList& places, FileLayer& layer);
-QStringList recoverFolderSwaps(const QStringList& places);
+// The group of the user's settings in which the swaps begun are remembered.
+QString swapSettingsGroup();
 
 } // namespace kolvu::sys

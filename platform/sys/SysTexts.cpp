@@ -29,6 +29,10 @@ constexpr BuiltinText kTexts[] = {
     {60832, u"Im Ordner #1# liegen Daten einer abgebrochenen Datensicherung oder Wiederherstellung (#2#). Bitte prüfen Sie sie, bevor Sie den Ordner löschen."},
     {60996, u"Die Aufzeichnung #1# einer abgebrochenen Datensicherung oder Wiederherstellung ist nicht lesbar; der Ordner bleibt, wie er ist."},
     {60997, u"Eine abgebrochene Datensicherung oder Wiederherstellung in #1# konnte nicht rückgängig gemacht werden. #2#"},
+    {60640, u"Die Aufzeichnung #1# gehört zu keiner Datensicherung oder Wiederherstellung, die Kolvu hier begonnen hat. Kolvu verändert nichts daran; bitte prüfen Sie den Ordner, bevor Sie ihn löschen."},
+    {60641, u"Die Ordner passen nicht zur Aufzeichnung #1# einer abgebrochenen Datensicherung oder Wiederherstellung. Kolvu verändert nichts daran; bitte prüfen Sie die Ordner, bevor Sie etwas löschen."},
+    {60642, u"Die eigenen Einstellungen #1# können nicht geschrieben werden. Ohne sie ließe sich eine abgebrochene Datensicherung oder Wiederherstellung nicht sicher zu Ende führen."},
+    {60645, u"Eine abgebrochene Datensicherung oder Wiederherstellung in #1# konnte nicht zu Ende geführt werden. #2#"},
 };
 // clang-format on
 

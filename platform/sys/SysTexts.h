@@ -30,6 +30,10 @@ constexpr int Stuck = 60827;
 constexpr int LeftOver = 60832;
 constexpr int RecordUnreadable = 60996;
 constexpr int NotUndone = 60997;
+constexpr int NotOurs = 60640;
+constexpr int InDoubt = 60641;
+constexpr int SettingsNotWritten = 60642;
+constexpr int NotFinished = 60645;
 } // namespace txt
 
 // The text of the id with its values filled in.

@@ -87,18 +87,14 @@ Result cancelled() {
     return {Result::Cancelled, {}, {}};
 }
 
-// Settles the swaps that a backup or restore killed between its renames left,
-// beside the live folders and beside a backup's folders in place; what cannot
-// be settled is the reason of the failure.
+// Settles the swaps that a backup or restore killed between its renames left:
+// beside the live folders, in the backup targets the program remembers writing,
+// and in backupPlace (a backup's target, or the plain backup a restore reads;
+// never the folder an archive merely lies in). What cannot be settled, or lies
+// there without being the program's own, is the reason of the failure.
 std::optional<Result> settleSwaps(const Folders& live, const QString& backupPlace) {
-    QStringList folders{live.data, live.reports};
-    if (!backupPlace.isEmpty()) {
-        for (const QString& name : {dataName(), reportsName()}) {
-            const QString there = sys::findIgnoringCase(backupPlace, name);
-            folders << (there.isEmpty() ? QDir(backupPlace).filePath(name) : there);
-        }
-    }
-    const QStringList problems = sys::recoverFolderSwaps(sys::stagingPlacesFor(folders));
+    const QStringList problems = sys::recoverFolderSwaps(
+        {live.data, live.reports}, backupPlace.isEmpty() ? QStringList() : QStringList{backupPlace});
     if (problems.isEmpty()) {
         return std::nullopt;
     }
@@ -300,6 +296,23 @@ Result writeArchive(const QList<Piece>& pieces, const QString& target, Meter& me
 // The tables without which a file is no database of this program.
 const char* const kRequiredTables[] = {"buch", "kind", "protokoll", "vorgaben", "benutzergruppen"};
 
+// The start brings an older database to this version before it reads it: the
+// upgrade runs here on trial, and every table and column it leaves is checked, so
+// that no start after the restore fails on them. Rolled back afterwards: what is
+// restored is the backup as it was, and the start upgrades it with its questions.
+QString upgradedProblem(db::Database& staged) {
+    db::Transaction trial(staged);
+    QString problem;
+    try {
+        upgrade::upgradeSchema(staged);
+        problem = upgrade::schemaProblem(staged);
+    } catch (const db::Error& e) {
+        problem = e.message();
+    }
+    trial.rollback();
+    return problem;
+}
+
 QString checkStagedDatabase(const QString& dataFolder) {
     const QString file = QDir(dataFolder).filePath(databaseName());
     if (!QFileInfo(file).isFile()) {
@@ -320,13 +333,14 @@ QString checkStagedDatabase(const QString& dataFolder) {
         staged.open(file, options);
         for (const char* table : kRequiredTables) {
             if (!staged.tableExists(QString::fromLatin1(table))) {
-                return QStringLiteral(
-                           "Die Datenbank der Sicherung ist keine Kolvu-Datenbank (die Tabelle %1 fehlt).")
-                    .arg(QString::fromLatin1(table));
+                return S(60643, QString::fromLatin1(table));
             }
         }
         // The version exactly and, at this program's version, every table and column.
         if (const QString problem = upgrade::schemaProblem(staged); !problem.isEmpty()) {
+            return S(60998, problem);
+        }
+        if (const QString problem = upgradedProblem(staged); !problem.isEmpty()) {
             return S(60998, problem);
         }
         db::forgetSessions(staged);
@@ -663,8 +677,7 @@ bool Restore::hasReports() const {
 Result Restore::stage(const Progress& progress) {
     m->staged = false;
     const bool archive = QFileInfo(m->source).isFile();
-    if (std::optional<Result> unsettled =
-            settleSwaps(m->live, archive ? QFileInfo(m->source).absolutePath() : m->source)) {
+    if (std::optional<Result> unsettled = settleSwaps(m->live, archive ? QString() : m->source)) {
         return *unsettled;
     }
     Result result = archive ? m->stageArchive(progress) : m->stageFolder(progress);

@@ -400,6 +400,7 @@ TEST_F(SettingsFormTest, TheResetKeepsTheConnectionSettingsAndEndsTheProgram) {
         s->setValue(reg::WebServiceGroup() + QStringLiteral("/Endpunkt"), QStringLiteral("dienst.example"));
         s->setValue(reg::LookupMailGroup() + QStringLiteral("/Support"), QStringLiteral("Hilfe"));
         s->setValue(reg::UpdateKey(), QStringLiteral("c2NobMO8c3NlbA=="));
+        s->setValue(reg::FolderSwapGroup() + QStringLiteral("/x/Ort"), QStringLiteral("/media/stick"));
     }
     open();
     dialogs().expectExactMessage(MsgType::Warning, TfrmVorgaben::resetNotice());
@@ -407,8 +408,8 @@ TEST_F(SettingsFormTest, TheResetKeepsTheConnectionSettingsAndEndsTheProgram) {
     EXPECT_EQ(m_programEnded, 1);
     QStringList left = userSettings()->allKeys();
     left.sort();
-    EXPECT_EQ(left, (QStringList{QStringLiteral("Buchabfrage/Support"), QStringLiteral("ProxyPassword"),
-                                 QStringLiteral("Update/Signaturschluessel"),
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Buchabfrage/Support"), QStringLiteral("Ordnertausch/x/Ort"),
+                                 QStringLiteral("ProxyPassword"), QStringLiteral("Update/Signaturschluessel"),
                                  QStringLiteral("Webdienst/Endpunkt")}));
 
     // With nothing to reset the program still ends.

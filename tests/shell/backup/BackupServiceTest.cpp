@@ -109,6 +109,17 @@ protected:
         return archive;
     }
 
+    // A plain backup on a stick: the rows of its database and its other files.
+    static QStringList plainBackupState(const QString& stick) {
+        QStringList state = contents(stick + QStringLiteral("/Daten/") + db::Database::defaultFileName());
+        for (const QString& line : files(stick)) {
+            if (!line.startsWith(QStringLiteral("Daten/") + db::Database::defaultFileName())) {
+                state << line;
+            }
+        }
+        return state;
+    }
+
     QStringList m_beside{QStringLiteral("Berichte"), QStringLiteral("DATEN")};
 };
 
@@ -460,6 +471,144 @@ TEST_F(BackupServiceTest, AFailureWhileRestoringLeavesTheLiveFolders) {
     }
 }
 
+// An older backup is taken only when the upgrade that the next start runs on it would succeed
+// and leave every table and column of this version; what is restored is the backup as it was.
+TEST_F(BackupServiceTest, AnOlderBackupIsRefusedWhenTheUpgradeWouldNotLeaveItWhole) {
+    // The live database made older by statements, in an archive beside the other entries.
+    auto olderArchive = [&](const QStringList& changes, QString* database) {
+        *database = databaseCopy(QStringLiteral("aelter.sqlite"));
+        {
+            db::Database older;
+            db::DatabaseOptions options;
+            options.registerSession = false;
+            options.create = false;
+            older.open(*database, options);
+            for (const QString& change : changes) {
+                older.exec(change);
+            }
+        }
+        QList<RawZipEntry> entries = soundEntries();
+        entries[1] = deflatedEntry(QStringLiteral("Daten/kolvu.sqlite"), readFile(*database));
+        return archiveOf(entries);
+    };
+    struct Case {
+        const char* name;
+        QStringList changes;
+        const char* reason; // nullptr: restored
+    };
+    const Case cases[] = {
+        {"1.60 with its log table replaced",
+         {QStringLiteral("UPDATE vorgaben SET Version = 1.6"), QStringLiteral("DROP TABLE protokoll"),
+          QStringLiteral("CREATE TABLE protokoll(x)")},
+         "Tabelle „protokoll“ fehlt die Spalte"},
+        {"1.43 that an upgrade step fails on",
+         {QStringLiteral("UPDATE vorgaben SET Version = 1.43"),
+          QStringLiteral("DROP INDEX kind__NamenMitZiffern"), QStringLiteral("DROP INDEX kind__nameid"),
+          QStringLiteral("DROP INDEX kind__KlasseNameid"),
+          QStringLiteral("ALTER TABLE kind DROP COLUMN Username"),
+          QStringLiteral("ALTER TABLE kind DROP COLUMN Vorname")},
+         "ab Version 1.43 abgebrochen"},
+        {"a sound 1.60", {QStringLiteral("UPDATE vorgaben SET Version = 1.6")}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString database;
+        const QString archive = olderArchive(c.changes, &database);
+        const QStringList before = liveState();
+        const Result result = backup::restoreBackup(folders(), archive);
+        EXPECT_EQ(besideLive(), m_beside);
+        if (c.reason) {
+            EXPECT_EQ(result.status, Result::Failed);
+            EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.reason))) << result.error.toStdString();
+            EXPECT_EQ(liveState(), before);
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        // The restore leaves it at its version (the start upgrades it, with its questions).
+        EXPECT_EQ(liveContents(), contents(database));
+    }
+}
+
+// Records planted beside an archive, in a backup's target and beside the live folders: a restore
+// or backup never finishes or undoes them. Beside the archive they are not even looked at; where
+// the program swaps, it refuses and names the record; and the start names it too.
+TEST_F(BackupServiceTest, APlantedSwapRecordIsNeverFinishedOrUndone) {
+    const QByteArray v1 = "Kolvu-Ordnertausch 1\n";
+    struct Case {
+        const char* what;
+        QByteArray record;
+        bool plantOld;
+    };
+    const Case cases[] = {
+        {"naming the data", v1 + "0\t1\t0\tDATEN\n0\t1\t0\tDaten\n", false},
+        {"naming the reports", v1 + "0\t1\t0\tBerichte\n", false},
+        {"naming a sibling", v1 + "0\t1\t0\tFotos\n", false},
+        {"naming the folder above", v1 + "0\t1\t0\t..\n", false},
+        {"with a planted alt-0", v1 + "0\t1\t1\tBerichte\n", true},
+    };
+    const QString downloads = newFolder(QStringLiteral("Downloads"));
+    const QString archive = downloads + QLatin1Char('/') + backup::archiveName();
+    ASSERT_TRUE(writeRawZip(archive, soundEntries()));
+    const QString stick = newFolder(QStringLiteral("stick"));
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, stick, Layout::Plain).ok());
+    const QString live = QFileInfo(dataFolder()).absolutePath();
+    for (const QString& where : {downloads, stick, live}) {
+        writeFile(where + QStringLiteral("/Fotos/Urlaub.jpg"), "des Benutzers");
+    }
+    auto plant = [&](const QString& where, const Case& c) {
+        const QString root = where + QStringLiteral("/.Kolvu-Wiederherstellung-x");
+        writeFile(root + QStringLiteral("/tausch"), c.record);
+        if (c.plantOld) {
+            writeFile(root + QStringLiteral("/alt-0/Leihschein.xml"), "<fremd/>");
+        }
+        return QDir::toNativeSeparators(root + QStringLiteral("/tausch"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SCOPED_TRACE("beside an archive");
+            plant(downloads, c);
+            const QStringList there = files(downloads);
+            const Result restored = backup::restoreBackup(folders(), archive);
+            EXPECT_TRUE(restored.ok()) << restored.error.toStdString();
+            EXPECT_EQ(files(downloads), there);
+            sys::removeTree(downloads + QStringLiteral("/.Kolvu-Wiederherstellung-x"));
+        }
+        {
+            SCOPED_TRACE("in a backup's target");
+            const QString record = plant(stick, c);
+            const QStringList there = files(stick);
+            for (const Layout layout : {Layout::Plain, Layout::Zip}) {
+                const Result made = backup::createBackup(folders(), nullptr, stick, layout);
+                EXPECT_EQ(made.status, Result::Failed);
+                EXPECT_TRUE(made.error.contains(record)) << made.error.toStdString();
+                EXPECT_EQ(files(stick), there);
+            }
+            sys::removeTree(stick + QStringLiteral("/.Kolvu-Wiederherstellung-x"));
+        }
+        {
+            SCOPED_TRACE("beside the live folders");
+            const QString record = plant(live, c);
+            closeSql();
+            const QStringList before = liveState();
+            const QStringList beside = besideLive();
+            const Result restored = backup::restoreBackup(folders(), archive);
+            EXPECT_EQ(restored.status, Result::Failed);
+            EXPECT_TRUE(restored.error.contains(record)) << restored.error.toStdString();
+            EXPECT_EQ(liveState(), before);
+            EXPECT_EQ(besideLive(), beside);
+            EXPECT_EQ(readFile(live + QStringLiteral("/Fotos/Urlaub.jpg")), "des Benutzers");
+            TdmVudadov& module = makeDataModule();
+            dialogs().expectMessage(MsgType::Warning, record);
+            EXPECT_TRUE(module.DataModuleCreate());
+            module.Database1.close();
+            EXPECT_EQ(liveState(), before);
+            EXPECT_EQ(besideLive(), beside);
+            sys::removeTree(live + QStringLiteral("/.Kolvu-Wiederherstellung-x"));
+        }
+    }
+}
+
 TEST_F(BackupServiceTest, ABackupWithoutReportsLeavesTheLiveReports) {
     for (const Layout layout : {Layout::Plain, Layout::Zip}) {
         SCOPED_TRACE(layout == Layout::Plain ? "plain" : "zip");
@@ -543,9 +692,8 @@ TEST_F(BackupServiceTest, ARealDiskThatRunsFullLeavesTheOldBackup) {
 namespace kolvu::test {
 namespace {
 
-// The restore or backup of the killing test, run in a program of its own that is killed on the way.
-constexpr char kKillTest[] = "BackupServiceTest.AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole";
-
+// The restore or backup of a killing test, run in a program of its own (the running test
+// again) that is killed on the way.
 class KilledRun {
 public:
     // Runs the job with a kill before step n; true when the program was killed.
@@ -556,9 +704,18 @@ public:
         environment.insert(QStringLiteral("KOLVU_KILL_JOB"), job);
         environment.insert(QStringLiteral("KOLVU_KILL_DATA"), dataFolder);
         environment.insert(QStringLiteral("KOLVU_KILL_PLACE"), place);
+        // The killed program is the same user's: its settings are the next start's.
+        environment.insert(QStringLiteral("KOLVU_KILL_SETTINGS"), TestEnvironment::current().settingsDir());
+        // The one test runs whichever shard of the program this one is.
+        for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=") + QString::fromLatin1(kKillTest)});
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
         EXPECT_TRUE(child.waitForFinished(120000));
         const QString output =
             QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
@@ -576,6 +733,7 @@ public:
         if (at.isEmpty()) {
             return false;
         }
+        qputenv("KOLVU_SETTINGS_DIR", qgetenv("KOLVU_KILL_SETTINGS"));
         const backup::Folders live = backup::foldersFor(qEnvironmentVariable("KOLVU_KILL_DATA"));
         const QString place = qEnvironmentVariable("KOLVU_KILL_PLACE");
         KillingLayer layer(at.toInt());
@@ -641,15 +799,7 @@ TEST_F(BackupServiceTest, AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole) {
 
     // A plain backup of the new folders over an old backup on a stick.
     const QString stick = newFolder(QStringLiteral("stick"));
-    auto stickState = [&] {
-        QStringList state = contents(stick + QStringLiteral("/Daten/") + db::Database::defaultFileName());
-        for (const QString& line : files(stick)) {
-            if (!line.startsWith(QStringLiteral("Daten/") + db::Database::defaultFileName())) {
-                state << line;
-            }
-        }
-        return state;
-    };
+    auto stickState = [&] { return plainBackupState(stick); };
     // The old folders on the stick, the new ones live.
     auto oldOnStick = [&] {
         ASSERT_TRUE(backup::restoreBackup(folders(), oldArchive).ok());
@@ -708,6 +858,60 @@ TEST_F(BackupServiceTest, AKillAtAnyStepLeavesTheOldOrTheNewFoldersWhole) {
         return;
     }
     ADD_FAILURE() << "no kill left the stick without its data folder";
+}
+
+// A plain backup killed at any step, also before the new data folder is in its place on the stick:
+// the next start settles the stick as it settles the live folders (it remembers where it wrote).
+TEST_F(BackupServiceTest, AKilledBackupsTargetIsSettledAtTheNextStart) {
+    if (KilledRun::runHere()) {
+        return;
+    }
+    closeSql();
+    const QString oldStick = newFolder(QStringLiteral("alter-stick"));
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, oldStick, Layout::Plain).ok());
+    const QStringList oldPlain = plainBackupState(oldStick);
+    exec(QStringLiteral("DELETE FROM kind"));
+    closeSql();
+    const QString newStick = newFolder(QStringLiteral("neuer-stick"));
+    ASSERT_TRUE(backup::createBackup(folders(), nullptr, newStick, Layout::Plain).ok());
+    const QStringList newPlain = plainBackupState(newStick);
+    ASSERT_NE(oldPlain, newPlain);
+    const QString stick = tempPath(QStringLiteral("stick"));
+    auto oldOnStick = [&] {
+        sys::removeTree(stick);
+        for (const sys::TreeEntry& entry : sys::listTree(oldStick, sys::Links::List)) {
+            const QString to = stick + QLatin1Char('/') + entry.relativePath;
+            if (entry.folder) {
+                QDir().mkpath(to);
+            } else {
+                writeFile(to, readFile(oldStick + QLatin1Char('/') + entry.relativePath));
+            }
+        }
+    };
+    bool sawNoData = false;
+    bool sawNew = false;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        oldOnStick();
+        const bool killed = KilledRun::killedAt(n, QStringLiteral("backup"), dataFolder(), stick);
+        sawNoData = sawNoData || !QFileInfo::exists(stick + QStringLiteral("/Daten"));
+        TdmVudadov& module = makeDataModule();
+        EXPECT_TRUE(module.DataModuleCreate());
+        module.Database1.close();
+        ASSERT_TRUE(QFileInfo::exists(stick + QStringLiteral("/Daten")));
+        const QStringList now = plainBackupState(stick);
+        EXPECT_TRUE(now == oldPlain || now == newPlain) << now.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(sawNew && now == oldPlain);
+        sawNew = sawNew || now == newPlain;
+        EXPECT_EQ(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Berichte"), QStringLiteral("Daten")}));
+        if (!killed) {
+            EXPECT_EQ(now, newPlain);
+            break;
+        }
+        ASSERT_LT(n, 100);
+    }
+    EXPECT_TRUE(sawNoData);
 }
 
 } // namespace
