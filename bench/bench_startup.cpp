@@ -219,7 +219,8 @@ void reportStart(benchmark::State& state, const QString& library, const char* wh
     if (goals) {
         state.counters["longest_turn_ms"] = longestTurn;
         if (longestTurn < 0) {
-            std::snprintf(line, sizeof line, "longest turn of the event loop while reading ahead: not reported");
+            std::snprintf(line, sizeof line,
+                          "longest turn of the event loop while reading ahead: not reported");
         } else {
             std::snprintf(line, sizeof line,
                           "longest turn of the event loop while reading ahead: %.0f ms, the longest of %zu "

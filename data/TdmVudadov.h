@@ -90,9 +90,9 @@ public:
     // The columns the copies' search reads (CopiesFilterAccepts), in its order.
     static QStringList CopiesFilterColumns();
     static QStringList CopiesSortIndexes() {
-        return {QStringLiteral("Antolin"),   QStringLiteral("BarcodeID"), QStringLiteral("idx_Inventarnummer"),
-                QStringLiteral("ISBN"),      QStringLiteral("medientyp"), QStringLiteral("rueckenlabel"),
-                CopiesTitleIndex(),          QStringLiteral("AutorId")};
+        return {QStringLiteral("Antolin"), QStringLiteral("BarcodeID"), QStringLiteral("idx_Inventarnummer"),
+                QStringLiteral("ISBN"),    QStringLiteral("medientyp"), QStringLiteral("rueckenlabel"),
+                CopiesTitleIndex(),        QStringLiteral("AutorId")};
     }
     // The title order, the books form's own: the read-ahead makes it ready.
     static QString CopiesTitleIndex() { return QStringLiteral("idx_Titel"); }

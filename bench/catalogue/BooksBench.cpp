@@ -348,8 +348,8 @@ void books_sort_change_unkept_engine(benchmark::State& state) {
 void books_sort_change_unkept_plain(benchmark::State& state) {
     std::vector<sqlite3_stmt*> orders;
     for (const QString& name : kolvu::TdmVudadov::CopiesSortIndexes()) {
-        const std::optional<db::IndexInfo> index = StartedLibrary::instance().other().findIndex(
-            QStringLiteral("buch"), name);
+        const std::optional<db::IndexInfo> index =
+            StartedLibrary::instance().other().findIndex(QStringLiteral("buch"), name);
         if (!index) {
             kolvu::bench::fail(QStringLiteral("no index ") + name);
         }
@@ -359,8 +359,8 @@ void books_sort_change_unkept_plain(benchmark::State& state) {
                          (column.descending ? QStringLiteral(" DESC") : QString());
         }
         sqlite3_stmt* statement = nullptr;
-        prepare(&statement, (QStringLiteral("SELECT Id FROM buch ORDER BY ") + terms.join(QStringLiteral(", ")) +
-                             QStringLiteral(", rowid"))
+        prepare(&statement, (QStringLiteral("SELECT Id FROM buch ORDER BY ") +
+                             terms.join(QStringLiteral(", ")) + QStringLiteral(", rowid"))
                                 .toUtf8()
                                 .constData());
         orders.push_back(statement);

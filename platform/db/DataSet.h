@@ -508,7 +508,7 @@ private:
     bool m_stale = false;
     bool m_readWhenNeeded = false;
     quint64 m_rowsVersion = 0;
-    bool m_unread = false; // open, its rows not read yet
+    bool m_unread = false;              // open, its rows not read yet
     std::unique_ptr<RowSink> m_partial; // the rows of a read in pieces so far
 
     mutable const Row* m_override = nullptr; // the row fields read during filter and calc

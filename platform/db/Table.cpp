@@ -140,11 +140,11 @@ struct Table::Impl {
     // A read in pieces (readRowsInPart) under way.
     struct PartialRead {
         bool begun = false;
-        int tries = 0;                 // reads in pieces given up because the file was written to
-        Database::FileStamp stamp;     // the file when it began
+        int tries = 0;             // reads in pieces given up because the file was written to
+        Database::FileStamp stamp; // the file when it began
         bool paged = false;
-        std::vector<int> present;      // paged: each column's place in the statement
-        QByteArray sql;                // one piece: the rows after a row id
+        std::vector<int> present; // paged: each column's place in the statement
+        QByteArray sql;           // one piece: the rows after a row id
         qint64 lastKey = 0;
         bool allRead = false;
     };
@@ -416,7 +416,7 @@ bool Table::reorderRows() {
 }
 
 std::optional<std::vector<DataSet::Row*>> Table::rowsInFileOrder(const Order& order,
-                                                                  const std::vector<Row*>& rows, bool asFile) {
+                                                                 const std::vector<Row*>& rows, bool asFile) {
     RowsByKey byKey;
     for (Row* row : rows) {
         byKey.add(rowKey(*row), row);
@@ -427,9 +427,10 @@ std::optional<std::vector<DataSet::Row*>> Table::rowsInFileOrder(const Order& or
     {
         QVariantList binds;
         const QString where = masterWhere(&binds);
-        Statement statement(*database(), QStringLiteral("SELECT rowid FROM %1")
-                                                 .arg(Database::quoteIdentifier(m_impl->table)) +
-                                             where + QStringLiteral(" ORDER BY ") + order.orderBy);
+        Statement statement(
+            *database(),
+            QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(m_impl->table)) + where +
+                QStringLiteral(" ORDER BY ") + order.orderBy);
         statement.bindAll(binds);
         sqlite3_stmt* raw = statement.handle();
         while (statement.next()) {
@@ -908,8 +909,8 @@ void Table::beginPartialRead(RowSink& sink) {
                   database()->selectValue(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong() >
                       m_pagedAbove);
     // Slices of row ids: each statement finds its first row through the table's own tree.
-    const QString columns =
-        part.paged ? pagedSelection(&part.present).join(QStringLiteral(", ")) : QStringLiteral("rowid, ") + impl.columnList;
+    const QString columns = part.paged ? pagedSelection(&part.present).join(QStringLiteral(", "))
+                                       : QStringLiteral("rowid, ") + impl.columnList;
     part.sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT %3")
                    .arg(columns, table)
                    .arg(kSliceRows)

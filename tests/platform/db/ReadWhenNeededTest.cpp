@@ -179,9 +179,9 @@ QStringList shownRows(DataSet& set) {
 // A read in pieces, with the window's work between them, gives the rows a read
 // at once gives: whatever is written, ordered or needed between the pieces.
 TEST_F(ReadWhenNeededTest, ARowReadInPiecesGivesTheRowsOfAReadAtOnce) {
-    const QStringList words = {QStringLiteral("Äpfel"), QStringLiteral("apfel"), QStringLiteral("Öl"),
-                               QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("über"),
-                               QStringLiteral("Zebra"), QString()};
+    const QStringList words = {
+        QStringLiteral("Äpfel"),   QStringLiteral("apfel"), QStringLiteral("Öl"),    QStringLiteral("Straße"),
+        QStringLiteral("Strasse"), QStringLiteral("über"),  QStringLiteral("Zebra"), QString()};
     QRandomGenerator random(11);
     {
         Transaction rows(db);
@@ -262,7 +262,7 @@ TEST_F(ReadWhenNeededTest, ARowReadInPiecesGivesTheRowsOfAReadAtOnce) {
 // An order made ready beside the current one is the order the file gives, and
 // one made before a change elsewhere is not taken after it.
 TEST_F(ReadWhenNeededTest, AnOrderMadeReadyIsTheFilesOrder) {
-    const QStringList words = {QStringLiteral("Öl"), QStringLiteral("Ol"), QStringLiteral("Zebra"),
+    const QStringList words = {QStringLiteral("Öl"),    QStringLiteral("Ol"),    QStringLiteral("Zebra"),
                                QStringLiteral("apfel"), QStringLiteral("Äpfel"), QString()};
     {
         Transaction rows(db);
