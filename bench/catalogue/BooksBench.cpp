@@ -276,6 +276,24 @@ BENCHMARK(books_open_plain)->Unit(benchmark::kMillisecond);
 
 // ---- Sort order ------------------------------------------------------------------------
 
+// The row ids of each statement in turn, one a run; the statements are finalised at the end.
+void readIdsInTurn(benchmark::State& state, const std::vector<sqlite3_stmt*>& orders) {
+    size_t i = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = orders[i++ % orders.size()];
+        std::vector<std::int64_t> ids;
+        ids.reserve(60000);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(statement, 0));
+        }
+        sqlite3_reset(statement);
+        benchmark::DoNotOptimize(ids.data());
+    }
+    for (sqlite3_stmt* statement : orders) {
+        sqlite3_finalize(statement);
+    }
+}
+
 // The choice of the sort order, as the user picks it, until the list shows the new order.
 void books_sort_change_engine(benchmark::State& state) {
     kolvu::TfrmVudadov& form = booksForm();
@@ -297,23 +315,10 @@ void books_sort_change_engine(benchmark::State& state) {
 }
 
 void books_sort_change_plain(benchmark::State& state) {
-    sqlite3_stmt* orders[2] = {};
+    std::vector<sqlite3_stmt*> orders(2);
     prepare(&orders[0], "SELECT Id FROM buch ORDER BY Inventarnummer");
     prepare(&orders[1], "SELECT Id FROM buch ORDER BY Titel COLLATE NOCASE");
-    int i = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* statement = orders[i++ % 2];
-        std::vector<std::int64_t> ids;
-        ids.reserve(60000);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(statement, 0));
-        }
-        sqlite3_reset(statement);
-        benchmark::DoNotOptimize(ids.data());
-    }
-    for (sqlite3_stmt* statement : orders) {
-        sqlite3_finalize(statement);
-    }
+    readIdsInTurn(state, orders);
 }
 
 BENCHMARK(books_sort_change_engine)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -365,20 +370,7 @@ void books_sort_change_unkept_plain(benchmark::State& state) {
                                 .constData());
         orders.push_back(statement);
     }
-    size_t i = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* statement = orders[i++ % orders.size()];
-        std::vector<std::int64_t> ids;
-        ids.reserve(60000);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(statement, 0));
-        }
-        sqlite3_reset(statement);
-        benchmark::DoNotOptimize(ids.data());
-    }
-    for (sqlite3_stmt* statement : orders) {
-        sqlite3_finalize(statement);
-    }
+    readIdsInTurn(state, orders);
 }
 
 BENCHMARK(books_sort_change_unkept_engine)->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
