@@ -3,8 +3,10 @@
 // is idle again (the form painted), in CPU time, beside the plain sqlite3 work
 // of the same reads and writes:
 // - opening the form: built, shown and idle, on the started library whose
-//   tables were read ahead after the start, as in the program;
-// - changing the sort order in its choice (the current copy kept);
+//   tables were read ahead after the start, as in the program; and the first
+//   opening in a session (each run a new data module, read ahead to the end);
+// - changing the sort order in its choice (the current copy kept), between
+//   the two orders the table keeps and through every order (none kept);
 // - the first search typed into its search text;
 // - one scroll step with the form's data-change work (the cover looked up and
 //   shown, the loan and reservation panel, the stamps, the due date);
