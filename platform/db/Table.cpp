@@ -876,6 +876,13 @@ bool Table::readRowsInPart(RowSink& sink, const QDeadlineTimer& until) {
     }
     // Each piece was a statement of its own: they are one read when nothing was written meanwhile.
     sound = sound && database()->fileStamp() == part.stamp;
+    if (!sound && until.isForever()) {
+        // Needed now: one read at once, not the pieces again.
+        impl.partial = {};
+        sink.clearRows();
+        readRows(sink);
+        return true;
+    }
     if (!sound) {
         const int tries = part.tries + 1;
         impl.partial = {};
