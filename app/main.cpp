@@ -17,7 +17,9 @@
 #include "platform/ui/QtDialogs.h"
 #include "shell/TomMain.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -83,20 +85,45 @@ int main(int argc, char** argv) {
     createMainWindow();
     commands.run(kolvu::cmd::MainWindow);
     // KOLVU_REPORT_IDLE=1 says on the standard output when the main window stands
-    // ready ("idle") and when the tables are read ahead ("loaded"): what the
-    // start benchmark times.
-    const bool reportIdle = qEnvironmentVariable("KOLVU_REPORT_IDLE") == QLatin1String("1");
-    auto say = [reportIdle](const char* line) {
+    // ready ("idle"), the longest turn of the event loop while the tables are read
+    // ahead ("longest turn N ms") and when they are ("loaded"): what the start
+    // benchmark times. KOLVU_REPORT_IDLE=books clicks "Bücher" as soon as the main
+    // window stands ready, and says "books" once that form is shown and answers.
+    const QString report = qEnvironmentVariable("KOLVU_REPORT_IDLE");
+    const bool reportIdle = report == QLatin1String("1") || report == QLatin1String("books");
+    auto say = [reportIdle](const QByteArray& line) {
         if (reportIdle) {
-            std::fputs(line, stdout);
+            std::fputs(line.constData(), stdout);
             std::fflush(stdout);
         }
     };
-    QObject::connect(&dataModule, &kolvu::TdmVudadov::tablesReadAhead, &app, [say] { say("loaded\n"); });
-    kolvu::whenIdle(&app, [&dataModule, say] {
+    kolvu::TurnWatch turns;
+    QObject::connect(&dataModule, &kolvu::TdmVudadov::tablesReadAhead, &app, [say, &turns] {
+        turns.stop();
+        say(QByteArrayLiteral("longest turn ") + QByteArray::number(turns.longestMs()) + " ms\n");
+        say("loaded\n");
+    });
+    auto clickBooks = [&commands, say] {
+        kolvu::TomMain* omMain = commands.existingForm<kolvu::TomMain>(kolvu::cmd::MainWindow);
+        QAbstractButton* button =
+            omMain ? omMain->findChild<QAbstractButton*>(QStringLiteral("LMDSpeedButton4")) : nullptr;
+        if (!button) {
+            say("no books button\n");
+            return;
+        }
+        kolvu::whenShown(QStringLiteral("frmVudadov"), [say] { say("books\n"); });
+        button->click();
+    };
+    kolvu::whenIdle(&app, [&dataModule, say, reportIdle, report, &turns, clickBooks] {
         say("idle\n");
+        if (reportIdle) {
+            turns.start();
+        }
         // What the forms will need is read while the user looks at the main window.
         dataModule.ReadTablesAhead();
+        if (report == QLatin1String("books")) {
+            QTimer::singleShot(0, qApp, clickBooks);
+        }
     });
     const int result = QApplication::exec();
     if (kolvu::sys::restartRequested()) {

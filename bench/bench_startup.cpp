@@ -71,11 +71,20 @@ struct StartFigures {
     // The same once the start's reading ahead is done.
     double loadedCpuSeconds = 0;
     double loadedPeakBytes = 0;
+    // The longest turn of its event loop while it read ahead; -1 when the program does not say.
+    double longestTurnMs = -1;
+    // With the click on "Bücher": until that form stood shown and answering.
+    double booksWallSeconds = 0;
 };
 
+// What the program is asked to do once its main window stands idle.
+enum class Start { Idle, Books };
+
 // Starts vudadov on `library` (copied first) in its own settings, engine
-// configuration and runtime folder, waits until it is idle, and ends it.
-StartFigures startOnce(const QString& library) {
+// configuration and runtime folder, waits until it is idle and has read ahead
+// (Start::Books: until its books form, opened by a click on "Bücher" at once,
+// answers), and ends it.
+StartFigures startOnce(const QString& library, Start what = Start::Idle) {
     QTemporaryDir home(kolvu::bench::workFolder() + QStringLiteral("/kolvu-start-XXXXXX"));
     if (!home.isValid()) {
         fail(QStringLiteral("no temporary folder"));
@@ -100,7 +109,8 @@ StartFigures startOnce(const QString& library) {
     environment.insert(QStringLiteral("KOLVU_ENGINE_CONFIG_SYSTEM"),
                        home.filePath(QStringLiteral("engine-system.ini")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    environment.insert(QStringLiteral("KOLVU_REPORT_IDLE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("KOLVU_REPORT_IDLE"),
+                       what == Start::Books ? QStringLiteral("books") : QStringLiteral("1"));
 
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -115,7 +125,8 @@ StartFigures startOnce(const QString& library) {
     }
     const qint64 pid = program.processId();
     StartFigures figures;
-    // The program's lines "idle" (main window shown, event loop idle) and "loaded".
+    // The program's lines "idle" (main window shown, event loop idle), "longest
+    // turn N ms" and "loaded", or "books".
     QByteArray said;
     bool idle = false;
     for (;;) {
@@ -130,13 +141,24 @@ StartFigures startOnce(const QString& library) {
             figures.cpuSeconds = cpuSeconds(pid);
             figures.peakBytes = peakResidentBytes(pid);
         }
-        if (idle && said.contains("loaded\n")) {
+        if (what == Start::Books && said.contains("no books button\n")) {
+            fail(QStringLiteral("vudadov has no button \"Bücher\""));
+        }
+        if (what == Start::Books && said.contains("books\n")) {
+            figures.booksWallSeconds = double(clock.elapsed()) / 1000.0;
+            break;
+        }
+        if (what == Start::Idle && idle && said.contains("loaded\n")) {
             figures.loadedCpuSeconds = cpuSeconds(pid);
             figures.loadedPeakBytes = peakResidentBytes(pid);
+            const qsizetype at = said.indexOf("longest turn ");
+            if (at >= 0) {
+                figures.longestTurnMs = said.mid(at + 13).split(' ').value(0).toDouble();
+            }
             break;
         }
         if (clock.elapsed() > kGiveUpMs) {
-            fail(QStringLiteral("vudadov does not say it is idle after a minute"));
+            fail(QStringLiteral("vudadov does not say it is ready after a minute"));
         }
     }
     program.kill();
@@ -153,9 +175,23 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+const QString& emptyLibrary() {
+    static const QString empty = [] {
+        static QTemporaryDir folder;
+        const QString file = folder.filePath(kolvu::db::Database::defaultFileName());
+        QString error;
+        if (!folder.isValid() || !kolvu::createDatabase(file, &error)) {
+            fail(QStringLiteral("no empty database: ") + error);
+        }
+        return file;
+    }();
+    return empty;
+}
+
 // The CPU time is what the goal speaks of (the wall time on a shared machine waits for others too).
 void reportStart(benchmark::State& state, const QString& library, const char* what, bool goals) {
     std::vector<double> wall, cpu, peak, loadedCpu, loadedPeak;
+    double longestTurn = -1;
     for (auto _ : state) {
         const StartFigures figures = startOnce(library);
         state.SetIterationTime(figures.cpuSeconds);
@@ -164,6 +200,7 @@ void reportStart(benchmark::State& state, const QString& library, const char* wh
         peak.push_back(figures.peakBytes);
         loadedCpu.push_back(figures.loadedCpuSeconds);
         loadedPeak.push_back(figures.loadedPeakBytes);
+        longestTurn = std::max(longestTurn, figures.longestTurnMs);
     }
     state.counters["wall_s"] = median(wall);
     state.counters["peak_MB"] = median(peak) / 1e6;
@@ -179,6 +216,55 @@ void reportStart(benchmark::State& state, const QString& library, const char* wh
                   goals ? (median(peak) < 100e6 ? " (goal < 100 MB: met)" : " (goal < 100 MB: MISSED)") : "",
                   median(loadedCpu), median(loadedPeak) / 1e6, cpu.size());
     kolvu::bench::setSummaryNote(what, line);
+    if (goals) {
+        state.counters["longest_turn_ms"] = longestTurn;
+        if (longestTurn < 0) {
+            std::snprintf(line, sizeof line,
+                          "longest turn of the event loop while reading ahead: not reported");
+        } else {
+            std::snprintf(line, sizeof line,
+                          "longest turn of the event loop while reading ahead: %.0f ms, the longest of %zu "
+                          "starts (goal < 100 ms: %s)",
+                          longestTurn, cpu.size(), longestTurn < 100 ? "met" : "MISSED");
+        }
+        kolvu::bench::setSummaryNote("longest turn", line);
+    }
+}
+
+// The wall time from the launch until the books form, opened by a click on
+// "Bücher" as soon as the main window stands idle, is shown and answers
+// (the read-ahead running meanwhile); the program's first-start boxes are part of it.
+std::vector<double> booksStarts(benchmark::State& state, const QString& library) {
+    std::vector<double> wall;
+    for (auto _ : state) {
+        const StartFigures figures = startOnce(library, Start::Books);
+        state.SetIterationTime(figures.booksWallSeconds);
+        wall.push_back(figures.booksWallSeconds);
+    }
+    state.counters["wall_s"] = median(wall);
+    return wall;
+}
+
+double g_booksEmptyWall = -1;
+
+void start_to_books_form(benchmark::State& state) {
+    const double wall = median(booksStarts(state, kolvu::bench::sampleLibrary()));
+    // The goal is set for 50,000 copies; a larger library is measured against it too.
+    const int copies = kolvu::bench::benchParameters().copies;
+    char floor[64] = "not run";
+    if (g_booksEmptyWall >= 0) {
+        std::snprintf(floor, sizeof floor, "%.3f s", g_booksEmptyWall);
+    }
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "launch to a books form that answers (wall, from outside): %.3f s at %d copies "
+                  "(goal < 1 s at 50,000: %s); floor, the same on an empty database: %s",
+                  wall, copies, wall < 1.0 ? "met" : "MISSED", floor);
+    kolvu::bench::setSummaryNote("launch to a books form", line);
+}
+
+void start_to_books_form_empty(benchmark::State& state) {
+    g_booksEmptyWall = median(booksStarts(state, emptyLibrary()));
 }
 
 void start_vudadov(benchmark::State& state) {
@@ -186,21 +272,15 @@ void start_vudadov(benchmark::State& state) {
 }
 
 void start_vudadov_empty(benchmark::State& state) {
-    static const QString empty = [] {
-        static QTemporaryDir folder;
-        const QString file = folder.filePath(kolvu::db::Database::defaultFileName());
-        QString error;
-        if (!folder.isValid() || !kolvu::createDatabase(file, &error)) {
-            fail(QStringLiteral("no empty database: ") + error);
-        }
-        return file;
-    }();
-    reportStart(state, empty, "start on an empty database", false);
+    reportStart(state, emptyLibrary(), "start on an empty database", false);
 }
 
 // Timed: the CPU time of each start until its main window stands idle.
 BENCHMARK(start_vudadov)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(start_vudadov_empty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// The floor first, so that the summary line can name it.
+BENCHMARK(start_to_books_form_empty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(start_to_books_form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 const bool kRegistered = [] {
     kolvu::bench::addComparison({"start to the idle main window (CPU)",

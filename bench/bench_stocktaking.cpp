@@ -17,9 +17,11 @@ using kolvu::bench::fail;
 using kolvu::bench::StartedLibrary;
 namespace db = kolvu::db;
 
-// The barcode of the next copy on the shelf that no scan has recorded yet (in
-// this benchmark or its floor): a copy recorded again the same day changes
+// The barcode of the next copy on the shelf that no scan has recorded yet today
+// (in this benchmark or its floor): a copy recorded again the same day changes
 // nothing in the file, which would leave the commit with nothing to write.
+// When every one is used the scans move on a day and record them again; the
+// clock shows the scans' day until restoreLibraryDay().
 QString nextShelfCode() {
     static const QStringList codes = [] {
         const db::SqlRows rows = StartedLibrary::instance().other().select(QStringLiteral(
@@ -33,10 +35,21 @@ QString nextShelfCode() {
         return list;
     }();
     static qsizetype next = 0;
-    if (next >= codes.size()) {
-        fail(QStringLiteral("no copies on the shelf left to record (%1 used)").arg(next));
+    static QDateTime day = kolvu::Clock::now();
+    if (codes.isEmpty()) {
+        fail(QStringLiteral("no copies on the shelf to record"));
     }
+    if (next >= codes.size()) {
+        day = day.addDays(1);
+        next = 0;
+    }
+    kolvu::Clock::set(day);
     return codes.at(next++);
+}
+
+// The library's own day, as the other benchmarks expect it.
+void restoreLibraryDay() {
+    kolvu::Clock::set(QDateTime(kolvu::bench::benchParameters().referenceDate, QTime(10, 0)));
 }
 
 void stocktaking_scan(benchmark::State& state) {
@@ -51,6 +64,7 @@ void stocktaking_scan(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(stock.counters());
     }
+    restoreLibraryDay();
     if (StartedLibrary::instance().boxes().shown > 0) {
         state.SkipWithError("a box was shown during the scans (see above)");
     }
@@ -64,9 +78,9 @@ void plain_stocktaking_scan(benchmark::State& state) {
     db::Statement count(database,
                         QStringLiteral("SELECT COUNT(*), COUNT(InvDatum), SUM(COALESCE(Kind_id, 0) > 0), "
                                        "SUM((COALESCE(flags, 0) & 256) <> 0) FROM buch"));
-    const QString today = kolvu::Clock::today().toString(Qt::ISODate);
     for (auto _ : state) {
         find.bind(1, nextShelfCode());
+        const QString today = kolvu::Clock::today().toString(Qt::ISODate);
         const qint64 id = find.next() ? find.value(0).toLongLong() : 0;
         find.reset();
         database.begin();
@@ -78,6 +92,7 @@ void plain_stocktaking_scan(benchmark::State& state) {
         benchmark::DoNotOptimize(count.value(0));
         count.reset();
     }
+    restoreLibraryDay();
 }
 
 BENCHMARK(stocktaking_scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(500);

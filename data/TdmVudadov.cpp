@@ -9,6 +9,7 @@
 #include "platform/sys/FolderSwap.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kolvu {
@@ -400,23 +402,43 @@ std::vector<db::Table*> TdmVudadov::readAheadTables() {
 
 void TdmVudadov::ReadTablesAhead() {
     m_readAhead = readAheadTables();
+    m_titleOrderReady = false;
     QTimer::singleShot(0, this, &TdmVudadov::readAheadStep);
 }
 
 void TdmVudadov::readAheadStep() {
+    // A piece of the reading each turn of the event loop: what the user does
+    // meanwhile comes between the pieces, and what needs a table not read yet
+    // reads the rest of it at once.
+    const QDeadlineTimer turn(ReadAheadPieceMs);
     while (!m_readAhead.empty()) {
         db::Table* table = m_readAhead.front();
-        m_readAhead.erase(m_readAhead.begin());
-        if (table->active() && !table->rowsRead()) {
-            // A table that cannot be read says so where it is needed.
-            try {
-                table->readNow();
-            } catch (const std::exception&) {
-            }
-            // One table a turn: what the user does meanwhile comes between them.
+        // A table that cannot be read says so where it is needed.
+        bool done = true;
+        try {
+            done = !table->active() || table->readSome(int(std::max<qint64>(1, turn.remainingTime())));
+        } catch (const std::exception&) {
+        }
+        if (done) {
+            m_readAhead.erase(m_readAhead.begin());
+        }
+        if (turn.hasExpired()) {
             QTimer::singleShot(0, this, &TdmVudadov::readAheadStep);
             return;
         }
+    }
+    if (!m_titleOrderReady) {
+        // The books form opens in title order: the order is made ready on a turn of its own.
+        m_titleOrderReady = true;
+        try {
+            if (tblBuch.active() && tblBuch.rowsRead() && tblBuch.state() == db::DataSetState::Browse) {
+                tblBuch.prepareOrder(CopiesTitleIndex());
+            }
+        } catch (const std::exception&) {
+            // Without it the form sorts when it opens.
+        }
+        QTimer::singleShot(0, this, &TdmVudadov::readAheadStep);
+        return;
     }
     emit tablesReadAhead();
 }

@@ -90,11 +90,12 @@ public:
     // The columns the copies' search reads (CopiesFilterAccepts), in its order.
     static QStringList CopiesFilterColumns();
     static QStringList CopiesSortIndexes() {
-        return {
-            QStringLiteral("Antolin"),   QStringLiteral("BarcodeID"), QStringLiteral("idx_Inventarnummer"),
-            QStringLiteral("ISBN"),      QStringLiteral("medientyp"), QStringLiteral("rueckenlabel"),
-            QStringLiteral("idx_Titel"), QStringLiteral("AutorId")};
+        return {QStringLiteral("Antolin"), QStringLiteral("BarcodeID"), QStringLiteral("idx_Inventarnummer"),
+                QStringLiteral("ISBN"),    QStringLiteral("medientyp"), QStringLiteral("rueckenlabel"),
+                CopiesTitleIndex(),        QStringLiteral("AutorId")};
     }
+    // The title order, the books form's own: the read-ahead makes it ready.
+    static QString CopiesTitleIndex() { return QStringLiteral("idx_Titel"); }
     static QString DatabaseName() { return QStringLiteral("vudadovei_DB"); }
     static QString ForceReindexFileName() { return QStringLiteral("ForceReindex.txt"); }
     // The tblKind filter of active readers.
@@ -220,9 +221,11 @@ public:
     // A read-only database starts with a warning that nothing can be saved.
     bool DataModuleCreate();
     // The tables the start opens read their rows when something first needs
-    // them; this reads them now, one at a time on the next turns of the event
-    // loop (the main window calls it once it stands idle), and then announces tablesReadAhead.
+    // them; this reads them now, a piece of at most ReadAheadPieceMs on each of
+    // the next turns of the event loop (the main window calls it once it stands
+    // idle), makes the copies' title order ready, and then announces tablesReadAhead.
     void ReadTablesAhead();
+    static constexpr int ReadAheadPieceMs = 25;
     // Sets the network control directory of the engine session; returns the
     // engine's result (0 = accepted), showing "BDE error %x has occured." otherwise.
     // An empty Dir gives the session the directory configured for the machine
@@ -665,6 +668,7 @@ private:
     db::StoredFilter copiesFilter();
     void readAheadStep();
     std::vector<db::Table*> m_readAhead;
+    bool m_titleOrderReady = false;
 
     // ==== end of the rules and users additions ====
 };

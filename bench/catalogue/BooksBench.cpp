@@ -3,8 +3,10 @@
 // is idle again (the form painted), in CPU time, beside the plain sqlite3 work
 // of the same reads and writes:
 // - opening the form: built, shown and idle, on the started library whose
-//   tables were read ahead after the start, as in the program;
-// - changing the sort order in its choice (the current copy kept);
+//   tables were read ahead after the start, as in the program; and the first
+//   opening in a session (each run a new data module, read ahead to the end);
+// - changing the sort order in its choice (the current copy kept), between
+//   the two orders the table keeps and through every order (none kept);
 // - the first search typed into its search text;
 // - one scroll step with the form's data-change work (the cover looked up and
 //   shown, the loan and reservation panel, the stamps, the due date);
@@ -38,7 +40,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -136,8 +140,8 @@ double g_residentBeforeForm = 0;
 
 // A new books form, built, shown on its page "Details" and active, with every
 // right (no box may appear).
-std::unique_ptr<kolvu::TfrmVudadov> openForm() {
-    auto created = std::make_unique<kolvu::TfrmVudadov>(dm(), kolvu::TfrmVudadov::Links{});
+std::unique_ptr<kolvu::TfrmVudadov> openForm(kolvu::TdmVudadov& module) {
+    auto created = std::make_unique<kolvu::TfrmVudadov>(module, kolvu::TfrmVudadov::Links{});
     created->ensureCreated();
     created->resize(1000, 700);
     created->show();
@@ -161,7 +165,7 @@ void beforeTheFirstForm() {
 kolvu::TfrmVudadov& booksForm() {
     if (!g_form) {
         beforeTheFirstForm();
-        g_form = openForm();
+        g_form = openForm(dm());
     }
     return *g_form;
 }
@@ -180,7 +184,7 @@ void books_open_form(benchmark::State& state) {
         g_form.reset();
         dm().tblBuch.setIndexName(QStringLiteral("Buchid"));
         kolvu::waitUntilIdle();
-        state.SetIterationTime(cpuUntilIdle([] { g_form = openForm(); }));
+        state.SetIterationTime(cpuUntilIdle([] { g_form = openForm(dm()); }));
     }
     g_openRows = dm().tblBuch.recordCount();
     state.counters["rows"] = g_openRows;
@@ -232,10 +236,65 @@ void books_open_plain(benchmark::State& state) {
     }
 }
 
+// A session of its own on the started library's file: a data module started
+// as the program starts it, its tables read ahead to the end as after the
+// main window stood idle, with every right.
+std::unique_ptr<kolvu::TdmVudadov> startSession() {
+    auto module = std::make_unique<kolvu::TdmVudadov>();
+    if (!module->DataModuleCreate()) {
+        kolvu::bench::fail(QStringLiteral("a second session does not start on the sample library"));
+    }
+    bool readAhead = false;
+    QObject::connect(module.get(), &kolvu::TdmVudadov::tablesReadAhead, [&readAhead] { readAhead = true; });
+    module->ReadTablesAhead();
+    while (!readAhead) {
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    kolvu::waitUntilIdle();
+    module->SetAllRights(true);
+    return module;
+}
+
+// The first opening of the books form in a session: each run a new session
+// (untimed), then the form built, shown and idle (timed).
+void books_first_open_in_session(benchmark::State& state) {
+    if (!g_form) {
+        beforeTheFirstForm();
+    }
+    for (auto _ : state) {
+        std::unique_ptr<kolvu::TdmVudadov> session = startSession();
+        std::unique_ptr<kolvu::TfrmVudadov> form;
+        state.SetIterationTime(cpuUntilIdle([&] { form = openForm(*session); }));
+        state.counters["rows"] = session->tblBuch.recordCount();
+        form.reset();
+        session.reset();
+        kolvu::waitUntilIdle();
+    }
+}
+
 BENCHMARK(books_open_form)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(books_first_open_in_session)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(books_open_plain)->Unit(benchmark::kMillisecond);
 
 // ---- Sort order ------------------------------------------------------------------------
+
+// The row ids of each statement in turn, one a run; the statements are finalised at the end.
+void readIdsInTurn(benchmark::State& state, const std::vector<sqlite3_stmt*>& orders) {
+    size_t i = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = orders[i++ % orders.size()];
+        std::vector<std::int64_t> ids;
+        ids.reserve(60000);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(statement, 0));
+        }
+        sqlite3_reset(statement);
+        benchmark::DoNotOptimize(ids.data());
+    }
+    for (sqlite3_stmt* statement : orders) {
+        sqlite3_finalize(statement);
+    }
+}
 
 // The choice of the sort order, as the user picks it, until the list shows the new order.
 void books_sort_change_engine(benchmark::State& state) {
@@ -258,27 +317,66 @@ void books_sort_change_engine(benchmark::State& state) {
 }
 
 void books_sort_change_plain(benchmark::State& state) {
-    sqlite3_stmt* orders[2] = {};
+    std::vector<sqlite3_stmt*> orders(2);
     prepare(&orders[0], "SELECT Id FROM buch ORDER BY Inventarnummer");
     prepare(&orders[1], "SELECT Id FROM buch ORDER BY Titel COLLATE NOCASE");
-    int i = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* statement = orders[i++ % 2];
-        std::vector<std::int64_t> ids;
-        ids.reserve(60000);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(statement, 0));
-        }
-        sqlite3_reset(statement);
-        benchmark::DoNotOptimize(ids.data());
-    }
-    for (sqlite3_stmt* statement : orders) {
-        sqlite3_finalize(statement);
-    }
+    readIdsInTurn(state, orders);
 }
 
 BENCHMARK(books_sort_change_engine)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(books_sort_change_plain)->Unit(benchmark::kMillisecond);
+
+// Every order of the choice in turn: the table keeps the two orders left
+// last, so each change goes to an order that is not kept.
+void books_sort_change_unkept_engine(benchmark::State& state) {
+    kolvu::TfrmVudadov& form = booksForm();
+    form.PageControl1->setCurrentWidget(form.tsTabelle);
+    kolvu::waitUntilIdle();
+    const int choices = int(kolvu::books::sortChoices().size());
+    int i = kolvu::books::kTitleSort;
+    double slowest = 0;
+    for (auto _ : state) {
+        const int choice = ++i % choices;
+        const double took = cpuUntilIdle([&] {
+            form.ComboBox1->setCurrentIndex(choice);
+            form.ComboBox1Change();
+        });
+        slowest = std::max(slowest, took);
+        state.SetIterationTime(took);
+    }
+    form.ComboBox1->setCurrentIndex(kolvu::books::kTitleSort);
+    form.ComboBox1Change();
+    form.PageControl1->setCurrentWidget(form.tsDetail);
+    kolvu::waitUntilIdle();
+    state.counters["slowest ms"] = slowest * 1000;
+}
+
+// The row ids in each of those orders, as the file's indexes give them.
+void books_sort_change_unkept_plain(benchmark::State& state) {
+    std::vector<sqlite3_stmt*> orders;
+    for (const QString& name : kolvu::TdmVudadov::CopiesSortIndexes()) {
+        const std::optional<db::IndexInfo> index =
+            StartedLibrary::instance().other().findIndex(QStringLiteral("buch"), name);
+        if (!index) {
+            kolvu::bench::fail(QStringLiteral("no index ") + name);
+        }
+        QStringList terms;
+        for (const db::IndexInfo::Column& column : index->columns) {
+            terms << column.name + QStringLiteral(" COLLATE ") + column.collation +
+                         (column.descending ? QStringLiteral(" DESC") : QString());
+        }
+        sqlite3_stmt* statement = nullptr;
+        prepare(&statement, (QStringLiteral("SELECT Id FROM buch ORDER BY ") +
+                             terms.join(QStringLiteral(", ")) + QStringLiteral(", rowid"))
+                                .toUtf8()
+                                .constData());
+        orders.push_back(statement);
+    }
+    readIdsInTurn(state, orders);
+}
+
+BENCHMARK(books_sort_change_unkept_engine)->UseManualTime()->Iterations(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(books_sort_change_unkept_plain)->Iterations(24)->Unit(benchmark::kMillisecond);
 
 // ---- First search -------------------------------------------------------------------------
 
@@ -659,6 +757,17 @@ void addComparisons() {
     kolvu::bench::addComparison({"open the books form (built, shown, idle; CPU)", "books_open_form",
                                  "books_open_plain", Goal::EngineAtMost, 0.100,
                                  "floor: reading every copy with its author and media type"});
+    // The goals of a first opening: under 150 ms up to 50,000 copies, under 300 ms up to 200,000.
+    const int copies = kolvu::bench::benchParameters().copies;
+    kolvu::bench::addComparison({"first opening of the books form in a session (built, shown, idle; CPU)",
+                                 "books_first_open_in_session", "books_open_plain", Goal::EngineAtMost,
+                                 copies <= 50000 ? 0.150 : 0.300,
+                                 "floor: reading every copy with its author and media type; the session "
+                                 "started and read ahead before"});
+    kolvu::bench::addComparison({"change the sort order to one not kept (until idle; CPU)",
+                                 "books_sort_change_unkept_engine", "books_sort_change_unkept_plain",
+                                 Goal::EngineAtMost, 0.050,
+                                 "every order of the choice in turn; floor: the row ids in the new order"});
     kolvu::bench::addComparison({"change the sort order (until idle; CPU)", "books_sort_change_engine",
                                  "books_sort_change_plain", Goal::EngineAtMost, 0.020,
                                  "floor: the row ids in the new order"});

@@ -45,6 +45,10 @@ DataSet::Row* DataSet::RowSink::store(qint64 key) {
     row->cells = block.data;
     row->set(Row::Wide, block.wide);
     m_rows.push_back(row);
+    if (m_trees) {
+        m_trees->all.add(row);
+        m_trees->view.add(row);
+    }
     return row;
 }
 
@@ -458,23 +462,73 @@ void DataSet::readNow() {
     ensureRows();
 }
 
+bool DataSet::readSome(int budgetMs) {
+    if (!active() || !m_unread) {
+        return true;
+    }
+    if (!m_partial) {
+        m_partial = std::make_unique<RowSink>();
+        m_partial->buildTrees();
+    }
+    bool complete = false;
+    try {
+        complete = readRowsInPart(*m_partial, QDeadlineTimer(budgetMs));
+    } catch (...) {
+        dropPartialRead();
+        throw;
+    }
+    if (!complete) {
+        return false;
+    }
+    // As a read at once: nothing is told, whoever asks next finds the rows there.
+    std::unique_ptr<RowSink> sink = std::move(m_partial);
+    m_unread = false;
+    try {
+        adoptRows(*sink, false, false);
+    } catch (...) {
+        m_unread = true;
+        throw;
+    }
+    return true;
+}
+
+void DataSet::dropPartialRead() {
+    if (m_partial) {
+        m_partial.reset();
+        partialReadDropped();
+    }
+}
+
 void DataSet::readDeferredRows() {
     // Nothing is told: whoever asks is about to read what is there now.
     m_unread = false;
     try {
-        doOpen(false, false);
+        if (m_partial) {
+            // The rest of a read in pieces, at once.
+            std::unique_ptr<RowSink> sink = std::move(m_partial);
+            while (!readRowsInPart(*sink, QDeadlineTimer(QDeadlineTimer::Forever))) {
+            }
+            adoptRows(*sink, false, false);
+        } else {
+            doOpen(false, false);
+        }
     } catch (...) {
         m_unread = true;
+        partialReadDropped();
         throw;
     }
 }
 
 void DataSet::doOpen(bool keepPosition, bool notify) {
+    RowSink sink;
+    readRows(sink);
+    adoptRows(sink, keepPosition, notify);
+}
+
+void DataSet::adoptRows(RowSink& sink, bool keepPosition, bool notify) {
     const Row* current = m_cursor >= 0 && m_cursor < viewSize() ? viewRow(m_cursor) : nullptr;
     const qint64 keptKey = keepPosition && current ? current->key : 0;
     const int keptCursor = m_cursor;
-    RowSink sink;
-    readRows(sink);
     resetLocateIndexes();
     // The old rows go; the edit buffer keeps its own values.
     m_rows->view.clear();
@@ -484,13 +538,17 @@ void DataSet::doOpen(bool keepPosition, bool notify) {
     m_columns = std::move(sink.m_columns);
     ++m_rowsVersion;
     m_rows->store = std::move(sink.m_store);
-    m_rows->all.assign(sink.m_rows);
+    if (sink.m_trees && sink.m_trees->all.size() == sink.m_rows.size()) {
+        m_rows->all.assign(sink.m_trees->all);
+    } else {
+        m_rows->all.assign(sink.m_rows);
+    }
     try {
         bindFields(sameColumns);
         if (m_filtered) {
             compileFilter();
         }
-        rebuildView();
+        rebuildView(&sink);
     } catch (...) {
         m_rows->view.clear();
         m_rows->all.clear();
@@ -534,6 +592,7 @@ void DataSet::close() {
     // A pending edit is dropped: forms ask before they close a data set.
     dropEditBuffer();
     resetLocateIndexes();
+    dropPartialRead();
     m_unread = false;
     m_rows->view.clear();
     m_rows->all.clear();

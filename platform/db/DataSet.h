@@ -31,6 +31,7 @@
 #include "platform/db/Handler.h"
 #include "platform/db/Values.h"
 
+#include <QDeadlineTimer>
 #include <QFlags>
 #include <QString>
 #include <QStringList>
@@ -168,6 +169,11 @@ public:
     // Whether the open's rows are read.
     bool rowsRead() const { return active() && !m_unread; }
     void readNow();
+    // Reads the rows of such an open a piece at a time, each call for about
+    // budgetMs (the window stays usable between the pieces); true once every
+    // row is read, and then they are what a read at once would have given.
+    // Whatever needs the rows meanwhile reads the rest at once.
+    bool readSome(int budgetMs);
     DataSetState state() const { return m_state; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     // Something was assigned since edit()/insert() (values set by onNewRecord do not count).
@@ -286,6 +292,16 @@ protected:
     virtual void readRows(RowSink& sink) = 0; // open and refresh: the rows in view order
     // An open whose rows are read later: the columns alone; false when only a read gives them.
     virtual bool readColumns(RowSink& sink) { return false; }
+    // The read of readRows in pieces: reads on into the sink until the
+    // deadline and returns true once it holds every row in view order (a
+    // call with a deadline that never passes reads them all). The sink is the
+    // same from the first call to the last; partialReadDropped() says that the
+    // rows read so far are given up (a close, a new order that they cannot take).
+    virtual bool readRowsInPart(RowSink& sink, const QDeadlineTimer& until) {
+        readRows(sink);
+        return true;
+    }
+    virtual void partialReadDropped() {}
     virtual bool rereadRow(Row& row) { return true; } // before an edit: false = row gone
     virtual void writeUpdate(Row& row, const std::vector<QVariant>& values, const std::vector<bool>& changed);
     virtual qint64 writeInsert(const std::vector<QVariant>& values, const std::vector<bool>& assigned);
@@ -384,6 +400,9 @@ protected:
     void reopenForMaster();
     // Re-reads the rows without events, keeping the cursor on the same key when asked.
     void resync(bool keepPosition);
+    // A read in pieces under way gives up what it read and begins again at its next piece.
+    void dropPartialRead();
+    bool partialReadBegun() const { return m_partial != nullptr; }
     // Tells the data sources about a change (nullptr: the whole record).
     void notifyDataChange(Field* field);
     void notifyStateChange();
@@ -405,10 +424,13 @@ private:
     // Lets the controls write their pending text; false when not (or no longer) editing.
     bool editingAfterWriteBack();
     void doOpen(bool keepPosition, bool notify = true);
+    // The rows of a read take the place of those before.
+    void adoptRows(RowSink& sink, bool keepPosition, bool notify);
     // sameColumns: the read gave the columns of the read before, by name and type.
     void bindFields(bool sameColumns);
     void retypeExpressionColumns();
-    void rebuildView();
+    // builtBy: the read whose rows the view takes; the trees it built serve an unfiltered view.
+    void rebuildView(RowSink* builtBy = nullptr);
     void filterUnreadRows();
     bool acceptRow(Row& row);
     bool storedAccepts(const Row& row, const std::vector<int>& columns, std::vector<CellView>& cells) const;
@@ -486,7 +508,8 @@ private:
     bool m_stale = false;
     bool m_readWhenNeeded = false;
     quint64 m_rowsVersion = 0;
-    bool m_unread = false; // open, its rows not read yet
+    bool m_unread = false;              // open, its rows not read yet
+    std::unique_ptr<RowSink> m_partial; // the rows of a read in pieces so far
 
     mutable const Row* m_override = nullptr; // the row fields read during filter and calc
     mutable bool m_calculating = false;

@@ -84,10 +84,30 @@ public:
     Row* addRow(qint64 key, const std::vector<QVariant>& values);
     size_t count() const { return m_rows.size(); }
     Row* row(size_t index) const { return m_rows[index]; }
+    // The rows read in another order (the same rows).
+    void setOrder(std::vector<Row*> rows) {
+        m_rows = std::move(rows);
+        m_trees.reset();
+    }
+    // Gives up the rows read (the columns stay).
+    void clearRows() {
+        m_rows.clear();
+        m_store = std::make_unique<RowStore>();
+        if (m_trees) {
+            m_trees = std::make_unique<Trees>();
+        }
+    }
+    // Builds the trees of the rows, and of a view that shows them all, as the rows come.
+    void buildTrees() { m_trees = std::make_unique<Trees>(); }
 
 private:
     friend class DataSet;
     Row* store(qint64 key);
+    struct Trees {
+        RowSequence<Row>::Builder all;
+        RowSequence<Row>::Builder view;
+    };
+    std::unique_ptr<Trees> m_trees;
     std::vector<Column> m_columns;
     std::unique_ptr<RowStore> m_store = std::make_unique<RowStore>();
     std::vector<Row*> m_rows;

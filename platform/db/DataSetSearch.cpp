@@ -400,9 +400,18 @@ bool DataSet::acceptRow(Row& row) {
     return !m_events.onFilterRecord || m_events.onFilterRecord(*this);
 }
 
-void DataSet::rebuildView() {
+void DataSet::rebuildView(RowSink* builtBy) {
     Rows& rows = *m_rows;
     const bool filtering = m_filtered && (m_filter || m_events.onFilterRecord);
+    if (!filtering && builtBy && builtBy->m_trees && builtBy->m_trees->view.size() == rows.all.size()) {
+        rows.all.forEachFrom(0, [](Row* row) {
+            row->set(Row::InView, true);
+            return true;
+        });
+        rows.view.assign(builtBy->m_trees->view);
+        m_cursor = rows.view.empty() ? -1 : std::clamp(m_cursor, 0, int(rows.view.size()) - 1);
+        return;
+    }
     std::vector<Row*> shown;
     shown.reserve(rows.all.size());
     const auto visit = [&](Row* row) {

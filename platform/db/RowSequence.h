@@ -16,6 +16,8 @@
 namespace kolvu::db {
 
 template <typename T> class RowSequence {
+    struct Node;
+
 public:
     RowSequence() = default;
     ~RowSequence() { clear(); }
@@ -33,19 +35,52 @@ public:
         ++m_version;
     }
 
+    // The leaves of a tree built full, filled row by row (a read in pieces
+    // builds them as its rows come, so that taking them on costs little).
+    class Builder {
+    public:
+        Builder() = default;
+        ~Builder() {
+            for (Node* leaf : m_leaves) {
+                delete leaf;
+            }
+        }
+        Builder(const Builder&) = delete;
+        Builder& operator=(const Builder&) = delete;
+        void add(T* row) {
+            if (m_leaves.empty() || size_t(m_leaves.back()->count) == kFill) {
+                m_leaves.push_back(new Node(true));
+            }
+            Node* leaf = m_leaves.back();
+            leaf->rows[leaf->count++] = row;
+            ++leaf->size;
+            ++m_size;
+        }
+        size_t size() const { return m_size; }
+
+    private:
+        friend class RowSequence;
+        std::vector<Node*> m_leaves;
+        size_t m_size = 0;
+    };
+
     // The rows in order (the tree is built full, in O(n)).
     void assign(const std::vector<T*>& rows) {
-        clear();
-        if (rows.empty()) {
-            return;
+        Builder built;
+        for (T* row : rows) {
+            built.add(row);
         }
+        assign(built);
+    }
+
+    // The rows a builder holds, in its order; the builder is empty afterwards.
+    void assign(Builder& built) {
+        clear();
         std::vector<Node*> level;
-        for (size_t from = 0; from < rows.size(); from += kFill) {
-            Node* leaf = new Node(true);
-            leaf->count = int(std::min(kFill, rows.size() - from));
-            std::copy_n(rows.begin() + std::ptrdiff_t(from), leaf->count, leaf->rows);
-            leaf->size = size_t(leaf->count);
-            level.push_back(leaf);
+        level.swap(built.m_leaves);
+        built.m_size = 0;
+        if (level.empty()) {
+            return;
         }
         while (level.size() > 1) {
             std::vector<Node*> above;

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -136,6 +137,18 @@ struct Table::Impl {
     }
     // Comparison statements for collations the engine cannot compare itself.
     std::map<QString, std::unique_ptr<Statement>> collators;
+    // A read in pieces (readRowsInPart) under way.
+    struct PartialRead {
+        bool begun = false;
+        int tries = 0;             // reads in pieces given up because the file was written to
+        Database::FileStamp stamp; // the file when it began
+        bool paged = false;
+        std::vector<int> present; // paged: each column's place in the statement
+        QByteArray sql;           // one piece: the rows after a row id
+        qint64 lastKey = 0;
+        bool allRead = false;
+    };
+    PartialRead partial;
 };
 
 Table::Table(Database* database, const QString& tableName)
@@ -185,6 +198,16 @@ void Table::changeOrder() {
     }
     if (!rowsRead()) {
         resolveSchema(); // the read to come takes the order; a missing index is said now
+        const Impl::PartialRead& part = m_impl->partial;
+        if (part.begun && part.paged) {
+            // Paged rows read so far hold the cells of the orders they were read for.
+            for (const OrderColumn& column : m_impl->order) {
+                if (size_t(column.column) >= part.present.size() || part.present[size_t(column.column)] < 0) {
+                    dropPartialRead();
+                    break;
+                }
+            }
+        }
         return;
     }
     checkBrowseMode();
@@ -372,9 +395,12 @@ bool Table::reorderRows() {
             ordered.push_back(read);
         }
     }
-    // The rows lie apart in memory now: each is fetched a few steps ahead.
+    // Rows that hold what the file holds stand in the file's order; any
+    // other must be compared. The rows lie apart in memory now: each is
+    // fetched a few steps ahead.
+    const bool asFile = added.empty() && impl.readStampValid && impl.readStamp == database()->fileStamp();
     constexpr size_t kAhead = 8;
-    for (size_t i = 1; i < ordered.size(); ++i) {
+    for (size_t i = 1; !asFile && i < ordered.size(); ++i) {
         if (i + 2 * kAhead < ordered.size()) {
             __builtin_prefetch(ordered[i + 2 * kAhead]);
         }
@@ -386,6 +412,92 @@ bool Table::reorderRows() {
         }
     }
     setRowOrder(ordered);
+    return true;
+}
+
+std::optional<std::vector<DataSet::Row*>> Table::rowsInFileOrder(const Order& order,
+                                                                 const std::vector<Row*>& rows, bool asFile) {
+    RowsByKey byKey;
+    for (Row* row : rows) {
+        byKey.add(rowKey(*row), row);
+    }
+    byKey.index();
+    std::vector<Row*> ordered;
+    ordered.reserve(rows.size());
+    {
+        QVariantList binds;
+        const QString where = masterWhere(&binds);
+        Statement statement(
+            *database(),
+            QStringLiteral("SELECT rowid FROM %1").arg(Database::quoteIdentifier(m_impl->table)) + where +
+                QStringLiteral(" ORDER BY ") + order.orderBy);
+        statement.bindAll(binds);
+        sqlite3_stmt* raw = statement.handle();
+        while (statement.next()) {
+            Row* row = byKey.find(sqlite3_column_int64(raw, 0));
+            if (!row || ordered.size() == rows.size()) {
+                statement.reset();
+                return std::nullopt; // a row the read does not hold
+            }
+            ordered.push_back(row);
+        }
+    }
+    if (ordered.size() != rows.size()) {
+        return std::nullopt;
+    }
+    // Rows that may hold other cells than the file must stand in that order as compared in memory too.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 1; !asFile && i < ordered.size(); ++i) {
+        if (i + kAhead < ordered.size()) {
+            __builtin_prefetch(ordered[i + kAhead]->cells);
+        }
+        if (compareRowsBy(order.columns, *ordered[i - 1], *ordered[i]) >= 0) {
+            return std::nullopt;
+        }
+    }
+    return ordered;
+}
+
+bool Table::prepareOrder(const QString& indexName) {
+    checkActive();
+    ensureRows();
+    Impl& impl = *m_impl;
+    const Order order = orderOf(indexName, {});
+    if (order.orderBy == impl.orderBy) {
+        return true;
+    }
+    for (const OrderColumn& column : order.columns) {
+        // A paged row holds only the cells it kept from its first read.
+        if (impl.paged &&
+            (size_t(column.column) >= impl.keptColumns.size() || !impl.keptColumns[size_t(column.column)])) {
+            return false;
+        }
+    }
+    const Database::FileStamp stamp = database()->fileStamp();
+    std::vector<Row*> rows;
+    rows.reserve(rowCount());
+    for (size_t i = 0; i < rowCount(); ++i) {
+        rows.push_back(rowAt(i));
+    }
+    const bool asFile = impl.readStampValid && impl.readStamp == stamp;
+    std::optional<std::vector<Row*>> ordered = rowsInFileOrder(order, rows, asFile);
+    if (!ordered || !(database()->fileStamp() == stamp)) {
+        return false;
+    }
+    Impl::KeptOrder ready;
+    ready.orderBy = order.orderBy;
+    ready.rowsVersion = rowsVersion();
+    ready.stamp = stamp;
+    ready.rows = std::move(*ordered);
+    auto& kept = impl.keptOrders;
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&ready](const Impl::KeptOrder& one) { return one.orderBy == ready.orderBy; }),
+               kept.end());
+    // Behind the orders the user left: those stay kept as they were.
+    if (kept.size() >= 2) {
+        kept.pop_back();
+    }
+    kept.push_back(std::move(ready));
     return true;
 }
 
@@ -501,6 +613,14 @@ void Table::resolveSchema() {
     impl.updateTexts.clear();
     impl.insertTexts.clear();
 
+    const Order order = orderOf(m_indexName, m_indexFieldNames);
+    impl.order = order.columns;
+    impl.orderBy = order.orderBy;
+}
+
+Table::Order Table::orderOf(const QString& indexName, const QString& fieldNames) const {
+    const Impl& impl = *m_impl;
+    const Database& db = *database();
     const auto columnOf = [&impl](const QString& name) {
         for (int i = 0; i < impl.columns.size(); ++i) {
             if (impl.columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -509,25 +629,26 @@ void Table::resolveSchema() {
         }
         return -1;
     };
-    impl.order.clear();
-    if (!m_indexName.trimmed().isEmpty()) {
-        const std::optional<IndexInfo> index = db.findIndex(table, m_indexName.trimmed());
+    Order made;
+    std::vector<OrderColumn>& order = made.columns;
+    if (!indexName.trimmed().isEmpty()) {
+        const std::optional<IndexInfo> index = db.findIndex(impl.table, indexName.trimmed());
         if (!index) {
-            throw Error(message(msg::NoSuchIndex, m_indexName, m_tableName));
+            throw Error(message(msg::NoSuchIndex, indexName, m_tableName));
         }
         for (const IndexInfo::Column& column : index->columns) {
             const int c = columnOf(column.name);
             if (c >= 0) {
-                impl.order.push_back({c, column.collation.toUpper(), column.descending});
+                order.push_back({c, column.collation.toUpper(), column.descending});
             }
         }
-    } else if (!m_indexFieldNames.trimmed().isEmpty()) {
-        for (const QString& name : splitFieldNames(m_indexFieldNames)) {
+    } else if (!fieldNames.trimmed().isEmpty()) {
+        for (const QString& name : splitFieldNames(fieldNames)) {
             const int c = columnOf(name);
             if (c < 0) {
                 throw Error(message(msg::NoSuchField, this->name(), name));
             }
-            impl.order.push_back({c, QStringLiteral("BINARY"), false});
+            order.push_back({c, QStringLiteral("BINARY"), false});
         }
     } else {
         // Key order: a declared key that is not the rowid, else the rowid.
@@ -546,12 +667,12 @@ void Table::resolveSchema() {
             }
             std::sort(keys.begin(), keys.end());
             for (const auto& key : keys) {
-                impl.order.push_back({key.second, QStringLiteral("BINARY"), false});
+                order.push_back({key.second, QStringLiteral("BINARY"), false});
             }
         }
     }
     QStringList orderBy;
-    for (const OrderColumn& column : impl.order) {
+    for (const OrderColumn& column : order) {
         QString term = Database::quoteIdentifier(impl.columns.at(column.column).name);
         if (!column.collation.isEmpty() && column.collation != QLatin1String("BINARY")) {
             term += QStringLiteral(" COLLATE ") + column.collation;
@@ -562,7 +683,18 @@ void Table::resolveSchema() {
         orderBy.append(term);
     }
     orderBy.append(QStringLiteral("rowid"));
-    impl.orderBy = orderBy.join(QStringLiteral(", "));
+    made.orderBy = orderBy.join(QStringLiteral(", "));
+    return made;
+}
+
+bool Table::rowidOrder(const std::vector<OrderColumn>& order) const {
+    if (order.empty()) {
+        return true;
+    }
+    // The rowid's own column (INTEGER PRIMARY KEY): whole numbers, whatever the collation.
+    const ColumnInfo& column = m_impl->columns.at(order.front().column);
+    return order.size() == 1 && !order.front().descending && column.primaryKey > 0 &&
+           column.type.type == FieldType::AutoInc;
 }
 
 QString Table::selectList() const {
@@ -644,16 +776,15 @@ void Table::readRows(RowSink& sink) {
     }
 }
 
-void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds) {
+QStringList Table::pagedSelection(std::vector<int>* present) {
     Impl& impl = *m_impl;
-    impl.paged = true;
     // The order columns only (and those of the orders kept), each in its cell;
     // the others stay NULL until read.
-    std::vector<int> present(size_t(impl.columns.size()), -1);
+    present->assign(size_t(impl.columns.size()), -1);
     QStringList names{QStringLiteral("rowid")};
     auto keep = [&](int column) {
-        if (column >= 0 && present[size_t(column)] < 0) {
-            present[size_t(column)] = int(names.size());
+        if (column >= 0 && (*present)[size_t(column)] < 0) {
+            (*present)[size_t(column)] = int(names.size());
             names.append(Database::quoteIdentifier(impl.columns.at(column).name));
         }
     };
@@ -678,10 +809,18 @@ void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantLis
             }
         }
     }
-    impl.keptColumns.assign(present.size(), false);
-    for (size_t c = 0; c < present.size(); ++c) {
-        impl.keptColumns[c] = present[c] >= 0;
+    impl.keptColumns.assign(present->size(), false);
+    for (size_t c = 0; c < present->size(); ++c) {
+        impl.keptColumns[c] = (*present)[c] >= 0;
     }
+    return names;
+}
+
+void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantList& binds) {
+    Impl& impl = *m_impl;
+    impl.paged = true;
+    std::vector<int> present;
+    const QStringList names = pagedSelection(&present);
     Statement statement(
         *database(), QStringLiteral("SELECT %1 FROM %2")
                              .arg(names.join(QStringLiteral(", ")), Database::quoteIdentifier(impl.table)) +
@@ -691,6 +830,120 @@ void Table::readPagedRows(RowSink& sink, const QString& where, const QVariantLis
     while (statement.next()) {
         sink.addPartialRow(sqlite3_column_int64(raw, 0), raw, present);
     }
+}
+
+// ---------------------------------------------------------------- reading in pieces
+
+namespace {
+// Rows of one statement of a read in pieces: a few milliseconds of work.
+constexpr int kSliceRows = 1024;
+// Reads in pieces that another computer's writes spoilt before the read is made at once.
+constexpr int kPartialTries = 3;
+} // namespace
+
+bool Table::readRowsInPart(RowSink& sink, const QDeadlineTimer& until) {
+    Impl& impl = *m_impl;
+    Impl::PartialRead& part = impl.partial;
+    if (!part.begun) {
+        QVariantList binds;
+        if (!masterWhere(&binds).isEmpty() || part.tries >= kPartialTries) {
+            // A detail's rows, or a file written to under every try: at once.
+            impl.partial = {};
+            sink.clearRows();
+            readRows(sink);
+            return true;
+        }
+        beginPartialRead(sink);
+    }
+    while (!part.allRead) {
+        readSlice(sink);
+        if (!part.allRead && until.hasExpired()) {
+            return false;
+        }
+    }
+    bool sound = true;
+    if (!rowidOrder(impl.order)) {
+        std::vector<Row*> rows;
+        rows.reserve(sink.count());
+        for (size_t i = 0; i < sink.count(); ++i) {
+            rows.push_back(sink.row(i));
+        }
+        std::optional<std::vector<Row*>> ordered = rowsInFileOrder({impl.order, impl.orderBy}, rows, true);
+        sound = ordered.has_value();
+        if (sound) {
+            sink.setOrder(std::move(*ordered));
+        }
+    }
+    // Each piece was a statement of its own: they are one read when nothing was written meanwhile.
+    sound = sound && database()->fileStamp() == part.stamp;
+    if (!sound && until.isForever()) {
+        // Needed now: one read at once, not the pieces again.
+        impl.partial = {};
+        sink.clearRows();
+        readRows(sink);
+        return true;
+    }
+    if (!sound) {
+        const int tries = part.tries + 1;
+        impl.partial = {};
+        impl.partial.tries = tries;
+        sink.clearRows();
+        return false;
+    }
+    impl.readStamp = part.stamp;
+    impl.readStampValid = true;
+    impl.paged = part.paged;
+    impl.lastMasterValues.clear();
+    impl.partial = {};
+    return true;
+}
+
+void Table::partialReadDropped() {
+    m_impl->partial = {};
+}
+
+void Table::beginPartialRead(RowSink& sink) {
+    resolveSchema();
+    Impl& impl = *m_impl;
+    Impl::PartialRead& part = impl.partial;
+    impl.keptOrders.clear();
+    sink.clearRows();
+    sink.setColumns(schemaColumns());
+    part.stamp = database()->fileStamp();
+    const QString table = Database::quoteIdentifier(impl.table);
+    part.paged = m_pagedAbove == 0 ||
+                 (m_pagedAbove > 0 &&
+                  database()->selectValue(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong() >
+                      m_pagedAbove);
+    // Slices of row ids: each statement finds its first row through the table's own tree.
+    const QString columns = part.paged ? pagedSelection(&part.present).join(QStringLiteral(", "))
+                                       : QStringLiteral("rowid, ") + impl.columnList;
+    part.sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT %3")
+                   .arg(columns, table)
+                   .arg(kSliceRows)
+                   .toUtf8();
+    part.lastKey = std::numeric_limits<qint64>::min();
+    part.allRead = false;
+    part.begun = true;
+}
+
+void Table::readSlice(RowSink& sink) {
+    Impl::PartialRead& part = m_impl->partial;
+    Statement statement(*database(), part.sql);
+    statement.bind(1, part.lastKey);
+    sqlite3_stmt* raw = statement.handle();
+    int rows = 0;
+    while (statement.next()) {
+        const qint64 key = sqlite3_column_int64(raw, 0);
+        if (part.paged) {
+            sink.addPartialRow(key, raw, part.present);
+        } else {
+            sink.addRow(key, raw, 1);
+        }
+        part.lastKey = key;
+        ++rows;
+    }
+    part.allRead = rows < kSliceRows;
 }
 
 std::optional<std::vector<qint64>> Table::keysHolding(int column, const QVariant& value) const {
@@ -1163,7 +1416,11 @@ bool Table::keyOrdered() const {
 }
 
 int Table::compareRows(const Row& a, const Row& b) const {
-    for (const OrderColumn& column : m_impl->order) {
+    return compareRowsBy(m_impl->order, a, b);
+}
+
+int Table::compareRowsBy(const std::vector<OrderColumn>& order, const Row& a, const Row& b) const {
+    for (const OrderColumn& column : order) {
         const CellView u = storedCell(a, column.column);
         const CellView v = storedCell(b, column.column);
         int result = 0;

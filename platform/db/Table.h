@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace kolvu::db {
 
@@ -91,9 +93,17 @@ public:
     BulkResult changeRows(const QList<qint64>& keys, const QVariantMap& values, const RowRule& rule = {});
     BulkResult deleteRows(const QList<qint64>& keys, const RowRule& rule = {});
 
+    // Makes the order of a named index ready beside the current one while
+    // nothing changes, so that a switch to it (setIndexName) need not sort
+    // the rows then. Reads the rows first when they are not read. False (and
+    // nothing kept) when the rows cannot take the order without a new read.
+    bool prepareOrder(const QString& indexName);
+
 protected:
     void readRows(RowSink& sink) override;
     bool readColumns(RowSink& sink) override;
+    bool readRowsInPart(RowSink& sink, const QDeadlineTimer& until) override;
+    void partialReadDropped() override;
     bool rereadRow(Row& row) override;
     void writeUpdate(Row& row, const std::vector<QVariant>& values,
                      const std::vector<bool>& changed) override;
@@ -123,6 +133,26 @@ private:
         bool descending = false;
     };
     struct Impl;
+    struct Order {
+        std::vector<OrderColumn> columns;
+        QString orderBy; // "\"Titel\" COLLATE GERMAN_NOCASE, rowid"
+    };
+    // The order of a named index of the table, or of field names "A;B", or the key order.
+    Order orderOf(const QString& indexName, const QString& fieldNames) const;
+    // The order gives the rows in the order of their row ids.
+    bool rowidOrder(const std::vector<OrderColumn>& order) const;
+    // The rows as the file's index gives them for the order: the rows read
+    // (all of them), or nothing when the file holds others or the rows do not
+    // stand in that order as compared in memory (asFile: they hold what the
+    // file holds, so they stand in its order without a comparison).
+    std::optional<std::vector<Row*>> rowsInFileOrder(const Order& order, const std::vector<Row*>& rows,
+                                                     bool asFile);
+    int compareRowsBy(const std::vector<OrderColumn>& order, const Row& a, const Row& b) const;
+    // The columns a paged read keeps (the order's, those of the kept orders
+    // and the further ones): the select list and each column's place in it.
+    QStringList pagedSelection(std::vector<int>* present);
+    void beginPartialRead(RowSink& sink);
+    void readSlice(RowSink& sink);
     void resolveSchema();
     std::vector<Column> schemaColumns() const;
     // A new order for the rows read, found in memory where it can be; false when they must be read again.

@@ -15,9 +15,12 @@
 #include "platform/db/LockProtocol.h"
 #include "platform/db/ThisProcess.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <sqlite3.h>
 
 #include <functional>
@@ -157,6 +160,56 @@ TEST_F(StartupTest, TheStartReadsNoLongLog) {
     EXPECT_EQ(module.tblProtokoll.recNo(), 2501);
     module.tblProtokoll.first();
     EXPECT_EQ(module.tblProtokoll.fieldByName(QStringLiteral("Kind_id")).asInteger(), 1);
+}
+
+// The read-ahead after the start: what the user does meanwhile is served
+// between its pieces, and afterwards every table holds what the file holds,
+// the copies in their order and their title order as the file gives it.
+TEST_F(StartupTest, TheTablesAreReadAheadWhileTheWindowIsServed) {
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO buch (Titel, Inventarnummer, Medientyp) "
+                        "SELECT CASE i % 4 WHEN 0 THEN 'Öl ' WHEN 1 THEN 'ol ' WHEN 2 THEN 'Straße ' "
+                        "ELSE 'Strasse ' END || (3000 - i), i, 2 FROM n"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                        "INSERT INTO protokoll (Datum, Aktion, Kind_id, Buch_id) "
+                        "SELECT '2024-01-01', 'Ausleihe', i, i FROM n"));
+    TdmVudadov& module = startedDataModule();
+    bool readAhead = false;
+    bool clickServedMeanwhile = false;
+    QObject::connect(&module, &TdmVudadov::tablesReadAhead, &module, [&readAhead] { readAhead = true; });
+    module.ReadTablesAhead();
+    // A click that comes while the reading has begun.
+    QTimer::singleShot(0, &module, [&] { clickServedMeanwhile = !readAhead; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!readAhead && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(readAhead);
+    EXPECT_TRUE(clickServedMeanwhile);
+    for (db::Table* table : {&module.tblMedientyp, &module.tblAutor, &module.tblVerlag, &module.tblStatus,
+                             &module.tblKind, &module.tblBuch, &module.tblProtokoll}) {
+        EXPECT_TRUE(table->rowsRead()) << table->name().toStdString();
+    }
+    EXPECT_EQ(module.tblProtokoll.recordCount(), 2500);
+    auto ids = [](db::Table& table) {
+        QList<qint64> result;
+        for (table.first(); !table.eof(); table.next()) {
+            result << table.fieldByName(QStringLiteral("Id")).asLargeInt();
+        }
+        return result;
+    };
+    auto fileIds = [this](const QString& orderBy) {
+        QList<qint64> result;
+        const db::SqlRows rows = sql().select(QStringLiteral("SELECT Id FROM buch ORDER BY ") + orderBy);
+        for (int i = 0; i < rows.size(); ++i) {
+            result << rows.value(i, 0).toLongLong();
+        }
+        return result;
+    };
+    EXPECT_EQ(ids(module.tblBuch), fileIds(QStringLiteral("Id")));
+    module.tblBuch.setIndexName(TdmVudadov::CopiesTitleIndex());
+    EXPECT_EQ(ids(module.tblBuch), fileIds(QStringLiteral("Titel COLLATE GERMAN_NOCASE, rowid")));
 }
 
 TEST_F(StartupTest, AStoredSettingsPasswordLocksTheSettings) {

@@ -163,6 +163,138 @@ TEST_F(ReadWhenNeededTest, AChangeOfOrderInMemoryAgreesWithTheFileRowForRow) {
               db.selectValue(QStringLiteral("SELECT COUNT(*) FROM buch WHERE Titel IS NULL")).toInt() + 1);
 }
 
+// Every row as the data set shows it, in its order: each field's text.
+QStringList shownRows(DataSet& set) {
+    QStringList rows;
+    for (set.first(); !set.eof(); set.next()) {
+        QStringList cells;
+        for (Field* field : set.fields()) {
+            cells << field->asString();
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A read in pieces, with the window's work between them, gives the rows a read
+// at once gives: whatever is written, ordered or needed between the pieces.
+TEST_F(ReadWhenNeededTest, ARowReadInPiecesGivesTheRowsOfAReadAtOnce) {
+    const QStringList words = {
+        QStringLiteral("Äpfel"),   QStringLiteral("apfel"), QStringLiteral("Öl"),    QStringLiteral("Straße"),
+        QStringLiteral("Strasse"), QStringLiteral("über"),  QStringLiteral("Zebra"), QString()};
+    QRandomGenerator random(11);
+    {
+        Transaction rows(db);
+        for (int i = 0; i < 2500; ++i) {
+            db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer, Notiz) VALUES (?1, ?2, ?3)"),
+                    QVariantList{words.at(int(random.bounded(qsizetype(words.size())))),
+                                 int(random.bounded(400)), QStringLiteral("Notiz %1").arg(i)});
+        }
+        rows.commit();
+    }
+    struct Case {
+        const char* what;
+        const char* index; // "" for the key order
+        bool paged;
+        std::function<void(Table&)> between; // after the first piece
+        bool needed;                         // the rows are needed before the last piece
+    };
+    const std::vector<Case> cases = {
+        {"key order", "", false, {}, false},
+        {"an index's order", "idx_Titel", false, {}, false},
+        {"paged", "Inventar_Desc", true, {}, false},
+        {"a row read already changed meanwhile", "idx_Titel", false,
+         [this](Table&) {
+             db.exec(QStringLiteral("UPDATE buch SET Titel = 'Aaa', Notiz = 'neu' WHERE Id = 1"));
+             db.exec(QStringLiteral("DELETE FROM buch WHERE Id = 2"));
+         },
+         false},
+        {"a row added meanwhile", "", true,
+         [this](Table&) {
+             db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES ('Neu', 5)"));
+         },
+         false},
+        {"another order chosen meanwhile", "idx_Titel", false,
+         [](Table& t) { t.setIndexName(QStringLiteral("Inventar_Desc")); }, false},
+        {"another order chosen meanwhile, paged", "", true,
+         [](Table& t) { t.setIndexName(QStringLiteral("idx_Titel")); }, false},
+        {"the rows needed before the last piece", "idx_Titel", true, {}, true},
+        {"the rows needed after a change", "Inventar_Desc", false,
+         [this](Table&) { db.exec(QStringLiteral("UPDATE buch SET Inventarnummer = 999 WHERE Id = 3")); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table pieces(&db, QStringLiteral("buch.db"));
+        pieces.setIndexName(QString::fromUtf8(c.index));
+        pieces.setPagedAbove(c.paged ? 0 : -1);
+        pieces.setReadWhenNeeded(true);
+        pieces.open();
+        // A deadline passed at once: one piece a call.
+        EXPECT_FALSE(pieces.readSome(0));
+        EXPECT_FALSE(pieces.rowsRead());
+        if (c.between) {
+            c.between(pieces);
+        }
+        int calls = 1;
+        if (!c.needed) {
+            while (!pieces.readSome(0)) {
+                ++calls;
+            }
+            EXPECT_GE(calls, 2);
+        }
+        EXPECT_EQ(pieces.recordCount(), db.selectValue(QStringLiteral("SELECT COUNT(*) FROM buch")).toInt());
+        EXPECT_TRUE(pieces.rowsRead());
+
+        Table atOnce(&db, QStringLiteral("buch.db"));
+        atOnce.setIndexName(pieces.indexName());
+        atOnce.open();
+        EXPECT_EQ(shownRows(pieces), shownRows(atOnce));
+        EXPECT_EQ(pieces.paged(), c.paged);
+        // What the rows hold is what the file holds: a post finds them as read.
+        pieces.first();
+        pieces.edit();
+        f(pieces, "Notiz").setValue(QStringLiteral("geändert"));
+        EXPECT_NO_THROW(pieces.post());
+    }
+}
+
+// An order made ready beside the current one is the order the file gives, and
+// one made before a change elsewhere is not taken after it.
+TEST_F(ReadWhenNeededTest, AnOrderMadeReadyIsTheFilesOrder) {
+    const QStringList words = {QStringLiteral("Öl"),    QStringLiteral("Ol"),    QStringLiteral("Zebra"),
+                               QStringLiteral("apfel"), QStringLiteral("Äpfel"), QString()};
+    {
+        Transaction rows(db);
+        for (int i = 0; i < 300; ++i) {
+            db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES (?1, ?2)"),
+                    QVariantList{words.at(i % words.size()), (i * 37) % 101});
+        }
+        rows.commit();
+    }
+    for (const bool changedElsewhere : {false, true}) {
+        SCOPED_TRACE(changedElsewhere ? "changed elsewhere" : "unchanged");
+        auto table = openBooks(QStringLiteral("Inventar_Desc"));
+        ASSERT_TRUE(table->prepareOrder(QStringLiteral("idx_Titel")));
+        EXPECT_EQ(table->indexName(), QStringLiteral("Inventar_Desc")); // the current order stays
+        const QStringList before = shownRows(*table);
+        if (changedElsewhere) {
+            // Moves a copy from among the last in title order to the first.
+            db.exec(QStringLiteral("UPDATE buch SET Titel = 'Aaa' WHERE Id = 3"));
+        }
+        table->setIndexName(QStringLiteral("idx_Titel"));
+        Table atOnce(&db, QStringLiteral("buch.db"));
+        atOnce.setIndexName(QStringLiteral("idx_Titel"));
+        atOnce.open();
+        EXPECT_EQ(shownRows(*table), shownRows(atOnce));
+        table->setIndexName(QStringLiteral("Inventar_Desc"));
+        if (!changedElsewhere) {
+            EXPECT_EQ(shownRows(*table), before);
+        }
+        db.exec(QStringLiteral("UPDATE buch SET Titel = 'Zebra' WHERE Id = 3"));
+    }
+}
+
 // The copies' kind of search: a text within the title, or the barcode exactly.
 StoredFilter searchFor(const QString* text) {
     StoredFilter filter;
