@@ -168,6 +168,11 @@ public:
     // Whether the open's rows are read.
     bool rowsRead() const { return active() && !m_unread; }
     void readNow();
+    // Lets the rows read go (in browse state): they are read again, as they are
+    // then, when something first needs them, as after an open with
+    // readWhenNeeded; the cursor starts at the first row again. Whoever changed
+    // many rows by statements need not read them all at once.
+    void forgetRows();
     DataSetState state() const { return m_state; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     // Something was assigned since edit()/insert() (values set by onNewRecord do not count).
