@@ -90,8 +90,8 @@ public:
 
 private:
     [[noreturn]] void fail() {
-        throw db::Error(importtext::protocolNotWritable(
-            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory")));
+        throw db::Error(importtext::protocolNotWritable(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                                             : QStringLiteral("out of memory")));
     }
 
     sqlite3* m_db = nullptr;

@@ -48,8 +48,8 @@ public:
         QStringList before;
         QStringList after;
     };
-    QString finish(const QStringList& head, const QStringList& afterCounts, const std::vector<Section>& listed,
-                   const QString& fileName);
+    QString finish(const QStringList& head, const QStringList& afterCounts,
+                   const std::vector<Section>& listed, const QString& fileName);
 
     // The folder the files lie in; it goes with the last owner.
     std::shared_ptr<sys::HeldTempFolder> folder() const { return m_folder; }

@@ -60,15 +60,16 @@ int removeLeftTempFolders(const QString& prefix, const QString& tempRoot) {
     own.chop(1);
     const QString ownArea = own.isEmpty() ? QString() : QFileInfo(own).canonicalFilePath();
     int removed = 0;
-    const QFileInfoList areas =
-        root.entryInfoList({kAreaPrefix + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QFileInfoList areas = root.entryInfoList({kAreaPrefix + QStringLiteral("-*")},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& area : areas) {
         if (!madeName(area.fileName(), kAreaPrefix) || !ownFolder(area) ||
             area.canonicalFilePath() == ownArea) {
             continue;
         }
-        const QFileInfoList folders = QDir(area.filePath()).entryInfoList(
-            {prefix + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QFileInfoList folders = QDir(area.filePath())
+                                          .entryInfoList({prefix + QStringLiteral("-*")},
+                                                         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QFileInfo& folder : folders) {
             const QFileInfo lockFile(QDir(folder.filePath()).filePath(HeldTempFolder::lockFileName()));
             if (!madeName(folder.fileName(), prefix) || !ownFolder(folder) || !lockFile.isFile() ||
@@ -83,15 +84,15 @@ int removeLeftTempFolders(const QString& prefix, const QString& tempRoot) {
             }
             // Its files first (a link is removed, never followed), the lock last.
             bool emptied = true;
-            const QFileInfoList entries = QDir(folder.filePath())
-                                              .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                             QDir::NoDotAndDotDot);
+            const QFileInfoList entries =
+                QDir(folder.filePath())
+                    .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QFileInfo& entry : entries) {
                 if (entry.fileName() == HeldTempFolder::lockFileName()) {
                     continue;
                 }
                 emptied = (entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
-                                                                : QFile::remove(entry.filePath())) &&
+                                                               : QFile::remove(entry.filePath())) &&
                           emptied;
             }
             lock.unlock();

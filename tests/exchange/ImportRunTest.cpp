@@ -136,6 +136,7 @@ protected:
 
 TEST_F(ImportRunTest, CopiesWithTheirAuthorsPublishersAndMediaTypes) {
     addStock();
+    dm().tblAutor.readNow();
     const ImportResult result = runBookImport(dm(), bookPlan(fixture("books.csv")), m_progress);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed) << result.reason.toStdString();
     EXPECT_EQ(result.added, 5);
@@ -189,7 +190,10 @@ TEST_F(ImportRunTest, CopiesWithTheirAuthorsPublishersAndMediaTypes) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag WHERE Name = 'Irgendwer'")), 0);
     EXPECT_TRUE(value(QStringLiteral("SELECT Plz FROM verlag WHERE Name = 'Oetinger'")).isNull());
     EXPECT_EQ(value(QStringLiteral("SELECT Plz FROM verlag WHERE Name = 'Carlsen'")).toInt(), 22765);
-    // The data module's tables show what was imported.
+    // The data module's tables show what was imported, read when next needed: a file of
+    // millions of copies is not read back at the run's end.
+    EXPECT_FALSE(dm().tblBuch.rowsRead());
+    EXPECT_FALSE(dm().tblAutor.rowsRead());
     EXPECT_TRUE(dm().tblAutor.locate(QStringLiteral("Name"), QStringLiteral("Lindgren")));
     EXPECT_TRUE(dm().tblBuch.locate(QStringLiteral("Titel"), QStringLiteral("Doppelter Barcode")));
     EXPECT_EQ(dm().tblBuch.fieldByName(QStringLiteral("PMark")).asString(), QStringLiteral("T"));
@@ -251,16 +255,18 @@ TEST_F(ImportRunTest, TheOrderOfTheLinesDoesNotDecideTheAuthorAndPublisherRule) 
     const QByteArray withoutPublisher = "Ende;;Momo;1\nEnde;;Jim Knopf;2\n;;Ohne alles;3\n";
     const QByteArray complete = "Lindgren;Oetinger;Pippi;4\n";
     const auto bookPlanOf = [&](const QByteArray& lines) {
-        return plan(writeImportFile(header + lines), {ImportGroup::Autor, ImportGroup::Verlag, ImportGroup::Buch},
+        return plan(writeImportFile(header + lines),
+                    {ImportGroup::Autor, ImportGroup::Verlag, ImportGroup::Buch},
                     {{target::AutorName, 0},
                      {target::VerlagName, 1},
                      {target::BuchTitel, 2},
                      {target::BuchInventarnr, 3}});
     };
     const auto copies = [this] {
-        return sql().select(QStringLiteral("SELECT b.Inventarnummer, COALESCE(a.Name, ''), COALESCE(v.Name, '') "
-                                           "FROM buch b LEFT JOIN autor a ON a.Id = b.Autor_id "
-                                           "LEFT JOIN verlag v ON v.Id = b.Verlag_id ORDER BY 1"));
+        return sql().select(
+            QStringLiteral("SELECT b.Inventarnummer, COALESCE(a.Name, ''), COALESCE(v.Name, '') "
+                           "FROM buch b LEFT JOIN autor a ON a.Id = b.Autor_id "
+                           "LEFT JOIN verlag v ON v.Id = b.Verlag_id ORDER BY 1"));
     };
     struct Case {
         const char* name;
@@ -440,7 +446,8 @@ TEST_F(ImportRunTest, TheProtocolNamesEveryRefusedLineAndCountsThemAtItsHead) {
     };
     EXPECT_EQ(protocol.mid(2, head.size()), head);
     for (int i = 0; i < kSameReason; ++i) {
-        const QString named = QStringLiteral("Fehler: zu viele Spalten in Zeile -> Zu viel;%1;1,00;mehr").arg(900 + i);
+        const QString named =
+            QStringLiteral("Fehler: zu viele Spalten in Zeile -> Zu viel;%1;1,00;mehr").arg(900 + i);
         EXPECT_EQ(protocol.count(named), 1) << named.toStdString();
     }
     EXPECT_TRUE(protocol.filter(QStringLiteral("weitere Zeilen")).isEmpty());

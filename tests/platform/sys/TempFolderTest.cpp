@@ -60,8 +60,8 @@ TEST_F(TempFolderTest, AHeldFolderIsLockedWhileItLivesAndGoneAfter) {
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("import-")));
         EXPECT_TRUE(QFileInfo::exists(held.filePath(sys::HeldTempFolder::lockFileName())));
         // A later start finds it held by a living process.
-        EXPECT_EQ(sys::removeLeftTempFolders(QStringLiteral("import"), QFileInfo(sys::privateTempDir()).path()),
-                  0);
+        EXPECT_EQ(
+            sys::removeLeftTempFolders(QStringLiteral("import"), QFileInfo(sys::privateTempDir()).path()), 0);
         EXPECT_TRUE(QFileInfo::exists(path));
     }
     EXPECT_FALSE(QFileInfo::exists(path));
