@@ -6,6 +6,7 @@
 #include "common/Translate.h"
 #include "data/FirstStart.h"
 #include "data/TdmVudadov.h"
+#include "exchange/import/ImportProtocol.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Idle.h"
 #include "platform/db/Errors.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
         kolvu::showInfo(kolvu::S(64728));
         return 1;
     }
+    // What an import killed earlier left in its temporary folder goes now.
+    kolvu::removeLeftImportFolders();
 
     QString error;
     if (!kolvu::EnsureDataFolder(&error)) {

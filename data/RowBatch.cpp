@@ -46,7 +46,7 @@ qint64 RowBatch::addPublisher(const QVariantMap& values) {
 
 qint64 RowBatch::addCopy(const QVariantMap& values) {
     // The new-record defaults. Rows of a file take nothing from the books form's copy buffer.
-    if (!m_catalogueReady) {
+    if (!m_catalogueReady && !m_catalogueAtEnd) {
         m_dm.requireAuthorAndPublisher();
         // Rows are only added, and no other computer writes while the batch's transaction
         // holds the file: once there they stay, for the check of the post too, while no
@@ -117,12 +117,16 @@ void RowBatch::undone() {
     m_defaultMediaType.reset();
 }
 
-void RowBatch::refreshTables(std::initializer_list<db::Table*> changed) {
+bool RowBatch::catalogueReady() const {
+    return m_dm.authorsAndPublishersExist();
+}
+
+void RowBatch::rereadTables(std::initializer_list<db::Table*> changed) {
     std::set<db::Table*> tables = m_written;
     tables.insert(changed.begin(), changed.end());
     for (db::Table* table : tables) {
         if (table->active() && table->state() == db::DataSetState::Browse) {
-            table->refresh();
+            table->forgetRows();
         }
     }
 }

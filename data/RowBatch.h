@@ -53,9 +53,18 @@ public:
     // them (an author and a publisher being there, the default media type) is
     // looked at again.
     void undone();
-    // The data module's tables that rows were added to show them, and so do the
-    // tables named (whose rows the caller changed by statements).
-    void refreshTables(std::initializer_list<db::Table*> changed = {});
+    // The data module's tables that rows were added to, and the tables named
+    // (whose rows the caller changed by statements), read their rows again when
+    // something first needs them: a batch of millions of rows is not read back
+    // into memory at its end.
+    void rereadTables(std::initializer_list<db::Table*> changed = {});
+
+    // Copies are added without the rule that the catalogue hold an author and a
+    // publisher: the caller judges it once, when every row of the batch is in
+    // (catalogueReady), so that the order of the rows does not decide.
+    void judgeCatalogueAtEnd() { m_catalogueAtEnd = true; }
+    // Whether the catalogue holds an author and a publisher now.
+    bool catalogueReady() const;
 
 private:
     // The shared before-post rule: the rights and the save question.
@@ -67,6 +76,7 @@ private:
     int m_stampUser = 0;
     QDate m_today;
     bool m_catalogueReady = false;
+    bool m_catalogueAtEnd = false;
     std::optional<int> m_defaultMediaType;
     // One statement for each table and set of columns written ('1' for a column written).
     std::map<std::pair<const db::Table*, QByteArray>, std::unique_ptr<db::Statement>> m_inserts;

@@ -5,9 +5,11 @@
 // floor that does the same work in the same run: the same look-ups, each line
 // in a savepoint of one transaction, the inventory-number check of every copy,
 // the inserts, the duplicate marks and the protocol's lists written to a file.
-// Wall time and the process's CPU time of each. And the memory: a 200 MB file
-// run through the window, a 10 MB file of refused lines, and the first
-// reading of a 100 MB file into the preview.
+// Wall time and the process's CPU time of each. And the memory: a file of
+// valid lines, each a new copy, and one of refused lines, 200 MB each (or the
+// size of --import_mb=N), run through the window beside a 1,000-line import of
+// the same run, the valid one timed beside plain inserts of its rows; and the
+// first reading of a 100 MB file into the preview.
 
 #include "bench/BenchSupport.h"
 #include "bench/LibraryContent.h"
@@ -65,8 +67,19 @@ constexpr int kAuthors = 2000;
 constexpr int kPublishers = 500;
 constexpr int kReaders = 3000;
 constexpr qint64 kPreviewFileBytes = 100LL * 1024 * 1024;
-constexpr qint64 kLargeFileBytes = 200LL * 1024 * 1024;
-constexpr qint64 kRefusedFileBytes = 10LL * 1024 * 1024;
+constexpr int kFloorLines = 1000;
+constexpr double kMemoryGoalMB = 150;
+constexpr double kMemoryRatioGoal = 1.5;
+
+// The size of the large files in MB (--import_mb=N).
+int& largeFileMB() {
+    static int mb = 200;
+    return mb;
+}
+
+qint64 largeFileBytes() {
+    return qint64(largeFileMB()) * 1024 * 1024;
+}
 
 QString s(const char* text) {
     return QString::fromUtf8(text);
@@ -105,14 +118,22 @@ void resetPeakResident() {
 
 // ---- The files ------------------------------------------------------------------------
 
+struct Author {
+    QString name, vorname;
+};
+struct Publisher {
+    QString name, plz, ort;
+};
+
 struct ImportFiles {
     QTemporaryDir folder{bench::workFolder() + QStringLiteral("/kolvu-import-XXXXXX")};
     QString books;     // 10,000 copies
     QString manyBooks; // 200,000 copies
     QString readers;
-    QString large;   // 200 MB: the lines of the 10,000 over and over
-    QString refused; // 10 MB of lines with a quotation mark never closed
-    QString preview; // 100 MB for the first reading
+    // What the books files draw on: authors and publishers half in the library, half new.
+    QList<Author> authors;
+    QList<Publisher> publishers;
+    qint64 firstInventory = 0;
 };
 
 QString ean13(qint64 twelveDigits) {
@@ -181,6 +202,38 @@ template <class Fn> void eachRow(sqlite3* db, const char* sql, int most, Fn fn) 
     sqlite3_finalize(st);
 }
 
+// A books file of count lines, or of lines up to bytes when bytes is above 0, each
+// line a copy of its own (inventory numbers and barcodes go up with the line).
+void writeBooks(const ImportFiles& f, const QString& path, bench::Rng& rng, qint64 count, qint64 bytes) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        bench::fail(QStringLiteral("cannot write %1").arg(path));
+    }
+    out.write(csvLine({s("Autor"), s("Vorname"), s("Verlag"), s("PLZ"), s("Ort"), s("Inventarnr"),
+                       s("Barcode"), s("Titel"), s("ISBN"), s("Medium"), s("Jahr"), s("Preis"),
+                       s("Stichwörter"), s("Lesealter")}));
+    const char* const media[] = {"Buch", "Buch", "Buch", "CD", "DVD"};
+    for (qint64 i = 0; bytes > 0 ? out.size() < bytes : i < count; ++i) {
+        const Author& a = f.authors.at(rng.below(int(f.authors.size())));
+        const Publisher& p = f.publishers.at(rng.below(int(f.publishers.size())));
+        content::Work w = content::work(rng);
+        // Now and then a title with a line break, as a spreadsheet cell keeps it.
+        if (rng.chance(0.01)) {
+            w.title.replace(u' ', u'\n');
+        }
+        // Now and then a barcode that the library has already: the import marks both.
+        const QString barcode = rng.chance(0.02) ? bench::LibraryGenerator::copyBarcode(rng.below(1000))
+                                                 : ean13(200000300000 + i);
+        const QString isbn = rng.chance(0.7) ? ean13(978355100000 + rng.below(90000)) : QString();
+        const QByteArray line =
+            csvLine({a.name, a.vorname, p.name, p.plz, p.ort, QString::number(f.firstInventory + i), barcode,
+                     w.title, isbn, s(rng.pick(media)), w.year, price(rng), w.keywords, w.readingAge});
+        if (out.write(line) != line.size()) {
+            bench::fail(QStringLiteral("cannot write %1").arg(path));
+        }
+    }
+}
+
 const ImportFiles& importFiles() {
     static ImportFiles files = [] {
         ImportFiles f;
@@ -190,10 +243,7 @@ const ImportFiles& importFiles() {
         const bench::PlainConnection library(bench::sampleLibrary());
         sqlite3* plain = library.handle();
         // Half of the authors and publishers are in the library already.
-        struct Author {
-            QString name, vorname;
-        };
-        QList<Author> authors;
+        QList<Author>& authors = f.authors;
         QSet<QString> known;
         eachRow(plain, "SELECT Name, COALESCE(Vorname, '') FROM autor ORDER BY Id", kAuthors / 2,
                 [&](const QStringList& row) {
@@ -211,10 +261,7 @@ const ImportFiles& importFiles() {
                 authors << Author{p.name, p.firstName};
             }
         }
-        struct Publisher {
-            QString name, plz, ort;
-        };
-        QList<Publisher> publishers;
+        QList<Publisher>& publishers = f.publishers;
         eachRow(plain, "SELECT Name, COALESCE(Plz, ''), COALESCE(Ort, '') FROM verlag ORDER BY Id",
                 kPublishers / 2, [&](const QStringList& row) {
                     publishers << Publisher{row.at(0), row.at(1), row.at(2)};
@@ -223,37 +270,13 @@ const ImportFiles& importFiles() {
             publishers << Publisher{QStringLiteral("Importverlag %1").arg(i), QString::number(60000 + i),
                                     QStringLiteral("Neustadt %1").arg(i)};
         }
-        const qint64 firstInventory =
+        f.firstInventory =
             library.firstText(QStringLiteral("SELECT MAX(Inventarnummer) FROM buch")).toLongLong() + 1;
 
-        const auto books = [&](int count) {
-            QByteArray file = csvLine({s("Autor"), s("Vorname"), s("Verlag"), s("PLZ"), s("Ort"),
-                                       s("Inventarnr"), s("Barcode"), s("Titel"), s("ISBN"), s("Medium"),
-                                       s("Jahr"), s("Preis"), s("Stichwörter"), s("Lesealter")});
-            const char* const media[] = {"Buch", "Buch", "Buch", "CD", "DVD"};
-            for (int i = 0; i < count; ++i) {
-                const Author& a = authors.at(rng.below(int(authors.size())));
-                const Publisher& p = publishers.at(rng.below(int(publishers.size())));
-                content::Work w = content::work(rng);
-                // Now and then a title with a line break, as a spreadsheet cell keeps it.
-                if (rng.chance(0.01)) {
-                    w.title.replace(u' ', u'\n');
-                }
-                // Now and then a barcode that the library has already: the import marks both.
-                const QString barcode = rng.chance(0.02)
-                                            ? bench::LibraryGenerator::copyBarcode(rng.below(1000))
-                                            : ean13(200000300000 + i);
-                const QString isbn = rng.chance(0.7) ? ean13(978355100000 + rng.below(90000)) : QString();
-                file += csvLine({a.name, a.vorname, p.name, p.plz, p.ort, QString::number(firstInventory + i),
-                                 barcode, w.title, isbn, s(rng.pick(media)), w.year, price(rng), w.keywords,
-                                 w.readingAge});
-            }
-            return file;
-        };
         f.books = f.folder.filePath(QStringLiteral("buecher.csv"));
-        writeFile(f.books, books(kCopies));
+        writeBooks(f, f.books, rng, kCopies, 0);
         f.manyBooks = f.folder.filePath(QStringLiteral("buecher-200000.csv"));
-        writeFile(f.manyBooks, books(kManyCopies));
+        writeBooks(f, f.manyBooks, rng, kManyCopies, 0);
 
         QByteArray readers = csvLine({s("Name"), s("Vorname"), s("Klasse"), s("Geschlecht"),
                                       s("Geburtsdatum"), s("PLZ"), s("Ort"), s("Straße"), s("Barcode")});
@@ -288,10 +311,42 @@ QString repeatedBooks(const char* name, qint64 bytes) {
     return path;
 }
 
+// The large file of valid lines: every line a new copy, up to the size.
+const QString& validFile() {
+    static const QString path = [] {
+        const QString file =
+            importFiles().folder.filePath(QStringLiteral("gueltig-%1mb.csv").arg(largeFileMB()));
+        bench::Rng rng(815);
+        writeBooks(importFiles(), file, rng, 0, largeFileBytes());
+        return file;
+    }();
+    return path;
+}
+
+// The first lines of the 10,000 copies' file: the floor of the memory.
+const QString& floorFile() {
+    static const QString path = [] {
+        const QString file = importFiles().folder.filePath(QStringLiteral("buecher-1000.csv"));
+        QFile source(importFiles().books);
+        source.open(QIODevice::ReadOnly);
+        kolvu::CsvReader reader(source, ';', kolvu::TextEncoding::Utf8);
+        kolvu::CsvRecord record;
+        qint64 end = 0;
+        for (int records = 0; records <= kFloorLines && reader.next(&record); ++records) {
+            end = reader.position();
+        }
+        source.seek(0);
+        writeFile(file, source.read(end));
+        return file;
+    }();
+    return path;
+}
+
 // Every line in quotes and with one field more than the header: refused, each of them.
 const QString& refusedFile() {
     static const QString path = [] {
-        const QString file = importFiles().folder.filePath(QStringLiteral("abgelehnt-10mb.csv"));
+        const QString file =
+            importFiles().folder.filePath(QStringLiteral("abgelehnt-%1mb.csv").arg(largeFileMB()));
         QFile source(importFiles().books);
         source.open(QIODevice::ReadOnly);
         const QByteArray all = source.readAll();
@@ -306,7 +361,7 @@ const QString& refusedFile() {
         QFile out(file);
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         out.write(all.left(headerEnd));
-        while (out.size() < kRefusedFileBytes) {
+        while (out.size() < largeFileBytes()) {
             out.write(refused);
         }
         return file;
@@ -823,9 +878,15 @@ void plain_import_readers(benchmark::State& state) {
 
 // ---- Memory ----------------------------------------------------------------------------------
 
-// A large file through the window: the peak of the resident memory while it runs, beside the
+// The peaks of the memory benchmarks of this run, in MB, by benchmark.
+std::map<std::string, double>& memoryPeaks() {
+    static std::map<std::string, double> peaks;
+    return peaks;
+}
+
+// A file through the window: the peak of the resident memory while it runs, beside the
 // resident memory before it.
-void windowImportMemory(benchmark::State& state, const QString& file, const char* title) {
+double windowImportMemory(benchmark::State& state, const QString& file, const char* name) {
     ImportBoxes boxes;
     qint64 before = 0;
     qint64 peak = 0;
@@ -842,27 +903,79 @@ void windowImportMemory(benchmark::State& state, const QString& file, const char
             bench::fail(QStringLiteral("the import of the large file wrote no protocol"));
         }
         state.counters["protocol_MB"] = double(QFile(boxes.protocolFile).size()) / (1024.0 * 1024.0);
+        state.counters["copies_added"] =
+            double(run.dm.Database1.selectValue(QStringLiteral("SELECT COUNT(*) FROM buch")).toLongLong() -
+                   bench::benchParameters().copies);
     }
     state.counters["file_MB"] = double(QFile(file).size()) / (1024.0 * 1024.0);
     state.counters["before_MB"] = double(before) / 1024.0;
     state.counters["peak_MB"] = double(peak) / 1024.0;
-    char line[256];
+    memoryPeaks()[name] = double(peak) / 1024.0;
+    return double(peak) / 1024.0;
+}
+
+bool underGoal(double mb) {
+    return mb < kMemoryGoalMB;
+}
+
+// A large file's peak beside the floor's, judged against the goal.
+void noteLargePeak(const char* name, const char* title) {
+    const double peak = memoryPeaks()[name];
+    const double floor = memoryPeaks()["import_floor_memory"];
+    char line[320];
     std::snprintf(line, sizeof line,
-                  "memory %s: peak %.0f MB resident (%.0f MB before the run); goal under 150 MB: %s", title,
-                  double(peak) / 1024.0, double(before) / 1024.0, peak < 150 * 1024 ? "met" : "MISSED");
-    bench::setSummaryNote(std::string("memory ") + title, line);
+                  "memory of the %d MB file of %s: peak %.0f MB resident beside %.0f MB of a %d-line import "
+                  "(%.2fx); goal under %.0f MB: %s",
+                  largeFileMB(), title, peak, floor, kFloorLines, floor > 0 ? peak / floor : 0.0,
+                  kMemoryGoalMB, underGoal(peak) ? "met" : "MISSED");
+    bench::setSummaryNote(std::string("memory ") + name, line);
 }
 
-void import_200mb_memory(benchmark::State& state) {
-    windowImportMemory(state, repeatedBooks("gross-200mb.csv", kLargeFileBytes), "of a 200 MB import");
+void import_floor_memory(benchmark::State& state) {
+    windowImportMemory(state, floorFile(), "import_floor_memory");
+    char line[256];
+    std::snprintf(line, sizeof line, "memory of a %d-line import (the floor): peak %.0f MB resident",
+                  kFloorLines, memoryPeaks()["import_floor_memory"]);
+    bench::setSummaryNote("memory import_floor_memory", line);
 }
 
-void import_refused_10mb_memory(benchmark::State& state) {
-    windowImportMemory(state, refusedFile(), "of a 10 MB file of refused lines");
+void import_valid_memory(benchmark::State& state) {
+    windowImportMemory(state, validFile(), "import_valid_memory");
+    noteLargePeak("import_valid_memory", "valid lines");
+}
+
+void import_refused_memory(benchmark::State& state) {
+    windowImportMemory(state, refusedFile(), "import_refused_memory");
+    noteLargePeak("import_refused_memory", "refused lines");
+    const auto valid = memoryPeaks().find("import_valid_memory");
+    if (valid == memoryPeaks().end()) {
+        return;
+    }
+    const double refused = memoryPeaks()["import_refused_memory"];
+    const double ratio = std::max(valid->second, refused) / std::max(1.0, std::min(valid->second, refused));
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "memory of the valid and the refused file: %.0f and %.0f MB, both under %.0f MB and within "
+                  "%.1fx of each other (%.2fx): %s",
+                  valid->second, refused, kMemoryGoalMB, kMemoryRatioGoal, ratio,
+                  underGoal(valid->second) && underGoal(refused) && ratio <= kMemoryRatioGoal ? "met"
+                                                                                              : "MISSED");
+    bench::setSummaryNote("memory both", line);
+}
+
+// The floor of the valid file's time: its rows looked up and inserted by plain sqlite3.
+void plain_valid_inserts(benchmark::State& state) {
+    plainImport(state, &bareCopies, validFile(), "plain_valid_inserts");
 }
 
 void import_200000_copies_memory(benchmark::State& state) {
-    windowImportMemory(state, importFiles().manyBooks, "of a 200,000-line import");
+    windowImportMemory(state, importFiles().manyBooks, "import_200000_copies_memory");
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "memory of a 200,000-line import: peak %.0f MB resident; goal under %.0f MB: %s",
+                  memoryPeaks()["import_200000_copies_memory"], kMemoryGoalMB,
+                  underGoal(memoryPeaks()["import_200000_copies_memory"]) ? "met" : "MISSED");
+    bench::setSummaryNote("memory import_200000_copies_memory", line);
 }
 
 // Reading a 100 MB file into the window's preview: one pass for the encoding
@@ -915,15 +1028,40 @@ BENCHMARK(plain_import_200000_copies)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3);
-BENCHMARK(import_200mb_memory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(import_refused_10mb_memory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(import_floor_memory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(import_valid_memory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(import_refused_memory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(plain_valid_inserts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(import_200000_copies_memory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(import_preview_100mb)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Takes "--import_mb=N" (1 to 2000) from argv; false on a bad value.
+bool takeSizeOption(int* argc, char** argv) {
+    const char* const prefix = "--import_mb=";
+    int kept = 1;
+    bool good = true;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        char* end = nullptr;
+        const long mb = std::strtol(argv[i] + std::strlen(prefix), &end, 10);
+        if (end == argv[i] + std::strlen(prefix) || *end != '\0' || mb < 1 || mb > 2000) {
+            std::fprintf(stderr, "bench_import: %s erwartet eine Zahl von 1 bis 2000.\n", prefix);
+            good = false;
+        } else {
+            largeFileMB() = int(mb);
+        }
+    }
+    *argc = kept;
+    return good;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!kolvu::bench::takeBenchOptions(&argc, argv)) {
+    if (!takeSizeOption(&argc, argv) || !kolvu::bench::takeBenchOptions(&argc, argv)) {
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -942,5 +1080,10 @@ int main(int argc, char** argv) {
                                  "plain_import_200000_copies", Comparison::Goal::RatioAtMost, 3.0, ""});
     kolvu::bench::addComparison({"import of 3,000 readers", "engine_import_readers", "plain_import_readers",
                                  Comparison::Goal::RatioAtMost, 3.0, ""});
+    kolvu::bench::addComparison(
+        {"import of the " + std::to_string(largeFileMB()) + " MB file of valid lines beside plain inserts",
+         "import_valid_memory", "plain_valid_inserts", Comparison::Goal::RatioAtMost, 3.0,
+         "wall time through the window until the protocol is saved; the floor looks up "
+         "and inserts the same rows in one transaction"});
     return kolvu::bench::runWithSummary(&argc, argv);
 }

@@ -3,9 +3,10 @@
 #include "data/FieldChecks.h"
 #include "exchange/import/ImportTexts.h"
 #include "platform/db/Errors.h"
-#include "platform/sys/TempFolder.h"
 
 #include <QDir>
+
+#include <sqlite3.h>
 
 namespace kolvu {
 
@@ -25,13 +26,83 @@ constexpr qsizetype kReasonKey = 300;
 
 } // namespace
 
-ImportProtocol::ImportProtocol() {
-    const QString parent = sys::privateTempDir();
-    m_folder = std::make_shared<QTemporaryDir>((parent.isEmpty() ? QDir::tempPath() + u'/' : parent) +
-                                               QStringLiteral("import-XXXXXX"));
+// The refusals counted by their reason, in a database file of the protocol's
+// folder: a file may bring as many different reasons as it has lines.
+class ImportProtocol::Reasons {
+public:
+    explicit Reasons(const QString& path) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            fail();
+        }
+        // A scratch file of this run alone: nothing to keep after a crash, little page cache.
+        for (const char* sql :
+             {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA locking_mode=EXCLUSIVE",
+              "PRAGMA cache_size=-2048", "PRAGMA temp_store=FILE",
+              "CREATE TABLE gruende (text TEXT NOT NULL UNIQUE, anzahl INTEGER NOT NULL)", "BEGIN"}) {
+            if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                fail();
+            }
+        }
+        if (sqlite3_prepare_v2(m_db,
+                               "INSERT INTO gruende (text, anzahl) VALUES (?1, 1) "
+                               "ON CONFLICT (text) DO UPDATE SET anzahl = anzahl + 1",
+                               -1, &m_count, nullptr) != SQLITE_OK) {
+            fail();
+        }
+    }
+    ~Reasons() {
+        sqlite3_finalize(m_count);
+        sqlite3_close(m_db);
+    }
+    Reasons(const Reasons&) = delete;
+    Reasons& operator=(const Reasons&) = delete;
+
+    void count(const QString& reason) {
+        const QByteArray text = reason.toUtf8();
+        sqlite3_bind_text(m_count, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        const int result = sqlite3_step(m_count);
+        sqlite3_reset(m_count);
+        if (result != SQLITE_DONE) {
+            fail();
+        }
+    }
+
+    // Each reason with its count, in the order they first came.
+    template <class Fn> void each(Fn fn) {
+        sqlite3_stmt* all = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT text, anzahl FROM gruende ORDER BY rowid", -1, &all, nullptr) !=
+            SQLITE_OK) {
+            fail();
+        }
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(all)) == SQLITE_ROW) {
+            fn(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)),
+                                 sqlite3_column_bytes(all, 0)),
+               qint64(sqlite3_column_int64(all, 1)));
+        }
+        sqlite3_finalize(all);
+        if (result != SQLITE_DONE) {
+            fail();
+        }
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw db::Error(importtext::protocolNotWritable(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                                             : QStringLiteral("out of memory")));
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_count = nullptr;
+};
+
+ImportProtocol::ImportProtocol() : m_folder(std::make_shared<sys::HeldTempFolder>(folderPrefix())) {
     if (!m_folder->isValid()) {
         throw db::Error(importtext::protocolNotWritable(m_folder->errorString()));
     }
+    m_reasons = std::make_unique<Reasons>(m_folder->filePath(QStringLiteral("gruende.sqlite")));
 }
 
 ImportProtocol::~ImportProtocol() = default;
@@ -67,46 +138,13 @@ void ImportProtocol::add(Part part, const QStringList& lines) {
 }
 
 void ImportProtocol::refuse(const QString& reason, const QStringList& lines) {
+    m_reasons->count(singleLine(reason).left(kReasonKey));
     ++m_refused;
-    const QString key = singleLine(reason).left(kReasonKey);
-    auto known = m_reasonIndex.constFind(key);
-    if (known == m_reasonIndex.cend()) {
-        if (m_reasons.size() >= size_t(kReasons)) {
-            // Too many kinds to keep apart: written out, counted together.
-            ++m_otherReasons;
-            add(Part::Lines, lines);
-            return;
-        }
-        known = m_reasonIndex.insert(key, int(m_reasons.size()));
-        m_reasons.push_back(Reason{key, 0});
-    }
-    Reason& counted = m_reasons[size_t(*known)];
-    if (++counted.count <= kShownRefusals) {
-        add(Part::Lines, lines);
-    }
+    add(Part::Lines, lines);
 }
 
-QStringList ImportProtocol::refusalCounts() const {
-    QStringList lines{importtext::countLine(importtext::count::kRefused, m_refused)};
-    for (const Reason& reason : m_reasons) {
-        lines << importtext::reasonCount(reason.count, reason.text);
-    }
-    if (m_otherReasons > 0) {
-        lines << importtext::reasonCount(m_otherReasons,
-                                         importtext::protocolText(importtext::reason::kOthers));
-    }
-    return lines;
-}
-
-QString ImportProtocol::finish(const QStringList& head, const std::vector<Section>& listed,
-                               const QString& fileName) {
-    QStringList leftOut;
-    for (const Reason& reason : m_reasons) {
-        if (reason.count > kShownRefusals) {
-            leftOut << importtext::moreWithSameError(reason.text, reason.count - kShownRefusals);
-        }
-    }
-    add(Part::Lines, leftOut);
+QString ImportProtocol::finish(const QStringList& head, const QStringList& afterCounts,
+                               const std::vector<Section>& listed, const QString& fileName) {
     QFile whole(m_folder->filePath(fileName));
     if (!whole.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         cannotWrite(whole);
@@ -136,6 +174,10 @@ QString ImportProtocol::finish(const QStringList& head, const std::vector<Sectio
         }
     };
     writeLines(head);
+    write(whole, importtext::countLine(importtext::count::kRefused, m_refused));
+    m_reasons->each(
+        [&](const QString& reason, qint64 count) { write(whole, importtext::reasonCount(count, reason)); });
+    writeLines(afterCounts);
     copy(Part::Lines);
     for (const Section& section : listed) {
         writeLines(section.before);
@@ -153,6 +195,10 @@ QString ImportProtocol::finish(const QStringList& head, const std::vector<Sectio
         }
     }
     return whole.fileName();
+}
+
+int removeLeftImportFolders() {
+    return sys::removeLeftTempFolders(ImportProtocol::folderPrefix());
 }
 
 } // namespace kolvu

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <exception>
 #include <map>
@@ -168,6 +167,11 @@ public:
         try {
             openTables();
             loop();
+        } catch (const CatalogueMissing&) {
+            // Undone whole: the caller runs the file again with the rule judged line by line.
+            m_dm.ProtokollListe.resize(std::min(noticesBefore, m_dm.ProtokollListe.size()));
+            m_catalogueMissing = true;
+            return m_result;
         } catch (const db::Error& e) {
             m_result.outcome = ImportResult::Outcome::BrokeOff;
             m_result.reason = e.message();
@@ -203,17 +207,26 @@ public:
         return m_result;
     }
 
+    // The run ended without an author or a publisher in the catalogue for the copies
+    // it added, and left nothing.
+    bool catalogueMissing() const { return m_catalogueMissing; }
+
 protected:
+    // Thrown by beforeCommit: the copies need an author and a publisher that the file did not bring.
+    struct CatalogueMissing {};
+
     virtual void openTables() = 0;
     virtual void beforeLines() {}
     // One line inside its savepoint: false when it is refused (its protocol lines written).
     virtual bool line(const CsvRecord& record) = 0;
     virtual void keepLine() { m_protocol.add(ImportProtocol::Part::Lines, m_line.protocol); }
     virtual void lineUndone() { m_batch.undone(); }
-    // The rows went in by statements: the tables show what the file holds.
+    // The rows went in by statements: the tables show what the file holds when next read.
     virtual void afterRun() {
-        db::guarded([this] { m_batch.refreshTables(); });
+        db::guarded([this] { m_batch.rereadTables(); });
     }
+    // After the last line, before the run's work is committed.
+    virtual void beforeCommit() {}
     // The whole protocol, the counts at its head; its path.
     virtual QString finish() = 0;
 
@@ -304,10 +317,10 @@ protected:
         return false;
     }
 
-    // The counts that begin the protocol, refusals by reason included.
+    // The counts that begin the protocol; the protocol adds the refusals by reason.
     QStringList countLines(std::initializer_list<QString> counts) const {
         QStringList lines{countLine(count::kLinesRead, m_counts.read)};
-        lines << counts << m_protocol.refusalCounts();
+        lines << counts;
         return lines;
     }
 
@@ -320,6 +333,7 @@ protected:
     ImportProtocol m_protocol;
     RunCounts m_counts;
     ImportResult m_result;
+    bool m_catalogueMissing = false;
 
 private:
     void loop() {
@@ -353,6 +367,7 @@ private:
         if (!reader.error().isEmpty()) {
             throw db::Error(unreadableFile(m_plan.file, reader.error()));
         }
+        beforeCommit();
         work.commit();
     }
 
@@ -393,7 +408,14 @@ private:
 
 class BookImport final : public ImportRunBase {
 public:
-    using ImportRunBase::ImportRunBase;
+    // catalogueAtEnd: the rule that the catalogue hold an author and a publisher is
+    // judged when every line is in, else for each copy as it is added.
+    BookImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress, bool catalogueAtEnd)
+        : ImportRunBase(dm, plan, progress), m_catalogueAtEnd(catalogueAtEnd) {
+        if (catalogueAtEnd) {
+            m_batch.judgeCatalogueAtEnd();
+        }
+    }
 
 private:
     using Part = ImportProtocol::Part;
@@ -461,21 +483,21 @@ private:
         head << countLines({countLine(count::kCopiesImported, m_counts.added),
                             countLine(count::kCopiesPresent, m_counts.present),
                             countLine(count::kAuthorsImported, m_counts.authors),
-                            countLine(count::kPublishersImported, m_counts.publishers)})
-             << QString() << kColumns;
+                            countLine(count::kPublishersImported, m_counts.publishers)});
+        QStringList columns{QString(), kColumns};
         for (int i = 0; i < kImportTargetCount; ++i) {
             if (const char* name = importTargets()[size_t(i)].protocolName) {
-                head << u8(name) + (m_plan.mapped(i) ? kMapped : kUnmapped);
+                columns << u8(name) + (m_plan.mapped(i) ? kMapped : kUnmapped);
             }
         }
-        head << QString();
+        columns << QString();
         const auto list = [](Part part, const QString& heading, const QString& end) {
             return ImportProtocol::Section{part, {heading, QString()}, {end, QString()}};
         };
         if (m_result.outcome != ImportResult::Outcome::Completed) {
-            return m_protocol.finish(head, {}, kBookProtocolName);
+            return m_protocol.finish(head, columns, {}, kBookProtocolName);
         }
-        return m_protocol.finish(head,
+        return m_protocol.finish(head, columns,
                                  {list(Part::NewAuthors, kNewAuthors, kEndNewAuthors),
                                   list(Part::NewPublishers, kNewPublishers, kEndNewPublishers),
                                   list(Part::NewCopies, kNewCopies, kEndNewCopies),
@@ -487,8 +509,16 @@ private:
 
     void afterRun() override {
         // The rows went in by statements, the duplicate marks too, and a media type made by a
-        // line undone later is gone again: the tables show what the file holds.
-        db::guarded([this] { m_batch.refreshTables({&m_dm.tblBuch, &m_dm.tblMedientyp}); });
+        // line undone later is gone again: the tables show what the file holds when next read.
+        db::guarded([this] { m_batch.rereadTables({&m_dm.tblBuch, &m_dm.tblMedientyp}); });
+    }
+
+    // The copies went in without the rule that the catalogue hold an author and a
+    // publisher; with the whole file in, it is judged once.
+    void beforeCommit() override {
+        if (m_catalogueAtEnd && m_counts.added > 0 && !m_batch.catalogueReady()) {
+            throw CatalogueMissing{};
+        }
     }
 
     void importAuthor(const QStringList& f) {
@@ -655,6 +685,7 @@ private:
         ImportRunBase::lineUndone();
     }
 
+    const bool m_catalogueAtEnd;
     QHash<QString, int> m_mediaTypes;
     qint64 m_autorId = 0;
     qint64 m_verlagId = 0;
@@ -704,10 +735,9 @@ private:
     }
 
     QString finish() override {
-        QStringList head = countLines({countLine(count::kReadersImported, m_counts.added),
-                                       countLine(count::kReadersPresent, m_counts.present)});
-        head << QString();
-        return m_protocol.finish(head, {}, kReaderProtocolName);
+        return m_protocol.finish(countLines({countLine(count::kReadersImported, m_counts.added),
+                                             countLine(count::kReadersPresent, m_counts.present)}),
+                                 {QString()}, {}, kReaderProtocolName);
     }
 
     void importReader(const QStringList& f, const QString& text) {
@@ -806,28 +836,40 @@ bool offerProtocol(const ImportResult& result, const QString& presetFolder, cons
 namespace {
 
 // A run whose protocol cannot even be begun does not start.
-template <class Import>
-ImportResult runImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress, bool importMode) {
+template <class Import, class... Extra>
+ImportResult runImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress, bool importMode,
+                       bool* catalogueMissing, Extra... extra) {
     std::unique_ptr<Import> import;
     try {
-        import = std::make_unique<Import>(dm, plan, progress);
+        import = std::make_unique<Import>(dm, plan, progress, extra...);
     } catch (const db::Error& e) {
         ImportResult result;
         result.outcome = ImportResult::Outcome::BrokeOff;
         result.reason = e.message();
         return result;
     }
-    return import->run(importMode);
+    ImportResult result = import->run(importMode);
+    *catalogueMissing = import->catalogueMissing();
+    return result;
 }
 
 } // namespace
 
 ImportResult runBookImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress) {
-    return runImport<BookImport>(dm, plan, progress, true);
+    // Whether the catalogue holds an author and a publisher is judged with the whole
+    // file in, so that lines without them pass wherever they stand. Only when the
+    // file leaves it without one is it run again, each copy refused by the rule.
+    bool catalogueMissing = false;
+    ImportResult result = runImport<BookImport>(dm, plan, progress, true, &catalogueMissing, true);
+    if (catalogueMissing) {
+        result = runImport<BookImport>(dm, plan, progress, true, &catalogueMissing, false);
+    }
+    return result;
 }
 
 ImportResult runReaderImport(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress) {
-    return runImport<ReaderImport>(dm, plan, progress, false);
+    bool catalogueMissing = false;
+    return runImport<ReaderImport>(dm, plan, progress, false, &catalogueMissing);
 }
 
 void importBooks(TdmVudadov& dm, const ImportPlan& plan, ImportProgress& progress,

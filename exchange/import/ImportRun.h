@@ -13,9 +13,11 @@
 #include <functional>
 #include <memory>
 
-class QTemporaryDir;
-
 namespace kolvu {
+
+namespace sys {
+class HeldTempFolder;
+} // namespace sys
 
 class TdmVudadov;
 
@@ -39,7 +41,7 @@ struct ImportResult {
     // The protocol, written while the run went, in a file of the run's own
     // folder, which goes with the last copy of the result.
     QString protocolFile;
-    std::shared_ptr<QTemporaryDir> protocolFolder;
+    std::shared_ptr<sys::HeldTempFolder> protocolFolder;
     qint64 lastLine = 0; // the number of the last line gone through
     QString reason;      // why it broke off
     int added = 0;       // copies or readers added

@@ -90,10 +90,6 @@ QString reasonCount(qint64 count, const QString& reason) {
     return protocolText(60508, {Formats::formatCount(count), reason});
 }
 
-QString moreWithSameError(const QString& reason, qint64 more) {
-    return protocolText(60509, {reason, Formats::formatCount(more)});
-}
-
 QString protocolNotWritable(const QString& reason) {
     return S(60518, reason);
 }

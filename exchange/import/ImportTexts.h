@@ -80,15 +80,12 @@ inline constexpr int kTooManyColumns = 60511;
 inline constexpr int kOpenQuote = 60512;
 inline constexpr int kTooLong = 60513;
 inline constexpr int kWithoutName = 60514;
-inline constexpr int kOthers = 60515;
 } // namespace reason
 // The German text of a protocol line's id with its values filled in.
 QString protocolText(int id, const QStringList& values = {});
 // A count line of that id, the count with its thousands separator.
 QString countLine(int id, qint64 count);
 QString reasonCount(qint64 count, const QString& reason);
-// After the refusals of a reason that were written out: how many more there were.
-QString moreWithSameError(const QString& reason, qint64 more);
 QString protocolNotWritable(const QString& reason);
 
 // ---- Messages ------------------------------------------------------------------------

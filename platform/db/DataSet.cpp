@@ -499,6 +499,24 @@ void DataSet::dropPartialRead() {
     }
 }
 
+void DataSet::forgetRows() {
+    if (!active() || m_unread) {
+        return;
+    }
+    checkBrowseMode();
+    resetLocateIndexes();
+    m_rows->view.clear();
+    m_rows->all.clear();
+    m_rows->appended.clear();
+    m_rows->store = std::make_unique<RowStore>();
+    ++m_rowsVersion;
+    ++m_calcGeneration;
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    m_unread = true;
+    notifyDataChange(nullptr);
+}
+
 void DataSet::readDeferredRows() {
     // Nothing is told: whoever asks is about to read what is there now.
     m_unread = false;

@@ -174,6 +174,11 @@ public:
     // row is read, and then they are what a read at once would have given.
     // Whatever needs the rows meanwhile reads the rest at once.
     bool readSome(int budgetMs);
+    // Lets the rows read go (in browse state): they are read again, as they are
+    // then, when something first needs them, as after an open with
+    // readWhenNeeded; the cursor starts at the first row again. Whoever changed
+    // many rows by statements need not read them all at once.
+    void forgetRows();
     DataSetState state() const { return m_state; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     // Something was assigned since edit()/insert() (values set by onNewRecord do not count).

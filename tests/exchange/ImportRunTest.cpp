@@ -138,6 +138,7 @@ protected:
 
 TEST_F(ImportRunTest, CopiesWithTheirAuthorsPublishersAndMediaTypes) {
     addStock();
+    dm().tblAutor.readNow();
     const ImportResult result = runBookImport(dm(), bookPlan(fixture("books.csv")), m_progress);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed) << result.reason.toStdString();
     EXPECT_EQ(result.added, 5);
@@ -191,7 +192,10 @@ TEST_F(ImportRunTest, CopiesWithTheirAuthorsPublishersAndMediaTypes) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM verlag WHERE Name = 'Irgendwer'")), 0);
     EXPECT_TRUE(value(QStringLiteral("SELECT Plz FROM verlag WHERE Name = 'Oetinger'")).isNull());
     EXPECT_EQ(value(QStringLiteral("SELECT Plz FROM verlag WHERE Name = 'Carlsen'")).toInt(), 22765);
-    // The data module's tables show what was imported.
+    // The data module's tables show what was imported, read when next needed: a file of
+    // millions of copies is not read back at the run's end.
+    EXPECT_FALSE(dm().tblBuch.rowsRead());
+    EXPECT_FALSE(dm().tblAutor.rowsRead());
     EXPECT_TRUE(dm().tblAutor.locate(QStringLiteral("Name"), QStringLiteral("Lindgren")));
     EXPECT_TRUE(dm().tblBuch.locate(QStringLiteral("Titel"), QStringLiteral("Doppelter Barcode")));
     EXPECT_EQ(dm().tblBuch.fieldByName(QStringLiteral("PMark")).asString(), QStringLiteral("T"));
@@ -244,6 +248,80 @@ TEST_F(ImportRunTest, WithoutAnyAuthorOrPublisherEveryCopyIsRefusedByTheRule) {
     // On one line, as every line of the protocol.
     EXPECT_TRUE(protocol.contains(singleLine(S(64705))));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
+}
+
+// Into a new library: whether the catalogue holds an author and a publisher is judged
+// with the whole file in, so lines without a publisher pass at the top as further down.
+TEST_F(ImportRunTest, TheOrderOfTheLinesDoesNotDecideTheAuthorAndPublisherRule) {
+    const QByteArray header = "Autor;Verlag;Titel;Inventarnr\n";
+    const QByteArray withoutPublisher = "Ende;;Momo;1\nEnde;;Jim Knopf;2\n;;Ohne alles;3\n";
+    const QByteArray complete = "Lindgren;Oetinger;Pippi;4\n";
+    const auto bookPlanOf = [&](const QByteArray& lines) {
+        return plan(writeImportFile(header + lines),
+                    {ImportGroup::Autor, ImportGroup::Verlag, ImportGroup::Buch},
+                    {{target::AutorName, 0},
+                     {target::VerlagName, 1},
+                     {target::BuchTitel, 2},
+                     {target::BuchInventarnr, 3}});
+    };
+    const auto copies = [this] {
+        return sql().select(
+            QStringLiteral("SELECT b.Inventarnummer, COALESCE(a.Name, ''), COALESCE(v.Name, '') "
+                           "FROM buch b LEFT JOIN autor a ON a.Id = b.Autor_id "
+                           "LEFT JOIN verlag v ON v.Id = b.Verlag_id ORDER BY 1"));
+    };
+    struct Case {
+        const char* name;
+        QByteArray lines;
+    };
+    const Case cases[] = {
+        {"without a publisher at the top", withoutPublisher + complete},
+        {"without a publisher at the bottom", complete + withoutPublisher},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM buch"));
+        exec(QStringLiteral("DELETE FROM autor"));
+        exec(QStringLiteral("DELETE FROM verlag"));
+        const ImportPlan importPlan = bookPlanOf(c.lines);
+        const ImportResult first = runBookImport(dm(), importPlan, m_progress);
+        ASSERT_EQ(first.outcome, ImportResult::Outcome::Completed);
+        EXPECT_EQ(first.added, 4);
+        const QStringList protocol = protocolOf(first);
+        EXPECT_TRUE(protocol.contains(QStringLiteral("Zeilen abgelehnt: 0")));
+        EXPECT_FALSE(protocol.contains(singleLine(S(64705))));
+        const db::SqlRows rows = copies();
+        ASSERT_EQ(rows.size(), 4);
+        const char* const expected[][2] = {{"Ende", ""}, {"Ende", ""}, {"", ""}, {"Lindgren", "Oetinger"}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(rows.value(i, 0).toInt(), i + 1);
+            EXPECT_EQ(rows.value(i, 1).toString(), QString::fromUtf8(expected[i][0])) << i;
+            EXPECT_EQ(rows.value(i, 2).toString(), QString::fromUtf8(expected[i][1])) << i;
+        }
+        // A second run finds everything there and adds nothing.
+        const ImportResult second = runBookImport(dm(), importPlan, m_progress);
+        ASSERT_EQ(second.outcome, ImportResult::Outcome::Completed);
+        EXPECT_EQ(second.added, 0);
+        EXPECT_TRUE(protocolOf(second).contains(QStringLiteral("Bücher bereits vorhanden: 4")));
+        EXPECT_EQ(copies().size(), 4);
+    }
+
+    // A file that brings no publisher at all: every copy is refused by the rule, and
+    // the authors of those lines go with them.
+    exec(QStringLiteral("DELETE FROM buch"));
+    exec(QStringLiteral("DELETE FROM autor"));
+    exec(QStringLiteral("DELETE FROM verlag"));
+    const ImportResult refused = runBookImport(dm(), bookPlanOf(withoutPublisher), m_progress);
+    ASSERT_EQ(refused.outcome, ImportResult::Outcome::Completed);
+    EXPECT_EQ(refused.added, 0);
+    const QStringList protocol = protocolOf(refused);
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Zeilen abgelehnt: 3")));
+    EXPECT_TRUE(protocol.contains(QStringLiteral("   3 × ") + singleLine(S(64705))));
+    EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM buch")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM autor")), 0);
+    EXPECT_TRUE(dialogs().shown().isEmpty());
+    expectSwitchesCleared();
 }
 
 TEST_F(ImportRunTest, BadLinesAreRefusedWholeAndNamed) {
@@ -346,11 +424,12 @@ TEST_F(ImportRunTest, AMediaTypeCutToItsWidthIsNotedLikeEveryCutField) {
               QStringLiteral("SACHBUCH K"));
 }
 
-// Many refusals of one reason are counted, not written out each; the counts stand at the head,
-// a title with a line break in its list on one line.
-TEST_F(ImportRunTest, TheProtocolCountsRepeatedRefusalsAndKeepsEachEntryOnOneLine) {
+// Every refused line is named with its reason, however many share it; the counts stand at
+// the head, a title with a line break in its list on one line.
+TEST_F(ImportRunTest, TheProtocolNamesEveryRefusedLineAndCountsThemAtItsHead) {
     QByteArray file = "Titel;Inventarnr;Preis\n\"Zwei\nZeilen\";800;\n";
-    for (int i = 0; i < 1012; ++i) {
+    constexpr int kSameReason = 30;
+    for (int i = 0; i < kSameReason; ++i) {
         file += "Zu viel;" + QByteArray::number(900 + i) + ";1,00;mehr\n";
     }
     file += "Teuer;801;abc\nTeurer;802;abc\nAnders;803;xyz\n";
@@ -358,48 +437,55 @@ TEST_F(ImportRunTest, TheProtocolCountsRepeatedRefusalsAndKeepsEachEntryOnOneLin
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     const QStringList protocol = protocolOf(result);
     const QStringList head{
-        QStringLiteral("Zeilen gelesen: 1.016"),
+        QStringLiteral("Zeilen gelesen: 34"),
         QStringLiteral("Bücher importiert: 1"),
         QStringLiteral("Bücher bereits vorhanden: 0"),
         QStringLiteral("Autoren importiert: 0"),
         QStringLiteral("Verlage importiert: 0"),
-        QStringLiteral("Zeilen abgelehnt: 1.015"),
-        QStringLiteral("   1.012 × zu viele Spalten"),
+        QStringLiteral("Zeilen abgelehnt: 33"),
+        QStringLiteral("   30 × zu viele Spalten"),
         QStringLiteral("   2 × 'abc' ist kein Betrag in der Form 1.234,50 €."),
         QStringLiteral("   1 × 'xyz' ist kein Betrag in der Form 1.234,50 €."),
+        QString(),
+        QStringLiteral("Importspalten:"),
     };
     EXPECT_EQ(protocol.mid(2, head.size()), head);
-    const qsizetype shown = std::count_if(protocol.cbegin(), protocol.cend(), [](const QString& line) {
-        return line.startsWith(QStringLiteral("Fehler: zu viele Spalten in Zeile -> Zu viel;"));
-    });
-    EXPECT_EQ(shown, ImportProtocol::kShownRefusals);
-    EXPECT_TRUE(protocol.contains(
-        QStringLiteral("zu viele Spalten … und 1.002 weitere Zeilen mit demselben Fehler")));
+    for (int i = 0; i < kSameReason; ++i) {
+        const QString named =
+            QStringLiteral("Fehler: zu viele Spalten in Zeile -> Zu viel;%1;1,00;mehr").arg(900 + i);
+        EXPECT_EQ(protocol.count(named), 1) << named.toStdString();
+    }
+    EXPECT_TRUE(protocol.filter(QStringLiteral("weitere Zeilen")).isEmpty());
     EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), 3);
+    for (const int line : {33, 34, 35}) {
+        EXPECT_EQ(protocol.count(QStringLiteral("Zeile %1 wurde nicht importiert.").arg(line)), 1) << line;
+    }
     EXPECT_TRUE(protocol.contains(QStringLiteral("Buch Zwei Zeilen, Inventarnr. 800, Barcode")));
     EXPECT_FALSE(protocol.contains(QStringLiteral("Zeilen, Inventarnr. 800, Barcode")));
     EXPECT_EQ(value(QStringLiteral("SELECT Titel FROM buch WHERE Inventarnummer = 800")).toString(),
               QStringLiteral("Zwei\nZeilen"));
 }
 
-// What a run keeps of its refusals stays small however many different ones a file brings.
-TEST_F(ImportRunTest, ReasonsBeyondTheFirstHundredAreCountedTogether) {
+// However many different reasons a file brings, each is counted apart, in the order they came.
+TEST_F(ImportRunTest, EveryReasonIsCountedApart) {
     QByteArray file = "Titel;Inventarnr;Preis\n";
-    const int reasons = ImportProtocol::kReasons + 5;
-    for (int i = 0; i < reasons; ++i) {
+    constexpr int kReasons = 150;
+    for (int i = 0; i < kReasons; ++i) {
         file += "Titel;" + QByteArray::number(2000 + i) + ";Preis" + QByteArray::number(i) + '\n';
     }
+    file += "Titel;3000;Preis7\n";
     const ImportResult result = runBookImport(dm(), pricePlan(writeImportFile(file)), m_progress);
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Completed);
     const QStringList protocol = protocolOf(result);
-    EXPECT_TRUE(protocol.contains(QStringLiteral("Zeilen abgelehnt: 105")));
-    EXPECT_TRUE(
-        protocol.contains(QStringLiteral("   1 × 'Preis99' ist kein Betrag in der Form 1.234,50 €.")));
-    EXPECT_FALSE(
-        protocol.contains(QStringLiteral("   1 × 'Preis100' ist kein Betrag in der Form 1.234,50 €.")));
-    EXPECT_TRUE(protocol.contains(QStringLiteral("   5 × andere Gründe")));
+    const qsizetype refused = protocol.indexOf(QStringLiteral("Zeilen abgelehnt: 151"));
+    ASSERT_GT(refused, 0);
+    for (int i = 0; i < kReasons; ++i) {
+        EXPECT_EQ(protocol.value(refused + 1 + i),
+                  QStringLiteral("   %1 × 'Preis%2' ist kein Betrag in der Form 1.234,50 €.").arg(i == 7 ? 2 : 1).arg(i));
+    }
+    EXPECT_EQ(protocol.value(refused + 1 + kReasons), QString());
     // Each of them is in the protocol with its line.
-    EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), reasons);
+    EXPECT_EQ(protocol.count(QStringLiteral("!!!Fehler!!!")), kReasons + 1);
 }
 
 TEST_F(ImportRunTest, AFirstLineTooLongToReadIsNamedAndTheColumnsComeFromTheNext) {

@@ -81,6 +81,41 @@ TEST_F(ReadWhenNeededTest, OrderAndFilterChosenBeforeTheReadApplyToIt) {
     EXPECT_FALSE(other.rowsRead());
 }
 
+// Rows let go are read again, as the file holds them then, when something next needs them;
+// a table opened to read at once is let go alike; a pending edit is posted first.
+TEST_F(ReadWhenNeededTest, RowsLetGoAreReadAgainWhenNextNeeded) {
+    addAbc();
+    for (const bool whenNeeded : {true, false}) {
+        SCOPED_TRACE(whenNeeded);
+        db.exec(QStringLiteral("DELETE FROM buch WHERE Titel IN ('Dora', 'Emil')"));
+        db.exec(QStringLiteral("UPDATE buch SET Titel = 'Carla' WHERE Titel = 'Cora'"));
+        Table table(&db, QStringLiteral("buch.db"));
+        table.setIndexName(QStringLiteral("idx_Titel"));
+        table.setReadWhenNeeded(whenNeeded);
+        table.open();
+        table.readNow();
+        ASSERT_TRUE(table.locate(QStringLiteral("Titel"), QStringLiteral("Carla")));
+        table.edit();
+        f(table, "Titel").setAsString(QStringLiteral("Cora"));
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES ('Dora', 4)"));
+        table.forgetRows();
+        EXPECT_TRUE(table.active());
+        EXPECT_FALSE(table.rowsRead());
+        EXPECT_EQ(table.state(), DataSetState::Browse);
+        db.exec(QStringLiteral("INSERT INTO buch (Titel, Inventarnummer) VALUES ('Emil', 5)"));
+        EXPECT_EQ(table.recordCount(), 5);
+        EXPECT_TRUE(table.rowsRead());
+        EXPECT_EQ(f(table, "Titel").asString(), QStringLiteral("Anna"));
+        EXPECT_EQ(titles(table),
+                  (QStringList{QStringLiteral("Anna"), QStringLiteral("Bert"), QStringLiteral("Cora"),
+                               QStringLiteral("Dora"), QStringLiteral("Emil")}));
+        // Closed, or not read yet: nothing to let go.
+        table.close();
+        table.forgetRows();
+        EXPECT_FALSE(table.active());
+    }
+}
+
 // The in-memory order of a change of index is the one SQLite's ORDER BY gives,
 // row for row, through the same collation; also where the rows as read must be
 // sorted in memory because another computer changed one.
