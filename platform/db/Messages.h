@@ -96,8 +96,11 @@ constexpr int TypeOnlyWhileClosed = 61372;
 constexpr int NoTableName = 61373;
 constexpr int NoSuchIndex = 61374;
 constexpr int DetailFieldsDoNotFit = 61375;
+constexpr int RecordNotPlainFile = 61376; // something else lies where the protocol's record belongs
+constexpr int OthersNotKnown = 61377;     // who else works on the file could not be found out
+constexpr int LockIsAFile = 61378;        // a plain file lies where the lock folder belongs
 constexpr int FirstInner = ValueOfField;
-constexpr int LastInner = DetailFieldsDoNotFit;
+constexpr int LastInner = LockIsAFile;
 // The data folder's lock (the program's own range of ids).
 constexpr int LockedBy = 60100;                 // Die Datenbank wird gerade von #1# benutzt (seit #2#)…
 constexpr int OthersUseOtherProtocol = 60101;   // the folder changes to the dot lock: others must close first

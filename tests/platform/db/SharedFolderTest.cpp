@@ -41,35 +41,78 @@ TEST(LockProtocolDecision, FollowsTheFileSystemTypeAndTheRecord) {
         EXPECT_EQ(fileSystemOfType(c.type).local, c.local) << std::hex << c.type;
     }
 
+    auto recordOf = [](const char* word, std::optional<LockProtocol> protocol) {
+        ProtocolRecord record;
+        record.present = true;
+        record.protocol = protocol;
+        record.word = QString::fromLatin1(word);
+        return record;
+    };
     ProtocolRecord none;
-    ProtocolRecord posix{true, LockProtocol::Posix, QStringLiteral("unix-posix")};
-    ProtocolRecord dot{true, LockProtocol::DotFile, QStringLiteral("unix-dotfile")};
-    ProtocolRecord unknown{true, std::nullopt, QStringLiteral("unix-afp")};
+    ProtocolRecord damaged;
+    damaged.damaged = true;
+    const ProtocolRecord posix = recordOf("unix-posix", LockProtocol::Posix);
+    const ProtocolRecord dot = recordOf("unix-dotfile", LockProtocol::DotFile);
+    const ProtocolRecord unknown = recordOf("unix-afp", std::nullopt);
+    ProtocolRecord notPlain;
+    notPlain.notPlainFile = true;
+    using Refusal = ProtocolDecision::Refusal;
+    auto useOf = [](bool network, bool dotLockSeen, bool posixUsersSeen, bool notKnown) {
+        FolderUse use;
+        use.network = network;
+        use.dotLockSeen = dotLockSeen;
+        use.posixUsersSeen = posixUsersSeen;
+        use.unknown = notKnown;
+        return use;
+    };
+    const FolderUse local = useOf(false, false, false, false);
+    const FolderUse share = useOf(true, false, false, false);
+    const FolderUse dotSeen = useOf(false, true, false, false);
+    const FolderUse posixSeen = useOf(false, false, true, false);
+    const FolderUse bothSeen = useOf(false, true, true, false);
+    const FolderUse notKnown = useOf(false, false, false, true);
+    const FolderUse shareNotKnown = useOf(true, false, false, true);
     struct DecisionCase {
         const char* name;
         ProtocolRecord record;
-        bool networkUse;
+        FolderUse use;
         LockProtocol protocol;
         bool writeRecord;
-        bool othersMustClose;
-        bool refused;
+        Refusal refused;
     };
     const DecisionCase decisions[] = {
-        {"first use, local", none, false, LockProtocol::Posix, true, false, false},
-        {"first use, share", none, true, LockProtocol::DotFile, true, true, false},
-        {"local on a POSIX folder", posix, false, LockProtocol::Posix, false, false, false},
-        {"share on a POSIX folder", posix, true, LockProtocol::DotFile, true, true, false},
-        {"local on a dot-lock folder", dot, false, LockProtocol::DotFile, false, false, false},
-        {"share on a dot-lock folder", dot, true, LockProtocol::DotFile, false, false, false},
-        {"unknown record", unknown, false, LockProtocol::Posix, false, false, true},
+        {"first use, local", none, local, LockProtocol::Posix, true, Refusal::None},
+        {"first use, share", none, share, LockProtocol::DotFile, true, Refusal::None},
+        {"local on a POSIX folder", posix, local, LockProtocol::Posix, false, Refusal::None},
+        {"local on a POSIX folder beside other local programs", posix, posixSeen, LockProtocol::Posix, false,
+         Refusal::None},
+        {"local on a POSIX folder, who else is there unknown", posix, notKnown, LockProtocol::Posix, false,
+         Refusal::None},
+        {"share on a POSIX folder", posix, share, LockProtocol::DotFile, true, Refusal::None},
+        {"share on a POSIX folder, who else is there unknown", posix, shareNotKnown, LockProtocol::DotFile,
+         true, Refusal::OthersUnknown},
+        {"local on a dot-lock folder", dot, local, LockProtocol::DotFile, false, Refusal::None},
+        {"share on a dot-lock folder", dot, share, LockProtocol::DotFile, false, Refusal::None},
+        {"unknown record", unknown, local, LockProtocol::Posix, false, Refusal::UnknownWord},
+        {"something else in the record's place", notPlain, share, LockProtocol::Posix, false,
+         Refusal::NotPlainFile},
+        // The record replaced (an old copy of the folder) or lost while others work through the share.
+        {"POSIX record, dot lock in use", posix, dotSeen, LockProtocol::DotFile, true, Refusal::None},
+        {"record lost, dot lock in use", none, dotSeen, LockProtocol::DotFile, true, Refusal::None},
+        {"record damaged, dot lock in use", damaged, dotSeen, LockProtocol::DotFile, true, Refusal::None},
+        {"record damaged, alone", damaged, local, LockProtocol::Posix, true, Refusal::None},
+        {"record lost, local programs only", none, posixSeen, LockProtocol::Posix, true, Refusal::None},
+        {"record lost, who else is there unknown", none, notKnown, LockProtocol::DotFile, true,
+         Refusal::OthersUnknown},
+        {"record lost, both protocols in use", none, bothSeen, LockProtocol::DotFile, true,
+         Refusal::OthersUsePosix},
     };
     for (const DecisionCase& c : decisions) {
-        const ProtocolDecision d = decideProtocol(c.record, c.networkUse);
+        const ProtocolDecision d = decideProtocol(c.record, c.use);
         EXPECT_EQ(d.refused, c.refused) << c.name;
-        if (!c.refused) {
+        if (c.refused == Refusal::None) {
             EXPECT_EQ(d.protocol, c.protocol) << c.name;
             EXPECT_EQ(d.writeRecord, c.writeRecord) << c.name;
-            EXPECT_EQ(d.othersMustClose, c.othersMustClose) << c.name;
         }
     }
 }
