@@ -301,8 +301,8 @@ bool TdmVudadov::AskWhileLocked(const QString& reason, bool atStart) {
         const QString host = holder.notFolder ? QString() : holder.shownHost();
         QString text = db::lockedMessage(file) + QStringLiteral("\n\n") + S(60105);
         const bool stale = watch.stale();
-        text += QStringLiteral("\n\n") + (host.isEmpty() ? (stale ? S(60129) : S(60130))
-                                                         : (stale ? S(60106, host) : S(60107, host)));
+        text += QStringLiteral("\n\n") +
+                (host.isEmpty() ? (stale ? S(60129) : S(60130)) : (stale ? S(60106, host) : S(60107, host)));
         const Button answer = ask(text, Retry | Ignore | Cancel, MsgType::Warning);
         if (answer == Retry) {
             return true;

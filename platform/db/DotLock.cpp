@@ -343,7 +343,9 @@ constexpr qint64 kAnnounceAfterMs = 10;
 constexpr qint64 kStandBackMs = 60;
 constexpr qint64 kNewAttemptAfterMs = 200;
 // Longer than a desk waits for the lock before it asks the user (and takes its marker back).
-constexpr qint64 kMarkerForgottenAfterMs = 6000;
+qint64 markerForgottenAfterMs() {
+    return std::min<qint64>(6000, staleAfterMs());
+}
 
 std::string markerOf(const ShimFile* self) {
     return std::string(self->name) + ".lock-wartet";
@@ -376,7 +378,7 @@ bool markerHoldsBack(ShimFile* self, const std::string& marker, qint64 now) {
         self->markerIno = facts.st_ino;
         self->markerChanged = facts.st_ctim;
     }
-    return now - self->markerSeenSince < kMarkerForgottenAfterMs;
+    return now - self->markerSeenSince < markerForgottenAfterMs();
 }
 
 int takeLock(ShimFile* self, sqlite3_file* file, int level) {

@@ -238,10 +238,10 @@ ProtocolRecord readRecordFile(const QString& file) {
     record.raw = found.bytes;
     const QByteArray word = record.raw.trimmed();
     // One word of letters, digits and dashes, as every version writes it.
-    const bool wellFormed = !word.isEmpty() && word.size() <= kLongestWord &&
-                            std::all_of(word.begin(), word.end(), [](char c) {
-                                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-                            });
+    const bool wellFormed =
+        !word.isEmpty() && word.size() <= kLongestWord && std::all_of(word.begin(), word.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+        });
     if (!wellFormed) {
         record.damaged = true;
         return record;

@@ -138,13 +138,12 @@ QList<SessionInfo> SessionRegistry::others() {
         return result;
     }
     const qint64 now = m_database.selectValue(QStringLiteral("SELECT %1").arg(kNow)).toLongLong();
-    const QString protocol =
-        hasProtocolColumn() ? QStringLiteral("Sperrverfahren") : QStringLiteral("NULL");
-    const SqlRows rows = m_database.select(
-        QStringLiteral("SELECT Id, Host, Pid, BootId, ProcessStart, Started, Heartbeat, %1 "
-                       "FROM kolvu_sessions WHERE Id <> ?1")
-            .arg(protocol),
-        QVariantList{m_ownId});
+    const QString protocol = hasProtocolColumn() ? QStringLiteral("Sperrverfahren") : QStringLiteral("NULL");
+    const SqlRows rows =
+        m_database.select(QStringLiteral("SELECT Id, Host, Pid, BootId, ProcessStart, Started, Heartbeat, %1 "
+                                         "FROM kolvu_sessions WHERE Id <> ?1")
+                              .arg(protocol),
+                          QVariantList{m_ownId});
     QVariantList stale;
     for (const QVariantList& row : rows.rows) {
         SessionInfo info;
