@@ -347,7 +347,7 @@ QString shownFolder(const QString& filePath) {
 // What the folder shows of the other programs on the file. The session
 // table is read through POSIX locks, which they may be using, and read only:
 // a journal of a dot-lock holder's write must never be rolled back from here.
-FolderUse folderUse(const QString& filePath, bool network) {
+FolderUse folderUse(const QString& filePath, bool network, bool recordLost) {
     FolderUse use;
     use.network = network;
     const QByteArray lock = QFile::encodeName(lockDirectoryPath(filePath));
@@ -361,7 +361,10 @@ FolderUse folderUse(const QString& filePath, bool network) {
     options.readOnly = true;
     options.protocol = LockProtocol::Posix;
     const OtherSessions others = otherSessionsOn(filePath, options);
-    use.unknown = !others.error.isEmpty();
+    // Busy: somebody works on the file through POSIX locks right now. Any
+    // other failure is the opening's to report; a dot-lock holder's write
+    // (whose journal the look must not touch) shows by its lock folder.
+    use.unknown = others.errorCode == SQLITE_BUSY || others.errorCode == SQLITE_LOCKED;
     use.unknownWhy = others.error;
     QStringList posixUsers;
     for (const SessionInfo& info : others.sessions) {
@@ -370,9 +373,10 @@ FolderUse folderUse(const QString& filePath, bool network) {
             use.dotLockSeen = true;
             continue;
         }
-        // An older program's session records no protocol: another computer's
-        // came over the network, and the older program may have used POSIX locks there.
-        if (info.protocol.isEmpty() && !here) {
+        // An older program's session records no protocol. Without the record,
+        // another computer's may be a dot-lock user come over the network; and
+        // an older program may have used POSIX locks there.
+        if (info.protocol.isEmpty() && !here && recordLost) {
             use.dotLockSeen = true;
         }
         use.posixUsersSeen = true;
@@ -397,7 +401,7 @@ LockProtocol folderProtocol(const QString& filePath, const DatabaseOptions& opti
         FolderUse use;
         use.network = network;
         if (othersMatter(record)) {
-            use = folderUse(filePath, network);
+            use = folderUse(filePath, network, !record.present);
         }
         const ProtocolDecision decision = decideProtocol(record, use);
         switch (decision.refused) {

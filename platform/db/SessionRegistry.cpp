@@ -206,7 +206,14 @@ OtherSessions otherSessionsOn(const QString& filePath, const DatabaseOptions& op
             }
         }
     } catch (const Error& error) {
-        result.error = error.message();
+        // A file that cannot be read as a database at all is no database
+        // anybody works on; every other failure (busy, the network, rights)
+        // may have hidden somebody.
+        const int code = error.code() & 0xff;
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
+            result.error = error.message();
+            result.errorCode = code;
+        }
     }
     return result;
 }

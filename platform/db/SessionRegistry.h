@@ -24,10 +24,12 @@ struct SessionInfo {
 
 // The other programs on a file, as a connection of its own finds them in the
 // session table, this process left out. error: they could not be found out
-// (the file busy, unreadable, ...): nobody may then take the file for unused.
+// (the file busy, the network, rights): nobody may then take the file for
+// unused. A file damaged so that it cannot be read as a database names nobody.
 struct OtherSessions {
     QList<SessionInfo> sessions;
     QString error;
+    int errorCode = 0; // SQLite's primary result code of the failure
     bool alone() const { return sessions.isEmpty() && error.isEmpty(); }
     // "Rechner (PID 123)" lines, for a message.
     QString names() const;

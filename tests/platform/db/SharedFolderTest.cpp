@@ -434,6 +434,24 @@ TEST_F(SharedFolderTest, AWaitingMarkLeftBehindHoldsUpANewcomerOnlyBriefly) {
     EXPECT_LT(timer.elapsed(), 40);
 }
 
+// A look at the other programs that fails, a busy file included, says so: nobody may take it for "none".
+TEST_F(SharedFolderTest, ALookAtTheOtherProgramsThatFailsIsNoAnswer) {
+    Database db;
+    createWith(db);
+    enterForeignSession(db, QStringLiteral("PC-Ausleihe"));
+    DatabaseOptions options;
+    options.busyTimeoutMs = 30;
+    const OtherSessions seen = otherSessionsOn(path(), options);
+    EXPECT_TRUE(seen.error.isEmpty()) << seen.error.toStdString();
+    EXPECT_EQ(seen.names(), QStringLiteral("PC-Ausleihe (PID 4711)"));
+
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const OtherSessions busy = otherSessionsOn(path(), options);
+    EXPECT_FALSE(busy.error.isEmpty());
+    EXPECT_FALSE(busy.alone());
+    db.exec(QStringLiteral("ROLLBACK"));
+}
+
 // ---- What a crash, a restore or another computer leaves in the data folder -------------------
 
 // One case each: what lies beside the file, and what an opener (or a look at
