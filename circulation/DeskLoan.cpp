@@ -144,18 +144,25 @@ bool DeskLogic::btnAusleiheSpeichernClick() {
 
 bool DeskLogic::runWrite(const std::function<void()>& work, QString (*failedText)(const QString&)) {
     db::StatementGroup group(m_dm.Database1);
-    try {
-        work();
-        return true;
-    } catch (const db::Abort&) {
-        cancelPending(m_dm.tblBuch);
-        cancelPending(m_dm.tblProtokoll);
-    } catch (const db::Error& error) {
-        cancelPending(m_dm.tblBuch);
-        cancelPending(m_dm.tblProtokoll);
-        deskBox(desk::saveCaption(), failedText(error.message()));
+    for (;;) {
+        try {
+            work();
+            return true;
+        } catch (const db::Abort&) {
+            cancelPending(m_dm.tblBuch);
+            cancelPending(m_dm.tblProtokoll);
+            return false;
+        } catch (const db::Error& error) {
+            // The transaction is rolled back whole: trying again does the whole write anew.
+            cancelPending(m_dm.tblBuch);
+            cancelPending(m_dm.tblProtokoll);
+            if (askAgainWhileLocked(error)) {
+                continue;
+            }
+            deskBox(desk::saveCaption(), failedText(error.message()));
+            return false;
+        }
     }
-    return false;
 }
 
 bool DeskLogic::lend() {

@@ -198,13 +198,17 @@ void DeskLogic::runEntry(const std::function<void()>& work) {
     do {
         again = false;
         db::guarded(work, [&](const db::Error& error) {
-            if (error.isLocked() && m_dm.AskWhileLocked(error.message())) {
+            if (askAgainWhileLocked(error)) {
                 again = true;
             } else {
                 desk::showErrorSink()(error);
             }
         });
     } while (again);
+}
+
+bool DeskLogic::askAgainWhileLocked(const db::Error& error) {
+    return error.isLocked() && m_dm.AskWhileLocked(error.message());
 }
 
 void DeskLogic::edBarcodeKindExit(const QString& text) {

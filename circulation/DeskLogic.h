@@ -159,6 +159,8 @@ private:
     // shown, and while another computer holds the database the entry is tried
     // again as the user wishes.
     void runEntry(const std::function<void()>& work);
+    // Another computer holds the database: the user chooses to try again (true) or not.
+    bool askAgainWhileLocked(const db::Error& error);
     QString copyText(const char* field) const;
     int copyInt(const char* field) const;
     bool selectCopyById(int buchId);
@@ -173,7 +175,9 @@ private:
     bool locateCopy(int buchId, bool reread = true);
     void requireLendingRight() const;
     // Runs a loan's or a return's work: a rule's silent refusal ends it, an error
-    // shows the desk's "Speichern" box; no half-edited row stays behind. True when it ran through.
+    // shows the desk's "Speichern" box; no half-edited row stays behind. While
+    // another computer holds the database the whole work is tried again as the
+    // user wishes. True when it ran through.
     bool runWrite(const std::function<void()>& work, QString (*failedText)(const QString&));
     // The loan; false (nothing written) for a delisted copy.
     bool lend();

@@ -18,6 +18,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SessionRegistry.h"
 #include "platform/db/Table.h"
 
 #include <QDate>
@@ -492,8 +493,8 @@ private:
     // chooses; true when there is a database to open now.
     bool offerMissingDatabase();
     bool askAgainWhileUnreadable(const QString& reason);
-    // The other programs that have the database open, for a message; empty when none.
-    QString othersOnTheDatabase();
+    // The other programs that have the database open, or why they could not be found out.
+    db::OtherSessions othersOnTheDatabase();
     bool mayClearForeignLock();
     QString damagedText(const QString& problem) const;
     bool databaseReadOnly() const;

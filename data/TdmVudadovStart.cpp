@@ -188,21 +188,8 @@ DataFolderFacts TdmVudadov::DataFolderLocking() const {
 
 // ---- A failed opening ------------------------------------------------------------------
 
-QString TdmVudadov::othersOnTheDatabase() {
-    try {
-        db::Database probe;
-        probe.open(DatabaseFile(), probeOptions(Database1Options));
-        db::SessionRegistry sessions(probe);
-        QStringList names;
-        for (const db::SessionInfo& info : sessions.others()) {
-            if (info.host != db::process::hostName() || info.pid != db::process::ownPid()) {
-                names << QStringLiteral("%1 (PID %2)").arg(info.host).arg(info.pid);
-            }
-        }
-        return names.join(QStringLiteral(", "));
-    } catch (const db::Error&) {
-        return {}; // a file that cannot be read names nobody
-    }
+db::OtherSessions TdmVudadov::othersOnTheDatabase() {
+    return db::otherSessionsOn(DatabaseFile(), probeOptions(Database1Options));
 }
 
 TdmVudadov::LoadResult TdmVudadov::classifyLoadError(const db::Error& error) {
@@ -230,9 +217,14 @@ TdmVudadov::LoadResult TdmVudadov::classifyLoadError(const db::Error& error) {
     }
     // Damage and an old schema are mended by the reorganisation, and only
     // while no other program works on the file.
-    const QString others = othersOnTheDatabase();
-    if (!others.isEmpty()) {
-        m_loadError = S(60104, shown(DataFolder()), others);
+    // Alone means proven alone: a look that failed (busy included) may have missed somebody.
+    const db::OtherSessions others = othersOnTheDatabase();
+    if (!others.error.isEmpty()) {
+        m_loadError = S(60128, shown(DataFolder()), others.error);
+        return LoadResult::Locked;
+    }
+    if (!others.alone()) {
+        m_loadError = S(60104, shown(DataFolder()), others.names());
         return LoadResult::Locked;
     }
     return LoadResult::Failed;
@@ -317,10 +309,12 @@ bool TdmVudadov::AskWhileLocked(const QString& reason, bool atStart) {
                 return true;
             }
         }
-        const QString host = holder.named() ? holder.host : S(60127);
+        // Who holds it, as the box may name it; a file in the lock's place names nobody.
+        const QString host = holder.notFolder ? QString() : holder.shownHost();
         QString text = db::lockedMessage(file) + QStringLiteral("\n\n") + S(60105);
         const bool stale = watch.stale();
-        text += QStringLiteral("\n\n") + (stale ? S(60106, host) : S(60107, host));
+        text += QStringLiteral("\n\n") +
+                (host.isEmpty() ? (stale ? S(60129) : S(60130)) : (stale ? S(60106, host) : S(60107, host)));
         const Button answer = ask(text, Retry | Ignore | Cancel, MsgType::Warning);
         if (answer == Retry) {
             return true;
@@ -345,7 +339,7 @@ bool TdmVudadov::AskWhileLocked(const QString& reason, bool atStart) {
                 }
             }
             if (!watch.stale()) {
-                showInfo(S(60108, host));
+                showInfo(host.isEmpty() ? S(60131) : S(60108, host));
                 continue;
             }
         }
@@ -354,8 +348,9 @@ bool TdmVudadov::AskWhileLocked(const QString& reason, bool atStart) {
             continue;
         }
         const db::dotlock::Holder& judged = watch.holder();
-        const QString since = judged.since.isValid() ? whenText(judged.since) : QStringLiteral("?");
-        if (ask(S(60115, host, since), Yes | No, MsgType::Confirmation) != Yes) {
+        const QString since = judged.since.isValid() ? whenText(judged.since) : S(60133);
+        const QString question = host.isEmpty() ? S(60132, since) : S(60115, host, since);
+        if (ask(question, Yes | No, MsgType::Confirmation) != Yes) {
             continue;
         }
         QString error;

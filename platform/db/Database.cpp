@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
@@ -19,6 +20,7 @@
 #include <list>
 #include <sqlite3.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace kolvu::db {
@@ -342,61 +344,98 @@ QString shownFolder(const QString& filePath) {
     return QDir::toNativeSeparators(QFileInfo(filePath).absolutePath());
 }
 
-// The programs that have the file open, as its session table says, this
-// process left out: looked at through POSIX locks, which they may be using.
-QString othersOnTheFile(const QString& filePath) {
-    try {
-        Database probe;
-        DatabaseOptions options;
-        options.registerSession = false;
-        options.create = false;
-        options.protocol = LockProtocol::Posix;
-        probe.open(filePath, options);
-        SessionRegistry sessions(probe);
-        QStringList names;
-        for (const SessionInfo& info : sessions.others()) {
-            if (info.host == process::hostName() && info.pid == process::ownPid()) {
-                continue;
-            }
-            names << QStringLiteral("%1 (PID %2)").arg(info.host).arg(info.pid);
-        }
-        return names.join(QStringLiteral(", "));
-    } catch (const Error&) {
-        // A file that cannot be read says nobody; opening it reports why.
-        return {};
+// What the folder shows of the other programs on the file. The session
+// table is read through POSIX locks, which they may be using, and read only:
+// a journal of a dot-lock holder's write must never be rolled back from here.
+FolderUse folderUse(const QString& filePath, bool network, bool recordLost) {
+    FolderUse use;
+    use.network = network;
+    const QByteArray lock = QFile::encodeName(lockDirectoryPath(filePath));
+    struct stat facts {};
+    auto lockThere = [&] { return ::lstat(lock.constData(), &facts) == 0; };
+    use.dotLockSeen = lockThere();
+    if (!QFileInfo(filePath).isFile() || QFileInfo(filePath).size() == 0) {
+        return use;
     }
+    DatabaseOptions options;
+    options.readOnly = true;
+    options.protocol = LockProtocol::Posix;
+    const OtherSessions others = otherSessionsOn(filePath, options);
+    // Busy: somebody works on the file through POSIX locks right now. Any
+    // other failure is the opening's to report; a dot-lock holder's write
+    // (whose journal the look must not touch) shows by its lock folder.
+    use.unknown = others.errorCode == SQLITE_BUSY || others.errorCode == SQLITE_LOCKED;
+    use.unknownWhy = others.error;
+    QStringList posixUsers;
+    for (const SessionInfo& info : others.sessions) {
+        const bool here = info.host == process::hostName();
+        if (info.protocol == lockProtocolWord(LockProtocol::DotFile)) {
+            use.dotLockSeen = true;
+            continue;
+        }
+        // An older program's session records no protocol. Without the record,
+        // another computer's may be a dot-lock user come over the network; and
+        // an older program may have used POSIX locks there.
+        if (info.protocol.isEmpty() && !here && recordLost) {
+            use.dotLockSeen = true;
+        }
+        use.posixUsersSeen = true;
+        posixUsers << QStringLiteral("%1 (PID %2)").arg(info.host).arg(info.pid);
+    }
+    use.posixUsers = posixUsers.join(QStringLiteral(", "));
+    // A dot-lock holder that came while the table was read.
+    use.dotLockSeen = use.dotLockSeen || lockThere();
+    return use;
 }
 
 // The folder's protocol for this opener; records it where the folder has none
 // or must change to the dot lock. Error when the folder cannot be used so.
 LockProtocol folderProtocol(const QString& filePath, const DatabaseOptions& options,
                             FileSystemInfo* fileSystem) {
+    using Refusal = ProtocolDecision::Refusal;
     const QFileInfo file(filePath);
     *fileSystem = fileSystemOf(file.absolutePath());
+    const bool network = !fileSystem->local || !EngineConfig::netDir().isEmpty();
     for (int attempt = 0;; ++attempt) {
         const ProtocolRecord record = readProtocolRecord(filePath);
-        const bool networkUse = !fileSystem->local || !EngineConfig::netDir().isEmpty();
-        const ProtocolDecision decision = decideProtocol(record, networkUse);
-        if (decision.refused) {
+        FolderUse use;
+        use.network = network;
+        if (othersMatter(record)) {
+            use = folderUse(filePath, network, !record.present);
+        }
+        const ProtocolDecision decision = decideProtocol(record, use);
+        switch (decision.refused) {
+        case Refusal::None:
+            break;
+        case Refusal::UnknownWord:
             throw Error(message(msg::UnknownLockProtocol, shownFolder(filePath), record.word),
                         SQLITE_CANTOPEN);
+        case Refusal::NotPlainFile:
+            throw Error(message(msg::RecordNotPlainFile,
+                                QDir::toNativeSeparators(protocolRecordPath(file.absoluteFilePath()))),
+                        SQLITE_CANTOPEN);
+        case Refusal::OthersUsePosix:
+            throw Error(message(msg::OthersUseOtherProtocol, shownFolder(filePath), use.posixUsers),
+                        SQLITE_BUSY);
+        case Refusal::OthersUnknown:
+            throw Error(message(msg::OthersNotKnown, shownFolder(filePath), use.unknownWhy), SQLITE_BUSY);
         }
         const bool fileThere = QFileInfo::exists(filePath);
         if (!decision.writeRecord || options.readOnly || !file.absoluteDir().exists() ||
             (!fileThere && !options.create)) {
             return decision.protocol;
         }
-        if (decision.othersMustClose && fileThere && QFileInfo(filePath).size() > 0) {
-            const QString others = othersOnTheFile(filePath);
-            if (!others.isEmpty()) {
-                throw Error(message(msg::OthersUseOtherProtocol, shownFolder(filePath), others), SQLITE_BUSY);
-            }
+        if (record.damaged && attempt < 3) {
+            // Taken away, then created as a first record: of two openers that
+            // found it damaged, one records and the other follows.
+            removeDamagedRecord(filePath, record);
+            continue;
         }
         QString error;
         if (writeProtocolRecord(filePath, decision.protocol, !record.present, &error)) {
             return decision.protocol;
         }
-        if (!record.present && attempt == 0 && readProtocolRecord(filePath).present) {
+        if (!record.present && attempt < 3 && QFileInfo::exists(protocolRecordPath(filePath))) {
             continue; // another computer recorded first: its record holds
         }
         if (decision.protocol == LockProtocol::Posix) {
@@ -1062,12 +1101,16 @@ std::optional<IndexInfo> Database::findIndex(const QString& tableOrFileName, con
 QString lockedMessage(const QString& dotLockedFile) {
     if (!dotLockedFile.isEmpty()) {
         const dotlock::Holder holder = dotlock::readHolder(dotLockedFile);
-        if (holder.named()) {
+        if (holder.notFolder) {
+            return message(msg::LockIsAFile, QDir::toNativeSeparators(lockDirectoryPath(dotLockedFile)));
+        }
+        const QString host = holder.shownHost();
+        if (!host.isEmpty()) {
             const QDateTime since = holder.since.toLocalTime();
             const QString when = since.date() == QDate::currentDate()
                                      ? since.toString(QStringLiteral("HH:mm"))
                                      : since.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-            return message(msg::LockedBy, holder.host, when);
+            return message(msg::LockedBy, host, when);
         }
     }
     return message(msg::Locked);

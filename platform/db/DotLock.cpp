@@ -6,6 +6,7 @@
 #include "platform/db/ThisProcess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <pthread.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
@@ -28,6 +30,7 @@ namespace kolvu::db::dotlock {
 namespace {
 
 constexpr const char* kHolderFile = "/inhaber";
+constexpr qsizetype kHolderReadLimit = 4096;
 constexpr const char* kVfsName = "kolvu-dotfile";
 constexpr int kStaleBeats = 3;
 // The beat's digits, written in place: the file never changes its length.
@@ -80,6 +83,10 @@ struct ShimFile {
     int lost;
     int lostUntold;  // the loss is still to be told with the error it causes
     ShimFile* owner; // a journal: the database file whose lock guards it; nullptr: unguarded
+    // Another's marker as first seen: one that stands longer than any desk waits is ignored.
+    qint64 markerSeenSince;
+    ino_t markerIno;
+    struct timespec markerChanged;
 };
 
 bool lockLost(ShimFile* file) {
@@ -310,6 +317,94 @@ private:
     QElapsedTimer m_clock;
 };
 
+// ---- This program's mark on this computer -------------------------------------------
+// While the program may hold a dot lock it keeps a file of its own locked
+// (flock) in the user's private runtime folder. The flock goes with the
+// program however it ends, so a mark that is there and no longer locked
+// proves that the program it names is gone; nobody on the share can make one.
+
+bool privateFolder(const QByteArray& path) {
+    struct stat facts {};
+    return ::lstat(path.constData(), &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == ::getuid() &&
+           (facts.st_mode & 077) == 0;
+}
+
+QByteArray markFolder() {
+    QByteArray base = qgetenv("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !privateFolder(base)) {
+        base = QFile::encodeName(QDir::tempPath()) + "/kolvu-" + QByteArray::number(::getuid());
+        ::mkdir(base.constData(), 0700);
+        if (!privateFolder(base)) {
+            return {};
+        }
+    }
+    const QByteArray folder = base + "/kolvu-sperren";
+    ::mkdir(folder.constData(), 0700);
+    return privateFolder(folder) ? folder : QByteArray();
+}
+
+QByteArray markPath(qint64 pid, const QString& start) {
+    const bool digits = !start.isEmpty() && start.size() <= 20 &&
+                        std::all_of(start.begin(), start.end(), [](QChar c) { return c.isDigit(); });
+    if (pid <= 0 || !digits) {
+        return {};
+    }
+    const QByteArray folder = markFolder();
+    return folder.isEmpty() ? QByteArray() : folder + '/' + QByteArray::number(pid) + '-' + start.toLatin1();
+}
+
+std::mutex g_markMutex;
+pid_t g_markedPid = 0;
+std::string g_markFile;
+
+void markThisProcess() {
+    std::lock_guard<std::mutex> guard(g_markMutex);
+    if (g_markedPid == ::getpid()) {
+        return;
+    }
+    const QByteArray path = markPath(::getpid(), process::startTime(::getpid()));
+    if (path.isEmpty()) {
+        return;
+    }
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    // The descriptor stays open to the end: its flock is the mark.
+    static const bool cleanedAtExit = [] {
+        std::atexit([] {
+            if (g_markedPid == ::getpid() && !g_markFile.empty()) {
+                ::unlink(g_markFile.c_str());
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(cleanedAtExit);
+    g_markedPid = ::getpid();
+    g_markFile = path.toStdString();
+}
+
+// The program that the holder file names left its mark here, and the mark's flock is gone with it.
+bool markLeftByGoneProgram(const Holder& holder) {
+    const QByteArray path = markPath(holder.pid, holder.processStart);
+    struct stat facts {};
+    if (path.isEmpty() || ::lstat(path.constData(), &facts) != 0 || !S_ISREG(facts.st_mode) ||
+        facts.st_uid != ::getuid()) {
+        return false;
+    }
+    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return gone;
+}
+
 // ---- The file layer -----------------------------------------------------------
 
 sqlite3_vfs* g_real = nullptr;
@@ -442,6 +537,10 @@ int shimFileSize(sqlite3_file* file, sqlite3_int64* size) {
 constexpr qint64 kAnnounceAfterMs = 10;
 constexpr qint64 kStandBackMs = 60;
 constexpr qint64 kNewAttemptAfterMs = 200;
+// Longer than a desk waits for the lock before it asks the user (and takes its marker back).
+qint64 markerForgottenAfterMs() {
+    return std::min<qint64>(6000, staleAfterMs());
+}
 
 std::string markerOf(const ShimFile* self) {
     return std::string(self->name) + ".lock-wartet";
@@ -452,6 +551,29 @@ void withdrawMarker(ShimFile* self) {
         ::rmdir(markerOf(self).c_str());
         self->announced = false;
     }
+}
+
+// A waiting program's marker is a folder it made; anything else in its place
+// is nobody's and goes. One that cannot be removed (a folder with something
+// in it) holds nobody back for longer than a desk waits.
+bool markerHoldsBack(ShimFile* self, const std::string& marker, qint64 now) {
+    struct stat facts {};
+    if (::lstat(marker.c_str(), &facts) != 0) {
+        self->markerSeenSince = 0;
+        return false;
+    }
+    if (!S_ISDIR(facts.st_mode)) {
+        ::unlink(marker.c_str());
+        return false;
+    }
+    if (self->markerSeenSince == 0 || facts.st_ino != self->markerIno ||
+        facts.st_ctim.tv_sec != self->markerChanged.tv_sec ||
+        facts.st_ctim.tv_nsec != self->markerChanged.tv_nsec) {
+        self->markerSeenSince = now;
+        self->markerIno = facts.st_ino;
+        self->markerChanged = facts.st_ctim;
+    }
+    return now - self->markerSeenSince < markerForgottenAfterMs();
 }
 
 // The lock is taken by creating its directory, which is atomic on every share.
@@ -517,8 +639,7 @@ int takeLock(ShimFile* self) {
     self->lastTry = now;
     const qint64 waited = now - self->waitSince;
     const std::string marker = markerOf(self);
-    struct stat facts {};
-    if (!self->announced && waited < kStandBackMs && ::stat(marker.c_str(), &facts) == 0) {
+    if (!self->announced && waited < kStandBackMs && markerHoldsBack(self, marker, now)) {
         return SQLITE_BUSY;
     }
     const int rc = makeLockFolder(self);
@@ -693,8 +814,10 @@ int shimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     self->provenAt = 0;
     self->lost = 0;
     self->lostUntold = 0;
+    self->markerSeenSince = 0;
     self->owner = nullptr;
     if (self->mainDb) {
+        markThisProcess();
         self->owner = self;
     } else if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && name != nullptr) {
         // Opened while its database file holds the lock: that lock guards it.
@@ -742,15 +865,24 @@ const char* vfsName() {
 Holder readHolder(const QString& databaseFile) {
     Holder holder;
     const QString folder = lockDirectoryPath(databaseFile);
-    holder.locked = QFileInfo(folder).isDir();
-    if (!holder.locked) {
+    struct stat facts {};
+    if (::lstat(QFile::encodeName(folder).constData(), &facts) != 0) {
         return holder;
     }
-    QFile file(folder + QString::fromLatin1(kHolderFile));
-    if (!file.open(QIODevice::ReadOnly)) {
+    holder.locked = true;
+    if (!S_ISDIR(facts.st_mode)) {
+        // A file in the lock's place locks every program out as a lock would;
+        // its bytes (or its kind) tell whether somebody still changes it.
+        holder.notFolder = true;
+        const SmallFile file = readSmallFile(folder, kHolderReadLimit);
+        holder.raw = file.plain ? file.bytes : "mode=" + QByteArray::number(facts.st_mode, 8);
         return holder;
     }
-    holder.raw = file.read(4096);
+    const SmallFile file = readSmallFile(folder + QString::fromLatin1(kHolderFile), kHolderReadLimit);
+    if (!file.readable) {
+        return holder;
+    }
+    holder.raw = file.bytes;
     for (const QByteArray& line : holder.raw.split('\n')) {
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0) {
@@ -773,9 +905,32 @@ Holder readHolder(const QString& databaseFile) {
     return holder;
 }
 
+QString Holder::shownHost() const {
+    // A name from the share is a stranger's: nothing in it may steer the
+    // box's lines or their direction, nor fill it.
+    constexpr qsizetype kLongestName = 64;
+    QString shown;
+    qsizetype characters = 0;
+    for (const char32_t code : host.toUcs4()) {
+        const QChar::Category category = QChar::category(code);
+        if (category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Other_Surrogate || category == QChar::Other_NotAssigned ||
+            category == QChar::Other_PrivateUse || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
+            continue;
+        }
+        if (characters++ == kLongestName) {
+            break;
+        }
+        shown += QString::fromUcs4(&code, 1);
+    }
+    return shown.trimmed();
+}
+
 bool holderGoneHere(const Holder& holder) {
-    return holder.named() &&
-           process::goneInThisBoot(holder.host, holder.pid, holder.bootId, holder.processStart);
+    return holder.named() && !holder.notFolder &&
+           process::goneInThisBoot(holder.host, holder.pid, holder.bootId, holder.processStart) &&
+           markLeftByGoneProgram(holder);
 }
 
 Watch::Watch(QString databaseFile) : m_file(std::move(databaseFile)) {}
@@ -800,6 +955,48 @@ bool Watch::stale() const {
     return holderGoneHere(m_holder) || unchangedMs() >= staleAfterMs();
 }
 
+namespace {
+
+// Empties a folder that was put aside and removes it: the holder file, and
+// whatever a file server left inside (a file still open elsewhere is kept
+// under another name by sshfs and NFS until it is closed).
+bool removeAside(const QString& aside) {
+    const QByteArray name = QFile::encodeName(aside);
+    struct stat facts {};
+    if (::lstat(name.constData(), &facts) != 0) {
+        return true;
+    }
+    if (!S_ISDIR(facts.st_mode)) {
+        return ::unlink(name.constData()) == 0;
+    }
+    return QDir(aside).removeRecursively();
+}
+
+// Folders put aside by a clearing that broke off (the program ended between
+// the rename and the removal) are removed once they are old. Their age is
+// told by the file server's clock alone: the data folder's own time, just
+// changed by the rename, against theirs.
+void sweepOldAsides(const QString& lock) {
+    const QFileInfo lockInfo(lock);
+    struct stat folder {};
+    if (::stat(QFile::encodeName(lockInfo.absolutePath()).constData(), &folder) != 0) {
+        return;
+    }
+    constexpr time_t kOldAfterSeconds = 60;
+    QDirIterator found(lockInfo.absolutePath(), {lockInfo.fileName() + QStringLiteral("-alt-*")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (found.hasNext()) {
+        const QString aside = found.next();
+        struct stat facts {};
+        if (::lstat(QFile::encodeName(aside).constData(), &facts) == 0 &&
+            folder.st_mtime - facts.st_mtime > kOldAfterSeconds) {
+            removeAside(aside);
+        }
+    }
+}
+
+} // namespace
+
 bool clearStale(const QString& databaseFile, const QByteArray& raw, QString* error) {
     const QString lock = lockDirectoryPath(databaseFile);
     // Renamed first: of two computers that clear at once only one gets it, and
@@ -808,6 +1005,7 @@ bool clearStale(const QString& databaseFile, const QByteArray& raw, QString* err
         lock + QStringLiteral("-alt-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
     const QByteArray from = QFile::encodeName(lock);
     const QByteArray to = QFile::encodeName(aside);
+    const Holder judged = readHolder(databaseFile);
     if (::rename(from.constData(), to.constData()) != 0) {
         if (errno == ENOENT) {
             return true; // released meanwhile
@@ -817,23 +1015,37 @@ bool clearStale(const QString& databaseFile, const QByteArray& raw, QString* err
         }
         return false;
     }
-    QFile holderFile(aside + QString::fromLatin1(kHolderFile));
-    const QByteArray found = holderFile.open(QIODevice::ReadOnly) ? holderFile.read(4096) : QByteArray();
-    holderFile.close();
-    if (found != raw) {
-        // Another holder took the lock after the look: it is given back.
-        ::rename(to.constData(), from.constData());
+    struct stat facts {};
+    const bool folder = ::lstat(to.constData(), &facts) == 0 && S_ISDIR(facts.st_mode);
+    const SmallFile found =
+        readSmallFile(folder ? aside + QString::fromLatin1(kHolderFile) : aside, kHolderReadLimit);
+    const QByteArray foundRaw =
+        folder || found.plain ? found.bytes : "mode=" + QByteArray::number(facts.st_mode, 8);
+    if (foundRaw != raw) {
+        // Another holder took the lock after the look: it is given back. Where
+        // a third took it meanwhile, the one put aside has lost it anyway.
+        if (::rename(to.constData(), from.constData()) != 0) {
+            removeAside(aside);
+        }
         if (error) {
             *error = message(msg::LockTakenMeanwhile);
         }
         return false;
     }
-    QFile::remove(aside + QString::fromLatin1(kHolderFile));
-    if (!QDir().rmdir(aside)) {
+    const bool removed = removeAside(aside);
+    sweepOldAsides(lock);
+    if (!removed) {
         if (error) {
             *error = message(msg::LockFolderNotRemoved, QDir::toNativeSeparators(aside));
         }
         return false;
+    }
+    // A program of this computer proven gone: its mark goes with its lock.
+    if (holderGoneHere(judged) && judged.raw == raw) {
+        const QByteArray mark = markPath(judged.pid, judged.processStart);
+        if (!mark.isEmpty()) {
+            ::unlink(mark.constData());
+        }
     }
     return true;
 }

@@ -24,7 +24,8 @@ namespace kolvu::db::dotlock {
 const char* vfsName();
 
 struct Holder {
-    bool locked = false; // the lock directory is there
+    bool locked = false;    // the lock directory, or something else in its place, is there
+    bool notFolder = false; // a file (or anything but a folder) lies in the lock's place
     QString host;
     qint64 pid = 0;
     QString bootId;
@@ -32,11 +33,17 @@ struct Holder {
     QDateTime since; // when the lock was taken (UTC)
     QByteArray raw;  // the holder file as read: the same bytes mean no beat since
     bool named() const { return !host.isEmpty(); }
+    // The computer's name as a box may show it: without control or
+    // direction characters, at most 64 characters. Empty: nobody to name.
+    QString shownHost() const;
 };
 
 // The lock of the database file as it stands now.
 Holder readHolder(const QString& databaseFile);
-// The holder ran in this boot of this computer and is gone: the lock is stale for sure.
+// The holder was a program of this computer, in this boot, and is gone: the
+// lock is stale for sure. Proven by the program's own mark on this computer
+// (which goes with the program), not by what the holder file says alone:
+// anybody on the share can write that file.
 bool holderGoneHere(const Holder& holder);
 
 // Looks at a lock again and again: a holder whose file does not change for

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -123,6 +126,10 @@ QString existingFolder(const QString& folder) {
     return path;
 }
 
+// A record is one short word; more than this is no record of ours.
+constexpr qsizetype kRecordReadLimit = 256;
+constexpr qsizetype kLongestWord = 64;
+
 const QString kDotFileWord = QStringLiteral("unix-dotfile");
 const QString kPosixWord = QStringLiteral("unix-posix");
 
@@ -181,24 +188,78 @@ QString lockProtocolWord(LockProtocol protocol) {
     return protocol == LockProtocol::DotFile ? kDotFileWord : kPosixWord;
 }
 
-ProtocolRecord readProtocolRecord(const QString& databaseFile) {
+SmallFile readSmallFile(const QString& path, qsizetype limit) {
+    SmallFile file;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat facts {};
+    if (::lstat(name.constData(), &facts) != 0) {
+        // There, but not to be looked at, counts as there and unreadable.
+        file.exists = errno != ENOENT && errno != ENOTDIR;
+        file.plain = file.exists;
+        return file;
+    }
+    file.exists = true;
+    if (!S_ISREG(facts.st_mode)) {
+        return file;
+    }
+    // What was looked at may be replaced before it is opened.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        file.plain = errno != ELOOP;
+        return file;
+    }
+    if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
+        file.plain = true;
+        file.bytes.resize(limit);
+        const ssize_t got = ::read(fd, file.bytes.data(), size_t(limit));
+        file.readable = got >= 0;
+        file.bytes.resize(got >= 0 ? qsizetype(got) : 0);
+    }
+    ::close(fd);
+    return file;
+}
+
+namespace {
+
+ProtocolRecord readRecordFile(const QString& file) {
     ProtocolRecord record;
-    QFile file(protocolRecordPath(databaseFile));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const SmallFile found = readSmallFile(file, kRecordReadLimit);
+    if (!found.exists) {
         return record;
     }
-    const QString word = QString::fromUtf8(file.readLine(256)).trimmed();
-    if (word.isEmpty()) {
-        return record; // a record cut off while it was written is none
+    if (!found.plain) {
+        record.notPlainFile = true;
+        return record;
+    }
+    if (!found.readable) {
+        record.damaged = true;
+        return record;
+    }
+    record.raw = found.bytes;
+    const QByteArray word = record.raw.trimmed();
+    // One word of letters, digits and dashes, as every version writes it.
+    const bool wellFormed =
+        !word.isEmpty() && word.size() <= kLongestWord && std::all_of(word.begin(), word.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+        });
+    if (!wellFormed) {
+        record.damaged = true;
+        return record;
     }
     record.present = true;
-    record.word = word;
-    if (word == kDotFileWord) {
+    record.word = QString::fromLatin1(word);
+    if (record.word == kDotFileWord) {
         record.protocol = LockProtocol::DotFile;
-    } else if (word == kPosixWord) {
+    } else if (record.word == kPosixWord) {
         record.protocol = LockProtocol::Posix;
     }
     return record;
+}
+
+} // namespace
+
+ProtocolRecord readProtocolRecord(const QString& databaseFile) {
+    return readRecordFile(protocolRecordPath(databaseFile));
 }
 
 bool writeProtocolRecord(const QString& databaseFile, LockProtocol protocol, bool onlyIfAbsent,
@@ -230,24 +291,67 @@ bool writeProtocolRecord(const QString& databaseFile, LockProtocol protocol, boo
     return true;
 }
 
-ProtocolDecision decideProtocol(const ProtocolRecord& record, bool networkUse) {
+bool removeDamagedRecord(const QString& databaseFile, const ProtocolRecord& record) {
+    const QString path = protocolRecordPath(databaseFile);
+    // Renamed first: of two openers that found it damaged only one gets it,
+    // and a record written meanwhile is put back.
+    const QString aside =
+        path + QStringLiteral("-defekt-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(aside);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        return errno == ENOENT;
+    }
+    const ProtocolRecord found = readRecordFile(aside);
+    if (found.damaged && found.raw == record.raw) {
+        QFile::remove(aside);
+        return true;
+    }
+    // Another opener wrote a record after the look: it holds.
+    ::rename(to.constData(), from.constData());
+    return false;
+}
+
+bool othersMatter(const ProtocolRecord& record) {
+    if (record.notPlainFile) {
+        return false;
+    }
+    return !record.present || record.protocol == LockProtocol::Posix;
+}
+
+ProtocolDecision decideProtocol(const ProtocolRecord& record, const FolderUse& use) {
+    using Refusal = ProtocolDecision::Refusal;
     ProtocolDecision decision;
+    if (record.notPlainFile) {
+        decision.refused = Refusal::NotPlainFile;
+        return decision;
+    }
     if (record.present && !record.protocol) {
-        decision.refused = true;
+        decision.refused = Refusal::UnknownWord;
         return decision;
     }
     if (record.present && *record.protocol == LockProtocol::DotFile) {
         decision.protocol = LockProtocol::DotFile;
         return decision;
     }
-    if (networkUse) {
-        decision.protocol = LockProtocol::DotFile;
-        decision.writeRecord = true;
-        decision.othersMustClose = true;
+    // A record lost while others may work on the file never leads to POSIX
+    // locks: whoever came over the network uses the dot lock.
+    const bool lost = !record.present;
+    const bool toDotLock = use.network || use.dotLockSeen || (lost && use.unknown);
+    if (!toDotLock) {
+        decision.protocol = LockProtocol::Posix;
+        decision.writeRecord = lost;
         return decision;
     }
-    decision.protocol = LockProtocol::Posix;
-    decision.writeRecord = !record.present;
+    // The folder changes to the dot lock only while nobody may be using POSIX
+    // locks on it, for a POSIX lock and a dot lock do not see each other.
+    if (use.posixUsersSeen) {
+        decision.refused = Refusal::OthersUsePosix;
+    } else if (use.unknown) {
+        decision.refused = Refusal::OthersUnknown;
+    }
+    decision.protocol = LockProtocol::DotFile;
+    decision.writeRecord = true;
     return decision;
 }
 

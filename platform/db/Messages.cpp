@@ -206,6 +206,17 @@ QString builtinMessage(int id) {
         return QStringLiteral("Der Index \"#1#\" der Tabelle \"#2#\" existiert nicht.");
     case msg::DetailFieldsDoNotFit:
         return QStringLiteral("#1#: Die Detailfelder passen nicht zu den Masterfeldern.");
+    case msg::RecordNotPlainFile:
+        return QStringLiteral("An der Stelle der Datei #1# liegt ein Ordner, eine Verknüpfung oder eine\n"
+                              "andere besondere Datei. Bitte entfernen Sie sie; Kolvu legt die Datei\n"
+                              "dann beim nächsten Start neu an.");
+    case msg::OthersNotKnown:
+        return QStringLiteral("Ob Kolvu an anderen Arbeitsplätzen mit dem Datenordner #1# arbeitet,\n"
+                              "ließ sich nicht feststellen (#2#). Bitte beenden Sie Kolvu an den\n"
+                              "anderen Arbeitsplätzen und starten Sie es dann hier neu.");
+    case msg::LockIsAFile:
+        return QStringLiteral("Die Datenbank ist durch die Datei #1# gesperrt, die an der Stelle\n"
+                              "des Sperrordners liegt.");
     case msg::NoAmount:
         return QStringLiteral("'#1#' ist kein Betrag in der Form #2#.");
     case msg::TooManyDecimals:

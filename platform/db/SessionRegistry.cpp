@@ -1,6 +1,7 @@
 #include "platform/db/SessionRegistry.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/LockProtocol.h"
 #include "platform/db/ThisProcess.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,21 @@ void SessionRegistry::ensureTable() {
     m_database.exec(
         QStringLiteral("CREATE TABLE IF NOT EXISTS kolvu_sessions ("
                        "Id INTEGER PRIMARY KEY AUTOINCREMENT, Host TEXT, Pid INTEGER, BootId TEXT, "
-                       "ProcessStart TEXT, Started TEXT, Heartbeat INTEGER)"));
+                       "ProcessStart TEXT, Started TEXT, Heartbeat INTEGER, Sperrverfahren TEXT)"));
+    // An older program's table: each session says how it locks, so that an
+    // opener that finds the folder's record lost knows what the others use.
+    if (!hasProtocolColumn()) {
+        m_database.exec(QStringLiteral("ALTER TABLE kolvu_sessions ADD COLUMN Sperrverfahren TEXT"));
+    }
+}
+
+bool SessionRegistry::hasProtocolColumn() const {
+    for (const ColumnInfo& column : m_database.columns(QStringLiteral("kolvu_sessions"))) {
+        if (column.name.compare(QLatin1String("Sperrverfahren"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SessionRegistry::registerSelf() {
@@ -51,10 +66,11 @@ void SessionRegistry::registerSelf() {
     others(); // clears stale rows on the way
     const qint64 pid = process::ownPid();
     m_database.exec(
-        QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, Heartbeat) "
-                       "VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%d %H:%M:%S','now'), %1)")
+        QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, Heartbeat, "
+                       "Sperrverfahren) VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%d %H:%M:%S','now'), %1, ?5)")
             .arg(kNow),
-        QVariantList{process::hostName(), pid, process::bootId(), process::startTime(pid)});
+        QVariantList{process::hostName(), pid, process::bootId(), process::startTime(pid),
+                     lockProtocolWord(m_database.lockProtocol())});
     m_ownId = m_database.lastInsertId();
 }
 
@@ -122,9 +138,11 @@ QList<SessionInfo> SessionRegistry::others() {
         return result;
     }
     const qint64 now = m_database.selectValue(QStringLiteral("SELECT %1").arg(kNow)).toLongLong();
+    const QString protocol = hasProtocolColumn() ? QStringLiteral("Sperrverfahren") : QStringLiteral("NULL");
     const SqlRows rows =
-        m_database.select(QStringLiteral("SELECT Id, Host, Pid, BootId, ProcessStart, Started, Heartbeat "
-                                         "FROM kolvu_sessions WHERE Id <> ?1"),
+        m_database.select(QStringLiteral("SELECT Id, Host, Pid, BootId, ProcessStart, Started, Heartbeat, %1 "
+                                         "FROM kolvu_sessions WHERE Id <> ?1")
+                              .arg(protocol),
                           QVariantList{m_ownId});
     QVariantList stale;
     for (const QVariantList& row : rows.rows) {
@@ -140,6 +158,7 @@ QList<SessionInfo> SessionRegistry::others() {
         info.started = dateTimeFromIso(row.value(5).toString());
         info.started.setTimeSpec(Qt::UTC);
         info.heartbeat = QDateTime::fromSecsSinceEpoch(beat, Qt::UTC);
+        info.protocol = row.value(7).toString();
         result.append(info);
     }
     for (const QVariant& id : stale) {
@@ -152,12 +171,51 @@ QList<SessionInfo> SessionRegistry::others() {
     return result;
 }
 
-QString SessionRegistry::describeOthers() {
+namespace {
+
+QString namesOf(const QList<SessionInfo>& sessions) {
     QStringList lines;
-    for (const SessionInfo& info : others()) {
+    for (const SessionInfo& info : sessions) {
         lines.append(QStringLiteral("%1 (PID %2)").arg(info.host).arg(info.pid));
     }
     return lines.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString SessionRegistry::describeOthers() {
+    return namesOf(others());
+}
+
+QString OtherSessions::names() const {
+    return namesOf(sessions);
+}
+
+OtherSessions otherSessionsOn(const QString& filePath, const DatabaseOptions& options) {
+    OtherSessions result;
+    try {
+        Database probe;
+        DatabaseOptions look = options;
+        look.registerSession = false;
+        look.create = false;
+        probe.open(filePath, look);
+        SessionRegistry sessions(probe);
+        for (const SessionInfo& info : sessions.others()) {
+            if (info.host != process::hostName() || info.pid != process::ownPid()) {
+                result.sessions.append(info);
+            }
+        }
+    } catch (const Error& error) {
+        // A file that cannot be read as a database at all is no database
+        // anybody works on; every other failure (busy, the network, rights)
+        // may have hidden somebody.
+        const int code = error.code() & 0xff;
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
+            result.error = error.message();
+            result.errorCode = code;
+        }
+    }
+    return result;
 }
 
 } // namespace kolvu::db

@@ -19,6 +19,20 @@ struct SessionInfo {
     qint64 pid = 0;
     QDateTime started;   // UTC
     QDateTime heartbeat; // UTC, written every heartbeat interval
+    QString protocol;    // the locking protocol's word; empty in an older program's row
+};
+
+// The other programs on a file, as a connection of its own finds them in the
+// session table, this process left out. error: they could not be found out
+// (the file busy, the network, rights): nobody may then take the file for
+// unused. A file damaged so that it cannot be read as a database names nobody.
+struct OtherSessions {
+    QList<SessionInfo> sessions;
+    QString error;
+    int errorCode = 0; // SQLite's primary result code of the failure
+    bool alone() const { return sessions.isEmpty() && error.isEmpty(); }
+    // "Rechner (PID 123)" lines, for a message.
+    QString names() const;
 };
 
 // Each open Database enters a row in the engine table "kolvu_sessions" and
@@ -26,6 +40,9 @@ struct SessionInfo {
 // gone, reused or from before a reboot) and rows of other computers whose
 // heartbeat is older than staleAfter are removed as stale. Exclusive work
 // (reorganisation, restore, school-year change) refuses while othersOpen().
+struct DatabaseOptions;
+OtherSessions otherSessionsOn(const QString& filePath, const DatabaseOptions& options);
+
 class SessionRegistry : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +68,7 @@ public:
 
 private:
     void ensureTable();
+    bool hasProtocolColumn() const;
     void startHeartbeat();
     bool isStale(const QString& host, qint64 pid, const QString& bootId, const QString& processStart,
                  qint64 heartbeat, qint64 now) const;

@@ -116,6 +116,9 @@ TEST_F(SeveralComputersTest, WhileAnotherComputerWritesTheLoanFailsWholly) {
     other().begin();
     other().exec(QStringLiteral("UPDATE kind SET Bemerkungen = 'x' WHERE Id = :id"),
                  QVariantMap{{QStringLiteral("id"), m_olga}});
+    // As while reading: the librarian may try again; cancelled, the loan is not made, and the desk says so.
+    dm().Database1.setBusyTimeoutMs(50);
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("gesperrt"), Cancel);
     expectBox(desk::saveCaption(), QStringLiteral("Konnte Kind/Buch-Zuordnung nicht speichern"));
     EXPECT_FALSE(desk().btnAusleiheSpeichernClick());
     other().rollback();
@@ -181,6 +184,46 @@ TEST_F(SeveralComputersTest, AScanWhileAnotherComputerHoldsTheDatabaseIsTriedAga
     ASSERT_EQ(logRows().size(), 1);
     EXPECT_EQ(logRows().first().kindId, m_paul);
 }
+
+// Another computer holds the database when the loan or the return is written:
+// the librarian tries again, and the whole write is made once, log row and all.
+class WriteStepTest : public SeveralComputersTest, public ::testing::WithParamInterface<TLeihModus> {};
+
+TEST_P(WriteStepTest, AWriteWhileAnotherComputerHoldsTheDatabaseIsTriedAgainWhole) {
+    const bool loan = GetParam() == TLeihModus::Ausleihe;
+    if (!loan) {
+        other().exec(QStringLiteral("UPDATE buch SET Kind_id = :k, Datum = '2024-03-01' WHERE Id = :id"),
+                     QVariantMap{{QStringLiteral("k"), m_paul}, {QStringLiteral("id"), m_copy}});
+    }
+    start();
+    dm().LeihModus = GetParam();
+    desk().FormActivate();
+    if (loan) {
+        enterReader(QStringLiteral("2000002000015"));
+    }
+    ASSERT_TRUE(desk().PruefeBuch(QStringLiteral("1000000000001")));
+    dm().Database1.setBusyTimeoutMs(50);
+    other().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("gesperrt"), Retry);
+    bool finished = false;
+    ActingDialogs finishes(dialogs(), [&] {
+        if (!std::exchange(finished, true)) {
+            other().exec(QStringLiteral("COMMIT"));
+        }
+    });
+
+    EXPECT_TRUE(loan ? desk().btnAusleiheSpeichernClick() : desk().btnRueckgabeSpeichernClick());
+
+    EXPECT_EQ(borrowerOf(m_copy), loan ? m_paul : 0);
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().first().kindId, m_paul);
+    EXPECT_EQ(logRows().first().aktion, loan ? QStringLiteral("Ausleihe") : QStringLiteral("Rückgabe"));
+    EXPECT_FALSE(dm().tblBuch.isEditing());
+    EXPECT_FALSE(dm().tblProtokoll.isEditing());
+}
+
+INSTANTIATE_TEST_SUITE_P(LoanAndReturn, WriteStepTest,
+                         ::testing::Values(TLeihModus::Ausleihe, TLeihModus::Rueckgabe));
 
 // On a share every lock is a trip to the server: a scan's reads and writes take
 // it once (the reader's card once, the copy's loan or return once, and once more

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <sys/wait.h>
@@ -342,6 +343,26 @@ TEST_F(StartupTest, WhileAnotherComputerWorksAFileThatDoesNotFitIsNeitherUpgrade
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("PC-Ausleihe (PID 4711)"), Retry);
     dialogs().expectMessage(MsgType::Warning, QStringLiteral("muss repariert oder an diese Programmversion"),
                             Cancel);
+
+    EXPECT_FALSE(module.DataModuleCreate());
+    for (const ShownBox& box : dialogs().shown()) {
+        EXPECT_FALSE(box.text.contains(S(64720).left(40))) << box.text.toStdString();
+    }
+}
+
+// Alone means proven alone: when the look at who else works on the file
+// fails, the file is not adapted either, and the user is told why.
+TEST_F(StartupTest, WhenNobodyCanTellWhoElseWorksAFileThatDoesNotFitIsNeitherUpgradedNorRepaired) {
+    exec(QStringLiteral("DROP TABLE autor"));
+    // A session table that cannot be read as such.
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kolvu_sessions (Wer TEXT)"));
+    closeSql();
+    TdmVudadov& module = makeDataModule();
+    answer(module, &TdmVudadov::reorganisationWanted,
+           [] { ADD_FAILURE() << "reorganised without knowing who else works on the file"; });
+    answer(module, &TdmVudadov::backupWanted, [] { ADD_FAILURE() << "backup offered"; });
+    answer(module, &TdmVudadov::restoreWanted, [] { ADD_FAILURE() << "restore offered"; });
+    dialogs().expectMessage(MsgType::Warning, QStringLiteral("ließ sich nicht feststellen"), Cancel);
 
     EXPECT_FALSE(module.DataModuleCreate());
     for (const ShownBox& box : dialogs().shown()) {
@@ -884,25 +905,82 @@ protected:
     }
 };
 
-TEST_F(SharedLockTest, ALockLeftByAProgramOfThisComputerThatIsGoneIsClearedWithoutAQuestion) {
+// A lock that a program of this computer left when it was killed goes without
+// a question. One that only says so (anybody on the share can write the
+// holder file) and a file in the lock's place are judged as another
+// computer's lock: named in the box, cleared only by the user's choice.
+TEST_F(SharedLockTest, OnlyALockLeftByAProgramOfThisComputerProvenGoneIsClearedWithoutAQuestion) {
     closeSql();
-    const pid_t gone = ::fork();
-    if (gone == 0) {
-        ::_exit(0);
+    const QString file = databaseFile();
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        QList<std::pair<QString, Button>> boxes; // expected in this order, with the answers
+        bool started;
+    };
+    const QString shownLock = QDir::toNativeSeparators(lockFolder());
+    const Case cases[] = {
+        {"killed while it held the lock",
+         [&] {
+             const pid_t child = ::fork();
+             if (child == 0) {
+                 db::Database holder;
+                 db::DatabaseOptions options;
+                 options.registerSession = false;
+                 options.protocol = db::LockProtocol::DotFile;
+                 holder.open(file, options);
+                 holder.begin();
+                 ::kill(::getpid(), SIGKILL);
+                 ::_exit(1);
+             }
+             ::waitpid(child, nullptr, 0);
+         },
+         {},
+         true},
+        {"holder file naming this computer and a process that is gone",
+         [&] {
+             const pid_t gone = ::fork();
+             if (gone == 0) {
+                 ::_exit(0);
+             }
+             ::waitpid(gone, nullptr, 0);
+             forgeLock(QStringLiteral("host=%1\npid=%2\nboot=%3\nstart=1\nsince=2024-03-01T10:41:00Z\n"
+                                      "beat=000000000001\n")
+                           .arg(db::process::hostName())
+                           .arg(gone)
+                           .arg(db::process::bootId())
+                           .toUtf8());
+         },
+         {{QStringLiteral("von %1 benutzt (seit ").arg(db::process::hostName()), Cancel}},
+         false},
+        {"a file in the lock's place",
+         [&] { writeFile(lockFolder(), "x"); },
+         {{shownLock + QStringLiteral(" gesperrt, die an der Stelle\ndes Sperrordners liegt.\n\n") +
+               S(60105) + QStringLiteral("\n\nLäuft Kolvu an einem unbekannten Arbeitsplatz nicht mehr"),
+           Ignore},
+          {QStringLiteral("Die Sperre eines unbekannten Arbeitsplatzes (seit unbekannt) wirklich aufheben?"),
+           Yes}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lockFolder());
+        QDir(lockFolder()).removeRecursively();
+        c.leave();
+        ASSERT_TRUE(QFileInfo::exists(lockFolder()));
+        TdmVudadov& module = makeDataModule();
+        module.Database1Options.busyTimeoutMs = 50;
+        for (const auto& [text, answer] : c.boxes) {
+            dialogs().expectMessage(answer == Yes ? MsgType::Confirmation : MsgType::Warning, text, answer);
+        }
+
+        EXPECT_EQ(module.DataModuleCreate(), c.started);
+
+        EXPECT_EQ(QFileInfo::exists(lockFolder()), !c.started);
+        if (c.started) {
+            EXPECT_EQ(module.Database1.lockProtocol(), db::LockProtocol::DotFile);
+        }
     }
-    ::waitpid(gone, nullptr, 0);
-    forgeLock(
-        QStringLiteral("host=%1\npid=%2\nboot=%3\nstart=1\nsince=2024-03-01T10:41:00Z\nbeat=000000000001\n")
-            .arg(db::process::hostName())
-            .arg(gone)
-            .arg(db::process::bootId())
-            .toUtf8());
-
-    TdmVudadov& module = startedDataModule();
-
-    EXPECT_TRUE(dialogs().shown().isEmpty());
-    EXPECT_EQ(module.Database1.lockProtocol(), db::LockProtocol::DotFile);
-    EXPECT_FALSE(QFileInfo::exists(lockFolder()));
 }
 
 struct ForeignLockCase {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,35 +47,78 @@ TEST(LockProtocolDecision, FollowsTheFileSystemTypeAndTheRecord) {
         EXPECT_EQ(fileSystemOfType(c.type).local, c.local) << std::hex << c.type;
     }
 
+    auto recordOf = [](const char* word, std::optional<LockProtocol> protocol) {
+        ProtocolRecord record;
+        record.present = true;
+        record.protocol = protocol;
+        record.word = QString::fromLatin1(word);
+        return record;
+    };
     ProtocolRecord none;
-    ProtocolRecord posix{true, LockProtocol::Posix, QStringLiteral("unix-posix")};
-    ProtocolRecord dot{true, LockProtocol::DotFile, QStringLiteral("unix-dotfile")};
-    ProtocolRecord unknown{true, std::nullopt, QStringLiteral("unix-afp")};
+    ProtocolRecord damaged;
+    damaged.damaged = true;
+    const ProtocolRecord posix = recordOf("unix-posix", LockProtocol::Posix);
+    const ProtocolRecord dot = recordOf("unix-dotfile", LockProtocol::DotFile);
+    const ProtocolRecord unknown = recordOf("unix-afp", std::nullopt);
+    ProtocolRecord notPlain;
+    notPlain.notPlainFile = true;
+    using Refusal = ProtocolDecision::Refusal;
+    auto useOf = [](bool network, bool dotLockSeen, bool posixUsersSeen, bool notKnown) {
+        FolderUse use;
+        use.network = network;
+        use.dotLockSeen = dotLockSeen;
+        use.posixUsersSeen = posixUsersSeen;
+        use.unknown = notKnown;
+        return use;
+    };
+    const FolderUse local = useOf(false, false, false, false);
+    const FolderUse share = useOf(true, false, false, false);
+    const FolderUse dotSeen = useOf(false, true, false, false);
+    const FolderUse posixSeen = useOf(false, false, true, false);
+    const FolderUse bothSeen = useOf(false, true, true, false);
+    const FolderUse notKnown = useOf(false, false, false, true);
+    const FolderUse shareNotKnown = useOf(true, false, false, true);
     struct DecisionCase {
         const char* name;
         ProtocolRecord record;
-        bool networkUse;
+        FolderUse use;
         LockProtocol protocol;
         bool writeRecord;
-        bool othersMustClose;
-        bool refused;
+        Refusal refused;
     };
     const DecisionCase decisions[] = {
-        {"first use, local", none, false, LockProtocol::Posix, true, false, false},
-        {"first use, share", none, true, LockProtocol::DotFile, true, true, false},
-        {"local on a POSIX folder", posix, false, LockProtocol::Posix, false, false, false},
-        {"share on a POSIX folder", posix, true, LockProtocol::DotFile, true, true, false},
-        {"local on a dot-lock folder", dot, false, LockProtocol::DotFile, false, false, false},
-        {"share on a dot-lock folder", dot, true, LockProtocol::DotFile, false, false, false},
-        {"unknown record", unknown, false, LockProtocol::Posix, false, false, true},
+        {"first use, local", none, local, LockProtocol::Posix, true, Refusal::None},
+        {"first use, share", none, share, LockProtocol::DotFile, true, Refusal::None},
+        {"local on a POSIX folder", posix, local, LockProtocol::Posix, false, Refusal::None},
+        {"local on a POSIX folder beside other local programs", posix, posixSeen, LockProtocol::Posix, false,
+         Refusal::None},
+        {"local on a POSIX folder, who else is there unknown", posix, notKnown, LockProtocol::Posix, false,
+         Refusal::None},
+        {"share on a POSIX folder", posix, share, LockProtocol::DotFile, true, Refusal::None},
+        {"share on a POSIX folder, who else is there unknown", posix, shareNotKnown, LockProtocol::DotFile,
+         true, Refusal::OthersUnknown},
+        {"local on a dot-lock folder", dot, local, LockProtocol::DotFile, false, Refusal::None},
+        {"share on a dot-lock folder", dot, share, LockProtocol::DotFile, false, Refusal::None},
+        {"unknown record", unknown, local, LockProtocol::Posix, false, Refusal::UnknownWord},
+        {"something else in the record's place", notPlain, share, LockProtocol::Posix, false,
+         Refusal::NotPlainFile},
+        // The record replaced (an old copy of the folder) or lost while others work through the share.
+        {"POSIX record, dot lock in use", posix, dotSeen, LockProtocol::DotFile, true, Refusal::None},
+        {"record lost, dot lock in use", none, dotSeen, LockProtocol::DotFile, true, Refusal::None},
+        {"record damaged, dot lock in use", damaged, dotSeen, LockProtocol::DotFile, true, Refusal::None},
+        {"record damaged, alone", damaged, local, LockProtocol::Posix, true, Refusal::None},
+        {"record lost, local programs only", none, posixSeen, LockProtocol::Posix, true, Refusal::None},
+        {"record lost, who else is there unknown", none, notKnown, LockProtocol::DotFile, true,
+         Refusal::OthersUnknown},
+        {"record lost, both protocols in use", none, bothSeen, LockProtocol::DotFile, true,
+         Refusal::OthersUsePosix},
     };
     for (const DecisionCase& c : decisions) {
-        const ProtocolDecision d = decideProtocol(c.record, c.networkUse);
+        const ProtocolDecision d = decideProtocol(c.record, c.use);
         EXPECT_EQ(d.refused, c.refused) << c.name;
-        if (!c.refused) {
+        if (c.refused == Refusal::None) {
             EXPECT_EQ(d.protocol, c.protocol) << c.name;
             EXPECT_EQ(d.writeRecord, c.writeRecord) << c.name;
-            EXPECT_EQ(d.othersMustClose, c.othersMustClose) << c.name;
         }
     }
 }
@@ -649,6 +693,235 @@ TEST_F(SharedFolderTest, AWaitingMarkLeftBehindHoldsUpANewcomerOnlyBriefly) {
     timer.restart();
     db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
     EXPECT_LT(timer.elapsed(), 40);
+}
+
+// A look at the other programs that fails, a busy file included, says so: nobody may take it for "none".
+TEST_F(SharedFolderTest, ALookAtTheOtherProgramsThatFailsIsNoAnswer) {
+    Database db;
+    createWith(db);
+    enterForeignSession(db, QStringLiteral("PC-Ausleihe"));
+    DatabaseOptions options;
+    options.busyTimeoutMs = 30;
+    const OtherSessions seen = otherSessionsOn(path(), options);
+    EXPECT_TRUE(seen.error.isEmpty()) << seen.error.toStdString();
+    EXPECT_EQ(seen.names(), QStringLiteral("PC-Ausleihe (PID 4711)"));
+
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const OtherSessions busy = otherSessionsOn(path(), options);
+    EXPECT_FALSE(busy.error.isEmpty());
+    EXPECT_FALSE(busy.alone());
+    db.exec(QStringLiteral("ROLLBACK"));
+}
+
+// ---- What a crash, a restore or another computer leaves in the data folder -------------------
+
+// One case each: what lies beside the file, and what an opener (or a look at
+// the lock) must make of it.
+TEST_F(SharedFolderTest, StrangeFilesBesideTheDatabaseAreMendedOrRefusedAtOnce) {
+    enum class Outcome {
+        DotLockRecorded, // opens with the dot lock, the record says so again
+        PosixRecorded,   // opens with POSIX locks, the record says so again
+        RefusedNamingIt, // refused at once, the message names what lies there
+        LockFileCleared, // a file in the lock's place is named and taken away by the stale lock's question
+        MarkerIgnored,   // a marker that cannot be removed holds nobody back for long
+        NameShownClean,  // the holder's name is shown without control characters, cut short
+        NotGoneForSure,  // a holder file naming this computer proves nothing by itself
+    };
+    const QString record = protocolRecordPath(path());
+    const QString lock = lockDirectoryPath(path());
+    auto writeFile = [](const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    struct Case {
+        const char* name;
+        bool anotherDeskWorks; // a desk on the share has the file open with the dot lock
+        std::function<void()> make;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"record missing while a desk works on the share", true, [&] { QFile::remove(record); },
+         Outcome::DotLockRecorded},
+        {"record empty while a desk works on the share", true, [&] { writeFile(record, ""); },
+         Outcome::DotLockRecorded},
+        {"record empty, nobody else", false, [&] { writeFile(record, ""); }, Outcome::PosixRecorded},
+        {"record garbage", true, [&] { writeFile(record, QByteArray("\x00\xff\x1bunix", 7) + "\n\n"); },
+         Outcome::DotLockRecorded},
+        {"record replaced by an old copy", true, [&] { writeFile(record, "unix-posix\n"); },
+         Outcome::DotLockRecorded},
+        {"record missing, a lock folder there", false,
+         [&] {
+             QFile::remove(record);
+             forgeLock(path(), "host=PC-2\npid=1\n");
+         },
+         Outcome::DotLockRecorded},
+        {"record a directory", true,
+         [&] {
+             QFile::remove(record);
+             ASSERT_TRUE(QDir().mkpath(record + QStringLiteral("/x")));
+         },
+         Outcome::RefusedNamingIt},
+        {"record a FIFO", false,
+         [&] {
+             QFile::remove(record);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0644), 0);
+         },
+         Outcome::RefusedNamingIt},
+        {"record a link", false,
+         [&] {
+             QFile::remove(record);
+             writeFile(m_dir.filePath(QStringLiteral("anderswo")), "unix-posix\n");
+             ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("anderswo")), record));
+         },
+         Outcome::RefusedNamingIt},
+        {"lock a plain file", false, [&] { writeFile(lock, "irgendwas"); }, Outcome::LockFileCleared},
+        {"marker a file", false, [&] { writeFile(path() + QStringLiteral(".lock-wartet"), "x"); },
+         Outcome::MarkerIgnored},
+        {"marker a folder with something in it", false,
+         [&] { ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral(".lock-wartet/x"))); },
+         Outcome::MarkerIgnored},
+        {"holder named with control and direction characters", false,
+         [&] {
+             forgeLock(path(), "host=PC\x1b[2J\xe2\x80\xae"
+                               "2\x07\n" +
+                                   QByteArray(10000, 'A') + "\npid=1\n");
+         },
+         Outcome::NameShownClean},
+        {"holder file naming this computer and a process that does not run", false,
+         [&] {
+             forgeLock(
+                 path(),
+                 QStringLiteral("host=%1\npid=999999999\nboot=%2\nstart=12345\nsince=2024-03-01T10:41:00Z\n")
+                     .arg(process::hostName(), process::bootId())
+                     .toUtf8());
+         },
+         Outcome::NotGoneForSure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_dir.path()));
+        fileSystem = kLocal;
+        {
+            Database first;
+            createWith(first);
+        }
+        // The other desk reached the folder through the share, changed it to
+        // the dot lock and works there (its program is not this one).
+        if (c.anotherDeskWorks) {
+            fileSystem = kShare;
+            Database desk;
+            desk.open(path());
+            ASSERT_EQ(desk.lockProtocol(), LockProtocol::DotFile);
+            desk.exec(QStringLiteral("INSERT INTO kolvu_sessions (Host, Pid, BootId, ProcessStart, Started, "
+                                     "Heartbeat, Sperrverfahren) VALUES ('PC-Ausleihe', 4711, 'b', 's', "
+                                     "'2024-03-01 08:00:00', CAST(strftime('%s','now') AS INTEGER), "
+                                     "'unix-dotfile')"));
+            fileSystem = kLocal;
+        }
+        c.make();
+        QElapsedTimer timer;
+        timer.start();
+        switch (c.outcome) {
+        case Outcome::DotLockRecorded:
+        case Outcome::PosixRecorded: {
+            const LockProtocol expected =
+                c.outcome == Outcome::DotLockRecorded ? LockProtocol::DotFile : LockProtocol::Posix;
+            Database server;
+            if (QFileInfo(lock).isDir()) {
+                // Another holds the lock now: the opener waits for it with the dot lock.
+                DatabaseOptions options;
+                options.busyTimeoutMs = 50;
+                EXPECT_THROW(server.open(path(), options), Error);
+            } else {
+                server.open(path());
+                EXPECT_EQ(server.lockProtocol(), expected);
+                server.exec(QStringLiteral("INSERT INTO t (v) VALUES ('Server')"));
+            }
+            EXPECT_EQ(recordWord(), lockProtocolWord(expected));
+            EXPECT_TRUE(
+                QDir(m_dir.path()).entryList({QStringLiteral("*-defekt-*")}, QDir::AllEntries).isEmpty());
+            break;
+        }
+        case Outcome::RefusedNamingIt: {
+            Database server;
+            try {
+                server.open(path());
+                ADD_FAILURE() << "opened beside " << c.name;
+            } catch (const Error& error) {
+                EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(record)))
+                    << error.message().toStdString();
+            }
+            EXPECT_LT(timer.elapsed(), 2000);
+            EXPECT_TRUE(QFileInfo(record).exists() || QFileInfo(record).isSymLink());
+            break;
+        }
+        case Outcome::LockFileCleared: {
+            dotlock::Watch watch(path());
+            const dotlock::Holder& holder = watch.look();
+            EXPECT_TRUE(holder.locked);
+            EXPECT_TRUE(holder.notFolder);
+            Database waiting;
+            try {
+                waiting.open(path(), dotLocked(30));
+                ADD_FAILURE() << "read past the file in the lock's place";
+            } catch (const Error& error) {
+                EXPECT_TRUE(error.isLocked());
+                EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(lock)))
+                    << error.message().toStdString();
+            }
+            QString why;
+            EXPECT_TRUE(dotlock::clearStale(path(), holder.raw, &why)) << why.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(lock));
+            waiting.open(path(), dotLocked());
+            EXPECT_EQ(waiting.selectValue(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
+            break;
+        }
+        case Outcome::MarkerIgnored: {
+            Database db;
+            db.open(path(), dotLocked());
+            db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+            QThread::msleep(2 * dotlock::staleAfterMs());
+            db.selectValue(QStringLiteral("SELECT COUNT(*) FROM t"));
+            timer.restart();
+            for (int i = 0; i < 10; ++i) {
+                db.exec(QStringLiteral("INSERT INTO t (v) VALUES ('x')"));
+            }
+            // Standing back for each of them would take 600 ms.
+            EXPECT_LT(timer.elapsed(), 300);
+            break;
+        }
+        case Outcome::NameShownClean: {
+            const dotlock::Holder holder = dotlock::readHolder(path());
+            const QString shown = holder.shownHost();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("PC[2J2"))) << shown.toStdString();
+            EXPECT_LE(shown.size(), 64);
+            Database waiting;
+            try {
+                waiting.open(path(), dotLocked(30));
+                ADD_FAILURE() << "read past the lock";
+            } catch (const Error& error) {
+                const QString text = error.message();
+                EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+                EXPECT_FALSE(text.contains(QChar(0x1b)));
+                EXPECT_FALSE(text.contains(QChar(0x202e)));
+                EXPECT_FALSE(text.contains(QChar(0x07)));
+                EXPECT_LT(text.size(), 300);
+            }
+            break;
+        }
+        case Outcome::NotGoneForSure: {
+            dotlock::Watch watch(path());
+            EXPECT_FALSE(dotlock::holderGoneHere(watch.look()));
+            EXPECT_FALSE(watch.stale());
+            break;
+        }
+        }
+        // Nothing put aside stays behind.
+        EXPECT_TRUE(
+            QDir(m_dir.path()).entryList({QStringLiteral("*.lock-alt-*")}, QDir::AllEntries).isEmpty());
+    }
 }
 
 // ---- Statement groups ------------------------------------------------------------------------
