@@ -481,7 +481,9 @@ TEST_F(ImportRunTest, EveryReasonIsCountedApart) {
     ASSERT_GT(refused, 0);
     for (int i = 0; i < kReasons; ++i) {
         EXPECT_EQ(protocol.value(refused + 1 + i),
-                  QStringLiteral("   %1 × 'Preis%2' ist kein Betrag in der Form 1.234,50 €.").arg(i == 7 ? 2 : 1).arg(i));
+                  QStringLiteral("   %1 × 'Preis%2' ist kein Betrag in der Form 1.234,50 €.")
+                      .arg(i == 7 ? 2 : 1)
+                      .arg(i));
     }
     EXPECT_EQ(protocol.value(refused + 1 + kReasons), QString());
     // Each of them is in the protocol with its line.
