@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace kolvu::sys {
 
@@ -133,6 +135,22 @@ bool LimitedFileLayer::rename(const QString& from, const QString& to, QString* e
         return false;
     }
     return m_disk.rename(from, to, error);
+}
+
+std::unique_ptr<WriteFile> KillingLayer::create(const QString& path, QString* error) {
+    step();
+    return m_disk.create(path, error);
+}
+
+bool KillingLayer::rename(const QString& from, const QString& to, QString* error) {
+    step();
+    return m_disk.rename(from, to, error);
+}
+
+void KillingLayer::step() {
+    if (--m_left == 0) {
+        ::kill(::getpid(), SIGKILL);
+    }
 }
 
 } // namespace kolvu::sys

@@ -84,4 +84,19 @@ private:
     DiskFileLayer m_disk;
 };
 
+// The disk's layer in a program that is killed (SIGKILL) before its n-th new file or rename.
+class KillingLayer final : public FileLayer {
+public:
+    explicit KillingLayer(int at) : m_left(at) {}
+    std::unique_ptr<WriteFile> create(const QString& path, QString* error) override;
+    bool makeFolder(const QString& path, QString* error) override { return m_disk.makeFolder(path, error); }
+    bool rename(const QString& from, const QString& to, QString* error) override;
+    bool sync(const QString& path, QString* error) override { return m_disk.sync(path, error); }
+
+private:
+    void step();
+    DiskFileLayer m_disk;
+    int m_left;
+};
+
 } // namespace kolvu::sys

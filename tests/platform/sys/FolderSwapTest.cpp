@@ -5,6 +5,7 @@
 
 #include "platform/sys/FolderSwap.h"
 #include "platform/sys/FileTree.h"
+#include "platform/sys/SysFakes.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -17,31 +18,6 @@
 
 namespace kolvu::test {
 namespace {
-
-// The disk's layer in a program that is killed before its n-th new file or rename.
-class KillingLayer final : public sys::FileLayer {
-public:
-    explicit KillingLayer(int at) : m_left(at) {}
-    std::unique_ptr<sys::WriteFile> create(const QString& path, QString* error) override {
-        step();
-        return m_disk.create(path, error);
-    }
-    bool makeFolder(const QString& path, QString* error) override { return m_disk.makeFolder(path, error); }
-    bool rename(const QString& from, const QString& to, QString* error) override {
-        step();
-        return m_disk.rename(from, to, error);
-    }
-    bool sync(const QString& path, QString* error) override { return m_disk.sync(path, error); }
-
-private:
-    void step() {
-        if (--m_left == 0) {
-            ::kill(::getpid(), SIGKILL);
-        }
-    }
-    sys::DiskFileLayer m_disk;
-    int m_left;
-};
 
 QByteArray read(const QString& path) {
     QFile file(path);
@@ -130,7 +106,7 @@ protected:
         }
         qputenv("KOLVU_SETTINGS_DIR", qgetenv("KOLVU_SWAP_SETTINGS"));
         const QString where = qEnvironmentVariable("KOLVU_SWAP_PLACE");
-        KillingLayer layer(at.toInt());
+        sys::KillingLayer layer(at.toInt());
         sys::FolderSwap swap(QStringLiteral(".Kolvu-Wiederherstellung-"), layer);
         QString error;
         for (const QString& name :

@@ -54,31 +54,6 @@ QStringList archiveNames(const QString& archive) {
     return names;
 }
 
-// The disk's layer in a program that is killed before its n-th rename or new file.
-class KillingLayer final : public sys::FileLayer {
-public:
-    explicit KillingLayer(int at) : m_left(at) {}
-    std::unique_ptr<sys::WriteFile> create(const QString& path, QString* error) override {
-        step();
-        return m_disk.create(path, error);
-    }
-    bool makeFolder(const QString& path, QString* error) override { return m_disk.makeFolder(path, error); }
-    bool rename(const QString& from, const QString& to, QString* error) override {
-        step();
-        return m_disk.rename(from, to, error);
-    }
-    bool sync(const QString& path, QString* error) override { return m_disk.sync(path, error); }
-
-private:
-    void step() {
-        if (--m_left == 0) {
-            ::kill(::getpid(), SIGKILL);
-        }
-    }
-    sys::DiskFileLayer m_disk;
-    int m_left;
-};
-
 class BackupServiceTest : public BackupTest {
 protected:
     // The live database as a backup holds it, in a file of its own.
@@ -736,7 +711,7 @@ public:
         qputenv("KOLVU_SETTINGS_DIR", qgetenv("KOLVU_KILL_SETTINGS"));
         const backup::Folders live = backup::foldersFor(qEnvironmentVariable("KOLVU_KILL_DATA"));
         const QString place = qEnvironmentVariable("KOLVU_KILL_PLACE");
-        KillingLayer layer(at.toInt());
+        sys::KillingLayer layer(at.toInt());
         LayerInUse inUse(layer);
         const Result result = qEnvironmentVariable("KOLVU_KILL_JOB") == QLatin1String("restore")
                                   ? backup::restoreBackup(live, place)
